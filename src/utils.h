@@ -178,6 +178,8 @@ public:
     std::string getComplementaryNodeFloatInfoFileName() const { return complementaryNodeFloatInfoFileName; }
     std::vector<int> getOthersNodesToDisplay() const { return othersNodesToDisplayVector; }
     NodesArea* getRootNodesArea() const { return rootNodesArea; }
+    // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
+    std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
 
     void setCommunicationRangeSetup(distance_t range) { communicationRangeSetup = range; }
     void setProbability(float p) { probability = p; }
@@ -220,7 +222,6 @@ private:
     void readScenarioFile();
     void checkWorldSize();
     void parseModulationElement();
-    std::string scenarioPathForMessages() const;
 
     tinyxml2::XMLDocument doc{true, tinyxml2::PRESERVE_WHITESPACE};
     tinyxml2::XMLElement* XMLRootNode = nullptr;
