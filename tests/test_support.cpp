@@ -1,0 +1,116 @@
+// Helpers shared by the test suites: process runner, temporary files, fresh parameter objects.
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "utils.h"
+
+ProcessResult_t runProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir) {
+    const std::string dir = makeTempDir();
+    const std::string outPath = dir + "/out", errPath = dir + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ProcessResult_t result;
+    int wstatus = 0;
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+ProcessResult_t runDravik(const std::vector<std::string>& args, const std::string& workDir) {
+    return runProgram(DRAVIK_BINARY, args, workDir);
+}
+
+ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const std::string& workDir) {
+    return runProgram(SIMULATOR_BINARY, args, workDir);
+}
+
+std::string makeTempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/dravik-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    return pattern;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary);
+    file << content;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    return buffer.str();
+}
+
+std::string fixturePath(const std::string& relative) { return std::string(FIXTURES_DIR) + "/" + relative; }
+
+namespace {
+
+ScenarioParameters* buildParameters(const std::vector<std::string>& args, int program) {
+    std::vector<std::string> words{"dravik"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // Kept reachable: the process never frees a parameter object, and the leak checker must not see one.
+    static std::vector<ScenarioParameters*> previous;
+    previous.push_back(ScenarioParameters::scenarioParameters);
+    ScenarioParameters::scenarioParameters = nullptr;
+    // The parser library remembers process-wide that an optional positional argument was declared, and
+    // refuses a second declaration; a process that builds several parameter objects forgets it in between.
+    TCLAP::OptionalUnlabeledTracker::alreadyOptional() = false;
+    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), program);
+    return ScenarioParameters::scenarioParameters;
+}
+
+}  // namespace
+
+ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args) { return buildParameters(args, 1); }
+
+ScenarioParameters* buildSimulatorParameters(const std::vector<std::string>& args) {
+    return buildParameters(args, 0);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string unwrapped(const std::string& text) {
+    std::string joined;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\n') {
+            joined += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == ' ') i++;
+        joined += ' ';
+    }
+    return joined;
+}

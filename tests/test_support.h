@@ -1,0 +1,41 @@
+// Helpers shared by the test suites: running the real dravik binary with its two output streams kept
+// apart, temporary directories and files, and building a fresh parameter object inside the test process.
+#ifndef DRAVIK_TEST_SUPPORT_H
+#define DRAVIK_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+class ScenarioParameters;
+
+struct ProcessResult_t {
+    std::string out;  // standard output
+    std::string err;  // standard error
+    int status = -1;  // exit status, or -1 when the process did not exit normally
+};
+
+// Runs `program` with `args` in `workDir` (the current directory when empty), standard input closed.
+ProcessResult_t runProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir = "");
+ProcessResult_t runDravik(const std::vector<std::string>& args, const std::string& workDir = "");
+// The parameter object's start-up as the simulator runs it.
+ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const std::string& workDir = "");
+
+// A new empty directory under the system's temporary directory.
+std::string makeTempDir();
+void writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+std::string fixturePath(const std::string& relative);
+
+// Builds the parameter object as the viewer does, from a command line given without the program name.
+// The previous instance stays allocated (the process never frees it), so that pointers into it stay valid.
+ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args);
+ScenarioParameters* buildSimulatorParameters(const std::vector<std::string>& args);
+
+// A help text with its wrapped lines joined again: each line feed and the indentation after it become one blank.
+std::string unwrapped(const std::string& text);
+
+// Splits a text into lines, without their line feeds.
+std::vector<std::string> splitLines(const std::string& text);
+
+#endif
