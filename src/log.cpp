@@ -1,2 +1,698 @@
-// Trace log format: line formats, reader, writer and the standard formats and outputs.
+// Trace log format: line formats and items, the reader and writer of LogOutput, and LogSystem's standard
+// formats and outputs. Shared state: OutputLineFormat::nextFormatID (written by every format constructor)
+// and LogSystem's statics; LogSystem reads ScenarioParameters::scenarioParameters.
+//
+// Sections:
+//   1. Field conversion      - strtol/strtod-equivalent conversions of the fields of a data line
+//   2. Line formats and items
+//   3. Log reader
+//   4. Log writer
+//   5. Standard formats and outputs
 #include "log.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+// ============================================================================================================
+// 1. Field conversion
+// ============================================================================================================
+
+// The bytes that strtol and strtod skip before a number.
+static inline bool isBlankByte(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+static inline bool isDigitByte(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Base-10 conversion of [p, end) as strtol does it in 64 bits: leading white space, optional sign, digits up
+// to the first other byte. No digits gives 0 and clears *hasDigits; values beyond 64 bits saturate.
+static int64_t convertInteger(const char* p, const char* end, bool* hasDigits = nullptr)
+{
+    while (p < end && isBlankByte(*p)) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    const char* digits = p;
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    for (; p < end && isDigitByte(*p); ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        if (magnitude > (limit - digit) / 10) overflow = true;
+        if (!overflow) magnitude = magnitude * 10 + digit;
+    }
+    if (hasDigits != nullptr) *hasDigits = p != digits;
+    if (overflow) magnitude = limit;
+    return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+}
+
+// Decimal or exponent notation of a double in [p, end), as strtod reads it: leading white space, optional
+// sign, then the longest number (or "inf", "nan"); anything else gives 0.0. Locale-independent.
+static double convertDouble(const char* p, const char* end)
+{
+    while (p < end && isBlankByte(*p)) ++p;
+    const char* start = p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) return 0.0;
+    }
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument) return 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Overflow or underflow: rare enough to let strtod choose between infinity, a subnormal and zero.
+        const std::string text(start, result.ptr);
+        return std::strtod(text.c_str(), nullptr);
+    }
+    return negative ? -value : value;
+}
+
+// Cuts the next space-separated field of [cursor, end): skips spaces, returns the field's first byte and
+// leaves `cursor` at the byte after it, or returns nullptr when the line holds no more field.
+static inline const char* nextField(const char*& cursor, const char* end)
+{
+    while (cursor < end && *cursor == ' ') ++cursor;
+    if (cursor == end) return nullptr;
+    const char* field = cursor;
+    while (cursor < end && *cursor != ' ') ++cursor;
+    return field;
+}
+
+// ============================================================================================================
+// 2. Line formats and items
+// ============================================================================================================
+
+int32_t OutputLineFormat::nextFormatID = 0;
+
+LogItem::LogItem(ItemType _type, std::string _key, std::string _description)
+    : type(_type), key(std::move(_key)), description(std::move(_description))
+{
+}
+
+std::string LogItem::toString(ItemType _type)
+{
+    switch (_type) {
+        case INT32: return "Integer 32";
+        case INT64: return "Integer 64";
+        case STRING: return "String";
+        case DOUBLE: return "Double";
+        case BOOLEAN: return "Boolean";
+        default: return "Undefined Item Type";
+    }
+}
+
+OutputLineFormat::OutputLineFormat(std::string _key, std::string _description)
+    : formatID(nextFormatID), formatKey(std::move(_key)), formatDescription(std::move(_description))
+{
+    ++nextFormatID;
+}
+
+OutputLineFormat::OutputLineFormat(int _id, std::string _key, std::string _description)
+    : formatID(_id), formatKey(std::move(_key)), formatDescription(std::move(_description))
+{
+    if (_id >= nextFormatID) nextFormatID = _id + 1;
+}
+
+OutputLineFormat::~OutputLineFormat()
+{
+    for (LogItem* item : vectorItems) delete item;
+}
+
+void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::string _description)
+{
+    if (LogItem::toString(_type) == "Undefined Item Type") {
+        std::cerr << "*** ERROR *** Item \"" << _key << "\" of line format \"" << formatKey
+                  << "\" has a type that log files cannot carry (" << static_cast<uint32_t>(_type) << ")\n";
+        endProcess(1);
+    }
+    LogItem* item = new LogItem(_type, std::move(_key), std::move(_description));
+    vectorItems.push_back(item);
+    mapItemsByKey.emplace(item->key, item);  // an existing key keeps its first column
+}
+
+// ============================================================================================================
+// 3. Log reader
+// ============================================================================================================
+
+LogOutput::LogOutput()
+    : buffer(static_cast<char*>(std::malloc(initialLineCapacity))),
+      bufferSize(buffer != nullptr ? initialLineCapacity : 0),
+      xmlBuffer(initialHeaderCapacity, '\0')
+{
+}
+
+LogOutput::~LogOutput()
+{
+    std::free(buffer);
+    for (auto& entry : mapKnownFormats) delete entry.second;
+}
+
+void LogOutput::open(std::string fileName)
+{
+    close();
+    outputFile = std::fopen(fileName.c_str(), "r");
+}
+
+void LogOutput::close()
+{
+    if (outputFile != nullptr) std::fclose(outputFile);
+    outputFile = nullptr;
+}
+
+LogOutput::LineType LogOutput::readNextLine()
+{
+    if (outputFile == nullptr) {
+        std::cout << "Fail to open\n";
+        return END_OF_FILE;
+    }
+    const ssize_t length = getline(&buffer, &bufferSize, outputFile);
+    if (length <= 0) {
+        currentFormat = nullptr;
+        return END_OF_FILE;
+    }
+    if (buffer[0] == '#') {
+        appendHeaderLine(buffer + 1, static_cast<size_t>(length) - 1);
+        currentFormat = nullptr;
+        return COMMENT;
+    }
+    if (xmlBufferPos > 0) declarePendingFormat();
+    readDataLine(buffer, static_cast<size_t>(length));
+    return DATA;
+}
+
+// Header text has no length limit: the buffer doubles when a block outgrows it.
+void LogOutput::appendHeaderLine(const char* text, size_t length)
+{
+    if (xmlBufferPos + length + 1 > xmlBuffer.size()) {
+        size_t capacity = xmlBuffer.size();
+        while (xmlBufferPos + length + 1 > capacity) capacity *= 2;
+        xmlBuffer.resize(capacity, '\0');
+    }
+    std::memcpy(xmlBuffer.data() + xmlBufferPos, text, length);
+    xmlBufferPos += length;
+}
+
+// Parses the pending header text and registers the format it declares, unless its identifier is already
+// declared: the first declaration of an identifier stays in force for the whole file.
+void LogOutput::declarePendingFormat()
+{
+    xmlDoc.Parse(xmlBuffer.data(), xmlBufferPos);
+    xmlBufferPos = 0;
+    XMLRootNode = xmlDoc.FirstChildElement("lineFormat");
+    if (XMLRootNode == nullptr) {
+        std::cout << "*** Error while reading XMLRootNode ***\n";
+        return;
+    }
+    int id = 0;
+    if (XMLRootNode->QueryIntAttribute("id", &id) != tinyxml2::XML_SUCCESS) {
+        std::cerr << "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n";
+        return;
+    }
+    const char* key = XMLRootNode->Attribute("key");
+    const char* description = XMLRootNode->Attribute("description");
+    OutputLineFormat* format = new OutputLineFormat(id, key != nullptr ? key : "",
+                                                    description != nullptr ? description : "");
+    readFormatItems(*format);
+    if (!mapKnownFormats.emplace(id, format).second) delete format;
+}
+
+// Adds the "item" elements of the parsed block to `format`; an unknown type text ends the process, since no
+// line of the format could then be read. A missing key or description reads as an empty text.
+void LogOutput::readFormatItems(OutputLineFormat& format)
+{
+    for (tinyxml2::XMLElement* item = XMLRootNode->FirstChildElement("item"); item != nullptr;
+         item = item->NextSiblingElement("item")) {
+        const char* typeText = item->Attribute("type");
+        const std::string typeName = typeText != nullptr ? typeText : "";
+        LogItem::ItemType type;
+        if (typeName == "Integer 32") type = LogItem::INT32;
+        else if (typeName == "Integer 64") type = LogItem::INT64;
+        else if (typeName == "String") type = LogItem::STRING;
+        else if (typeName == "Double") type = LogItem::DOUBLE;
+        else if (typeName == "Boolean") type = LogItem::BOOLEAN;
+        else {
+            std::cerr << "*** ERROR: Unknown data type \"" << typeName << "\"\n";
+            endProcess(1);
+        }
+        const char* key = item->Attribute("key");
+        const char* text = item->GetText();
+        format.addItem(type, key != nullptr ? key : "", text != nullptr ? text : "");
+    }
+}
+
+// Splits the data line in place and stores its fields into the items of its format. Allocates nothing.
+void LogOutput::readDataLine(const char* line, size_t length)
+{
+    const char* const end = line + length;
+    const char* cursor = line;
+    const char* field = nextField(cursor, end);
+    bool hasDigits = false;
+    const int64_t id = field != nullptr ? convertInteger(field, cursor, &hasDigits) : 0;
+    if (!hasDigits) {
+        currentFormat = nullptr;
+        std::cerr << "*** ERROR *** Data line without a format identifier while reading log file\n";
+        return;
+    }
+    const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
+                                                            : mapKnownFormats.end();
+    if (found == mapKnownFormats.end()) {
+        currentFormat = nullptr;
+        std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
+        return;
+    }
+    currentFormat = found->second;
+    size_t missingFields = 0;
+    for (LogItem* item : currentFormat->vectorItems) {
+        field = nextField(cursor, end);
+        if (field == nullptr) {
+            ++missingFields;
+            switch (item->type) {
+                case LogItem::INT32: item->data.intValue = 0; break;
+                case LogItem::INT64: item->data.longValue = 0; break;
+                case LogItem::STRING: item->data.stringValue[0] = '\0'; break;
+                case LogItem::DOUBLE: item->data.doubleValue = 0.0; break;
+                case LogItem::BOOLEAN: item->data.booleanValue = false; break;
+                default: break;
+            }
+            continue;
+        }
+        switch (item->type) {
+            case LogItem::INT32:
+                item->data.intValue = static_cast<int32_t>(convertInteger(field, cursor));
+                break;
+            case LogItem::INT64: item->data.longValue = convertInteger(field, cursor); break;
+            case LogItem::STRING: {
+                // The line feed ends the line; it is not part of a value in the last column.
+                const char* valueEnd = (cursor == end && cursor[-1] == '\n') ? cursor - 1 : cursor;
+                size_t size = static_cast<size_t>(valueEnd - field);
+                if (size > LogItem::stringCapacity - 1) size = LogItem::stringCapacity - 1;
+                std::memcpy(item->data.stringValue, field, size);
+                item->data.stringValue[size] = '\0';
+                break;
+            }
+            case LogItem::DOUBLE: item->data.doubleValue = convertDouble(field, cursor); break;
+            case LogItem::BOOLEAN: item->data.booleanValue = convertInteger(field, cursor) != 0; break;
+            default: std::cerr << "*** ERROR *** Unsupported data type while reading log file\n"; break;
+        }
+    }
+    if (missingFields > 0) {
+        const size_t items = currentFormat->vectorItems.size();
+        std::cerr << "*** ERROR *** Data line of log format (" << id << ") has " << items - missingFields
+                  << " of its " << items << " fields while reading log file; the missing ones read as 0\n";
+    }
+}
+
+std::string LogOutput::currentLineFormatKey()
+{
+    if (currentFormat == nullptr) {
+        std::cerr << "*** ERROR *** Current line of log file has no format information\n";
+        return std::string();
+    }
+    return currentFormat->formatKey;
+}
+
+long LogOutput::getFilePos()
+{
+    const long pos = outputFile != nullptr ? std::ftell(outputFile) : -1;
+    if (pos < 0) {
+        std::cerr << "*** ERROR: ftell error\n";
+        endProcess(1);
+    }
+    return pos;
+}
+
+void LogOutput::setFilePos(long pos)
+{
+    if (outputFile == nullptr || std::fseek(outputFile, pos, SEEK_SET) != 0) {
+        std::cerr << "*** ERROR: fseek error\n";
+        endProcess(1);
+    }
+}
+
+// The item of the current line with that key, or nullptr after reporting why there is none.
+LogItem* LogOutput::findItem(const std::string& key)
+{
+    if (currentFormat == nullptr) {
+        std::cerr << "*** ERROR *** Current line of log file contains no data\n";
+        return nullptr;
+    }
+    const auto found = currentFormat->mapItemsByKey.find(key);
+    if (found == currentFormat->mapItemsByKey.end()) {
+        std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
+        return nullptr;
+    }
+    return found->second;
+}
+
+int32_t LogOutput::getLogItemIntValue(const std::string& key)
+{
+    const LogItem* item = findItem(key);
+    return item != nullptr ? item->data.intValue : 0;
+}
+
+int64_t LogOutput::getLogItemLongValue(const std::string& key)
+{
+    const LogItem* item = findItem(key);
+    return item != nullptr ? item->data.longValue : 0;
+}
+
+std::string LogOutput::getLogItemStringValue(const std::string& key)
+{
+    const LogItem* item = findItem(key);
+    return item != nullptr ? std::string(item->data.stringValue) : std::string();
+}
+
+double LogOutput::getLogItemDoubleValue(const std::string& key)
+{
+    const LogItem* item = findItem(key);
+    return item != nullptr ? item->data.doubleValue : 0.0;
+}
+
+bool LogOutput::getLogItemBooleanValue(const std::string& key)
+{
+    const LogItem* item = findItem(key);
+    return item != nullptr ? item->data.booleanValue : false;
+}
+
+bool LogOutput::hasItem(const std::string& key)
+{
+    if (currentFormat == nullptr) {
+        std::cerr << "*** ERROR *** Current line of log file contains no data\n";
+        return false;
+    }
+    return currentFormat->mapItemsByKey.count(key) != 0;
+}
+
+// ============================================================================================================
+// 4. Log writer
+// ============================================================================================================
+
+void LogOutput::create(std::string fileName)
+{
+    close();
+    outputFile = std::fopen(fileName.c_str(), "w");
+    knownFormats.clear();  // a new file declares its formats again
+    reportedMissingFile = false;
+}
+
+void LogOutput::writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count)
+{
+    if (outputFile == nullptr) {
+        if (!reportedMissingFile) {
+            std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey
+                      << "\" not written: no log file is open (later lines are dropped without a message)\n";
+            reportedMissingFile = true;
+        }
+        return;
+    }
+    if (!checkValues(format, values, count)) return;
+    writeBuffer.clear();
+    if (knownFormats.insert(format.formatID).second) {
+        appendHeaderBlock(format);
+        std::fwrite(writeBuffer.data(), 1, writeBuffer.size(), outputFile);
+        writeBuffer.clear();
+    }
+    appendDataLine(format, values);
+    std::fwrite(writeBuffer.data(), 1, writeBuffer.size(), outputFile);
+}
+
+// Whether the values fit the items and will read back unchanged; reports the first mismatch otherwise.
+bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count)
+{
+    const char* problem = nullptr;
+    const LogItem* culprit = nullptr;
+    if (count != format.vectorItems.size()) {
+        std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey << "\" not written: " << count
+                  << " values for " << format.vectorItems.size() << " items\n";
+        return false;
+    }
+    for (size_t i = 0; i < count && problem == nullptr; ++i) {
+        const LogItem* item = format.vectorItems[i];
+        const logValue_t& value = values[i];
+        culprit = item;
+        switch (item->type) {
+            case LogItem::INT32:
+            case LogItem::INT64:
+            case LogItem::BOOLEAN:
+                if (value.kind != logValue_t::INTEGER) problem = "needs an integer";
+                break;
+            case LogItem::DOUBLE:
+                if (value.kind == logValue_t::TEXT) problem = "needs a number";
+                break;
+            case LogItem::STRING:
+                if (value.kind != logValue_t::TEXT || value.text == nullptr) problem = "needs a text";
+                else if (value.text[0] == '\0' || std::strpbrk(value.text, " \n") != nullptr)
+                    problem = "is empty or holds a space or a line feed";
+                break;
+            default: break;
+        }
+    }
+    if (problem == nullptr) return true;
+    std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey << "\" not written: the value of item \""
+              << culprit->key << "\" " << problem << "\n";
+    return false;
+}
+
+// The header block laid out line by line, texts escaped so that any key or description reads back.
+void LogOutput::appendHeaderBlock(const OutputLineFormat& format)
+{
+    writeBuffer += "#<lineFormat id=\"";
+    appendInteger(format.formatID);
+    writeBuffer += "\" key=\"";
+    appendEscaped(format.formatKey);
+    writeBuffer += "\" description=\"";
+    appendEscaped(format.formatDescription);
+    writeBuffer += "\">\n";
+    for (const LogItem* item : format.vectorItems) {
+        writeBuffer += "#    <item type=\"";
+        writeBuffer += LogItem::toString(item->type);
+        writeBuffer += "\" key=\"";
+        appendEscaped(item->key);
+        writeBuffer += "\">";
+        appendEscaped(item->description);
+        writeBuffer += "</item>\n";
+    }
+    writeBuffer += "#</lineFormat>\n";
+}
+
+// XML character references for the bytes that would end an attribute, open markup or break the block's
+// one-element-per-line layout.
+void LogOutput::appendEscaped(const std::string& text)
+{
+    for (const char c : text) {
+        switch (c) {
+            case '&': writeBuffer += "&amp;"; break;
+            case '<': writeBuffer += "&lt;"; break;
+            case '>': writeBuffer += "&gt;"; break;
+            case '"': writeBuffer += "&quot;"; break;
+            case '\n': writeBuffer += "&#10;"; break;
+            case '\r': writeBuffer += "&#13;"; break;
+            default: writeBuffer += c; break;
+        }
+    }
+}
+
+void LogOutput::appendInteger(int64_t value)
+{
+    char digits[24];
+    const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+    writeBuffer.append(digits, result.ptr);
+}
+
+// Identifier, then one field per item as "%d", "%ld", the text, "%f" or 1/0, then the line feed.
+void LogOutput::appendDataLine(const OutputLineFormat& format, const logValue_t* values)
+{
+    appendInteger(format.formatID);
+    for (const LogItem* item : format.vectorItems) {
+        const logValue_t& value = *values++;
+        switch (item->type) {
+            case LogItem::INT32:
+                writeBuffer += ' ';
+                appendInteger(static_cast<int32_t>(value.integer));
+                break;
+            case LogItem::INT64:
+                writeBuffer += ' ';
+                appendInteger(value.integer);
+                break;
+            case LogItem::STRING:
+                writeBuffer += ' ';
+                writeBuffer += value.text;
+                break;
+            case LogItem::DOUBLE: {
+                // Fixed notation of the largest double: 309 digits, sign, point and six decimals.
+                char text[400];
+                const double real = value.kind == logValue_t::REAL ? value.real : static_cast<double>(value.integer);
+                const std::to_chars_result result =
+                    std::to_chars(text, text + sizeof text, real, std::chars_format::fixed, 6);
+                writeBuffer += ' ';
+                writeBuffer.append(text, result.ptr);
+                break;
+            }
+            case LogItem::BOOLEAN: writeBuffer += value.integer != 0 ? " 1" : " 0"; break;
+            default: break;
+        }
+    }
+    writeBuffer += '\n';
+}
+
+// ============================================================================================================
+// 5. Standard formats and outputs
+// ============================================================================================================
+
+// Built in this order at start-up, before any other format, so that the ten formats get identifiers 0 to 9.
+std::ofstream LogSystem::EventsLog;
+std::ofstream LogSystem::EstimationLog;
+std::ofstream LogSystem::SummarizeLog;
+std::ofstream LogSystem::RoutingInfoLog;
+FILE* LogSystem::EventsLogC = nullptr;
+FILE* LogSystem::EstimationLogC = nullptr;
+FILE* LogSystem::SummarizeLogC = nullptr;
+FILE* LogSystem::RoutingInfoLogC = nullptr;
+LogOutput LogSystem::EventsLogOutput;
+LogOutput LogSystem::EstimationLogOutput;
+LogOutput LogSystem::SummarizeLogOutput;
+LogOutput LogSystem::RoutingInfoOuput;
+OutputLineFormat LogSystem::sentEventLog("s", "packet sent");
+OutputLineFormat LogSystem::receptionEventLog("r", "packet received");
+OutputLineFormat LogSystem::collisionEventLog(
+    "c", "packet collisionned (dropped at MAC level because of too many altered bits)");
+OutputLineFormat LogSystem::ignoredEventLog("i", "packet ignored (because of maxConcurrentReception)");
+OutputLineFormat LogSystem::routingRCV("rr", "routing receive");
+OutputLineFormat LogSystem::routingSND("rs", "routing send");
+OutputLineFormat LogSystem::memoryTrace("mt", "memory trace");
+OutputLineFormat LogSystem::dstReach("dr", "destination reach");
+OutputLineFormat LogSystem::slrBroadcastReach("br", "slr broadcast destination reach");
+OutputLineFormat LogSystem::hcdBroadcastReach("hr", "hcd broadcast destination reach");
+LogSystem LogSystem::myLogSystem;
+
+namespace {
+
+// Type and description of each standard item key ("pktType" has a second description, see addColumns).
+struct standardItem_t {
+    const char* key;
+    LogItem::ItemType type;
+    const char* description;
+};
+
+const standardItem_t standardItems[] = {
+    {"time", LogItem::INT64, "simulation time in fs"},
+    {"nodeID", LogItem::INT32, "node ID handling the event"},
+    {"transmitterID", LogItem::INT32, "node ID of the MAC-level transmitter"},
+    {"beta", LogItem::INT32, "beta"},
+    {"size", LogItem::INT32, "packet size in bits"},
+    {"pktType", LogItem::INT32, "packet type"},
+    {"flow", LogItem::INT32, "flow id"},
+    {"seqno", LogItem::INT32, "packet sequence number"},
+    {"hopCount", LogItem::INT32, "hop count"},
+    {"SLRX", LogItem::INT32, "SLRX"},
+    {"SLRY", LogItem::INT32, "SLRY"},
+    {"SLRZ", LogItem::INT32, "SLRZ"},
+    {"coll", LogItem::INT32, "number of collided bits"},
+    {"memEv", LogItem::STRING, "memory event"},
+};
+
+// Adds the standard items named by `keys`, in that order; the reach formats describe "pktType" with a
+// capital T, which `pktTypeDescription` carries.
+void addColumns(OutputLineFormat& format, std::initializer_list<const char*> keys,
+                const char* pktTypeDescription = "packet type")
+{
+    for (const char* key : keys) {
+        for (const standardItem_t& item : standardItems) {
+            if (std::strcmp(item.key, key) != 0) continue;
+            const bool isPktType = std::strcmp(key, "pktType") == 0;
+            format.addItem(item.type, item.key, isPktType ? pktTypeDescription : item.description);
+        }
+    }
+}
+
+}  // namespace
+
+void LogSystem::addStandardItems()
+{
+    addColumns(sentEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno",
+                              "hopCount", "SLRX", "SLRY", "SLRZ"});
+    addColumns(receptionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno",
+                                   "hopCount", "SLRX", "SLRY", "SLRZ"});
+    addColumns(collisionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno"});
+    addColumns(ignoredEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno"});
+    addColumns(routingRCV, {"time", "nodeID", "pktType", "flow", "seqno", "coll"});
+    addColumns(routingSND, {"time", "nodeID", "pktType", "flow", "seqno"});
+    addColumns(memoryTrace, {"time", "nodeID", "memEv", "flow", "seqno"});
+    const std::initializer_list<const char*> reachColumns = {"time", "nodeID", "pktType", "flow",
+                                                             "seqno", "SLRX", "SLRY", "SLRZ"};
+    addColumns(dstReach, reachColumns, "packet Type");
+    addColumns(slrBroadcastReach, reachColumns, "packet Type");
+    addColumns(hcdBroadcastReach, reachColumns, "packet Type");
+}
+
+void LogSystem::initLogSystem()
+{
+    std::cout << "\n\033[36;1mLog system:\033[0m\n";
+    initOutputStream("EventsLog", EventsLog, &EventsLogC, EventsLogOutput);
+    initOutputStream("EstimationLog", EstimationLog, &EstimationLogC, EstimationLogOutput);
+    initOutputStream("SummarizeLog", SummarizeLog, &SummarizeLogC, SummarizeLogOutput);
+    initOutputStream("RoutingInfoLog", RoutingInfoLog, &RoutingInfoLogC, RoutingInfoOuput);
+    std::cout << "\033[36;1m" << std::string(48, '=') << "\033[0m\n\n";
+    addStandardItems();
+}
+
+void LogSystem::initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput)
+{
+    const ScenarioParameters* parameters = ScenarioParameters::scenarioParameters;
+    if (parameters == nullptr) {
+        std::cerr << "*** ERROR *** The log system needs the scenario parameters, which are not built yet\n";
+        endProcess(1);
+    }
+    const std::map<std::string, logInfo_t> outputs = parameters->getMapOutPutFiles();
+    const auto found = outputs.find(name);
+    directOutputStream(name, found != outputs.end() ? &found->second : nullptr,
+                       parameters->getScenarioDirectory() + "/" + parameters->getPrefix(), stream, fileC, logOutput);
+}
+
+void LogSystem::directOutputStream(const std::string& name, const logInfo_t* entry,
+                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
+                                   LogOutput& logOutput)
+{
+    if (entry == nullptr || entry->output == "cout") {
+        stream.std::ios::rdbuf(std::cout.rdbuf());
+        std::cout << "  redirecting " << name << " to cout\n";
+        return;
+    }
+    if (entry->output == "cerr") {
+        stream.std::ios::rdbuf(std::cerr.rdbuf());
+        std::cout << "  redirecting " << name << " to cerr\n";
+        return;
+    }
+    if (entry->output.empty()) {
+        std::cout << "  redirecting " << name << "  to /dev/null\n";
+        return;
+    }
+    if (entry->suffix.empty()) {
+        std::cerr << "*** ERROR *** A suffix attribute is required for " << name << "\n";
+        endProcess(1);
+    }
+    const std::string path = filePathStart + entry->suffix + ScenarioParameters::getDefaultExtension();
+    if (entry->io == "fprintf") {
+        *fileC = std::fopen(path.c_str(), "w");
+        std::cout << "  [fprintf] redirecting " << name << " to " << path << "\n";
+    } else if (entry->io == "stream") {
+        std::cout << "  [iostream] redirecting " << name << " to " << path << "\n";
+        stream.open(path, std::ios::out | std::ios::trunc);
+    } else if (entry->io == "smartLog") {
+        std::cout << "  [smartLog] redirecting " << name << " to " << path << "\n";
+        logOutput.create(path);
+    } else {
+        std::cerr << "*** ERROR *** Invalid output system " << entry->io << "\n";
+        endProcess(1);
+    }
+}

@@ -1,4 +1,218 @@
-// Trace log format: line formats, reader, writer and the standard formats and outputs.
+// Trace log format: typed line formats (LogItem, OutputLineFormat), the reader and writer of one
+// self-describing log file (LogOutput), and the simulator's ten standard formats and four outputs (LogSystem).
+// Shared state: the process-wide next format identifier and LogSystem's statics; LogSystem reads the
+// scenario through ScenarioParameters::scenarioParameters.
+//
+// Sections: line formats and items - log reader and writer - standard formats and outputs.
 #ifndef DRAVIK_LOG_H
 #define DRAVIK_LOG_H
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <tinyxml2.h>
+
+#include "utils.h"
+
+// ============================================================================================================
+// Line formats and items
+// ============================================================================================================
+
+// One typed column of a line format, holding its value in the last data line read for the format.
+class LogItem {
+public:
+    enum ItemType : uint32_t { INT32 = 0, INT64 = 1, STRING = 2, FLOAT = 3, DOUBLE = 4, BOOLEAN = 5 };
+
+    // At most 19 characters of a STRING value, then the terminating zero byte.
+    static constexpr int stringCapacity = 20;
+
+    union Data {
+        int32_t intValue;
+        int64_t longValue;
+        char stringValue[stringCapacity];
+        double doubleValue;
+        bool booleanValue;
+    };
+
+    ItemType type;
+    std::string key;
+    std::string description;
+    Data data;  // undefined until the first data line of the format is read
+
+    LogItem(ItemType _type, std::string _key, std::string _description);
+
+    // The type name written in header blocks; "Undefined Item Type" for FLOAT and unknown values.
+    static std::string toString(ItemType _type);
+};
+
+// One line format: identifier, key, description and its items in column order. A format owns its items.
+class OutputLineFormat {
+    // Identifier given to the next format built without an explicit one; kept above every explicit one.
+    static int32_t nextFormatID;
+
+public:
+    int32_t formatID;
+    std::string formatKey;
+    std::string formatDescription;
+    std::vector<LogItem*> vectorItems;            // column order of the data lines
+    std::map<std::string, LogItem*> mapItemsByKey;  // first column of each key
+
+    OutputLineFormat(std::string _key, std::string _description);
+    OutputLineFormat(int _id, std::string _key, std::string _description);
+    ~OutputLineFormat();
+    OutputLineFormat(const OutputLineFormat&) = delete;
+    OutputLineFormat& operator=(const OutputLineFormat&) = delete;
+
+    // Appends a column. A FLOAT item (or any type without a field text) cannot be read back from a file,
+    // so it is refused here: message and end of process.
+    void addItem(LogItem::ItemType _type, std::string _key, std::string _description);
+};
+
+// ============================================================================================================
+// Log reader and writer
+// ============================================================================================================
+
+// One value handed to LogOutput::log, kept as the kind of argument the caller passed.
+struct logValue_t {
+    enum Kind { NONE, INTEGER, REAL, TEXT };
+    Kind kind = NONE;
+    int64_t integer = 0;
+    double real = 0.0;
+    const char* text = nullptr;
+
+    logValue_t() = default;
+    template <typename T, typename std::enable_if<std::is_integral<T>::value, int>::type = 0>
+    logValue_t(T value) : kind(INTEGER), integer(static_cast<int64_t>(value))
+    {
+    }
+    template <typename T, typename std::enable_if<std::is_floating_point<T>::value, int>::type = 0>
+    logValue_t(T value) : kind(REAL), real(static_cast<double>(value))
+    {
+    }
+    logValue_t(const char* value) : kind(TEXT), text(value) {}
+    logValue_t(const std::string& value) : kind(TEXT), text(value.c_str()) {}
+};
+
+// Reads one log file line by line, learning its formats from the header blocks it meets, or writes one,
+// declaring each format before its first line. One thread at a time.
+class LogOutput {
+public:
+    enum LineType { END_OF_FILE = 0, DATA = 1, COMMENT = 2 };
+
+    FILE* outputFile = nullptr;
+
+    LogOutput();
+    ~LogOutput();
+    LogOutput(const LogOutput&) = delete;
+    LogOutput& operator=(const LogOutput&) = delete;
+
+    void open(std::string fileName);
+    void close();
+    LineType readNextLine();
+    std::string currentLineFormatKey();
+    long getFilePos();
+    void setFilePos(long pos);
+
+    int32_t getLogItemIntValue(const std::string& key);
+    int64_t getLogItemLongValue(const std::string& key);
+    std::string getLogItemStringValue(const std::string& key);
+    double getLogItemDoubleValue(const std::string& key);
+    bool getLogItemBooleanValue(const std::string& key);
+    bool hasItem(const std::string& key);
+
+    void create(std::string fileName);
+    // Writes one data line of `format`, after its header block on the format's first line in this file.
+    // The values follow `format`, one per item in column order: an integer for INT32, INT64 and BOOLEAN
+    // (any non-zero value is true), a number for DOUBLE, a const char* or string for STRING. A line whose
+    // values do not match its items is refused with a message, and so is a STRING value that the reader
+    // could not give back (empty, or holding a space or a line feed).
+    template <typename... Values>
+    void log(OutputLineFormat& format, const Values&... values)
+    {
+        const logValue_t line[] = {logValue_t(values)..., logValue_t()};
+        writeLine(format, line, sizeof...(Values));
+    }
+
+private:
+    static constexpr size_t initialLineCapacity = 4096;   // bytes
+    static constexpr size_t initialHeaderCapacity = 10000;  // bytes
+
+    std::set<int32_t> knownFormats;                     // writer: formats declared in the file written
+    std::map<int32_t, OutputLineFormat*> mapKnownFormats;  // reader: first declaration of each identifier
+    char* buffer;        // the line just read; grows with long lines, never shrinks
+    size_t bufferSize;   // bytes allocated for buffer
+    std::vector<char> xmlBuffer;  // pending header text, without the "#" bytes; grows with long blocks
+    size_t xmlBufferPos = 0;      // bytes of pending header text
+    tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
+    tinyxml2::XMLElement* XMLRootNode = nullptr;
+    OutputLineFormat* currentFormat = nullptr;
+    std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
+    bool reportedMissingFile = false;  // writer: the missing file is reported once per file
+
+    void appendHeaderLine(const char* text, size_t length);
+    void declarePendingFormat();
+    void readFormatItems(OutputLineFormat& format);
+    void readDataLine(const char* line, size_t length);
+    LogItem* findItem(const std::string& key);
+    void writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count);
+    bool checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count);
+    void appendHeaderBlock(const OutputLineFormat& format);
+    void appendEscaped(const std::string& text);
+    void appendInteger(int64_t value);
+    void appendDataLine(const OutputLineFormat& format, const logValue_t* values);
+};
+
+// ============================================================================================================
+// Standard formats and outputs
+// ============================================================================================================
+
+// The simulator's ten standard line formats (identifiers 0 to 9) and its four log outputs, each with three
+// writers of which the scenario gives at most one a destination.
+class LogSystem {
+public:
+    static std::ofstream EventsLog;
+    static std::ofstream EstimationLog;
+    static std::ofstream SummarizeLog;
+    static std::ofstream RoutingInfoLog;
+    static FILE* EventsLogC;
+    static FILE* EstimationLogC;
+    static FILE* SummarizeLogC;
+    static FILE* RoutingInfoLogC;
+    static LogOutput EventsLogOutput;
+    static LogOutput EstimationLogOutput;
+    static LogOutput SummarizeLogOutput;
+    static LogOutput RoutingInfoOuput;
+
+    static OutputLineFormat sentEventLog;
+    static OutputLineFormat receptionEventLog;
+    static OutputLineFormat collisionEventLog;
+    static OutputLineFormat ignoredEventLog;
+    static OutputLineFormat routingRCV;
+    static OutputLineFormat routingSND;
+    static OutputLineFormat memoryTrace;
+    static OutputLineFormat dstReach;
+    static OutputLineFormat slrBroadcastReach;
+    static OutputLineFormat hcdBroadcastReach;
+
+    // Directs the four outputs as the scenario says and fills the ten formats. Call once, after
+    // ScenarioParameters::initialize and before logging.
+    static void initLogSystem();
+    static void initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput);
+    // The body of initOutputStream once the scenario entry is found: `entry` is null when the scenario has
+    // none for `name`; a file is named filePathStart + suffix + ".log" (filePathStart: directory, "/", prefix).
+    static void directOutputStream(const std::string& name, const logInfo_t* entry,
+                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
+                                   LogOutput& logOutput);
+
+private:
+    static LogSystem myLogSystem;
+    static void addStandardItems();
+};
+
 #endif

@@ -1,0 +1,588 @@
+// Log reader: line types, lazy declaration of formats from header blocks, the getters and their messages,
+// re-reading through file positions, field conversion, and the behaviour on malformed headers and lines.
+// Logs are small texts written to temporary files, or fixtures under fixtures/log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "log.h"
+#include "test_support.h"
+
+using LT = LogOutput::LineType;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// Writes `text` to a new temporary log file and returns its path.
+std::string logFile(const std::string& text)
+{
+    const std::string path = makeTempDir() + "/test.log";
+    writeFile(path, text);
+    return path;
+}
+
+// A header block declaring format `id` with items given as {type name, key} pairs.
+std::string headerBlock(int id, const std::string& key, const std::vector<std::pair<std::string, std::string>>& items)
+{
+    std::string text = "#<lineFormat id=\"" + std::to_string(id) + "\" key=\"" + key + "\" description=\"d\">\n";
+    for (const auto& item : items)
+        text += "#    <item type=\"" + item.first + "\" key=\"" + item.second + "\">text</item>\n";
+    return text + "#</lineFormat>\n";
+}
+
+// Reads lines until the next DATA line (or the end), returning the type of the last line read.
+LT readUntilData(LogOutput& reader)
+{
+    LT type;
+    do type = reader.readNextLine();
+    while (type == LogOutput::COMMENT);
+    return type;
+}
+
+}  // namespace
+
+TEST(LogReader, EmptyFileGivesEndOfFileAndNoCurrentFormat)
+{
+    LogOutput reader;
+    reader.open(logFile(""));
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    CaptureStderr();
+    EXPECT_EQ(reader.currentLineFormatKey(), "");
+    EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
+}
+
+TEST(LogReader, HeaderBlockLinesAreCommentsAndItsFormatHoldsTheNextDataLine)
+{
+    LogOutput reader;
+    reader.open(fixturePath("log/routing_send.log"));
+    for (int line = 1; line <= 7; ++line) EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT) << "line " << line;
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "rs");
+    EXPECT_EQ(reader.getLogItemLongValue("time"), 900);
+    EXPECT_EQ(reader.getLogItemIntValue("nodeID"), 12);
+    EXPECT_EQ(reader.getLogItemIntValue("pktType"), 1);
+    EXPECT_EQ(reader.getLogItemIntValue("flow"), 3);
+    EXPECT_EQ(reader.getLogItemIntValue("seqno"), 41);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+}
+
+TEST(LogReader, HeaderLineLeavesNoCurrentFormat)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 1\n" + headerBlock(1, "b", {})));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
+    CaptureStderr();
+    EXPECT_EQ(reader.currentLineFormatKey(), "");
+    EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
+}
+
+TEST(LogReader, FileEndingWithHeaderBlockNeverDeclaresIt)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}})));
+    CaptureStdout();
+    CaptureStderr();
+    for (int line = 1; line <= 3; ++line) EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+TEST(LogReader, UndeclaredIdentifierGivesDataWithoutFormat)
+{
+    LogOutput reader;
+    reader.open(logFile("17 1 2 3\n"));
+    CaptureStderr();
+    EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (17) while reading log file\n");
+    CaptureStderr();
+    EXPECT_EQ(reader.currentLineFormatKey(), "");
+    EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
+
+    const std::string noData = "*** ERROR *** Current line of log file contains no data\n";
+    CaptureStderr();
+    EXPECT_EQ(reader.getLogItemIntValue("time"), 0);
+    EXPECT_EQ(reader.getLogItemLongValue("time"), 0);
+    EXPECT_EQ(reader.getLogItemDoubleValue("time"), 0.0);
+    EXPECT_FALSE(reader.getLogItemBooleanValue("time"));
+    EXPECT_EQ(reader.getLogItemStringValue("time"), "");
+    EXPECT_FALSE(reader.hasItem("time"));
+    EXPECT_EQ(GetCapturedStderr(), noData + noData + noData + noData + noData + noData);
+}
+
+TEST(LogReader, MissingKeyIsReportedAndReadsAsZero)
+{
+    LogOutput reader;
+    reader.open(fixturePath("log/routing_send.log"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    const std::string missing = "*** ERROR *** Current line of log file does not have a size item\n";
+    CaptureStderr();
+    EXPECT_EQ(reader.getLogItemIntValue("size"), 0);
+    EXPECT_EQ(reader.getLogItemLongValue("size"), 0);
+    EXPECT_EQ(reader.getLogItemDoubleValue("size"), 0.0);
+    EXPECT_FALSE(reader.getLogItemBooleanValue("size"));
+    EXPECT_EQ(reader.getLogItemStringValue("size"), "");
+    EXPECT_EQ(GetCapturedStderr(), missing + missing + missing + missing + missing);
+    CaptureStderr();
+    EXPECT_FALSE(reader.hasItem("size"));
+    EXPECT_TRUE(reader.hasItem("seqno"));
+    EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+TEST(LogReader, FirstDeclarationOfAnIdentifierStaysInForce)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(3, "first", {{"Integer 32", "a"}, {"Integer 32", "b"}}) + "3 1 2\n" +
+                        headerBlock(3, "second", {{"Integer 32", "c"}}) + "3 7 8\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "first");
+    EXPECT_EQ(reader.getLogItemIntValue("a"), 7);
+    EXPECT_EQ(reader.getLogItemIntValue("b"), 8);
+    EXPECT_FALSE(reader.hasItem("c"));
+}
+
+TEST(LogReader, FieldsBeyondTheLastItemAreIgnored)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 32", "w"}}) + "0 4 5 6 7\n"));
+    CaptureStderr();
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 4);
+    EXPECT_EQ(reader.getLogItemIntValue("w"), 5);
+}
+
+TEST(LogReader, SpacesSeparateFieldsAndTabsDoNot)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}, {"Integer 32", "w"}}) +
+                        "   0    4  x\ty   9\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 4);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "x\ty");
+    EXPECT_EQ(reader.getLogItemIntValue("w"), 9);
+}
+
+TEST(LogReader, StringValueKeepsItsFirstNineteenCharacters)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"String", "s"}, {"Integer 32", "v"}}) +
+                        "0 abcdefghijklmnopqrstuvwxyz1234 5\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "abcdefghijklmnopqrs");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 5);
+}
+
+TEST(LogReader, LineOfTenThousandBytesIsReadWhole)
+{
+    std::string line = "0 1";
+    line += std::string(10000 - line.size() - 3, ' ') + "77\n";
+    ASSERT_EQ(line.size(), 10000u);
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 32", "w"}}) + line + "0 2 3\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 1);
+    EXPECT_EQ(reader.getLogItemIntValue("w"), 77);
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemIntValue("w"), 3);
+}
+
+TEST(LogReader, FilePositionTakenBeforeALineReadsItAgain)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 1\n0 2\n" +
+                        headerBlock(1, "b", {{"Integer 32", "v"}}) + "1 3\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    const long secondLine = reader.getFilePos();
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "b");
+
+    reader.setFilePos(secondLine);
+    CaptureStdout();
+    CaptureStderr();
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(reader.currentLineFormatKey(), "a");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
+}
+
+TEST(LogReader, SeekingBeforeAParsedHeaderBlockReadsItAgainWithoutChange)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(4, "a", {{"Integer 32", "v"}}) + "4 1\n" +
+                        headerBlock(4, "other", {{"Double", "v"}}) + "4 2\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    reader.setFilePos(0);
+    for (int line = 1; line <= 3; ++line) EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "a");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 1);
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "a");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
+}
+
+TEST(LogReader, StrayHeaderLineIsACommentReportedWhenTheNextDataLineComes)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 1\n# just some words\n0 2\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
+    CaptureStdout();
+    EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStdout(), "*** Error while reading XMLRootNode ***\n");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
+}
+
+TEST(LogReader, PendingTextWithoutLineFormatIsDiscarded)
+{
+    const std::vector<std::string> pendingTexts = {
+        "#<other id=\"1\"/>\n",                                    // another element
+        "#<lineFormat id=\"1\" key=\"x\" description=\"y\">\n",  // not well-formed: never closed
+        "#&&& not xml\n",
+    };
+    for (const std::string& pending : pendingTexts) {
+        LogOutput reader;
+        reader.open(logFile(pending + "1 5\n"));
+        EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
+        CaptureStdout();
+        CaptureStderr();
+        EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+        EXPECT_EQ(GetCapturedStdout(), "*** Error while reading XMLRootNode ***\n") << pending;
+        EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (1) while reading log file\n") << pending;
+    }
+}
+
+TEST(LogReader, ReaderAcceptsOtherLayoutsAndDecodesEntities)
+{
+    LogOutput reader;
+    reader.open(logFile("#<lineFormat description=\"x\"\n#   key=\"a&amp;b\" id=\"2\"><item key=\"k&lt;1\"\n"
+                        "#type=\"Integer 32\">&quot;quoted&quot;</item></lineFormat>\n2 6\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "a&b");
+    EXPECT_EQ(reader.getLogItemIntValue("k<1"), 6);
+}
+
+TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat)
+{
+    LogOutput never;
+    CaptureStdout();
+    EXPECT_EQ(never.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
+
+    LogOutput reader;
+    reader.open(fixturePath("log/routing_send.log"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    reader.close();
+    CaptureStdout();
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
+    EXPECT_EQ(reader.currentLineFormatKey(), "rs");
+
+    LogOutput missing;
+    missing.open(makeTempDir() + "/absent.log");
+    EXPECT_EQ(missing.outputFile, nullptr);
+    CaptureStdout();
+    EXPECT_EQ(missing.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
+}
+
+TEST(LogReader, ReopeningKeepsTheFormatsLearnt)
+{
+    LogOutput reader;
+    reader.open(fixturePath("log/routing_send.log"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    reader.close();
+    reader.open(logFile("5 1 2 3 4 5\n"));
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "rs");
+    EXPECT_EQ(reader.getLogItemIntValue("seqno"), 5);
+}
+
+TEST(LogReaderDeathTest, UnknownItemTypeEndsTheProcess)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Float", "\\*\\*\\* ERROR: Unknown data type \"Float\""},
+        {"integer 32", "\\*\\*\\* ERROR: Unknown data type \"integer 32\""},
+        {"Undefined Item Type", "\\*\\*\\* ERROR: Unknown data type \"Undefined Item Type\""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = logFile(headerBlock(0, "a", {{c.first, "v"}}) + "0 1\n");
+        EXPECT_EXIT(
+            {
+                LogOutput reader;
+                reader.open(path);
+                readUntilData(reader);
+            },
+            testing::ExitedWithCode(1), c.second);
+    }
+}
+
+TEST(LogReaderDeathTest, ItemWithoutTypeEndsTheProcessAsAnUnknownType)
+{
+    const std::string path = logFile("#<lineFormat id=\"0\" key=\"a\" description=\"d\"><item key=\"v\">t</item>\n"
+                                     "#</lineFormat>\n0 1\n");
+    EXPECT_EXIT(
+        {
+            LogOutput reader;
+            reader.open(path);
+            readUntilData(reader);
+        },
+        testing::ExitedWithCode(1), "\\*\\*\\* ERROR: Unknown data type \"\"");
+}
+
+TEST(LogReaderDeathTest, FilePositionWithoutAFileEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            LogOutput reader;
+            reader.getFilePos();
+        },
+        testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: ftell error\n$");
+    EXPECT_EXIT(
+        {
+            LogOutput reader;
+            reader.setFilePos(0);
+        },
+        testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: fseek error\n$");
+}
+
+TEST(LogReaderDeathTest, FailedPositioningEndsTheProcess)
+{
+    const std::string path = fixturePath("log/routing_send.log");
+    EXPECT_EXIT(
+        {
+            LogOutput reader;
+            reader.open(path);
+            reader.setFilePos(-5);
+        },
+        testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: fseek error\n$");
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Field conversion
+// ----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Reads one data line "0 <field>" of a one-item format of type `typeName`.
+void readSingleField(LogOutput& reader, const std::string& typeName, const std::string& field)
+{
+    reader.open(logFile(headerBlock(0, "a", {{typeName, "v"}}) + "0 " + field + "\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+}
+
+// Field texts for the integer conversions; the C library's strtoll is the reference.
+const std::vector<std::string> integerFields = {
+    "0", "7", "-7", "+15", "0012", "\t42", "\v\f\r9", "12abc", "abc", "-", "+", "+-3", "--3", "3-4", "1.9", "1e5",
+    "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297", "9223372036854775807",
+    "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "123456789012345678901234567890",
+    "-99999999999999999999", "0x1F", "\xc3\xa9", "",
+};
+
+// Field texts for the double conversion; the C library's strtod is the reference.
+const std::vector<std::string> doubleFields = {
+    "0", "2.5", "2.500000", "0.100000", "-0.1", "+3.25", ".5", "5.", "1e3", "1E-3", "-1.5e+2", "1e", "1e+",
+    "12abc", "abc", "-", "+-1", "inf", "-inf", "infinity", "1e308", "1.7976931348623157e308", "1e309", "-1e400",
+    "4.9e-324", "1e-310", "1e-400", "123456789012345678901234567890", "0.30000000000000004",
+    "9007199254740993", "\t8.5", "",
+};
+
+}  // namespace
+
+TEST(LogReaderConversion, IntegerFieldsConvertAsStrtoll)
+{
+    for (const std::string& field : integerFields) {
+        // One reader per type: a reader keeps the first declaration of identifier 0 for good.
+        const long long reference = std::strtoll(field.c_str(), nullptr, 10);
+        LogOutput longReader, intReader, booleanReader;
+        readSingleField(longReader, "Integer 64", field);
+        EXPECT_EQ(longReader.getLogItemLongValue("v"), reference) << "field \"" << field << "\"";
+        readSingleField(intReader, "Integer 32", field);
+        EXPECT_EQ(intReader.getLogItemIntValue("v"), static_cast<int32_t>(reference)) << "field \"" << field << "\"";
+        readSingleField(booleanReader, "Boolean", field);
+        EXPECT_EQ(booleanReader.getLogItemBooleanValue("v"), reference != 0) << "field \"" << field << "\"";
+    }
+}
+
+TEST(LogReaderConversion, DoubleFieldsConvertAsStrtod)
+{
+    for (const std::string& field : doubleFields) {
+        const double reference = std::strtod(field.c_str(), nullptr);
+        LogOutput reader;
+        readSingleField(reader, "Double", field);
+        const double value = reader.getLogItemDoubleValue("v");
+        EXPECT_EQ(value, reference) << "field \"" << field << "\"";
+        EXPECT_EQ(std::signbit(value), std::signbit(reference)) << "field \"" << field << "\"";
+    }
+    LogOutput nanReader;
+    readSingleField(nanReader, "Double", "nan");
+    EXPECT_TRUE(std::isnan(nanReader.getLogItemDoubleValue("v")));
+}
+
+TEST(LogReaderConversion, IntegerConversionStopsAtTheLineFeedOfTheLastField)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Double", "d"}, {"Integer 64", "w"}}) +
+                        "0 1 2.5 -8\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemLongValue("w"), -8);
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Malformed headers and lines
+// ----------------------------------------------------------------------------------------------------------
+
+TEST(LogReaderRobustness, HeaderTextBeyondTenThousandBytesIsAccepted)
+{
+    // 700 items make a block of about 30,000 bytes; the last item proves that the whole block was parsed.
+    std::vector<std::pair<std::string, std::string>> items;
+    std::string line = "0";
+    for (int i = 0; i < 700; ++i) {
+        items.push_back({"Integer 32", "item" + std::to_string(i)});
+        line += " " + std::to_string(i * 3);
+    }
+    const std::string header = headerBlock(0, "wide", items);
+    ASSERT_GT(header.size(), 20000u);
+    LogOutput reader;
+    reader.open(logFile(header + line + "\n"));
+    CaptureStdout();
+    CaptureStderr();
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(reader.currentLineFormatKey(), "wide");
+    EXPECT_EQ(reader.getLogItemIntValue("item0"), 0);
+    EXPECT_EQ(reader.getLogItemIntValue("item699"), 699 * 3);
+
+    const std::string longDescription(15000, 'x');
+    reader.open(logFile("#<lineFormat id=\"9\" key=\"long\" description=\"" + longDescription +
+                        "\">\n#<item type=\"Integer 32\" key=\"v\">" + longDescription + "</item></lineFormat>\n9 4\n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "long");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 4);
+}
+
+TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(6, "all", {{"Integer 32", "i"}, {"Integer 64", "l"}, {"String", "s"},
+                                               {"Double", "d"}, {"Boolean", "b"}}) +
+                        "6 1 2 abc 4.5 1\n6 9\n6\n6 1 2 abc 4.5 1\n6 3 4 \n"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    CaptureStderr();
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(),
+              "*** ERROR *** Data line of log format (6) has 1 of its 5 fields while reading log file; "
+              "the missing ones read as 0\n");
+    EXPECT_EQ(reader.getLogItemIntValue("i"), 9);
+    EXPECT_EQ(reader.getLogItemLongValue("l"), 0);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "");
+    EXPECT_EQ(reader.getLogItemDoubleValue("d"), 0.0);
+    EXPECT_FALSE(reader.getLogItemBooleanValue("b"));
+
+    CaptureStderr();
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(),
+              "*** ERROR *** Data line of log format (6) has 0 of its 5 fields while reading log file; "
+              "the missing ones read as 0\n");
+    EXPECT_EQ(reader.getLogItemIntValue("i"), 0);
+    EXPECT_EQ(reader.currentLineFormatKey(), "all");
+
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    // A space before the line feed leaves the line feed as a last field of its own, which reads as 0.
+    CaptureStderr();
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(),
+              "*** ERROR *** Data line of log format (6) has 3 of its 5 fields while reading log file; "
+              "the missing ones read as 0\n");
+    EXPECT_EQ(reader.getLogItemLongValue("l"), 4);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "");
+}
+
+TEST(LogReaderRobustness, LineWithoutIdentifierHasNoFormat)
+{
+    const std::vector<std::string> lines = {"\n", "     \n", "abc 1\n", "- 1\n", "+\n", "\t\n", "x", " \t"};
+    for (const std::string& line : lines) {
+        LogOutput reader;
+        reader.open(logFile(headerBlock(0, "zero", {{"Integer 32", "v"}}) + "0 5\n" + line));
+        ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+        CaptureStderr();
+        EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+        EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Data line without a format identifier while reading log file\n")
+            << "line \"" << line << "\"";
+        CaptureStderr();
+        EXPECT_EQ(reader.currentLineFormatKey(), "");
+        EXPECT_EQ(reader.getLogItemIntValue("v"), 0);
+        EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n"
+                                       "*** ERROR *** Current line of log file contains no data\n");
+    }
+}
+
+TEST(LogReaderRobustness, IdentifierBeyondThirtyTwoBitsIsUndeclared)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "zero", {{"Integer 32", "v"}}) + "4294967296 1\n"));
+    CaptureStderr();
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (4294967296) while reading log file\n");
+}
+
+TEST(LogReaderRobustness, StringInTheLastColumnDoesNotKeepTheLineFeed)
+{
+    LogOutput reader;
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}}) +
+                        "0 1 last\n0 2 x\n0 3 final"));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "last");
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "x");
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemStringValue("s"), "final");
+}
+
+TEST(LogReaderRobustness, LineFormatWithoutIntegerIdIsIgnored)
+{
+    const std::vector<std::string> openings = {
+        "#<lineFormat key=\"a\" description=\"d\">\n",
+        "#<lineFormat id=\"one\" key=\"a\" description=\"d\">\n",
+        "#<lineFormat id=\"\" key=\"a\" description=\"d\">\n",
+    };
+    for (const std::string& opening : openings) {
+        LogOutput reader;
+        reader.open(logFile(opening + "#<item type=\"Integer 32\" key=\"v\">t</item></lineFormat>\n0 1\n"));
+        CaptureStderr();
+        ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+        EXPECT_EQ(GetCapturedStderr(),
+                  "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n"
+                  "*** ERROR *** Unknown log format (0) while reading log file\n")
+            << opening;
+    }
+}
+
+TEST(LogReaderRobustness, MissingTextsReadAsEmpty)
+{
+    LogOutput reader;
+    reader.open(logFile("#<lineFormat id=\"3\">\n#<item type=\"Integer 32\">no key</item>\n"
+                        "#<item type=\"Double\" key=\"d\"/>\n#<item type=\"Boolean\" key=\"b\"></item>\n"
+                        "#</lineFormat>\n3 8 1.5 1\n"));
+    CaptureStderr();
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.currentLineFormatKey(), "");
+    EXPECT_EQ(reader.getLogItemIntValue(""), 8);
+    EXPECT_EQ(reader.getLogItemDoubleValue("d"), 1.5);
+    EXPECT_TRUE(reader.getLogItemBooleanValue("b"));
+    EXPECT_EQ(GetCapturedStderr(), "");
+}
