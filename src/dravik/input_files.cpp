@@ -1,0 +1,247 @@
+// Loading of a run's input files before any view opens: the node positions (required), the SLR zone
+// coordinates and the complementary float values (optional), and the opening of the events log.
+// Writes the nodes of the caller's vector, the step and zoom settings of DisplayProperties, the
+// provisional window size, the load flags useSLRZones and hasComplementaryFloat, and the Data file handles.
+//
+// Sections:
+//   - Line scanning
+//   - Provisional window size
+//   - Positions file
+//   - SLR positions file
+//   - Complementary node float file
+//   - Entry
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "dravik.h"
+
+using namespace std;
+
+namespace {
+
+// ============================================================================================================
+// Line scanning
+// ============================================================================================================
+
+// One line of a text file, any length: `text` holds the line with its line end, or is null at the end.
+struct LineReader_t {
+    FILE* file;
+    char* text = nullptr;
+    size_t capacity = 0;
+
+    explicit LineReader_t(FILE* f) : file(f) {}
+    ~LineReader_t() { free(text); }
+    bool next() { return getline(&text, &capacity, file) >= 0; }
+};
+
+[[noreturn]] void parseError(const char* line) {
+    cout << "*** WARNING *** parse error on line: " << line << endl;
+    endProcess(1);
+}
+
+// A float converted to a 32-bit integer by truncation, saturating instead of overflowing (NaN gives 0).
+int32_t truncatedToInt32(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// Whether `id` names the node stored at that index (a negative id never does).
+bool isNodeIndex(const NodeVect& nodes, int32_t id) {
+    return static_cast<uint32_t>(id) < nodes.size() && nodes[static_cast<uint32_t>(id)].id == static_cast<uint32_t>(id);
+}
+
+void warnInconsistentId() {
+    cout << "*** WARNING *** node identifier inconsistent between positions and SLR positions files" << endl;
+}
+
+// ============================================================================================================
+// Provisional window size
+// ============================================================================================================
+
+void printProvisionalWindowSize() {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const int64_t quotient = sp->getWorldZSize() / sp->getWorldXSize();
+    const double ratio = static_cast<double>(quotient);
+    const double height = (DisplayProperties::windowWidth - DisplayProperties::histoWidth) * ratio +
+                          DisplayProperties::histoHeight;
+    DisplayProperties::windowHeight = static_cast<int32_t>(min(1300.0, trunc(height)));
+    if (DisplayProperties::windowWidth > 2000) DisplayProperties::windowWidth = 2000;
+    cout << "worldXSize: " << sp->getWorldXSize() << " worldZSize: " << sp->getWorldZSize() << endl;
+    cout << "ratio: " << quotient << endl;
+    cout << "windowWidth: " << DisplayProperties::windowWidth << " windowHeight: " << DisplayProperties::windowHeight
+         << endl;
+    cout << endl;
+}
+
+// ============================================================================================================
+// Positions file
+// ============================================================================================================
+
+void loadPositions(const string& fileName, NodeVect& nodes) {
+    cout << "Loading position file " << fileName << "..." << endl;
+    Data::positionsFile = fopen(fileName.c_str(), "r");
+    if (Data::positionsFile == nullptr) {
+        cout << "Error while opening position file " << fileName << endl;
+        endProcess(1);
+    }
+    LineReader_t line(Data::positionsFile);
+    int64_t v[7];
+    while (line.next()) {
+        const int count = scanIntegers(line.text, v, 7);
+        if (count == 4)
+            nodes.emplace_back(static_cast<int32_t>(v[0]), v[1], v[2], v[3], 0, 0, 0);
+        else if (count == 7)
+            nodes.emplace_back(static_cast<int32_t>(v[0]), v[4], v[5], v[6], static_cast<int32_t>(v[1]),
+                               static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]));
+        else
+            parseError(line.text);
+    }
+    cout << "  " << nodes.size() << " nodes loaded" << endl;
+}
+
+// ============================================================================================================
+// SLR positions file
+// ============================================================================================================
+
+void loadSLRPositions(const string& fileName, NodeVect& nodes) {
+    cout << "Looking for SLR positions file...";
+    Data::SLRPositionsFile = fopen(fileName.c_str(), "r");
+    if (Data::SLRPositionsFile == nullptr) {
+        cout << fileName << " not found" << endl;
+        return;
+    }
+    cout << "  " << fileName << " found" << endl;
+    DisplayProperties::useSLRZones = true;
+    LineReader_t line(Data::SLRPositionsFile);
+    int64_t v[4];
+    size_t count = 0;
+    while (line.next()) {
+        if (scanIntegers(line.text, v, 4) < 4) parseError(line.text);
+        const int32_t id = static_cast<int32_t>(v[0]);
+        if (!isNodeIndex(nodes, id)) {
+            warnInconsistentId();
+            continue;
+        }
+        GraphicNode& node = nodes[static_cast<uint32_t>(id)];
+        node.corX = static_cast<int32_t>(v[1]);
+        node.corY = static_cast<int32_t>(v[2]);
+        node.corZ = static_cast<int32_t>(v[3]);
+        count++;
+    }
+    cout << "  " << count << " SLR positions loaded for " << nodes.size() << " nodes" << endl;
+}
+
+// ============================================================================================================
+// Complementary node float file
+// ============================================================================================================
+
+// An id and a float at the start of `line`, as "%d %f" scanning reads them; false when either is missing.
+bool scanIdAndValue(const char* line, int32_t& id, float& value) {
+    char* afterId = nullptr;
+    const long long v = strtoll(line, &afterId, 10);
+    if (afterId == line) return false;
+    char* afterValue = nullptr;
+    value = strtof(afterId, &afterValue);
+    if (afterValue == afterId) return false;
+    id = static_cast<int32_t>(v);
+    return true;
+}
+
+void loadComplementaryValues(const string& fileName, NodeVect& nodes) {
+    Data::complementaryNodeFloatInfoFile = fopen(fileName.c_str(), "r");
+    if (Data::complementaryNodeFloatInfoFile == nullptr) {
+        cout << "*** ERROR *** Could not open complementary node float info file " << fileName << endl;
+        endProcess(1);
+    }
+    cout << "Loading complementary float informations from " << fileName << endl;
+    DisplayProperties::hasComplementaryFloat = true;
+    // The maximum starts at the smallest positive float, so a file of negative values ramps towards 0.
+    float minVal = FLT_MAX, maxVal = FLT_MIN;
+    size_t count = 0;
+    LineReader_t line(Data::complementaryNodeFloatInfoFile);
+    while (line.next()) {
+        int32_t id = 0;
+        float value = 0.0f;
+        if (!scanIdAndValue(line.text, id, value)) {
+            cout << "*** WARNING *** parse error on line: " << line.text << endl;
+            continue;
+        }
+        if (!isNodeIndex(nodes, id)) {
+            warnInconsistentId();
+            continue;
+        }
+        nodes[static_cast<uint32_t>(id)].complementaryFloatValue = value;
+        minVal = min(minVal, value);
+        maxVal = max(maxVal, value);
+        count++;
+    }
+    cout << "min: " << minVal << "  max: " << maxVal << endl;
+    const float span = maxVal - minVal;
+    // Equal values give no span: the ramp is flat and every node takes the colour of 0.
+    const float ratio = span > 0.0f ? 255.0f / span : 0.0f;
+    for (GraphicNode& node : nodes)
+        complementaryColour(node.complementaryFloatValue, ratio, node.complementaryRed, node.complementaryGreen,
+                            node.complementaryBlue);
+    cout << count << " complementary float informations loaded for " << nodes.size() << " nodes" << endl;
+}
+
+}  // namespace
+
+int scanIntegers(const char* line, int64_t* values, int maxCount) {
+    int count = 0;
+    const char* p = line;
+    while (count < maxCount) {
+        char* end = nullptr;
+        const long long value = strtoll(p, &end, 10);
+        if (end == p) break;
+        values[count++] = value;
+        p = end;
+    }
+    return count;
+}
+
+void complementaryColour(float value, float ratio, int32_t& red, int32_t& green, int32_t& blue) {
+    const float p = value * ratio;
+    if (value == 0.0f) {
+        red = 0, green = 255, blue = 0;
+    } else if (value < 0.0f) {
+        red = truncatedToInt32(-value * ratio), green = truncatedToInt32(p + 255.0f), blue = 0;
+    } else {
+        red = 0, green = truncatedToInt32(255.0f - p), blue = truncatedToInt32(p);
+    }
+}
+
+// ============================================================================================================
+// Entry
+// ============================================================================================================
+
+void initialiseVisualizer(NodeVect& vectGraphicNode) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    DisplayProperties::stepDuration = sp->getStepDuration();
+    DisplayProperties::normalStepDuration = sp->getStepDuration();
+    DisplayProperties::initialTimeSkip = sp->getInitialTimeSkip();
+    DisplayProperties::nodeZoom = sp->getNodeZoom();
+
+    const string base = sp->getScenarioDirectory() + "/" + sp->getPrefix();
+    const string positionsName = base + "positions" + ScenarioParameters::getDefaultExtension();
+    const string eventsName = base + "events" + ScenarioParameters::getDefaultExtension();
+    printProvisionalWindowSize();
+
+    loadPositions(positionsName, vectGraphicNode);
+    loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(), vectGraphicNode);
+    if (!sp->getComplementaryNodeFloatInfoFileName().empty())
+        loadComplementaryValues(sp->getScenarioDirectory() + "/" + sp->getComplementaryNodeFloatInfoFileName(),
+                                vectGraphicNode);
+
+    cout << "Opening events file " << eventsName << "..." << endl;
+    Data::eventsFile = fopen(eventsName.c_str(), "r");
+    if (Data::eventsFile == nullptr) {
+        cout << "Error while opening events file " << eventsName << endl;
+        endProcess(1);
+    }
+    Data::output.open(eventsName);
+}

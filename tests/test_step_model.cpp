@@ -1,0 +1,264 @@
+// The step model on small event logs: windows and the skipping of empty time, the boundary between two
+// steps, going back, the step table's limit, node marks and histogram bins, and the console lines.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "dravik/dravik.h"
+#include "test_support.h"
+
+namespace {
+
+struct Event_t {
+    std::string key;  // "s", "r", "c", "i", or another format's key
+    int64_t time;     // fs
+    int node;
+    int flow = 0, seqno = 0;
+};
+
+// An events log in the self-describing format: each key gets its header block before its first line.
+std::string eventLog(const std::vector<Event_t>& events) {
+    const std::map<std::string, int> ids = {{"s", 0}, {"r", 1}, {"c", 2}, {"i", 3}, {"rs", 5}};
+    std::map<std::string, bool> declared;
+    std::ostringstream log;
+    for (const Event_t& e : events) {
+        const int id = ids.at(e.key);
+        if (!declared[e.key]) {
+            log << "#<lineFormat id=\"" << id << "\" key=\"" << e.key << "\" description=\"event\">\n"
+                << "#    <item type=\"Integer 64\" key=\"time\">simulation time in fs</item>\n"
+                << "#    <item type=\"Integer 32\" key=\"nodeID\">node</item>\n"
+                << "#    <item type=\"Integer 32\" key=\"flow\">flow id</item>\n"
+                << "#    <item type=\"Integer 32\" key=\"seqno\">sequence number</item>\n"
+                << "#</lineFormat>\n";
+            declared[e.key] = true;
+        }
+        log << id << " " << e.time << " " << e.node << " " << e.flow << " " << e.seqno << "\n";
+    }
+    return log.str();
+}
+
+// A fresh step model over `events` with `nodeCount` nodes: the reader opened, the table emptied.
+StepData openSteps(const std::vector<Event_t>& events, simulationTime_t stepLength, simulationTime_t initialSkip = 0,
+                   int nodeCount = 4) {
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/events.log", eventLog(events));
+    Data::output.open(dir + "/events.log");
+    stepIndex = 0;
+    DisplayProperties::normalStepDuration = stepLength;
+    DisplayProperties::initialTimeSkip = initialSkip;
+    StepData step;
+    for (int i = 0; i < nodeCount; i++) step.vectGraphicNode.emplace_back(i, 0, 0, 0, 0, 0, 0);
+    return step;
+}
+
+struct Window_t {
+    simulationTime_t start, length;
+    int events;
+};
+
+void expectWindow(const StepData& s, const Window_t& expected) {
+    EXPECT_EQ(s.startTime, expected.start);
+    EXPECT_EQ(s.stepDuration, expected.length);
+    EXPECT_EQ(s.nbEvents, expected.events);
+}
+
+}  // namespace
+
+TEST(StepModel, WindowsSkipEmptyTimeAndSplitAtTheBoundary) {
+    struct Case_t {
+        std::string name;
+        std::vector<Event_t> events;
+        simulationTime_t length, skip;
+        std::vector<Window_t> windows;  // the steps entered by advancing from the first one
+    };
+    const std::vector<Case_t> cases = {
+        {"initial skip then the normal length",
+         {{"r", 3500, 0}, {"r", 3900, 1}, {"r", 4100, 2}},
+         300, 1000,
+         {{3000, 1000, 2}, {4000, 300, 1}}},
+        {"first event at ten and a half steps", {{"s", 10500, 0}, {"s", 10999, 0}, {"s", 11000, 0}}, 1000, 0,
+         {{10000, 1000, 2}, {11000, 1000, 1}}},
+        {"boundary pair", {{"c", 999, 0}, {"c", 1000, 1}}, 1000, 0, {{0, 1000, 1}, {1000, 1000, 1}}},
+        {"a gap inside the run", {{"i", 100, 0}, {"i", 5500, 0}}, 1000, 0, {{0, 1000, 1}, {5000, 1000, 1}}},
+        {"other formats are skipped", {{"rs", 10, 0}, {"r", 20, 0}, {"rs", 30, 0}}, 1000, 0, {{0, 1000, 1}}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepData step = openSteps(c.events, c.length, c.skip);
+        testing::internal::CaptureStdout();
+        bool hasEvents = advanceStep(step, 0);
+        for (size_t i = 0; i < c.windows.size(); i++) {
+            EXPECT_TRUE(hasEvents) << "step " << i;
+            expectWindow(step, c.windows[i]);
+            hasEvents = advanceStep(step, step.startTime + step.stepDuration);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(hasEvents) << "the log should be over";
+    }
+}
+
+TEST(StepModel, PrintsTheWindowAndTheEventCountOfEachStep) {
+    StepData step = openSteps({{"r", 3500, 0}, {"r", 3900, 1}, {"r", 4100, 2}}, 300, 1000);
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    advanceStep(step, step.startTime + step.stepDuration);
+    advanceStep(step, step.startTime + step.stepDuration);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loadStep [0, 1000]\n2 events loaded.\nloadStep [4000, 300]\n1 events loaded.\n"
+              "loadStep [4300, 300]\n0 events loaded.\n");
+}
+
+TEST(StepModel, GoingBackReloadsTheEarlierStep) {
+    StepData step = openSteps({{"r", 100, 0}, {"s", 1100, 1, 3, 4}, {"c", 2100, 2}}, 1000);
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    // Back from the first step reloads the first step; the table keeps its only entry.
+    EXPECT_TRUE(backStep(step));
+    expectWindow(step, {0, 1000, 1});
+    EXPECT_EQ(stepIndex, 1u);
+    EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);
+
+    advanceStep(step, 1000);
+    advanceStep(step, 2000);
+    EXPECT_TRUE(step.vectGraphicNode[2].hadCollision);
+    EXPECT_FALSE(step.vectGraphicNode[1].hasTransmitted);
+    EXPECT_TRUE(backStep(step));
+    expectWindow(step, {1000, 1000, 1});
+    // Flags are recomputed from the log for the reloaded step only.
+    EXPECT_TRUE(step.vectGraphicNode[1].hasTransmitted);
+    EXPECT_FALSE(step.vectGraphicNode[2].hadCollision);
+    EXPECT_FALSE(step.vectGraphicNode[0].hasReceived);
+    EXPECT_TRUE(backStep(step));
+    expectWindow(step, {0, 1000, 1});
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(StepModel, EmptyStepsAfterTheEndArePoppedFirstWhenGoingBack) {
+    StepData step = openSteps({{"r", 100, 0}, {"r", 1100, 0}}, 1000);
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    EXPECT_TRUE(advanceStep(step, 1000));
+    EXPECT_FALSE(advanceStep(step, 2000));
+    EXPECT_FALSE(advanceStep(step, 3000));
+    expectWindow(step, {3000, 1000, 0});
+    EXPECT_FALSE(backStep(step));  // reloads the empty step at 2000
+    expectWindow(step, {2000, 1000, 0});
+    EXPECT_TRUE(backStep(step));
+    expectWindow(step, {1000, 1000, 1});
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(StepModel, TableWarnsFromTheThousandthForwardStep) {
+    std::vector<Event_t> events;
+    for (int k = 0; k < 1003; k++) events.push_back({"r", k * 100 + 50, 0});
+    StepData step = openSteps(events, 100);
+    const std::string warning = "*** WARNING *** table is filled, going backwards does not work reliably anymore\n";
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    for (int k = 1; k < 999; k++) advanceStep(step, step.startTime + step.stepDuration);
+    const std::string before = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(before.find(warning), std::string::npos);
+    EXPECT_EQ(stepIndex, 999u);
+
+    testing::internal::CaptureStdout();
+    advanceStep(step, step.startTime + step.stepDuration);  // the 1000th forward step
+    advanceStep(step, step.startTime + step.stepDuration);
+    const std::string after = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(after, warning + "loadStep [99900, 100]\n1 events loaded.\n" + warning +
+                         "loadStep [100000, 100]\n1 events loaded.\n");
+    EXPECT_EQ(stepIndex, 999u);
+    expectWindow(step, {100000, 100, 1});
+
+    // The step on display sits in the last entry: going back reloads the step two entries earlier.
+    testing::internal::CaptureStdout();
+    backStep(step);
+    testing::internal::GetCapturedStdout();
+    expectWindow(step, {99700, 100, 1});
+}
+
+TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
+    StepData step = openSteps({{"r", 0, 0}, {"r", 10, 0}, {"c", 10, 1}, {"s", 999, 2, 3, 4}, {"i", 500, 3},
+                               {"i", 501, 0}},
+                              1000);
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    testing::internal::GetCapturedStdout();
+    const GraphicNode& n0 = step.vectGraphicNode[0];
+    EXPECT_TRUE(n0.wasActive && n0.hasReceived && n0.hadIgnored);
+    EXPECT_FALSE(n0.hasTransmitted || n0.hadCollision);
+    EXPECT_EQ(n0.nbReceptions, 2);
+    EXPECT_EQ(n0.nbIgnored, 1);
+    EXPECT_EQ(step.vectGraphicNode[2].lastTransmissionFlowIdseqno, 7);
+    EXPECT_EQ(step.histoReceptions[0], 1);
+    EXPECT_EQ(step.histoReceptions[1], 1);
+    EXPECT_EQ(step.histoCollisions[1], 1);
+    EXPECT_EQ(step.histoTransmissions[99], 1);
+    EXPECT_EQ(step.histoIgnored[50], 2);
+    EXPECT_EQ(step.histoTotal[1], 2);
+    EXPECT_EQ(step.nbEventsTotal, 6);
+    EXPECT_EQ(step.nbReceptions, 2);
+    EXPECT_EQ(step.nbIgnored, 2);
+
+    // Clearing keeps the last flow and sequence sum of the sender.
+    clearStepData(step);
+    EXPECT_EQ(step.vectGraphicNode[2].lastTransmissionFlowIdseqno, 7);
+    EXPECT_FALSE(step.vectGraphicNode[2].hasTransmitted);
+    EXPECT_EQ(step.nbEventsTotal, 0);
+    EXPECT_EQ(step.histoIgnored[50], 0);
+}
+
+TEST(StepModel, HistogramBinStaysInsideTheHundredBins) {
+    struct Case_t {
+        simulationTime_t time, start, length;
+        int bin;
+    };
+    const std::vector<Case_t> cases = {
+        {0, 0, 1000, 0},       {999, 0, 1000, 99},     {1000, 0, 1000, -1}, {-1, 0, 1000, -1},
+        {149, 0, 150, 99},     {75, 0, 150, 50},       {49, 0, 50, 98},      {0, 0, 1, 0},
+        {5099, 5000, 100, 99}, {4999, 5000, 100, -1},  {INT64_MAX - 1, 0, INT64_MAX, 99},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(histogramBin(c.time, c.start, c.length), c.bin) << c.time << " " << c.length;
+}
+
+TEST(StepModel, EventsOutsideTheWindowOrOfUnknownNodesAreCountedWithoutMarks) {
+    // A log out of time order and node ids that index no loaded node.
+    StepData step = openSteps({{"r", 5500, 1}, {"r", 4000, 0}, {"s", 5600, -3}, {"c", 5700, 4}, {"i", 5800, 99}}, 1000);
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    testing::internal::GetCapturedStdout();
+    expectWindow(step, {5000, 1000, 5});
+    EXPECT_EQ(step.nbEventsTotal, 5);
+    EXPECT_EQ(step.nbReceptions, 2);
+    EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);  // counted on its node, in no bin
+    int binned = 0;
+    for (int v : step.histoTotal) binned += v;
+    EXPECT_EQ(binned, 4);
+    EXPECT_EQ(step.histoReceptions[50], 1);
+    EXPECT_EQ(step.nbTransmissions, 1);
+    EXPECT_EQ(step.nbCollisions, 1);
+    for (const GraphicNode& n : step.vectGraphicNode) EXPECT_FALSE(n.hasTransmitted || n.hadCollision || n.hadIgnored);
+}
+
+TEST(StepModel, StartTimeIsAlignedOnTheStepGrid) {
+    StepData step;
+    step.startTime = 300;
+    step.stepDuration = 1000;
+    EXPECT_EQ(getStepStartTime(step, 1299), 300);
+    EXPECT_EQ(getStepStartTime(step, 1300), 1300);
+    EXPECT_EQ(getStepStartTime(step, 10799), 10300);
+    EXPECT_EQ(getStepStartTime(step, 50), 300);
+}
+
+TEST(StepModel, InjectCountsTotalsAndReportsUnknownTypes) {
+    StepData step;
+    step.stepDuration = 1000;
+    step.vectGraphicNode.emplace_back(0, 0, 0, 0, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    injectStepData(step, "t", 0, 10, 0);
+    injectStepData(step, "x", 0, 10, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown event type: x\n");
+    EXPECT_EQ(step.nbEventsTotal, 1);
+    EXPECT_EQ(step.histoTotal[1], 1);
+    EXPECT_FALSE(step.vectGraphicNode[0].wasActive);
+}
