@@ -856,7 +856,11 @@ string NodesArea::describe() const {
 }
 
 void NodesArea::print(string _shift) {
-    cout << _shift << "- " << describe() << "\n";
+    // The indentation comes first; the dash belongs to the shape label, which an unknown shape replaces
+    // by its error message.
+    cout << _shift;
+    const string description = describe();
+    cout << "- " << description << "\n";
     if (distribution == NodesAreaDistribution::UNIFORM)
         cout << _shift << "  UNIFORM distribution. NodesCount: " << nodesCount << "  RNGSeed: " << positionRNGSeed
              << "\n";
