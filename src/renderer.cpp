@@ -1,0 +1,717 @@
+// The 3D view's OpenGL renderer: shader sources, matrix, camera and size arithmetic, and the Renderer
+// operations over its private RenderImpl (SDL window and GL context, point buffers, camera, glyph
+// textures). Reads the SDL desktop mode, the display DPI and the font files; writes only its own GL state
+// and console messages on standard output.
+//
+// Sections:
+//   1. Shader sources
+//   2. Matrices and quaternions
+//   3. Camera arithmetic
+//   4. Window, point and label sizes
+//   5. Glyph layout
+//   6. Private state
+//   7. Window and GL set-up
+//   8. Points and frames
+//   9. Camera
+//  10. Text
+#include "renderer.h"
+
+#include <SDL2/SDL.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "utils.h"
+
+using std::cout;
+
+// ============================================================================================================
+// 1. Shader sources
+// ============================================================================================================
+
+namespace {
+
+const char* const vertexShader =
+    "#version 130\n"
+    "in vec3 inPosition;\n"
+    "in vec4 inColor;\n"
+    "out vec4 passColor;\n"
+    "uniform mat4 projMatrix;\n"
+    "void main() {\n"
+    "    passColor = inColor;\n"
+    "    gl_Position = projMatrix * vec4( inPosition, 1.0 );\n"
+    "}\n";
+
+const char* const fragmentShader =
+    "#version 130\n"
+    "in vec4 passColor;\n"
+    "out vec4 outColor;\n"
+    "void main() {\n"
+    "    outColor = passColor;\n"
+    "}\n";
+
+const char* const fontVertexShader =
+    "#version 330 core\n"
+    "layout (location = 0) in vec4 vertex; // <vec2 pos, vec2 tex>\n"
+    "out vec2 TexCoords;\n"
+    "uniform mat4 projMatrix;\n"
+    "void main()\n"
+    "{\n"
+    "  gl_Position = projMatrix * vec4(vertex.xy, 0.0, 1.0);\n"
+    "  TexCoords = vertex.zw;\n"
+    "}\n";
+
+const char* const fontFragmentShader =
+    "#version 330 core\n"
+    "in vec2 TexCoords;\n"
+    "out vec4 color;\n"
+    "uniform sampler2D text;\n"
+    "void main()\n"
+    "{\n"
+    "  vec4 sampled = vec4(1.0, 1.0, 1.0, texture(text, TexCoords).r);\n"
+    "  color = vec4(0.2, 0.2, 0.2, 1.0) * sampled;\n"
+    "}\n";
+
+// Tried in this order; the first that opens is used.
+const char* const fontFiles[] = {
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/liberation/LiberationSans-Regular.ttf",
+    "/Library/Fonts/Arial.ttf",
+    "font.ttf",
+};
+
+// Attribute locations of the point program.
+const GLuint inPositionLocation = 1;
+const GLuint inColorLocation = 2;
+
+}  // namespace
+
+// ============================================================================================================
+// 2. Matrices and quaternions
+// ============================================================================================================
+
+Matrix naiveMatMul(const Matrix& a, const Matrix b)
+{
+    Matrix result{};
+    for (int c = 0; c < 4; c++) {
+        for (int r = 0; r < 4; r++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) sum += a[k * 4 + r] * b[c * 4 + k];
+            result[c * 4 + r] = sum;
+        }
+    }
+    return result;
+}
+
+Quaternion naiveQuatMul(const Quaternion& a, const Quaternion& b)
+{
+    return Quaternion{a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+                      a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+                      a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+                      a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+}
+
+Matrix getTranslationMatrix(const Vector& v)
+{
+    Matrix m{};
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+    m[12] = v[0];
+    m[13] = v[1];
+    m[14] = v[2];
+    return m;
+}
+
+Matrix getRotationMatrix(const Quaternion& q)
+{
+    const float w = q[0], x = q[1], y = q[2], z = q[3];
+    Matrix m{};
+    m[0] = w * w + x * x - y * y - z * z;
+    m[1] = 2.0f * (x * y - w * z);
+    m[2] = 2.0f * (x * z + w * y);
+    m[4] = 2.0f * (x * y + w * z);
+    m[5] = w * w - x * x + y * y - z * z;
+    m[6] = 2.0f * (y * z - w * x);
+    m[8] = 2.0f * (x * z - w * y);
+    m[9] = 2.0f * (y * z + w * x);
+    m[10] = w * w - x * x - y * y + z * z;
+    m[15] = 1.0f;
+    return m;
+}
+
+Matrix getProjectionMatrix(float left, float right, float bottom, float top, float near, float far)
+{
+    Matrix m{};
+    m[0] = 2.0f * near / (right - left);
+    m[5] = 2.0f * near / (top - bottom);
+    m[8] = (right + left) / (right - left);
+    m[9] = (top + bottom) / (top - bottom);
+    m[10] = -(far + near) / (far - near);
+    m[11] = -1.0f;
+    m[14] = -2.0f * far * near / (far - near);
+    return m;
+}
+
+Matrix clearProjMatrix(int width, int height)
+{
+    const float left = static_cast<float>(-width), right = static_cast<float>(width);
+    const float bottom = static_cast<float>(-height), top = static_cast<float>(height);
+    const float near = left, far = right;
+    Matrix m{};
+    m[0] = 2.0f / (right - left);
+    m[5] = 2.0f / (top - bottom);
+    m[10] = -2.0f / (far - near);
+    m[12] = -(right + left) / (right - left);
+    m[13] = -(top + bottom) / (top - bottom);
+    m[14] = -(far + near) / (far - near);
+    m[15] = 1.0f;
+    return m;
+}
+
+// ============================================================================================================
+// 3. Camera arithmetic
+// ============================================================================================================
+
+namespace {
+// The value of pi used by every angle conversion of the camera.
+const double cameraPi = 3.141592;
+const double fovyDegrees = 70.0;
+}  // namespace
+
+Frustum_t windowFrustum(int windowWidth, int windowHeight)
+{
+    Frustum_t frustum;
+    frustum.w = 0.01 * windowWidth;
+    frustum.h = 0.01 * windowHeight;
+    const double fovyInRadians = fovyDegrees * cameraPi / 180.0;
+    frustum.near = static_cast<float>(frustum.h / std::tan(fovyInRadians / 2.0));
+    frustum.far = static_cast<float>(frustum.near * 1e12);
+    return frustum;
+}
+
+float viewDistance(float zoff, float width, float height, int windowWidth, int windowHeight)
+{
+    // Vertical field of view in radians times the aspect ratio: a linear estimate of the horizontal one.
+    const float fovxInRadians = 1.2217302f / static_cast<float>(windowHeight) * static_cast<float>(windowWidth);
+    // 0.70020735: tan(35 degrees) with the camera's pi.
+    const float hdist = static_cast<float>(height * 1.1) * 0.5f / 0.70020735f;
+    const float wdist = static_cast<float>(width * 1.1) * 0.5f / std::tan(fovxInRadians * 0.5f);
+    return std::max(wdist, hdist) + zoff;
+}
+
+Quaternion eulerQuaternion(float yaw, float pitch, float roll)
+{
+    const double yawHalf = static_cast<double>(yaw + yaw) * cameraPi / 360.0 * 0.5;
+    const double pitchHalf = static_cast<double>(pitch + pitch) * cameraPi / 360.0 * 0.5;
+    const double rollHalf = static_cast<double>(roll + roll) * cameraPi / 360.0 * 0.5;
+    const double cy = std::cos(yawHalf), sy = std::sin(yawHalf);
+    const double cp = std::cos(pitchHalf), sp = std::sin(pitchHalf);
+    const double cr = std::cos(rollHalf), sr = std::sin(rollHalf);
+    return Quaternion{static_cast<float>(cy * cp * cr + sy * sp * sr), static_cast<float>(cy * cp * sr - sy * sp * cr),
+                      static_cast<float>(cy * sp * cr + sy * cp * sr), static_cast<float>(sy * cp * cr - cy * sp * sr)};
+}
+
+Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternion& rotation, int windowWidth,
+                    int windowHeight)
+{
+    const Frustum_t f = windowFrustum(windowWidth, windowHeight);
+    const Matrix proj = getProjectionMatrix(static_cast<float>(-f.w), static_cast<float>(f.w),
+                                            static_cast<float>(-f.h), static_cast<float>(f.h), f.near, f.far);
+    const Matrix rot = getRotationMatrix(rotation);
+    const Matrix mov = getTranslationMatrix(position);
+    const Matrix focusShift = getTranslationMatrix(focus);
+    return naiveMatMul(proj, naiveMatMul(mov, naiveMatMul(rot, focusShift)));
+}
+
+// ============================================================================================================
+// 4. Window, point and label sizes
+// ============================================================================================================
+
+std::pair<int, int> windowSizeForDesktop(int desktopWidth, int desktopHeight)
+{
+    return {static_cast<int>(0.8 * desktopWidth), static_cast<int>(0.8 * desktopHeight)};
+}
+
+float fontSizeForDpi(float dpi)
+{
+    return dpi / 600.0f;
+}
+
+float staticPointSize(float fontSize)
+{
+    return 32.0f * fontSize;
+}
+
+float dynamicPointSize(float fontSize)
+{
+    return 64.0f * fontSize;
+}
+
+Text fpsLabel(uint32_t fps, float fontSize, int width, int height)
+{
+    char digits[16];
+    snprintf(digits, sizeof digits, "%u", fps);
+    return Text{64.0f * fontSize - static_cast<float>(width), 128.0f * fontSize - static_cast<float>(height),
+                std::string(digits) + " fps"};
+}
+
+void countFrame(std::chrono::steady_clock::time_point& fpsTime, uint32_t& fpsCount, uint32_t& lastFps,
+                std::chrono::steady_clock::time_point now)
+{
+    fpsCount += 1;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - fpsTime).count();  // ns
+    if (static_cast<double>(elapsed) / 1e9 > 1.0) {
+        lastFps = fpsCount;
+        fpsCount = 0;
+        fpsTime = now;
+    }
+}
+
+// ============================================================================================================
+// 5. Glyph layout
+// ============================================================================================================
+
+GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float scale)
+{
+    const float xpos = static_cast<float>(pen) + static_cast<float>(ch.xBearing) * scale;
+    // Signed: a glyph lying wholly above the baseline has fewer rows than its bearing.
+    const int64_t below = static_cast<int64_t>(ch.ySize) - ch.yBearing;  // bitmap rows under the baseline
+    const float ypos = baseline - static_cast<float>(below) * scale;
+    const float w = static_cast<float>(ch.xSize) * scale;
+    const float h = static_cast<float>(ch.ySize) * scale;
+    return GlyphQuad_t{xpos,     ypos + h, 0.0f, 0.0f,  //
+                       xpos,     ypos,     0.0f, 1.0f,  //
+                       xpos + w, ypos,     1.0f, 1.0f,  //
+                       xpos,     ypos + h, 0.0f, 0.0f,  //
+                       xpos + w, ypos,     1.0f, 1.0f,  //
+                       xpos + w, ypos + h, 1.0f, 0.0f};
+}
+
+int nextPen(int pen, const FontCharInfo& ch, float scale)
+{
+    return static_cast<int>(static_cast<float>(pen) + static_cast<float>(ch.Advance / 64) * scale);
+}
+
+// ============================================================================================================
+// 6. Private state
+// ============================================================================================================
+
+// Everything a Renderer owns: window and context, GL objects, camera, frame counter, queued texts, glyphs
+// and the two point layers with their upload flags.
+struct RenderImpl {
+    int width = 0, height = 0;  // window size, pixels
+    float dpi = 0.0f;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint staticVao = 0, staticVbo = 0;
+    GLuint dynamicVao = 0, dynamicVbo = 0;
+    GLuint program = 0;
+    const GLuint inPosition = inPositionLocation;
+    const GLuint inColor = inColorLocation;
+    Matrix projMatrix{};
+    Vector focus{}, position{};  // world units
+    Quaternion rotation{};
+    std::chrono::steady_clock::time_point fpsTime{};
+    uint32_t fpsCount = 0;
+    uint32_t lastFps = 0;
+    std::vector<Text> texts;
+    std::map<char, FontCharInfo> chars;
+    GLuint fontVao = 0, fontVbo = 0, fontProgram = 0;
+    float fontSize = 0.1875f;  // text units per glyph bitmap pixel; DPI / 600 once the display is known
+    std::vector<Point> staticPoints;
+    bool loadedStaticPoints = false;
+    std::vector<Point> dynPoints;
+    bool loadedDynPoints = false;
+};
+
+Renderer::Renderer() : impl(new RenderImpl) {}
+
+Renderer::~Renderer()
+{
+    delete impl;
+}
+
+// ============================================================================================================
+// 7. Window and GL set-up
+// ============================================================================================================
+
+namespace {
+
+[[noreturn]] void failWithSdlError(const char* what, bool quitSdl)
+{
+    cout << what << SDL_GetError() << "\n";
+    if (quitSdl) SDL_Quit();
+    endProcess(1);
+}
+
+void setContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
+// Generates and binds a vertex array and buffer laid out as an array of Point.
+void createPointLayer(GLuint& vao, GLuint& vbo)
+{
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(inPositionLocation);
+    glEnableVertexAttribArray(inColorLocation);
+    glVertexAttribPointer(inPositionLocation, 3, GL_FLOAT, GL_FALSE, sizeof(Point), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(inColorLocation, 4, GL_FLOAT, GL_FALSE, sizeof(Point),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+}
+
+}  // namespace
+
+void Renderer::createWindow(std::string title)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("SDL_Init failed: ", false);
+    detectWindowSize();
+    setContextAttributes();
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, impl->width,
+                                    impl->height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (impl->window == nullptr) failWithSdlError("SDL_CreateWindow failed: ", true);
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (impl->context == nullptr) failWithSdlError("SDL_GL_CreateContext failed: ", true);
+
+    createShaders();
+    createFont();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    glViewport(0, 0, impl->width, impl->height);
+    createPointLayer(impl->staticVao, impl->staticVbo);
+    createPointLayer(impl->dynamicVao, impl->dynamicVbo);
+
+    glUseProgram(impl->fontProgram);
+    const Matrix textProjection = clearProjMatrix(impl->width, impl->height);
+    glUniformMatrix4fv(glGetUniformLocation(impl->fontProgram, "projMatrix"), 1, GL_FALSE, textProjection.data());
+    impl->loadedDynPoints = false;
+    impl->loadedStaticPoints = false;
+    impl->fpsTime = std::chrono::steady_clock::now();
+}
+
+void Renderer::detectWindowSize()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        const std::pair<int, int> size = windowSizeForDesktop(mode.w, mode.h);
+        impl->width = size.first;
+        impl->height = size.second;
+    } else {
+        cout << "SDL_GetDesktopDisplayMode failed: " << SDL_GetError() << "\n";
+        impl->width = fallbackWindowWidth;
+        impl->height = fallbackWindowHeight;
+    }
+    if (SDL_GetDisplayDPI(0, &impl->dpi, nullptr, nullptr) == 0) {
+        impl->fontSize = fontSizeForDpi(impl->dpi);
+    } else {
+        cout << "SDL_GetDisplayDPI failed, defaulting to 92 dpi.\n";
+        impl->dpi = fallbackDpi;
+        impl->fontSize = fontSizeForDpi(fallbackDpi);
+    }
+}
+
+GLuint createShader(GLenum shaderType, const char* source)
+{
+    const GLuint shader = glCreateShader(shaderType);
+    const GLint length = static_cast<GLint>(strlen(source));
+    glShaderSource(shader, 1, &source, &length);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != GL_FALSE) return shader;
+
+    GLint logLength = 0;  // bytes, terminating zero included
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<char> log(static_cast<size_t>(logLength) + 1, '\0');
+    if (logLength > 0) glGetShaderInfoLog(shader, logLength, nullptr, log.data());
+    cout << "Could not compile shader. Error code: " << status << ", message: " << log.data() << "\n";
+    endProcess(1);
+}
+
+void Renderer::createShaders()
+{
+    const GLuint vertex = createShader(GL_VERTEX_SHADER, vertexShader);
+    const GLuint fragment = createShader(GL_FRAGMENT_SHADER, fragmentShader);
+    impl->program = glCreateProgram();
+    glAttachShader(impl->program, vertex);
+    glAttachShader(impl->program, fragment);
+    glBindAttribLocation(impl->program, impl->inPosition, "inPosition");
+    glBindAttribLocation(impl->program, impl->inColor, "inColor");
+    glLinkProgram(impl->program);
+    glUseProgram(impl->program);
+}
+
+void Renderer::closeWindow()
+{
+    for (const auto& entry : impl->chars) glDeleteTextures(1, &entry.second.texture);
+    impl->chars.clear();
+    SDL_GL_DeleteContext(impl->context);
+    impl->context = nullptr;
+    SDL_DestroyWindow(impl->window);
+    impl->window = nullptr;
+    SDL_Quit();
+}
+
+std::pair<int, int> Renderer::getWindowSize() const
+{
+    return {impl->width, impl->height};
+}
+
+// ============================================================================================================
+// 8. Points and frames
+// ============================================================================================================
+
+void Renderer::addStaticPoint(const Point& point)
+{
+    impl->staticPoints.push_back(point);
+    impl->loadedStaticPoints = false;
+}
+
+void Renderer::clearDynamicPoints()
+{
+    impl->dynPoints.clear();
+    impl->loadedDynPoints = false;
+}
+
+void Renderer::addDynamicPoint(const Point& point)
+{
+    impl->dynPoints.push_back(point);
+    impl->loadedDynPoints = false;
+}
+
+void Renderer::addDynamicPoint(float x, float y, float z, float r, float g, float b, float a)
+{
+    addDynamicPoint(Point{x, y, z, r, g, b, a});
+}
+
+void Renderer::addText(const Text& text)
+{
+    impl->texts.push_back(text);
+}
+
+void Renderer::addText(float x, float y, const std::string& text)
+{
+    impl->texts.push_back(Text{x, y, text});
+}
+
+namespace {
+
+// Replaces the whole content of a layer's buffer with points.
+void uploadPoints(GLuint vao, GLuint vbo, const std::vector<Point>& points, GLenum usage)
+{
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(), usage);
+}
+
+// One draw call for a whole layer.
+void drawPoints(GLuint vao, GLuint vbo, size_t count, float size)
+{
+    glPointSize(size);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+}
+
+}  // namespace
+
+void Renderer::reloadPoints()
+{
+    if (!impl->loadedStaticPoints) {
+        uploadPoints(impl->staticVao, impl->staticVbo, impl->staticPoints, GL_STATIC_DRAW);
+        impl->loadedStaticPoints = true;
+    }
+    if (!impl->loadedDynPoints) {
+        uploadPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints, GL_DYNAMIC_DRAW);
+        impl->loadedDynPoints = true;
+    }
+}
+
+void Renderer::redraw()
+{
+    assert(impl->context != nullptr);
+    reloadPoints();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(impl->program);
+    drawPoints(impl->staticVao, impl->staticVbo, impl->staticPoints.size(), staticPointSize(impl->fontSize));
+    drawPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints.size(), dynamicPointSize(impl->fontSize));
+    for (const Text& text : impl->texts) redrawFont(text);
+    impl->texts.clear();
+    SDL_GL_SwapWindow(impl->window);
+
+    countFrame(impl->fpsTime, impl->fpsCount, impl->lastFps, std::chrono::steady_clock::now());
+    addText(fpsLabel(impl->lastFps, impl->fontSize, impl->width, impl->height));
+}
+
+// ============================================================================================================
+// 9. Camera
+// ============================================================================================================
+
+void Renderer::resetView(float xoff, float yoff, float zoff, float width, float height)
+{
+    impl->focus = Vector{-xoff, -yoff, -zoff};
+    impl->position = Vector{0.0f, 0.0f, -viewDistance(zoff, width, height, impl->width, impl->height)};
+    impl->rotation = Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+    recomputeProjMatrix();
+}
+
+void Renderer::translate(const Vector& v)
+{
+    for (int i = 0; i < 3; i++) impl->position[i] += v[i];
+    recomputeProjMatrix();
+}
+
+void Renderer::translate(float x, float y, float z)
+{
+    translate(Vector{x, y, z});
+}
+
+void Renderer::rotate(float yaw, float pitch, float roll)
+{
+    impl->rotation = naiveQuatMul(impl->rotation, eulerQuaternion(yaw, pitch, roll));
+    recomputeProjMatrix();
+}
+
+void Renderer::recomputeProjMatrix()
+{
+    setProjMatrix(cameraMatrix(impl->focus, impl->position, impl->rotation, impl->width, impl->height));
+}
+
+void Renderer::setProjMatrix(const Matrix& matrix)
+{
+    assert(impl->context != nullptr);
+    impl->projMatrix = matrix;
+    glUseProgram(impl->program);
+    glUniformMatrix4fv(glGetUniformLocation(impl->program, "projMatrix"), 1, GL_FALSE, impl->projMatrix.data());
+}
+
+// ============================================================================================================
+// 10. Text
+// ============================================================================================================
+
+namespace {
+
+// The first font file of the list that FreeType opens, or null.
+FT_Face openFirstFont(FT_Library library)
+{
+    for (const char* path : fontFiles) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, path, 0, &face) == 0) return face;
+    }
+    return nullptr;
+}
+
+// A texture holding the coverage bitmap of the glyph just rendered into the face's slot.
+GLuint glyphTexture(const FT_Bitmap& bitmap)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), 0,
+                 GL_RED, GL_UNSIGNED_BYTE, bitmap.buffer);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+// Rasterises the character codes 0 to 127 into one texture each; a code that fails is reported and skipped.
+void loadGlyphs(FT_Face face, std::map<char, FontCharInfo>& chars)
+{
+    for (int c = 0; c <= 127; c++) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
+            cout << "FT_LoadChar(" << c << ") failed.\n";
+            continue;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        chars[static_cast<char>(c)] =
+            FontCharInfo{glyphTexture(slot->bitmap), slot->bitmap.width, slot->bitmap.rows, slot->bitmap_left,
+                         slot->bitmap_top, static_cast<int64_t>(slot->advance.x)};
+    }
+}
+
+}  // namespace
+
+void Renderer::createFont()
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        cout << "FT_Init_FreeType() failed." << "\n";
+        endProcess(1);
+    }
+    FT_Face face = openFirstFont(library);
+    if (face == nullptr) {
+        cout << "FT_New_Face failed; no font file found (LiberationSans-Regular, Arial), please create a file called "
+                "font.ttf in the current directory"
+             << "\n";
+        endProcess(1);
+    }
+    // 128 points (8192 in 26.6 fixed point) at 96 dpi: glyphs are rasterised large and scaled down when drawn.
+    FT_Set_Char_Size(face, 8192, 8192, 96, 96);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    loadGlyphs(face, impl->chars);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    const GLuint vertex = createShader(GL_VERTEX_SHADER, fontVertexShader);
+    const GLuint fragment = createShader(GL_FRAGMENT_SHADER, fontFragmentShader);
+    impl->fontProgram = glCreateProgram();
+    glAttachShader(impl->fontProgram, vertex);
+    glAttachShader(impl->fontProgram, fragment);
+    glLinkProgram(impl->fontProgram);
+    glUseProgram(impl->fontProgram);
+
+    // One glyph quad: 6 vertices of 4 floats (x, y, u, v), 96 bytes.
+    glGenVertexArrays(1, &impl->fontVao);
+    glGenBuffers(1, &impl->fontVbo);
+    glBindVertexArray(impl->fontVao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->fontVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(GlyphQuad_t), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(0));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+void Renderer::redrawFont(const Text& text)
+{
+    glUseProgram(impl->fontProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(impl->fontVao);
+    int pen = static_cast<int>(text.x);  // text units
+    const float scale = impl->fontSize;  // text units per bitmap pixel
+    for (const char c : text.text) {
+        // A character without a glyph gets an all-zero entry: it draws nothing and leaves the pen in place.
+        const FontCharInfo& ch = impl->chars[c];
+        const GlyphQuad_t quad = glyphQuad(ch, pen, text.y, scale);
+        glBindTexture(GL_TEXTURE_2D, ch.texture);
+        glBindBuffer(GL_ARRAY_BUFFER, impl->fontVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        pen = nextPen(pen, ch, scale);
+    }
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}

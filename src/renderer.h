@@ -1,0 +1,189 @@
+// OpenGL drawing device of the 3D view: the Renderer class (one window, a static and a dynamic layer of
+// coloured points, one-frame text items, an orbit camera), the records it draws, and the plain arithmetic
+// behind it (matrices, quaternions, camera placement, window, point and glyph sizes). Renderer keeps all of
+// its state in its private RenderImpl and touches no global of the program; SDL and OpenGL are its only
+// shared state.
+//
+// Sections:
+//   - Drawn records
+//   - Matrices and quaternions
+//   - Camera arithmetic
+//   - Window, point and label sizes
+//   - Glyph layout
+//   - Renderer
+#ifndef DRAVIK_RENDERER_H
+#define DRAVIK_RENDERER_H
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+// ============================================================================================================
+// Drawn records
+// ============================================================================================================
+
+// One coloured vertex as the GPU buffers hold it: position in world units (nm in the 3D map), then colour
+// and opacity, each 0 to 1.
+struct Point {
+    float x, y, z;
+    float r, g, b, a;
+};
+static_assert(sizeof(Point) == 28, "Point must be seven tightly packed floats");
+
+// A one-frame text item; (x, y) is the pen position on the baseline of its first character, in text space
+// (origin at the window centre, y up, one unit = half a pixel).
+struct Text {
+    float x;
+    float y;
+    std::string text;
+};
+
+// Column-major 4x4 matrix as OpenGL consumes it: element index = column * 4 + row.
+typedef std::array<float, 16> Matrix;
+// (w, x, y, z), w first.
+typedef std::array<float, 4> Quaternion;
+// (x, y, z).
+typedef std::array<float, 3> Vector;
+
+// ============================================================================================================
+// Matrices and quaternions (32-bit float arithmetic)
+// ============================================================================================================
+
+// The product a x b.
+Matrix naiveMatMul(const Matrix& a, const Matrix b);
+// The Hamilton product a (x) b.
+Quaternion naiveQuatMul(const Quaternion& a, const Quaternion& b);
+Matrix getTranslationMatrix(const Vector& v);
+// The rotation by the conjugate of q, q taken as it is (not normalised).
+Matrix getRotationMatrix(const Quaternion& q);
+Matrix getProjectionMatrix(float left, float right, float bottom, float top, float near, float far);
+// Orthographic projection of text space: x in [-width, width], y in [-height, height], origin at the centre.
+Matrix clearProjMatrix(int width, int height);
+
+// ============================================================================================================
+// Camera arithmetic
+// ============================================================================================================
+
+// The perspective frustum of a window: 70 degrees vertical field of view.
+struct Frustum_t {
+    double w;    // half width of the near plane: 0.01 * window width in pixels
+    double h;    // half height of the near plane: 0.01 * window height in pixels
+    float near;  // distance of the near plane
+    float far;   // distance of the far plane: near * 1e12
+};
+Frustum_t windowFrustum(int windowWidth, int windowHeight);
+
+// Camera distance at which a width x height area (world units), enlarged by 10 %, just fits a window of
+// windowWidth x windowHeight pixels, plus zoff.
+float viewDistance(float zoff, float width, float height, int windowWidth, int windowHeight);
+
+// The quaternion of the rotations yaw about z, pitch about y and roll about x, angles in degrees.
+Quaternion eulerQuaternion(float yaw, float pitch, float roll);
+
+// The combined matrix of the point shader: projection x T(position) x R(rotation) x T(focus).
+Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternion& rotation, int windowWidth,
+                    int windowHeight);
+
+// ============================================================================================================
+// Window, point and label sizes
+// ============================================================================================================
+
+// Window size used when the desktop display mode cannot be read, pixels.
+const int fallbackWindowWidth = 640;
+const int fallbackWindowHeight = 480;
+// DPI used when the display cannot tell its own.
+const float fallbackDpi = 92.0f;
+
+// Window size for a desktop of desktopWidth x desktopHeight pixels: 80 % of it in each direction.
+std::pair<int, int> windowSizeForDesktop(int desktopWidth, int desktopHeight);
+// Scale factor of point sizes and glyphs for a display DPI.
+float fontSizeForDpi(float dpi);
+// Diameters of the static and dynamic points, pixels.
+float staticPointSize(float fontSize);
+float dynamicPointSize(float fontSize);
+// The frame-rate label, near the bottom-left corner of a window of width x height pixels.
+Text fpsLabel(uint32_t fps, float fontSize, int width, int height);
+// Counts one presented frame at time now; an interval longer than one second ends with lastFps = its count.
+void countFrame(std::chrono::steady_clock::time_point& fpsTime, uint32_t& fpsCount, uint32_t& lastFps,
+                std::chrono::steady_clock::time_point now);
+
+// ============================================================================================================
+// Glyph layout
+// ============================================================================================================
+
+// One rasterised glyph.
+struct FontCharInfo {
+    GLuint texture;    // single red channel = coverage
+    uint32_t xSize;    // bitmap width, pixels
+    uint32_t ySize;    // bitmap rows, pixels
+    int32_t xBearing;  // pen position to the bitmap's left edge, pixels
+    int32_t yBearing;  // baseline up to the bitmap's top row, pixels
+    int64_t Advance;   // horizontal pen advance, 1/64 pixel
+};
+
+// Six vertices (x, y, u, v) of the two triangles of one glyph, text space; v = 0 at the bitmap's first row.
+typedef std::array<float, 24> GlyphQuad_t;
+// The quad of glyph ch drawn with its pen at (pen, baseline), scale text units per bitmap pixel.
+GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float scale);
+// The pen position after glyph ch, truncated toward zero.
+int nextPen(int pen, const FontCharInfo& ch, float scale);
+
+// ============================================================================================================
+// Renderer
+// ============================================================================================================
+
+struct RenderImpl;
+
+// Compiles one shader; prints the compile log and ends the process when compilation fails.
+GLuint createShader(GLenum shaderType, const char* source);
+
+// Draws, every frame and in this order: the static points (uploaded once), the dynamic points (uploaded
+// after each change), then the queued text items, which last one frame. createWindow comes first; only
+// point and text additions may precede it. All calls belong to the thread that created the window.
+class Renderer {
+public:
+    Renderer();
+    // Releases the private state only, no OpenGL or SDL object.
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void createWindow(std::string title);
+    void redraw();
+    // Deletes the glyph textures, the context and the window, then shuts SDL down.
+    void closeWindow();
+    // Window size, pixels.
+    std::pair<int, int> getWindowSize() const;
+
+    // Aims the camera at (xoff, yoff, zoff) so that a width x height area (world units) fits the window.
+    void resetView(float xoff, float yoff, float zoff, float width, float height);
+    // Moves the scene by v (world units) after rotation.
+    void translate(const Vector& v);
+    void translate(float x, float y, float z);
+    // Composes a rotation, degrees, on the right of the current one.
+    void rotate(float yaw, float pitch, float roll);
+
+    void addStaticPoint(const Point& point);
+    void clearDynamicPoints();
+    void addDynamicPoint(const Point& point);
+    void addDynamicPoint(float x, float y, float z, float r, float g, float b, float a);
+    void addText(const Text& text);
+    void addText(float x, float y, const std::string& text);
+
+private:
+    RenderImpl* impl;
+
+    void detectWindowSize();
+    void createShaders();
+    void createFont();
+    void redrawFont(const Text& text);
+    void reloadPoints();
+    void setProjMatrix(const Matrix& matrix);
+    void recomputeProjMatrix();
+};
+
+#endif
