@@ -379,6 +379,14 @@ void createPointLayer(GLuint& vao, GLuint& vbo)
                           reinterpret_cast<void*>(3 * sizeof(float)));
 }
 
+// Makes the text program current with the projection of a width x height window (pixels).
+void loadTextProjection(GLuint fontProgram, int width, int height)
+{
+    glUseProgram(fontProgram);
+    const Matrix textProjection = clearProjMatrix(width, height);
+    glUniformMatrix4fv(glGetUniformLocation(fontProgram, "projMatrix"), 1, GL_FALSE, textProjection.data());
+}
+
 }  // namespace
 
 void Renderer::createWindow(std::string title)
@@ -394,16 +402,14 @@ void Renderer::createWindow(std::string title)
 
     createShaders();
     createFont();
+    // Translucent points and glyphs blend over what is drawn before them; no depth test: draw order decides.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
     glViewport(0, 0, impl->width, impl->height);
     createPointLayer(impl->staticVao, impl->staticVbo);
     createPointLayer(impl->dynamicVao, impl->dynamicVbo);
-
-    glUseProgram(impl->fontProgram);
-    const Matrix textProjection = clearProjMatrix(impl->width, impl->height);
-    glUniformMatrix4fv(glGetUniformLocation(impl->fontProgram, "projMatrix"), 1, GL_FALSE, textProjection.data());
+    loadTextProjection(impl->fontProgram, impl->width, impl->height);
     impl->loadedDynPoints = false;
     impl->loadedStaticPoints = false;
     impl->fpsTime = std::chrono::steady_clock::now();
@@ -651,6 +657,33 @@ void loadGlyphs(FT_Face face, std::map<char, FontCharInfo>& chars)
     }
 }
 
+// The text program, made current; its vertex input is location 0 and its sampler keeps texture unit 0.
+GLuint createFontProgram()
+{
+    const GLuint vertex = createShader(GL_VERTEX_SHADER, fontVertexShader);
+    const GLuint fragment = createShader(GL_FRAGMENT_SHADER, fontFragmentShader);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glUseProgram(program);
+    return program;
+}
+
+// Vertex array and buffer of one glyph quad: 6 vertices of 4 floats (x, y, u, v), 96 bytes.
+void createGlyphQuadBuffer(GLuint& vao, GLuint& vbo)
+{
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(GlyphQuad_t), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(0));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
 }  // namespace
 
 void Renderer::createFont()
@@ -674,24 +707,8 @@ void Renderer::createFont()
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
-    const GLuint vertex = createShader(GL_VERTEX_SHADER, fontVertexShader);
-    const GLuint fragment = createShader(GL_FRAGMENT_SHADER, fontFragmentShader);
-    impl->fontProgram = glCreateProgram();
-    glAttachShader(impl->fontProgram, vertex);
-    glAttachShader(impl->fontProgram, fragment);
-    glLinkProgram(impl->fontProgram);
-    glUseProgram(impl->fontProgram);
-
-    // One glyph quad: 6 vertices of 4 floats (x, y, u, v), 96 bytes.
-    glGenVertexArrays(1, &impl->fontVao);
-    glGenBuffers(1, &impl->fontVbo);
-    glBindVertexArray(impl->fontVao);
-    glBindBuffer(GL_ARRAY_BUFFER, impl->fontVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(GlyphQuad_t), nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(0));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    impl->fontProgram = createFontProgram();
+    createGlyphQuadBuffer(impl->fontVao, impl->fontVbo);
 }
 
 void Renderer::redrawFont(const Text& text)
