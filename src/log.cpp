@@ -19,10 +19,13 @@
 // 1. Field conversion
 // ============================================================================================================
 
-// The bytes that strtol and strtod skip before a number.
-static inline bool isBlankByte(char c)
+// Fields are cut in place: a field runs from its first byte to the next space or the end of the line, and
+// each conversion reads its field where it lies and leaves the cursor at the field's end.
+
+// The bytes other than the space that strtol and strtod skip before a number (a space ends a field).
+static inline bool isBlankInField(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return c >= '\t' && c <= '\r';
 }
 
 static inline bool isDigitByte(char c)
@@ -30,44 +33,113 @@ static inline bool isDigitByte(char c)
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Base-10 conversion of [p, end) as strtol does it in 64 bits: leading white space, optional sign, digits up
-// to the first other byte. No digits gives 0 and clears *hasDigits; values beyond 64 bits saturate.
-static int64_t convertInteger(const char* p, const char* end, bool* hasDigits = nullptr)
+static inline const char* fieldEnd(const char* p, const char* end)
 {
-    while (p < end && isBlankByte(*p)) ++p;
+    while (p < end && *p != ' ') ++p;
+    return p;
+}
+
+// Moves the cursor to the start of the next field; false when the line holds no more field.
+static inline bool skipSeparators(const char*& cursor, const char* end)
+{
+    while (cursor < end && *cursor == ' ') ++cursor;
+    return cursor < end;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read eight bytes at a time, first byte lowest");
+
+// The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value.
+// Reads the eight bytes as one word, so that a field's digits cost no branch each.
+static inline uint64_t leadingDigits(const char* p, int* count)
+{
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const uint64_t values = chunk - 0x3030303030303030ULL;
+    // The high bit of a byte is set in `values` below '0' or from 0xBA up, in the sum from ':' to 0xB9.
+    const uint64_t nonDigits = (values | (chunk + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+    *count = nonDigits != 0 ? __builtin_ctzll(nonDigits) / 8 : 8;
+    if (*count == 0) return 0;
+    // Keep the digits as the last bytes of eight, after leading zeros, then combine them pairwise.
+    uint64_t v = values << (8 * (8 - *count));
+    v = v * 10 + (v >> 8);
+    return ((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+            ((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >> 32;
+}
+
+// Base-10 conversion of the field at `cursor`, as strtol does it in 64 bits: leading white space, optional
+// sign, digits up to the first other byte. No digits gives 0 and clears *hasDigits; values beyond 64 bits
+// saturate.
+static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* hasDigits)
+{
+    static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const char* p = cursor;
+    while (p < end && isBlankInField(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     const char* digits = p;
     uint64_t magnitude = 0;
+    if (end - p >= 8) {
+        int count = 0;
+        magnitude = leadingDigits(p, &count);
+        p += count;
+        if (count == 8 && end - p >= 8) {
+            const uint64_t next = leadingDigits(p, &count);
+            magnitude = magnitude * powersOfTen[count] + next;
+            p += count;
+        }
+    }
+    // Up to eighteen digits cannot overflow; only longer numbers pay for the range test.
+    const char* fastEnd = end - digits > 18 ? digits + 18 : end;
+    for (; p < fastEnd && isDigitByte(*p); ++p) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     bool overflow = false;
     for (; p < end && isDigitByte(*p); ++p) {
         const unsigned digit = static_cast<unsigned>(*p - '0');
-        if (magnitude > (limit - digit) / 10) overflow = true;
+        if (magnitude > limit / 10 || (magnitude == limit / 10 && digit > limit % 10)) overflow = true;
         if (!overflow) magnitude = magnitude * 10 + digit;
     }
     if (hasDigits != nullptr) *hasDigits = p != digits;
+    cursor = fieldEnd(p, end);
     if (overflow) magnitude = limit;
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// Decimal or exponent notation of a double in [p, end), as strtod reads it: leading white space, optional
-// sign, then the longest number (or "inf", "nan"); anything else gives 0.0. Locale-independent.
-static double convertDouble(const char* p, const char* end)
+// The same conversion, with the common case inline: one to seven digits followed by a space.
+static inline int64_t convertInteger(const char*& cursor, const char* end, bool* hasDigits = nullptr)
 {
-    while (p < end && isBlankByte(*p)) ++p;
+    if (end - cursor >= 8 && isDigitByte(*cursor)) {
+        int count = 0;
+        const uint64_t value = leadingDigits(cursor, &count);
+        if (count < 8 && cursor[count] == ' ') {
+            cursor += count;
+            if (hasDigits != nullptr) *hasDigits = true;
+            return static_cast<int64_t>(value);
+        }
+    }
+    return convertIntegerInFull(cursor, end, hasDigits);
+}
+
+// Decimal or exponent notation of a double in the field at `cursor`, as strtod reads it: leading white
+// space, optional sign, then the longest number (or "inf", "nan"); anything else gives 0.0.
+// Locale-independent.
+static double convertDouble(const char*& cursor, const char* end)
+{
+    const char* p = cursor;
+    while (p < end && isBlankInField(*p)) ++p;
     const char* start = p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
-        if (p < end && (*p == '+' || *p == '-')) return 0.0;
     }
     double value = 0.0;
-    const std::from_chars_result result = std::from_chars(p, end, value, std::chars_format::general);
+    const std::from_chars_result result = (p < end && (*p == '+' || *p == '-'))
+                                              ? std::from_chars_result{p, std::errc::invalid_argument}
+                                              : std::from_chars(p, end, value, std::chars_format::general);
+    cursor = fieldEnd(result.ptr, end);
     if (result.ec == std::errc::invalid_argument) return 0.0;
     if (result.ec == std::errc::result_out_of_range) {
         // Overflow or underflow: rare enough to let strtod choose between infinity, a subnormal and zero.
@@ -75,17 +147,6 @@ static double convertDouble(const char* p, const char* end)
         return std::strtod(text.c_str(), nullptr);
     }
     return negative ? -value : value;
-}
-
-// Cuts the next space-separated field of [cursor, end): skips spaces, returns the field's first byte and
-// leaves `cursor` at the byte after it, or returns nullptr when the line holds no more field.
-static inline const char* nextField(const char*& cursor, const char* end)
-{
-    while (cursor < end && *cursor == ' ') ++cursor;
-    if (cursor == end) return nullptr;
-    const char* field = cursor;
-    while (cursor < end && *cursor != ' ') ++cursor;
-    return field;
 }
 
 // ============================================================================================================
@@ -145,8 +206,8 @@ void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::s
 // ============================================================================================================
 
 LogOutput::LogOutput()
-    : buffer(static_cast<char*>(std::malloc(initialLineCapacity))),
-      bufferSize(buffer != nullptr ? initialLineCapacity : 0),
+    : buffer(static_cast<char*>(std::malloc(initialBlockCapacity))),
+      bufferSize(buffer != nullptr ? initialBlockCapacity : 0),
       xmlBuffer(initialHeaderCapacity, '\0')
 {
 }
@@ -167,6 +228,8 @@ void LogOutput::close()
 {
     if (outputFile != nullptr) std::fclose(outputFile);
     outputFile = nullptr;
+    bufferFill = bufferPos = 0;
+    bufferFilePos = 0;
 }
 
 LogOutput::LineType LogOutput::readNextLine()
@@ -175,19 +238,61 @@ LogOutput::LineType LogOutput::readNextLine()
         std::cout << "Fail to open\n";
         return END_OF_FILE;
     }
-    const ssize_t length = getline(&buffer, &bufferSize, outputFile);
-    if (length <= 0) {
+    const char* line = nullptr;
+    size_t length = 0;
+    if (!readLine(line, length)) {
         currentFormat = nullptr;
         return END_OF_FILE;
     }
-    if (buffer[0] == '#') {
-        appendHeaderLine(buffer + 1, static_cast<size_t>(length) - 1);
+    if (line[0] == '#') {
+        appendHeaderLine(line + 1, length - 1);
         currentFormat = nullptr;
         return COMMENT;
     }
     if (xmlBufferPos > 0) declarePendingFormat();
-    readDataLine(buffer, static_cast<size_t>(length));
+    readDataLine(line, length);
     return DATA;
+}
+
+// The next line of the file, through its line feed (the last line may lack one), inside the block buffer.
+// False at the end of the file, on a read error, or when no memory is left for a longer line.
+bool LogOutput::readLine(const char*& line, size_t& length)
+{
+    for (;;) {
+        char* start = buffer + bufferPos;
+        const size_t available = bufferFill - bufferPos;
+        const char* newline =
+            available > 0 ? static_cast<const char*>(std::memchr(start, '\n', available)) : nullptr;
+        if (newline != nullptr) {
+            line = start;
+            length = static_cast<size_t>(newline - start) + 1;
+            bufferPos += length;
+            return true;
+        }
+        // Keep the partial line at the front of the block, then append the next bytes of the file.
+        if (bufferPos > 0) {
+            std::memmove(buffer, start, available);
+            bufferFilePos += static_cast<long>(bufferPos);
+            bufferPos = 0;
+            bufferFill = available;
+        }
+        if (bufferFill == bufferSize) {
+            const size_t grown = bufferSize > 0 ? bufferSize * 2 : initialBlockCapacity;
+            char* larger = static_cast<char*>(std::realloc(buffer, grown));
+            if (larger == nullptr) return false;
+            buffer = larger;
+            bufferSize = grown;
+        }
+        const size_t got = std::fread(buffer + bufferFill, 1, bufferSize - bufferFill, outputFile);
+        if (got == 0) {
+            if (bufferFill == 0) return false;
+            line = buffer;
+            length = bufferFill;
+            bufferPos = bufferFill;
+            return true;
+        }
+        bufferFill += got;
+    }
 }
 
 // Header text has no length limit: the buffer doubles when a block outgrows it.
@@ -255,9 +360,8 @@ void LogOutput::readDataLine(const char* line, size_t length)
 {
     const char* const end = line + length;
     const char* cursor = line;
-    const char* field = nextField(cursor, end);
     bool hasDigits = false;
-    const int64_t id = field != nullptr ? convertInteger(field, cursor, &hasDigits) : 0;
+    const int64_t id = skipSeparators(cursor, end) ? convertInteger(cursor, end, &hasDigits) : 0;
     if (!hasDigits) {
         currentFormat = nullptr;
         std::cerr << "*** ERROR *** Data line without a format identifier while reading log file\n";
@@ -273,8 +377,7 @@ void LogOutput::readDataLine(const char* line, size_t length)
     currentFormat = found->second;
     size_t missingFields = 0;
     for (LogItem* item : currentFormat->vectorItems) {
-        field = nextField(cursor, end);
-        if (field == nullptr) {
+        if (!skipSeparators(cursor, end)) {
             ++missingFields;
             switch (item->type) {
                 case LogItem::INT32: item->data.intValue = 0; break;
@@ -287,11 +390,11 @@ void LogOutput::readDataLine(const char* line, size_t length)
             continue;
         }
         switch (item->type) {
-            case LogItem::INT32:
-                item->data.intValue = static_cast<int32_t>(convertInteger(field, cursor));
-                break;
-            case LogItem::INT64: item->data.longValue = convertInteger(field, cursor); break;
+            case LogItem::INT32: item->data.intValue = static_cast<int32_t>(convertInteger(cursor, end)); break;
+            case LogItem::INT64: item->data.longValue = convertInteger(cursor, end); break;
             case LogItem::STRING: {
+                const char* field = cursor;
+                cursor = fieldEnd(cursor, end);
                 // The line feed ends the line; it is not part of a value in the last column.
                 const char* valueEnd = (cursor == end && cursor[-1] == '\n') ? cursor - 1 : cursor;
                 size_t size = static_cast<size_t>(valueEnd - field);
@@ -300,9 +403,12 @@ void LogOutput::readDataLine(const char* line, size_t length)
                 item->data.stringValue[size] = '\0';
                 break;
             }
-            case LogItem::DOUBLE: item->data.doubleValue = convertDouble(field, cursor); break;
-            case LogItem::BOOLEAN: item->data.booleanValue = convertInteger(field, cursor) != 0; break;
-            default: std::cerr << "*** ERROR *** Unsupported data type while reading log file\n"; break;
+            case LogItem::DOUBLE: item->data.doubleValue = convertDouble(cursor, end); break;
+            case LogItem::BOOLEAN: item->data.booleanValue = convertInteger(cursor, end) != 0; break;
+            default:
+                cursor = fieldEnd(cursor, end);
+                std::cerr << "*** ERROR *** Unsupported data type while reading log file\n";
+                break;
         }
     }
     if (missingFields > 0) {
@@ -321,22 +427,30 @@ std::string LogOutput::currentLineFormatKey()
     return currentFormat->formatKey;
 }
 
+// The position is kept beside the block buffer, so asking for it costs no system call.
 long LogOutput::getFilePos()
 {
-    const long pos = outputFile != nullptr ? std::ftell(outputFile) : -1;
-    if (pos < 0) {
+    if (outputFile == nullptr) {
         std::cerr << "*** ERROR: ftell error\n";
         endProcess(1);
     }
-    return pos;
+    return bufferFilePos + static_cast<long>(bufferPos);
 }
 
+// A position inside the block buffer is reached without touching the file: stepping back over a few lines
+// is common and then costs nothing.
 void LogOutput::setFilePos(long pos)
 {
+    if (outputFile != nullptr && pos >= bufferFilePos && pos <= bufferFilePos + static_cast<long>(bufferFill)) {
+        bufferPos = static_cast<size_t>(pos - bufferFilePos);
+        return;
+    }
     if (outputFile == nullptr || std::fseek(outputFile, pos, SEEK_SET) != 0) {
         std::cerr << "*** ERROR: fseek error\n";
         endProcess(1);
     }
+    bufferFill = bufferPos = 0;
+    bufferFilePos = pos;
 }
 
 // The item of the current line with that key, or nullptr after reporting why there is none.

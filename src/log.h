@@ -140,13 +140,17 @@ public:
     }
 
 private:
-    static constexpr size_t initialLineCapacity = 4096;   // bytes
+    static constexpr size_t initialBlockCapacity = 1 << 18;  // bytes
     static constexpr size_t initialHeaderCapacity = 10000;  // bytes
 
     std::set<int32_t> knownFormats;                     // writer: formats declared in the file written
     std::map<int32_t, OutputLineFormat*> mapKnownFormats;  // reader: first declaration of each identifier
-    char* buffer;        // the line just read; grows with long lines, never shrinks
-    size_t bufferSize;   // bytes allocated for buffer
+    // Reading goes through a block of the file: lines are found and cut inside it, never copied.
+    char* buffer;            // file bytes from bufferFilePos on; grows when a line outgrows it, never shrinks
+    size_t bufferSize;       // bytes allocated for buffer
+    size_t bufferFill = 0;   // bytes of the file held in buffer
+    size_t bufferPos = 0;    // offset in buffer of the next line to read
+    long bufferFilePos = 0;  // file offset of buffer[0]
     std::vector<char> xmlBuffer;  // pending header text, without the "#" bytes; grows with long blocks
     size_t xmlBufferPos = 0;      // bytes of pending header text
     tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
@@ -155,6 +159,7 @@ private:
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
 
+    bool readLine(const char*& line, size_t& length);
     void appendHeaderLine(const char* text, size_t length);
     void declarePendingFormat();
     void readFormatItems(OutputLineFormat& format);

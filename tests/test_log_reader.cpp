@@ -195,6 +195,58 @@ TEST(LogReader, LineOfTenThousandBytesIsReadWhole)
     EXPECT_EQ(reader.getLogItemIntValue("w"), 3);
 }
 
+TEST(LogReader, LinesAcrossReadBlocksAndALineOfAMegabyteAreReadWhole)
+{
+    // 40,000 lines of about 30 bytes span several read blocks; one line of 1 MiB sits among them.
+    std::string text = headerBlock(0, "a", {{"Integer 64", "n"}, {"String", "s"}, {"Integer 32", "w"}});
+    for (int i = 0; i < 40000; ++i) {
+        text += "0 " + std::to_string(int64_t(i) * 1000003) + " s" + std::to_string(i) + " " + std::to_string(-i) + "\n";
+        if (i == 20000) text += "0 7 big" + std::string(1 << 20, ' ') + "8\n";
+    }
+    LogOutput reader;
+    reader.open(logFile(text));
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    for (int i = 0; i < 40000; ++i) {
+        ASSERT_EQ(reader.getLogItemLongValue("n"), int64_t(i) * 1000003);
+        ASSERT_EQ(reader.getLogItemStringValue("s"), "s" + std::to_string(i));
+        ASSERT_EQ(reader.getLogItemIntValue("w"), -i);
+        ASSERT_EQ(reader.readNextLine(), i + 1 < 40000 ? LogOutput::DATA : LogOutput::END_OF_FILE);
+        if (i == 20000) {
+            EXPECT_EQ(reader.getLogItemLongValue("n"), 7);
+            EXPECT_EQ(reader.getLogItemIntValue("w"), 8);
+            ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+        }
+    }
+}
+
+TEST(LogReader, PositionsAnywhereInALargeFileReadTheirLinesAgain)
+{
+    std::string text = headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 64", "w"}});
+    for (int i = 0; i < 50000; ++i) text += "0 " + std::to_string(i) + " " + std::to_string(int64_t(i) << 20) + "\n";
+    LogOutput reader;
+    reader.open(logFile(text));
+    std::vector<long> positions;
+    for (;;) {
+        const long pos = reader.getFilePos();
+        const LogOutput::LineType type = reader.readNextLine();
+        if (type == LogOutput::END_OF_FILE) break;
+        if (type == LogOutput::DATA) positions.push_back(pos);
+    }
+    ASSERT_EQ(positions.size(), 50000u);
+    EXPECT_EQ(reader.getFilePos(), static_cast<long>(text.size()));
+    // Backwards and forwards, near and far: within the current read block and outside it.
+    const std::vector<int> order = {49999, 49998, 49000, 0, 1, 25000, 24999, 40000, 3, 49999, 12345, 12346};
+    for (const int line : order) {
+        reader.setFilePos(positions[static_cast<size_t>(line)]);
+        ASSERT_EQ(reader.readNextLine(), LogOutput::DATA) << line;
+        EXPECT_EQ(reader.getLogItemIntValue("v"), line);
+        EXPECT_EQ(reader.getLogItemLongValue("w"), int64_t(line) << 20);
+        if (line + 1 < 50000) {
+            EXPECT_EQ(reader.getFilePos(), positions[static_cast<size_t>(line) + 1]);
+        }
+    }
+}
+
 TEST(LogReader, FilePositionTakenBeforeALineReadsItAgain)
 {
     LogOutput reader;
@@ -377,16 +429,22 @@ TEST(LogReaderDeathTest, FailedPositioningEndsTheProcess)
 
 namespace {
 
-// Reads one data line "0 <field>" of a one-item format of type `typeName`.
-void readSingleField(LogOutput& reader, const std::string& typeName, const std::string& field)
+// Reads one data line "0 <field><rest>" of a one-item format of type `typeName`.
+void readSingleField(LogOutput& reader, const std::string& typeName, const std::string& field,
+                     const std::string& rest)
 {
-    reader.open(logFile(headerBlock(0, "a", {{typeName, "v"}}) + "0 " + field + "\n"));
+    reader.open(logFile(headerBlock(0, "a", {{typeName, "v"}}) + "0 " + field + rest + "\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
 }
+
+// A field is converted the same way at the end of its line and followed by more fields (ignored ones here).
+const std::vector<std::string> fieldFollowers = {"", " 1 22 333 4444 55555 666666"};
 
 // Field texts for the integer conversions; the C library's strtoll is the reference.
 const std::vector<std::string> integerFields = {
     "0", "7", "-7", "+15", "0012", "\t42", "\v\f\r9", "12abc", "abc", "-", "+", "+-3", "--3", "3-4", "1.9", "1e5",
+    "12345678", "123456789", "1234567 8", "87654321 ", "1234567890123456", "12345678901234567",
+    "123456789012345678", "1234567890123456789", "00000000000000000000000000042", "1234567a", "12345678a",
     "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297", "9223372036854775807",
     "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "123456789012345678901234567890",
     "-99999999999999999999", "0x1F", "\xc3\xa9", "",
@@ -404,31 +462,39 @@ const std::vector<std::string> doubleFields = {
 
 TEST(LogReaderConversion, IntegerFieldsConvertAsStrtoll)
 {
-    for (const std::string& field : integerFields) {
-        // One reader per type: a reader keeps the first declaration of identifier 0 for good.
-        const long long reference = std::strtoll(field.c_str(), nullptr, 10);
-        LogOutput longReader, intReader, booleanReader;
-        readSingleField(longReader, "Integer 64", field);
-        EXPECT_EQ(longReader.getLogItemLongValue("v"), reference) << "field \"" << field << "\"";
-        readSingleField(intReader, "Integer 32", field);
-        EXPECT_EQ(intReader.getLogItemIntValue("v"), static_cast<int32_t>(reference)) << "field \"" << field << "\"";
-        readSingleField(booleanReader, "Boolean", field);
-        EXPECT_EQ(booleanReader.getLogItemBooleanValue("v"), reference != 0) << "field \"" << field << "\"";
+    for (const std::string& rest : fieldFollowers) {
+        for (const std::string& field : integerFields) {
+            if (field.empty() && !rest.empty()) continue;  // the next field would take its place
+            // One reader per type: a reader keeps the first declaration of identifier 0 for good.
+            const long long reference = std::strtoll(field.c_str(), nullptr, 10);
+            const std::string where = "field \"" + field + "\" before \"" + rest + "\"";
+            LogOutput longReader, intReader, booleanReader;
+            readSingleField(longReader, "Integer 64", field, rest);
+            EXPECT_EQ(longReader.getLogItemLongValue("v"), reference) << where;
+            readSingleField(intReader, "Integer 32", field, rest);
+            EXPECT_EQ(intReader.getLogItemIntValue("v"), static_cast<int32_t>(reference)) << where;
+            readSingleField(booleanReader, "Boolean", field, rest);
+            EXPECT_EQ(booleanReader.getLogItemBooleanValue("v"), reference != 0) << where;
+        }
     }
 }
 
 TEST(LogReaderConversion, DoubleFieldsConvertAsStrtod)
 {
-    for (const std::string& field : doubleFields) {
-        const double reference = std::strtod(field.c_str(), nullptr);
-        LogOutput reader;
-        readSingleField(reader, "Double", field);
-        const double value = reader.getLogItemDoubleValue("v");
-        EXPECT_EQ(value, reference) << "field \"" << field << "\"";
-        EXPECT_EQ(std::signbit(value), std::signbit(reference)) << "field \"" << field << "\"";
+    for (const std::string& rest : fieldFollowers) {
+        for (const std::string& field : doubleFields) {
+            if (field.empty() && !rest.empty()) continue;  // the next field would take its place
+            const double reference = std::strtod(field.c_str(), nullptr);
+            const std::string where = "field \"" + field + "\" before \"" + rest + "\"";
+            LogOutput reader;
+            readSingleField(reader, "Double", field, rest);
+            const double value = reader.getLogItemDoubleValue("v");
+            EXPECT_EQ(value, reference) << where;
+            EXPECT_EQ(std::signbit(value), std::signbit(reference)) << where;
+        }
     }
     LogOutput nanReader;
-    readSingleField(nanReader, "Double", "nan");
+    readSingleField(nanReader, "Double", "nan", "");
     EXPECT_TRUE(std::isnan(nanReader.getLogItemDoubleValue("v")));
 }
 
