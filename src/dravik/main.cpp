@@ -1,11 +1,27 @@
-// Entry point of the viewer: prints the banner and builds the scenario parameters from the command line
-// and the scenario file (which prints the start-up summary).
+// Entry point of the viewer: prints the banner, builds the scenario parameters from the command line and the
+// scenario file (which prints the start-up summary), and runs the mode the command line asks for.
+// Reads the scenario parameters; the 2D map loads its nodes into a vector of its own.
 #include <iostream>
 
-#include "utils.h"
+#include "dravik.h"
 
 int main(int argc, char** argv) {
     std::cout << "Dravik 0.9.5+" << std::endl;
     ScenarioParameters::initialize(argc, argv, 1);
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    // A chronogram node wins over the 3D map, which wins over the 2D map.
+    if (sp->getChronoNodeId() != -1) {
+        // The chronogram's event extraction and loop are not part of the viewer yet.
+        initialiseVisualizer(Data::vectGraphicNode);
+        initialiseSDL();
+    } else if (sp->getD3Mode()) {
+        // The 3D map's loop is not part of the viewer yet.
+        NodeVect nodes;
+        initialiseVisualizer(nodes);
+    } else {
+        NodeVect nodes;
+        initialiseVisualizer(nodes);
+        mainSDLLoopMap(nodes);
+    }
     endProcess(0);
 }

@@ -1,0 +1,345 @@
+// One frame of the 2D map: the nodes coloured by their activity in the step, the SLR zone and complementary
+// circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
+// The geometry and colours are computed first as draw records, then drawn. Reads the step and the view state
+// and display settings of DisplayProperties; draws to DisplayProperties::renderer; writes standard output.
+//
+// Sections:
+//   - Frame context
+//   - Projection
+//   - Node colours
+//   - Node circles
+//   - Toggle labels
+//   - Histogram geometry
+//   - Drawing
+//   - Frame
+#include <SDL2/SDL2_gfxPrimitives.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "dravik.h"
+
+using namespace std;
+
+// ============================================================================================================
+// Frame context
+// ============================================================================================================
+
+MapFrame_t currentMapFrame() {
+    using namespace DisplayProperties;
+    return MapFrame_t{zoom,
+                      offsetX,
+                      offsetY,
+                      offsetXCenterMap,
+                      offsetYCenterMap,
+                      offsetXCenter,
+                      offsetYCenter,
+                      nodeZoom,
+                      drawReceptions,
+                      drawTransmissions,
+                      drawCollisions,
+                      drawIgnored,
+                      drawInactiveNodes,
+                      drawComplementaryFloat,
+                      useSLRZones,
+                      hasComplementaryFloat,
+                      windowWidth,
+                      histoWidth,
+                      histoHeight};
+}
+
+// ============================================================================================================
+// Projection
+// ============================================================================================================
+
+namespace {
+
+// One axis of the projection: nm to pixels.
+double projectCoordinate(int64_t coordinate, float offset, int64_t centreMap, double zoom, int64_t centre) {
+    const float sum = static_cast<float>(coordinate) + offset + static_cast<float>(centreMap);
+    return trunc(static_cast<double>(sum) / zoom + static_cast<double>(centre));
+}
+
+}  // namespace
+
+MapPoint_t projectNode(const GraphicNode& node, const MapFrame_t& frame) {
+    return MapPoint_t{
+        projectCoordinate(node.x, frame.offsetX, frame.offsetXCenterMap, frame.zoom, frame.offsetXCenter),
+        projectCoordinate(node.z, frame.offsetY, frame.offsetYCenterMap, frame.zoom, frame.offsetYCenter)};
+}
+
+bool circleFitsCoordinates(const MapPoint_t& centre, int64_t radius) {
+    const double low = INT16_MIN, high = INT16_MAX;
+    const double r = static_cast<double>(radius);
+    return radius >= 0 && radius <= INT16_MAX && centre.x - r >= low && centre.x + r <= high &&
+           centre.y - r >= low && centre.y + r <= high;
+}
+
+// ============================================================================================================
+// Node colours
+// ============================================================================================================
+
+const SDL_Color flowColors[2] = {{0, 0, 255, 255}, {98, 124, 237, 255}};
+
+namespace {
+
+const SDL_Color inactiveGrey{200, 200, 200, 255};
+const SDL_Color receivedGreen{0, 255, 0, 255};
+const SDL_Color collisionRed{255, 0, 0, 255};
+const SDL_Color ignoredYellow{255, 255, 0, 255};
+
+}  // namespace
+
+uint8_t zoneShade(int32_t coordinate) {
+    // The remainder keeps the sign of the coordinate: 0, 1 or -1.
+    return static_cast<uint8_t>(coordinate % 2 * 100 + 100);
+}
+
+SDL_Color zoneColour(const GraphicNode& node) {
+    return SDL_Color{zoneShade(node.corX), zoneShade(node.corY), zoneShade(node.corZ), 255};
+}
+
+bool showsEnabledActivity(const GraphicNode& node, const MapFrame_t& frame) {
+    return (node.hasReceived && frame.drawReceptions) || (node.hadCollision && frame.drawCollisions) ||
+           (node.hasTransmitted && frame.drawTransmissions) || (node.hadIgnored && frame.drawIgnored);
+}
+
+bool nodeDotColour(const GraphicNode& node, const MapFrame_t& frame, SDL_Color& colour) {
+    // The dots of one node share centre and radius: the last state that applies is the one seen.
+    if (node.hadIgnored && frame.drawIgnored)
+        colour = ignoredYellow;
+    else if (node.hasTransmitted && frame.drawTransmissions)
+        colour = flowColors[node.lastTransmissionFlowIdseqno & 1];
+    else if (node.hadCollision && frame.drawCollisions)
+        colour = collisionRed;
+    else if (node.hasReceived && frame.drawReceptions)
+        colour = receivedGreen;
+    else if (!frame.useSLRZones && frame.drawInactiveNodes)
+        colour = inactiveGrey;
+    else
+        return false;
+    return true;
+}
+
+// ============================================================================================================
+// Node circles
+// ============================================================================================================
+
+namespace {
+
+void addCircle(vector<CircleDraw_t>& circles, const MapPoint_t& centre, int64_t radius, SDL_Color colour) {
+    if (!circleFitsCoordinates(centre, radius)) return;
+    circles.push_back(CircleDraw_t{static_cast<int16_t>(centre.x), static_cast<int16_t>(centre.y),
+                                   static_cast<int16_t>(radius), colour});
+}
+
+// The complementary colour components are drawn through their low 8 bits.
+SDL_Color complementaryColourOf(const GraphicNode& node) {
+    return SDL_Color{static_cast<uint8_t>(node.complementaryRed), static_cast<uint8_t>(node.complementaryGreen),
+                     static_cast<uint8_t>(node.complementaryBlue), 255};
+}
+
+}  // namespace
+
+vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame) {
+    const NodeVect& nodes = step.vectGraphicNode;
+    vector<MapPoint_t> centres;
+    centres.reserve(nodes.size());
+    for (const GraphicNode& node : nodes) centres.push_back(projectNode(node, frame));
+    const int64_t dotRadius = frame.nodeZoom;
+    const int64_t circleRadius = 2 * dotRadius;
+
+    vector<CircleDraw_t> circles;
+    if (frame.useSLRZones)
+        for (size_t i = 0; i < nodes.size(); i++)
+            if (frame.drawInactiveNodes || showsEnabledActivity(nodes[i], frame))
+                addCircle(circles, centres[i], circleRadius, zoneColour(nodes[i]));
+    if (frame.hasComplementaryFloat && frame.drawComplementaryFloat)
+        for (size_t i = 0; i < nodes.size(); i++)
+            addCircle(circles, centres[i], circleRadius, complementaryColourOf(nodes[i]));
+    for (size_t i = 0; i < nodes.size(); i++) {
+        SDL_Color colour;
+        if (nodeDotColour(nodes[i], frame, colour)) addCircle(circles, centres[i], dotRadius, colour);
+    }
+    return circles;
+}
+
+// ============================================================================================================
+// Toggle labels
+// ============================================================================================================
+
+vector<TextDraw_t> toggleLabels(const MapFrame_t& frame) {
+    const SDL_Color off{100, 100, 100, 255};
+    const SDL_Color white{255, 255, 255, 255};
+    struct Toggle_t {
+        int x;  // pixels
+        const char* text;
+        bool on;
+        SDL_Color onColour;
+    };
+    const Toggle_t toggles[] = {
+        {20, "(s)end", frame.drawTransmissions, SDL_Color{0, 0, 255, 255}},
+        {170, "(r)eceive", frame.drawReceptions, receivedGreen},
+        {320, "(c)ollisions", frame.drawCollisions, collisionRed},
+        {470, "(i)gnore", frame.drawIgnored, ignoredYellow},
+        {620, "inac(t)ive nodes", frame.drawInactiveNodes, white},
+        {820, "co(m)plementary float", frame.drawComplementaryFloat, white},
+    };
+    vector<TextDraw_t> labels;
+    for (const Toggle_t& t : toggles) labels.push_back(TextDraw_t{t.x, 0, t.text, t.on ? t.onColour : off});
+    return labels;
+}
+
+// ============================================================================================================
+// Histogram geometry
+// ============================================================================================================
+
+namespace {
+
+const SDL_Color ignoredBars{180, 180, 0, 255};
+const SDL_Color collisionBars{180, 0, 0, 255};
+const SDL_Color receptionBars{0, 180, 0, 255};
+const SDL_Color transmissionBars{0, 0, 180, 255};
+const SDL_Color outlineWhite{255, 255, 255, 255};
+
+// Scale of a histogram box: pixels per event upwards, pixels per bin across.
+struct HistogramScale_t {
+    double vertical;
+    double horizontal;
+};
+
+HistogramScale_t histogramScale(int32_t maximum, int width, int height) {
+    return HistogramScale_t{maximum != 0 ? static_cast<double>(height) / maximum : 1.0,
+                            width / static_cast<double>(DisplayProperties::histoElemNumber)};
+}
+
+// Adds the bar of `value` events of bin `bin`, standing on `base` (pixels, growing downwards); returns
+// its height in pixels. A bar of no height is not added.
+int addBar(vector<BarDraw_t>& bars, int bin, int32_t value, int x, int base, const HistogramScale_t& scale,
+           SDL_Color colour) {
+    const int height = static_cast<int>(value * scale.vertical);
+    if (height > 0) {
+        const int left = static_cast<int>(x + bin * scale.horizontal);
+        bars.push_back(BarDraw_t{SDL_Rect{left, base - height, static_cast<int>(scale.horizontal), height}, colour});
+    }
+    return height;
+}
+
+}  // namespace
+
+HistogramPlacement_t histogramPlacement(int32_t windowWidth, int32_t histoWidth, int32_t histoHeight) {
+    const int x = windowWidth - histoWidth;
+    return HistogramPlacement_t{SDL_Point{x, 40}, SDL_Point{x, histoHeight + 60}, SDL_Point{x, 2 * histoHeight + 80},
+                                SDL_Point{x, 3 * histoHeight + 100}, SDL_Point{0, 40}};
+}
+
+int32_t histogramMaximum(const histData& histogram) {
+    return max(0, *max_element(histogram.begin(), histogram.end()));
+}
+
+vector<BarDraw_t> histogramBars(const histData& histogram, int x, int y, int width, int height, SDL_Color colour) {
+    const HistogramScale_t scale = histogramScale(histogramMaximum(histogram), width, height);
+    vector<BarDraw_t> bars;
+    for (int i = 0; i < DisplayProperties::histoElemNumber; i++)
+        addBar(bars, i, histogram[i], x, y + height, scale, colour);
+    return bars;
+}
+
+vector<BarDraw_t> cumulativeHistogramBars(const histData& transmissions, const histData& receptions,
+                                          const histData& collisions, const histData& ignored, const histData& total,
+                                          int x, int y, int width, int height) {
+    const HistogramScale_t scale = histogramScale(histogramMaximum(total), width, height);
+    vector<BarDraw_t> bars;
+    for (int i = 0; i < DisplayProperties::histoElemNumber; i++) {
+        // Each part is truncated on its own and stands on the one below it.
+        int base = y + height;
+        base -= addBar(bars, i, transmissions[i], x, base, scale, transmissionBars);
+        base -= addBar(bars, i, receptions[i], x, base, scale, receptionBars);
+        base -= addBar(bars, i, collisions[i], x, base, scale, collisionBars);
+        addBar(bars, i, ignored[i], x, base, scale, ignoredBars);
+    }
+    return bars;
+}
+
+vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, int width, int height) {
+    return vector<TextDraw_t>{TextDraw_t{x + 4, y + 4, to_string(maximum), outlineWhite},
+                              TextDraw_t{x + 4, y + height - 24, "0", outlineWhite},
+                              TextDraw_t{x + width - 120, y + height / 2, to_string(nbEvents), outlineWhite}};
+}
+
+// ============================================================================================================
+// Drawing
+// ============================================================================================================
+
+namespace {
+
+void drawTexts(const vector<TextDraw_t>& texts) {
+    for (const TextDraw_t& t : texts) drawText(t.x, t.y, t.text, t.colour);
+}
+
+// One histogram box: its white outline, its bars, then its labels.
+void drawHistogramBox(const vector<BarDraw_t>& bars, int32_t maximum, int nbEvents, int x, int y) {
+    SDL_Renderer* renderer = DisplayProperties::renderer;
+    const int width = DisplayProperties::histoWidth, height = DisplayProperties::histoHeight;
+    const SDL_Rect outline{x, y, width, height};
+    SDL_SetRenderDrawColor(renderer, outlineWhite.r, outlineWhite.g, outlineWhite.b, outlineWhite.a);
+    SDL_RenderDrawRect(renderer, &outline);
+    for (const BarDraw_t& bar : bars) {
+        SDL_SetRenderDrawColor(renderer, bar.colour.r, bar.colour.g, bar.colour.b, bar.colour.a);
+        SDL_RenderFillRect(renderer, &bar.rect);
+    }
+    drawTexts(histogramLabels(maximum, nbEvents, x, y, width, height));
+}
+
+}  // namespace
+
+void drawNodes(const StepData& step, const MapFrame_t& frame) {
+    for (const CircleDraw_t& c : nodeCircles(step, frame))
+        filledCircleRGBA(DisplayProperties::renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b,
+                         c.colour.a);
+}
+
+void drawNodes(const StepData& step) { drawNodes(step, currentMapFrame()); }
+
+void drawDrawingModesStates(const MapFrame_t& frame) { drawTexts(toggleLabels(frame)); }
+
+void drawDrawingModesStates() { drawDrawingModesStates(currentMapFrame()); }
+
+void drawHisto(const histData& _vect, int _xRect, int _yRect, SDL_Color _color, int _nbEvents) {
+    const vector<BarDraw_t> bars = histogramBars(_vect, _xRect, _yRect, DisplayProperties::histoWidth,
+                                                 DisplayProperties::histoHeight, _color);
+    drawHistogramBox(bars, histogramMaximum(_vect), _nbEvents, _xRect, _yRect);
+}
+
+void drawCumulativeHisto(const histData& _vectTransmissions, const histData& _vectReceptions,
+                         const histData& _vectCollisions, const histData& _vectIgnored, const histData& _vectTotal,
+                         int _xRect, int _yRect, int _nbEvents) {
+    const vector<BarDraw_t> bars =
+        cumulativeHistogramBars(_vectTransmissions, _vectReceptions, _vectCollisions, _vectIgnored, _vectTotal,
+                                _xRect, _yRect, DisplayProperties::histoWidth, DisplayProperties::histoHeight);
+    drawHistogramBox(bars, histogramMaximum(_vectTotal), _nbEvents, _xRect, _yRect);
+}
+
+// ============================================================================================================
+// Frame
+// ============================================================================================================
+
+void renderStep(int stepNum, const StepData& data) {
+    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << data.startTime + data.stepDuration
+         << " ], (" << data.nbEvents << " events)" << endl;
+    const MapFrame_t frame = currentMapFrame();
+    SDL_SetRenderDrawColor(DisplayProperties::renderer, 255, 255, 255, 255);
+    SDL_RenderClear(DisplayProperties::renderer);
+    drawNodes(data, frame);
+    drawDrawingModesStates(frame);
+    const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
+    drawHisto(data.histoIgnored, place.ignored.x, place.ignored.y, ignoredBars, data.nbIgnored);
+    drawHisto(data.histoCollisions, place.collisions.x, place.collisions.y, collisionBars, data.nbCollisions);
+    drawHisto(data.histoReceptions, place.receptions.x, place.receptions.y, receptionBars, data.nbReceptions);
+    drawHisto(data.histoTransmissions, place.transmissions.x, place.transmissions.y, transmissionBars,
+              data.nbTransmissions);
+    drawCumulativeHisto(data.histoTransmissions, data.histoReceptions, data.histoCollisions, data.histoIgnored,
+                        data.histoTotal, place.cumulative.x, place.cumulative.y, data.nbEventsTotal);
+    SDL_RenderPresent(DisplayProperties::renderer);
+}

@@ -1,0 +1,164 @@
+// The 2D window: its layout (window size, map area, map scale) computed from the desktop and the world size,
+// its opening with the renderer and the font, and the one text-drawing function of the 2D views.
+// Reads the world size from the scenario parameters and the histogram box size from DisplayProperties;
+// writes DisplayProperties' window size, map centre offsets, zoom, renderer and font.
+//
+// Sections:
+//   - Layout
+//   - Window, renderer and font
+//   - Text
+#include <algorithm>
+#include <iostream>
+
+#include "dravik.h"
+
+using namespace std;
+
+// ============================================================================================================
+// Layout
+// ============================================================================================================
+
+namespace {
+
+// Height of the top band holding the toggle labels above the cumulative histogram box, pixels.
+const int32_t topBandHeight = 40;
+
+}  // namespace
+
+void maximumWindowSize(const DesktopSize_t& desktop, int32_t& maxWindowWidth, int32_t& maxWindowHeight) {
+    maxWindowWidth = 1220;
+    maxWindowHeight = 800;
+    if (desktop.known) {
+        maxWindowWidth = static_cast<int32_t>(0.8 * desktop.width);
+        maxWindowHeight = static_cast<int32_t>(0.8 * desktop.height);
+    }
+}
+
+WindowLayout_t computeWindowLayout(const DesktopSize_t& desktop, int32_t histoWidth, int32_t histoHeight,
+                                   distance_t worldXSize, distance_t worldZSize) {
+    int32_t maxWindowWidth = 0, maxWindowHeight = 0;
+    maximumWindowSize(desktop, maxWindowWidth, maxWindowHeight);
+    // The integer quotient, not the exact proportion: 0 for any world less deep than wide.
+    const double ratio = static_cast<double>(worldZSize / worldXSize);
+    const int32_t maxRenderWidth = maxWindowWidth - histoWidth;
+    const int32_t maxRenderHeight = maxWindowHeight - histoHeight;
+
+    WindowLayout_t layout{};
+    if (maxRenderWidth * ratio > maxRenderHeight) {
+        // The height limits the map; the window is at least two histogram boxes wide.
+        const int32_t renderWidth = static_cast<int32_t>(maxRenderHeight / ratio);
+        layout.windowWidth = max(renderWidth + histoWidth, 2 * histoWidth);
+        layout.windowHeight = maxWindowHeight;
+        layout.renderWidth = layout.windowWidth - histoWidth;
+        layout.renderHeight = maxRenderHeight;
+    } else {
+        // The width limits the map; the window is at least four histogram boxes tall.
+        const int32_t renderHeight = static_cast<int32_t>(maxRenderWidth * ratio);
+        layout.windowWidth = maxWindowWidth;
+        layout.windowHeight = max(renderHeight + histoHeight, 4 * histoHeight);
+        layout.renderHeight = layout.windowHeight - histoHeight;
+        layout.renderWidth = maxRenderWidth;
+    }
+    layout.offsetXCenter = layout.renderWidth / 2;
+    layout.offsetYCenter = histoHeight + topBandHeight + (layout.renderHeight - topBandHeight) / 2;
+    layout.offsetXCenterMap = -(worldXSize / 2);
+    layout.offsetYCenterMap = -(worldZSize / 2);
+    // A margin of 10 % around the world.
+    layout.zoom = 1.1 * max(static_cast<double>(worldZSize) / (layout.renderHeight - topBandHeight),
+                            static_cast<double>(worldXSize) / layout.renderWidth);
+    return layout;
+}
+
+void computeWindowSize() {
+    SDL_DisplayMode mode;
+    DesktopSize_t desktop{false, 0, 0};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        desktop = DesktopSize_t{true, mode.w, mode.h};
+    else
+        cout << "SDL_GetDesktopDisplayMode failed: " << SDL_GetError() << endl;
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const WindowLayout_t layout = computeWindowLayout(desktop, DisplayProperties::histoWidth,
+                                                      DisplayProperties::histoHeight, sp->getWorldXSize(),
+                                                      sp->getWorldZSize());
+    DisplayProperties::windowWidth = layout.windowWidth;
+    DisplayProperties::windowHeight = layout.windowHeight;
+    DisplayProperties::offsetXCenter = layout.offsetXCenter;
+    DisplayProperties::offsetYCenter = layout.offsetYCenter;
+    DisplayProperties::offsetXCenterMap = layout.offsetXCenterMap;
+    DisplayProperties::offsetYCenterMap = layout.offsetYCenterMap;
+    DisplayProperties::zoom = layout.zoom;
+}
+
+// ============================================================================================================
+// Window, renderer and font
+// ============================================================================================================
+
+namespace {
+
+// The font files tried in this order, at point size 20.
+const char* const fontFiles[] = {
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/liberation/LiberationSans-Regular.ttf",
+    "/Library/Fonts/Arial.ttf",
+    "font.ttf",
+};
+const int fontPointSize = 20;
+
+}  // namespace
+
+void initialiseSDL() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        cout << "SDL_Init Error: " << SDL_GetError() << endl;
+        endProcess(1);
+    }
+    computeWindowSize();
+    SDL_Window* window = SDL_CreateWindow("Dravik 0.9.5+", 100, 100, DisplayProperties::windowWidth,
+                                          DisplayProperties::windowHeight, SDL_WINDOW_SHOWN);
+    if (window == nullptr) {
+        cout << "SDL_CreateWindow Error: " << SDL_GetError() << endl;
+        SDL_Quit();
+        endProcess(1);
+    }
+    DisplayProperties::renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (DisplayProperties::renderer == nullptr) {
+        SDL_DestroyWindow(window);
+        cout << "SDL_CreateRenderer Error: " << SDL_GetError() << endl;
+        SDL_Quit();
+        endProcess(1);
+    }
+    // Without the text library no font opens below, which ends the process there.
+    if (TTF_Init() != 0) {
+        cout << " Failed to initialize TTF: " << SDL_GetError() << endl;
+        SDL_Quit();
+    }
+    for (const char* file : fontFiles) {
+        DisplayProperties::font = TTF_OpenFont(file, fontPointSize);
+        if (DisplayProperties::font != nullptr) break;
+    }
+    if (DisplayProperties::font == nullptr) {
+        cerr << "*** ERROR ***  no font file found (LiberationSans-Regular, Arial), please create a file called "
+                "font.ttf in the current directory"
+             << endl;
+        endProcess(1);
+    }
+    SDL_SetRenderDrawColor(DisplayProperties::renderer, 0, 0, 0, 255);
+    SDL_RenderClear(DisplayProperties::renderer);
+}
+
+// ============================================================================================================
+// Text
+// ============================================================================================================
+
+void drawText(int _xPos, int _yPos, string _text, SDL_Color _color) {
+    SDL_Surface* surface = TTF_RenderText_Solid(DisplayProperties::font, _text.c_str(), _color);
+    // An empty text gives no surface and draws nothing.
+    if (surface == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(DisplayProperties::renderer, surface);
+    SDL_Rect target{_xPos, _yPos, 0, 0};
+    SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h);
+    SDL_FreeSurface(surface);
+    SDL_RenderCopy(DisplayProperties::renderer, texture, nullptr, &target);
+    SDL_DestroyTexture(texture);
+}
