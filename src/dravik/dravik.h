@@ -11,6 +11,7 @@
 //   - Map window and layout
 //   - Map drawing and histograms
 //   - Map interaction loop
+//   - Chronogram
 #ifndef DRAVIK_VIEWER_H
 #define DRAVIK_VIEWER_H
 
@@ -20,6 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,5 +322,173 @@ void applyViewAction(MapKeyAction_t action);
 
 void mainSDLLoopMap(NodeVect& nodes);
 bool processSDLEvent(unsigned long& currentStep, StepData& step);
+
+// ============================================================================================================
+// Chronogram
+// ============================================================================================================
+// The events of the chronogram node and the rows of the other nodes are filled once by loadNodeEvents
+// (chrono_events.cpp, which defines the globals below); chronogram.cpp draws them and runs the loop.
+
+// One event of the chronogram node: a packet that it sent, received, lost in a collision or ignored.
+struct EventInfo_t {
+    int32_t eventId;             // index among the kept events: 0, 1, 2, ... in log order
+    std::string type;            // line format key: "s", "r", "c" or "i"
+    simulationTime_t startDate;  // fs: endDate minus the packet duration (after endDate when that is negative)
+    simulationTime_t endDate;    // fs: the line's "time", the moment the packet ends
+    int32_t beta;                // spacing between two pulse starts, in pulse durations
+    int32_t size;                // packet size in bits, one pulse slot per bit
+    int32_t transmitterId;       // the node that sent the packet; selects the row
+};
+
+// Rows of the chronogram: row 0 is the chronogram node, rows 1, 2, ... the other nodes in order.
+struct ChronoRows_t {
+    std::vector<int32_t> others;            // the other nodes in row order; may hold a node twice
+    std::set<int32_t> othersSet;            // the same nodes
+    std::map<int32_t, int32_t> rowByNodeId;  // an id keeps the first row it was given
+    int32_t nextRow;                        // row of the next node to be added
+};
+
+// The rows before the log is read: the chronogram node on row 0, then the listed nodes in list order, each
+// list entry using up one row even when its node already has one.
+ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNodes);
+// Gives a transmitter seen in the log the next row, unless it is already one of the other nodes.
+void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId);
+
+// What an event line does to the chronogram.
+enum class EventRole_t {
+    KEPT,                  // observed at the chronogram node
+    DISCOVERS_TRANSMITTER, // between other nodes, while the rows are discovered from the log
+    IGNORED
+};
+bool isPacketEventKey(const std::string& key);  // "s", "r", "c" or "i"
+EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId);
+
+// Duration of a time-spread on-off keyed packet, fs: `size` pulses of `pulseDuration` fs, the starts of two
+// consecutive pulses beta x pulseDuration fs apart; size - 1 wraps in 32 bits, the rest wraps in 64 bits.
+simulationTime_t packetDuration(simulationTime_t pulseDuration, int32_t beta, int32_t size);
+// Start of pulse `index` of a packet starting at `startDate`, fs (64 bits, wrapping).
+simulationTime_t pulseStart(simulationTime_t startDate, int64_t index, int32_t beta, simulationTime_t pulseDuration);
+
+// The kept events sorted by date, to find the events whose time span meets a given span without looking at
+// every event. The span of an event is [min(startDate, endDate), max(startDate, endDate)]. Events are filed
+// by span class (the bit length of their span length), and inside a class sorted by the earlier date: an
+// event of a class whose longest span is S meets [low, high] only if its earlier date lies in [low - S, high].
+struct EventSpanClass_t {
+    uint64_t longestSpan;                 // fs
+    std::vector<simulationTime_t> lows;   // earlier dates, fs, increasing
+    std::vector<simulationTime_t> highs;  // later dates, fs, in the order of `lows`
+    std::vector<uint32_t> positions;      // positions in the event vector, in the order of `lows`
+};
+struct EventIndex_t {
+    size_t eventCount = 0;  // size of the event vector the index was built from
+    std::vector<EventSpanClass_t> classes;  // the classes that hold events
+};
+
+void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index);
+// Appends to `found` the positions of the events whose span meets [low, high] (closed, low <= high),
+// class by class.
+void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,
+                       std::vector<uint32_t>& found);
+
+namespace Data {
+extern std::vector<EventInfo_t> vectEventInfo;  // kept events, in log order; never sorted
+extern std::set<int32_t> othersNodesToDisplaySet;
+extern std::vector<int32_t> othersNodesToDisplayVector;      // other nodes in row order (row 1 first)
+extern std::map<int32_t, int32_t> verticalPositionByNodeIdMap;  // node id to row
+extern EventIndex_t eventIndex;  // index of vectEventInfo by date, built after loading
+}  // namespace Data
+
+// Reads the whole events log from Data::output, keeps the events of the chronogram node, sets the rows,
+// prints the counts and starts the time window at the initial time skip.
+void loadNodeEvents();
+
+// Whether an event is drawn in the window [viewStart, viewEnd] (fs, closed): it covers the window, or it
+// starts or ends inside it.
+bool isEventVisible(simulationTime_t startDate, simulationTime_t endDate, simulationTime_t viewStart,
+                    simulationTime_t viewEnd);
+// Whether two events overlap: e starts at or before p ends and ends at or after p starts (touching counts).
+bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
+// Walks the pulse trains of e and p together and appends to `marks` the start (fs) of every pulse of e that
+// meets a pulse of p, touching ends included.
+void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
+                     std::vector<simulationTime_t>& marks);
+
+// The overlap marks of one event against all the other events.
+struct OverlapMarks_t {
+    int32_t overlappingEvents = 0;  // number of other events that overlap it: one tick each, all at one place
+    std::vector<simulationTime_t> pulseCollisions;  // fs: pulse starts of the event that meet another pulse;
+                                                    // increasing, no repeats
+};
+// `candidates` is scratch space.
+void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
+                      simulationTime_t pulseDuration, std::vector<uint32_t>& candidates, OverlapMarks_t& marks);
+
+// The time window and the scale of one chronogram frame, computed once per frame.
+struct ChronoFrame_t {
+    simulationTime_t viewStart, viewEnd;  // fs
+    double zoom;                          // pixels per fs
+    simulationTime_t pulseDuration;       // fs
+    int32_t windowWidth;                  // pixels
+    bool showCollisions;
+};
+ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDuration, int32_t windowWidth,
+                          simulationTime_t pulseDuration, bool showCollisions);
+
+// A value truncated toward zero, saturated to the 64-bit range (NaN gives 0).
+int64_t saturatingTrunc(double value);
+// Width of the span from `from` to `to` (fs), pixels: trunc((to - from) x zoom), saturated to the 64-bit range.
+int64_t spanWidth(simulationTime_t from, simulationTime_t to, double zoom);
+// x of time t, pixels: trunc((t - viewStart) x zoom), saturated to the 64-bit range.
+int64_t timeToX(simulationTime_t t, simulationTime_t viewStart, double zoom);
+// A pixel coordinate clamped to the int range.
+int32_t clampToInt(int64_t pixels);
+// The horizontal extent [x, x + width) cut to a band reaching `guard` pixels beyond both sides of a window of
+// `windowWidth` pixels: the part inside the window and the place of every edge inside it stay the same.
+void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX, int32_t& clippedWidth);
+
+// Row of a transmitter; a transmitter without a row is drawn on row 0.
+int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t transmitterId);
+// The shade counter after one more drawn event: (counter + 100) mod 155, the shades of an ever-growing
+// counter that starts at 100 and grows by 100.
+int32_t nextShade(int32_t counter);
+// Colour of an event of `type` with shade k (0..154).
+SDL_Color eventColour(const std::string& type, int32_t shade);
+
+// Time window after a key: scrolling by a quarter of the width, zooming about the centre.
+struct ChronoView_t {
+    simulationTime_t currentTime;   // left edge, fs
+    simulationTime_t stepDuration;  // width, fs
+};
+ChronoView_t scrolledRight(const ChronoView_t& view);
+ChronoView_t scrolledLeft(const ChronoView_t& view);
+// The width shrinks to trunc(0.8 x width) but never below 1 fs.
+ChronoView_t zoomedIn(const ChronoView_t& view);
+ChronoView_t zoomedOut(const ChronoView_t& view);
+
+enum class ChronoKeyAction_t { NONE, SCROLL_RIGHT, SCROLL_LEFT, ZOOM_IN, ZOOM_OUT, TOGGLE_COLLISIONS, QUIT };
+ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers);
+
+// One row label.
+struct ChronoLabel_t {
+    int32_t x, y;  // pixels
+    std::string text;
+};
+std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others);
+
+// What one event puts on the screen, computed before anything is drawn.
+struct EventDraw_t {
+    SDL_Color colour;
+    SDL_Rect outline;
+    std::vector<SDL_Rect> pulses;  // touching or overlapping pulse boxes merged, boxes outside the window left out
+    bool tick;                     // whether another event overlaps it
+    int32_t tickX, tickTop, tickBottom;     // pixels
+    std::vector<int32_t> collisionXs;       // x of the pulse collision lines inside the window, no repeats
+};
+void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
+                      const OverlapMarks_t& marks, EventDraw_t& draw);
+
+void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame);
+void drawChronogram();
+[[noreturn]] void mainSDLLoopChrono();
 
 #endif

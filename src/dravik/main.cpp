@@ -11,9 +11,10 @@ int main(int argc, char** argv) {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     // A chronogram node wins over the 3D map, which wins over the 2D map.
     if (sp->getChronoNodeId() != -1) {
-        // The chronogram's event extraction and loop are not part of the viewer yet.
         initialiseVisualizer(Data::vectGraphicNode);
         initialiseSDL();
+        loadNodeEvents();
+        mainSDLLoopChrono();
     } else if (sp->getD3Mode()) {
         // The 3D map's loop is not part of the viewer yet.
         NodeVect nodes;

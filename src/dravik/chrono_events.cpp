@@ -1,0 +1,197 @@
+// The chronogram's data: the events of the chronogram node read once from the events log (Data::output),
+// the rows of the other nodes, and the index of the kept events by date. Reads the scenario parameters;
+// defines and fills Data::vectEventInfo, othersNodesToDisplaySet, othersNodesToDisplayVector,
+// verticalPositionByNodeIdMap and eventIndex, and sets DisplayProperties::chronoDisplayAllNodes and
+// currentTime.
+//
+// Sections: rows and event roles, packet arithmetic, index by date, loading.
+#include <algorithm>
+#include <iostream>
+
+#include "dravik.h"
+
+namespace Data {
+std::vector<EventInfo_t> vectEventInfo;
+std::set<int32_t> othersNodesToDisplaySet;
+std::vector<int32_t> othersNodesToDisplayVector;
+std::map<int32_t, int32_t> verticalPositionByNodeIdMap;
+EventIndex_t eventIndex;
+}  // namespace Data
+
+// ============================================================================================================
+// Rows and event roles
+// ============================================================================================================
+
+ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNodes) {
+    ChronoRows_t rows;
+    rows.rowByNodeId.insert({chronoNodeId, 0});
+    rows.others.assign(listedNodes.begin(), listedNodes.end());
+    rows.nextRow = 1;
+    for (int id : listedNodes) {
+        rows.othersSet.insert(id);
+        rows.rowByNodeId.insert({id, rows.nextRow});  // no effect on an id that already has a row
+        rows.nextRow++;
+    }
+    return rows;
+}
+
+void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId) {
+    if (rows.othersSet.count(transmitterId) != 0) return;
+    rows.othersSet.insert(transmitterId);
+    rows.others.push_back(transmitterId);
+    rows.rowByNodeId.insert({transmitterId, rows.nextRow});
+    rows.nextRow++;
+}
+
+bool isPacketEventKey(const std::string& key) { return key == "r" || key == "s" || key == "c" || key == "i"; }
+
+EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId) {
+    if (discoverRows && transmitterId != chronoNodeId && nodeId != chronoNodeId)
+        return EventRole_t::DISCOVERS_TRANSMITTER;
+    if (nodeId == chronoNodeId) return EventRole_t::KEPT;
+    return EventRole_t::IGNORED;
+}
+
+// ============================================================================================================
+// Packet arithmetic
+// ============================================================================================================
+// Two's complement wrapping, done on unsigned values so that absurd log values cannot cause undefined
+// behaviour; results are those of plain signed arithmetic whenever that does not overflow.
+
+simulationTime_t packetDuration(simulationTime_t pulseDuration, int32_t beta, int32_t size) {
+    const int32_t sizeLessOne = static_cast<int32_t>(static_cast<uint32_t>(size) - 1u);
+    const uint64_t tp = static_cast<uint64_t>(pulseDuration);
+    const uint64_t spread = static_cast<uint64_t>(static_cast<int64_t>(sizeLessOne)) * tp *
+                            static_cast<uint64_t>(static_cast<int64_t>(beta));
+    return static_cast<simulationTime_t>(tp + spread);
+}
+
+simulationTime_t pulseStart(simulationTime_t startDate, int64_t index, int32_t beta, simulationTime_t pulseDuration) {
+    const uint64_t interval = static_cast<uint64_t>(static_cast<int64_t>(beta)) * static_cast<uint64_t>(pulseDuration);
+    return static_cast<simulationTime_t>(static_cast<uint64_t>(startDate) + static_cast<uint64_t>(index) * interval);
+}
+
+// ============================================================================================================
+// Index by date
+// ============================================================================================================
+
+namespace {
+
+// Number of bits of a span length: 0 for 0, 1 for 1, 2 for 2 and 3, ... 64.
+int spanClass(uint64_t span) {
+    int bits = 0;
+    while (span != 0) {
+        span >>= 1;
+        bits++;
+    }
+    return bits;
+}
+
+// low - span, saturated at the lowest time.
+simulationTime_t earliestLow(simulationTime_t low, uint64_t span) {
+    const uint64_t room = static_cast<uint64_t>(low) - static_cast<uint64_t>(INT64_MIN);  // low - INT64_MIN >= 0
+    if (span >= room) return INT64_MIN;
+    return static_cast<simulationTime_t>(static_cast<uint64_t>(low) - span);
+}
+
+}  // namespace
+
+void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index) {
+    // Positions of each class, then each class sorted by its earlier date.
+    std::vector<std::vector<uint32_t>> byClass(65);
+    for (size_t i = 0; i < events.size(); i++) {
+        const EventInfo_t& e = events[i];
+        const simulationTime_t low = std::min(e.startDate, e.endDate), high = std::max(e.startDate, e.endDate);
+        byClass[spanClass(static_cast<uint64_t>(high) - static_cast<uint64_t>(low))].push_back(static_cast<uint32_t>(i));
+    }
+    index.eventCount = events.size();
+    index.classes.clear();
+    for (std::vector<uint32_t>& positions : byClass) {
+        if (positions.empty()) continue;
+        auto lowOf = [&events](uint32_t p) { return std::min(events[p].startDate, events[p].endDate); };
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&lowOf](uint32_t a, uint32_t b) { return lowOf(a) < lowOf(b); });
+        EventSpanClass_t c;
+        c.longestSpan = 0;
+        c.lows.reserve(positions.size());
+        c.highs.reserve(positions.size());
+        for (uint32_t p : positions) {
+            const simulationTime_t low = lowOf(p), high = std::max(events[p].startDate, events[p].endDate);
+            c.lows.push_back(low);
+            c.highs.push_back(high);
+            c.longestSpan = std::max(c.longestSpan, static_cast<uint64_t>(high) - static_cast<uint64_t>(low));
+        }
+        c.positions = std::move(positions);
+        index.classes.push_back(std::move(c));
+    }
+}
+
+void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,
+                       std::vector<uint32_t>& found) {
+    for (const EventSpanClass_t& c : index.classes) {
+        const simulationTime_t from = earliestLow(low, c.longestSpan);
+        size_t i = static_cast<size_t>(std::lower_bound(c.lows.begin(), c.lows.end(), from) - c.lows.begin());
+        for (; i < c.lows.size() && c.lows[i] <= high; i++)
+            if (c.highs[i] >= low) found.push_back(c.positions[i]);
+    }
+}
+
+// ============================================================================================================
+// Loading
+// ============================================================================================================
+
+void loadNodeEvents() {
+    const ScenarioParameters& parameters = *ScenarioParameters::scenarioParameters;
+    const simulationTime_t tp = parameters.getPulseDuration();
+    const int32_t chronoNodeId = parameters.getChronoNodeId();
+    const std::vector<int> listed = parameters.getOthersNodesToDisplay();
+
+    ChronoRows_t rows = initialRows(chronoNodeId, listed);
+    DisplayProperties::chronoDisplayAllNodes = listed.empty();
+    const bool discoverRows = DisplayProperties::chronoDisplayAllNodes;
+
+    int64_t nodeEventsCount = 0, totalEventsCount = 0;
+    int32_t nextEventId = 0;
+    for (;;) {
+        const LogOutput::LineType line = Data::output.readNextLine();
+        if (line == LogOutput::END_OF_FILE) break;
+        if (line == LogOutput::COMMENT) continue;
+        totalEventsCount++;
+        const std::string type = Data::output.currentLineFormatKey();
+        if (!isPacketEventKey(type)) continue;
+        const int32_t nodeId = Data::output.getLogItemIntValue("nodeID");
+        const int32_t transmitterId = Data::output.getLogItemIntValue("transmitterID");
+        const simulationTime_t time = Data::output.getLogItemLongValue("time");
+        const int32_t beta = Data::output.getLogItemIntValue("beta");
+        const int32_t size = Data::output.getLogItemIntValue("size");
+        switch (eventRole(chronoNodeId, discoverRows, nodeId, transmitterId)) {
+            case EventRole_t::DISCOVERS_TRANSMITTER:
+                discoverTransmitter(rows, transmitterId);
+                break;
+            case EventRole_t::KEPT: {
+                const simulationTime_t start = static_cast<simulationTime_t>(
+                    static_cast<uint64_t>(time) - static_cast<uint64_t>(packetDuration(tp, beta, size)));
+                Data::vectEventInfo.push_back({nextEventId, type, start, time, beta, size, transmitterId});
+                nextEventId++;
+                nodeEventsCount++;
+                break;
+            }
+            case EventRole_t::IGNORED:
+                break;
+        }
+    }
+
+    Data::othersNodesToDisplayVector = std::move(rows.others);
+    Data::othersNodesToDisplaySet = std::move(rows.othersSet);
+    Data::verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);
+    buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+
+    std::cout << nodeEventsCount << " events for selected node(s)" << std::endl;
+    std::cout << totalEventsCount << " events in total" << std::endl;
+    std::cout << "Point of view: node " << chronoNodeId << std::endl;
+    std::cout << "Others nodes to display: ";
+    for (int32_t id : Data::othersNodesToDisplaySet) std::cout << " " << id;
+    std::cout << std::endl;
+
+    DisplayProperties::currentTime = parameters.getInitialTimeSkip();
+}

@@ -1,0 +1,408 @@
+// The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
+// overlap marks, and its keyboard loop. Reads Data::vectEventInfo, verticalPositionByNodeIdMap,
+// othersNodesToDisplayVector and eventIndex (rebuilding the index if the event vector changed) and the
+// pulse duration; reads and writes DisplayProperties::currentTime, stepDuration, zoom and chronoShowCollisions.
+//
+// Sections: time and pixel arithmetic, visibility and overlaps, view changes and keys, draw records,
+// drawing, loop.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "dravik.h"
+
+namespace {
+
+// Geometry of a row, pixels from the row's top edge yBase.
+const int32_t rowHeight = 25;
+const int32_t labelX = 20;
+const int32_t outlineTop = 2, outlineHeight = 16;
+const int32_t pulseTop = 6, pulseHeight = 10;
+const int32_t tickLength = 10;
+// A pulse collision line spans these window rows whatever the event's row, pixels.
+const int32_t collisionLineTop = 20, collisionLineBottom = 200;
+// Pixels kept beyond each side of the window when a box is cut, so that no cut edge shows.
+const int32_t clipGuard = 2;
+
+simulationTime_t saturatingAdd(simulationTime_t a, simulationTime_t b) {
+    simulationTime_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+// to - from as a double: exact before the conversion unless the difference leaves the 64-bit range.
+double difference(simulationTime_t from, simulationTime_t to) {
+    simulationTime_t d;
+    if (!__builtin_sub_overflow(to, from, &d)) return static_cast<double>(d);
+    return static_cast<double>(to) - static_cast<double>(from);
+}
+
+}  // namespace
+
+// ============================================================================================================
+// Time and pixel arithmetic
+// ============================================================================================================
+
+int64_t saturatingTrunc(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775808.0) return INT64_MAX;  // 2^63
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+int64_t spanWidth(simulationTime_t from, simulationTime_t to, double zoom) {
+    return saturatingTrunc(difference(from, to) * zoom);
+}
+
+int64_t timeToX(simulationTime_t t, simulationTime_t viewStart, double zoom) { return spanWidth(viewStart, t, zoom); }
+
+int32_t clampToInt(int64_t pixels) {
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(pixels, INT32_MIN), INT32_MAX));
+}
+
+void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX,
+              int32_t& clippedWidth) {
+    const int64_t lowest = -static_cast<int64_t>(guard), highest = static_cast<int64_t>(windowWidth) + guard;
+    const int64_t end = saturatingAdd(x, width);
+    const int64_t from = std::min(std::max(x, lowest), highest), to = std::min(std::max(end, lowest), highest);
+    clippedX = static_cast<int32_t>(from);
+    clippedWidth = static_cast<int32_t>(to - from);
+}
+
+ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDuration, int32_t windowWidth,
+                          simulationTime_t pulseDuration, bool showCollisions) {
+    ChronoFrame_t frame;
+    frame.viewStart = currentTime;
+    frame.viewEnd = saturatingAdd(currentTime, stepDuration);
+    frame.zoom = static_cast<double>(windowWidth) / static_cast<double>(stepDuration);
+    frame.pulseDuration = pulseDuration;
+    frame.windowWidth = windowWidth;
+    frame.showCollisions = showCollisions;
+    return frame;
+}
+
+// ============================================================================================================
+// Visibility and overlaps
+// ============================================================================================================
+
+bool isEventVisible(simulationTime_t startDate, simulationTime_t endDate, simulationTime_t viewStart,
+                    simulationTime_t viewEnd) {
+    const bool covers = startDate <= viewStart && endDate >= viewEnd;
+    const bool startsInside = startDate >= viewStart && startDate <= viewEnd;
+    const bool endsInside = endDate >= viewStart && endDate <= viewEnd;
+    return covers || startsInside || endsInside;
+}
+
+bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p) {
+    return e.startDate <= p.endDate && e.endDate >= p.startDate;
+}
+
+void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
+                     std::vector<simulationTime_t>& marks) {
+    const simulationTime_t tp = pulseDuration;
+    int64_t p1Count = 0, p2Count = 0;
+    while (p1Count < e.size && p2Count < p.size) {
+        const simulationTime_t b1Start = pulseStart(e.startDate, p1Count, e.beta, tp);
+        const simulationTime_t b1End = saturatingAdd(b1Start, tp);
+        const simulationTime_t b2Start = pulseStart(p.startDate, p2Count, p.beta, tp);
+        const simulationTime_t b2End = saturatingAdd(b2Start, tp);
+        if (b1End < b2Start) {
+            p1Count++;
+            if (b2End < pulseStart(e.startDate, p1Count, e.beta, tp)) p2Count++;
+        } else if (b2End < b1Start) {
+            p2Count++;
+        } else {
+            marks.push_back(b1Start);
+            p1Count++;
+            p2Count++;
+        }
+    }
+}
+
+void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
+                      simulationTime_t pulseDuration, std::vector<uint32_t>& candidates, OverlapMarks_t& marks) {
+    marks.overlappingEvents = 0;
+    marks.pulseCollisions.clear();
+    candidates.clear();
+    // Every event that overlaps e has a span that meets e's span.
+    findEventsMeeting(index, std::min(e.startDate, e.endDate), std::max(e.startDate, e.endDate), candidates);
+    for (uint32_t position : candidates) {
+        const EventInfo_t& p = events[position];
+        if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
+        marks.overlappingEvents++;
+        walkPulseTrains(e, p, pulseDuration, marks.pulseCollisions);
+    }
+    std::sort(marks.pulseCollisions.begin(), marks.pulseCollisions.end());
+    marks.pulseCollisions.erase(std::unique(marks.pulseCollisions.begin(), marks.pulseCollisions.end()),
+                                marks.pulseCollisions.end());
+}
+
+// ============================================================================================================
+// View changes and keys
+// ============================================================================================================
+
+ChronoView_t scrolledRight(const ChronoView_t& view) {
+    return {saturatingAdd(view.currentTime, view.stepDuration / 4), view.stepDuration};
+}
+
+ChronoView_t scrolledLeft(const ChronoView_t& view) {
+    return {saturatingAdd(view.currentTime, -(view.stepDuration / 4)), view.stepDuration};
+}
+
+ChronoView_t zoomedIn(const ChronoView_t& view) {
+    const double width = static_cast<double>(view.stepDuration);
+    ChronoView_t zoomed;
+    zoomed.currentTime = saturatingTrunc(static_cast<double>(view.currentTime) + 0.1 * width);
+    // Never narrower than 1 fs: the scale (pixels per fs) stays finite.
+    zoomed.stepDuration = std::max<simulationTime_t>(1, saturatingTrunc(0.8 * width));
+    return zoomed;
+}
+
+ChronoView_t zoomedOut(const ChronoView_t& view) {
+    ChronoView_t zoomed;
+    zoomed.stepDuration = saturatingTrunc(1.25 * static_cast<double>(view.stepDuration));
+    zoomed.currentTime = saturatingTrunc(static_cast<double>(view.currentTime) -
+                                         0.1 * static_cast<double>(zoomed.stepDuration));
+    return zoomed;
+}
+
+ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
+    switch (key) {
+        case SDLK_SPACE:
+        case SDLK_RIGHT:
+            return ChronoKeyAction_t::SCROLL_RIGHT;
+        case SDLK_LEFT:
+            return ChronoKeyAction_t::SCROLL_LEFT;
+        case SDLK_z:
+            return ChronoKeyAction_t::ZOOM_IN;
+        case SDLK_a:
+            return ChronoKeyAction_t::ZOOM_OUT;
+        case SDLK_c:
+            return ChronoKeyAction_t::TOGGLE_COLLISIONS;
+        case SDLK_q:
+            return modifiers != 0 ? ChronoKeyAction_t::QUIT : ChronoKeyAction_t::NONE;
+        default:
+            return ChronoKeyAction_t::NONE;
+    }
+}
+
+// ============================================================================================================
+// Draw records
+// ============================================================================================================
+
+int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t transmitterId) {
+    const auto found = rowByNodeId.find(transmitterId);
+    return found == rowByNodeId.end() ? 0 : found->second;
+}
+
+int32_t nextShade(int32_t counter) { return (counter + 100) % 155; }
+
+SDL_Color eventColour(const std::string& type, int32_t shade) {
+    const Uint8 k = static_cast<Uint8>(shade);
+    if (type == "c") return {255, k, k, 255};
+    if (type == "r") return {k, 255, k, 255};
+    if (type == "i") return {255, 255, k, 255};
+    if (type == "s") return {k, k, 255, 255};
+    return {0, 255, 0, 255};
+}
+
+std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others) {
+    std::vector<ChronoLabel_t> labels;
+    char text[256];
+    snprintf(text, sizeof(text), "%s%d", "Node ", chronoNodeId);
+    labels.push_back({labelX, 0, text});
+    int32_t yBase = 0;
+    for (int32_t id : others) {
+        yBase += rowHeight;
+        snprintf(text, sizeof(text), "%s%d", "Node ", id);
+        labels.push_back({labelX, yBase, text});
+    }
+    return labels;
+}
+
+namespace {
+
+// Appends the part of the pulse boxes [from, to) (pixels) that the window can show.
+void addPulseBox(int64_t from, int64_t to, int32_t yBase, const ChronoFrame_t& frame, std::vector<SDL_Rect>& boxes) {
+    if (to <= 0 || from >= frame.windowWidth) return;
+    SDL_Rect box;
+    clipSpan(from, to - from, frame.windowWidth, clipGuard, box.x, box.w);
+    box.y = yBase + pulseTop;
+    box.h = pulseHeight;
+    boxes.push_back(box);
+}
+
+// The pulse boxes of e: box i spans [x(pulse i start), + width) and the boxes are all of one colour, so boxes
+// that overlap or touch are merged into one.
+void pulseBoxes(const EventInfo_t& e, int32_t yBase, const ChronoFrame_t& frame, std::vector<SDL_Rect>& boxes) {
+    boxes.clear();
+    if (e.size <= 0) return;
+    const simulationTime_t tp = frame.pulseDuration;
+    const int64_t width = std::max<int64_t>(1, spanWidth(0, tp, frame.zoom));
+    const simulationTime_t interval = pulseStart(0, 1, e.beta, tp);  // fs
+    const bool forward = interval >= 0 && frame.zoom > 0;            // x never decreases from pulse to pulse
+    if (forward && static_cast<double>(interval) * frame.zoom < 0.5) {
+        // Consecutive boxes at most one pixel apart, each at least one pixel wide: one contiguous run.
+        const int64_t first = timeToX(e.startDate, frame.viewStart, frame.zoom);
+        const int64_t last = timeToX(pulseStart(e.startDate, e.size - 1, e.beta, tp), frame.viewStart, frame.zoom);
+        addPulseBox(first, saturatingAdd(last, width), yBase, frame, boxes);
+        return;
+    }
+    int64_t runFrom = 0, runTo = 0;
+    bool inRun = false;
+    for (int64_t i = 0; i < e.size; i++) {
+        const int64_t x = timeToX(pulseStart(e.startDate, i, e.beta, tp), frame.viewStart, frame.zoom);
+        if (forward && x >= frame.windowWidth) break;  // this box and all the later ones are right of the window
+        const int64_t end = saturatingAdd(x, width);
+        if (inRun && x <= runTo && end >= runFrom) {
+            runFrom = std::min(runFrom, x);
+            runTo = std::max(runTo, end);
+            continue;
+        }
+        if (inRun) addPulseBox(runFrom, runTo, yBase, frame, boxes);
+        runFrom = x;
+        runTo = end;
+        inRun = true;
+    }
+    if (inRun) addPulseBox(runFrom, runTo, yBase, frame, boxes);
+}
+
+}  // namespace
+
+void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
+                      const OverlapMarks_t& marks, EventDraw_t& draw) {
+    const int32_t yBase = clampToInt(static_cast<int64_t>(rowHeight) * row);
+    draw.colour = eventColour(e.type, shade);
+
+    const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
+    clipSpan(x, spanWidth(e.startDate, e.endDate, frame.zoom), frame.windowWidth, clipGuard, draw.outline.x,
+             draw.outline.w);
+    draw.outline.y = yBase + outlineTop;
+    draw.outline.h = outlineHeight;
+
+    pulseBoxes(e, yBase, frame, draw.pulses);
+
+    draw.tick = marks.overlappingEvents > 0;
+    draw.tickX = clampToInt(x);
+    draw.tickTop = yBase;
+    draw.tickBottom = yBase + tickLength;
+
+    draw.collisionXs.clear();
+    for (simulationTime_t t : marks.pulseCollisions) {  // increasing times give non-decreasing x
+        const int64_t lineX = timeToX(t, frame.viewStart, frame.zoom);
+        if (lineX < 0 || lineX >= frame.windowWidth) continue;
+        if (draw.collisionXs.empty() || draw.collisionXs.back() != lineX)
+            draw.collisionXs.push_back(static_cast<int32_t>(lineX));
+    }
+}
+
+// ============================================================================================================
+// Drawing
+// ============================================================================================================
+
+void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame) {
+    // Shade counter of the whole run: it moves on by one step after every drawn event.
+    static int32_t col = 100;
+    static std::vector<uint32_t> candidates;
+    static OverlapMarks_t marks;
+    static EventDraw_t draw;
+
+    marks.overlappingEvents = 0;
+    marks.pulseCollisions.clear();
+    if (frame.showCollisions)
+        findOverlapMarks(_event, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration, candidates, marks);
+    const int32_t row = rowOfTransmitter(Data::verticalPositionByNodeIdMap, _event.transmitterId);
+    computeEventDraw(_event, row, col, frame, marks, draw);
+
+    SDL_Renderer* renderer = DisplayProperties::renderer;
+    SDL_SetRenderDrawColor(renderer, draw.colour.r, draw.colour.g, draw.colour.b, draw.colour.a);
+    SDL_RenderDrawRect(renderer, &draw.outline);
+    if (!draw.pulses.empty()) SDL_RenderFillRects(renderer, draw.pulses.data(), static_cast<int>(draw.pulses.size()));
+    if (draw.tick) SDL_RenderDrawLine(renderer, draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom);
+    for (int32_t x : draw.collisionXs) SDL_RenderDrawLine(renderer, x, collisionLineTop, x, collisionLineBottom);
+
+    col = nextShade(col);
+}
+
+void drawChronogram() {
+    const ChronoFrame_t frame =
+        chronoFrame(DisplayProperties::currentTime, DisplayProperties::stepDuration, DisplayProperties::windowWidth,
+                    ScenarioParameters::scenarioParameters->getPulseDuration(), DisplayProperties::chronoShowCollisions);
+    DisplayProperties::zoom = frame.zoom;
+
+    SDL_Renderer* renderer = DisplayProperties::renderer;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
+
+    const SDL_Color white = {255, 255, 255, 255};
+    for (const ChronoLabel_t& label :
+         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), Data::othersNodesToDisplayVector))
+        drawText(label.x, label.y, label.text, white);
+
+    // The index follows the event vector: built after loading, built again if the vector was replaced.
+    if (Data::eventIndex.eventCount != Data::vectEventInfo.size())
+        buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+    // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
+    static std::vector<uint32_t> visible;
+    visible.clear();
+    findEventsMeeting(Data::eventIndex, std::min(frame.viewStart, frame.viewEnd),
+                      std::max(frame.viewStart, frame.viewEnd), visible);
+    visible.erase(std::remove_if(visible.begin(), visible.end(),
+                                 [&frame](uint32_t p) {
+                                     const EventInfo_t& e = Data::vectEventInfo[p];
+                                     return !isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);
+                                 }),
+                  visible.end());
+    std::sort(visible.begin(), visible.end());
+    for (uint32_t p : visible) drawEvent(Data::vectEventInfo[p], frame);
+
+    SDL_RenderPresent(renderer);
+}
+
+// ============================================================================================================
+// Loop
+// ============================================================================================================
+
+void mainSDLLoopChrono() {
+    std::cout << "width: " << DisplayProperties::windowWidth << std::endl;
+    drawChronogram();
+    SDL_Event event;
+    for (;;) {
+        if (SDL_WaitEvent(&event) == 0) continue;
+        if (event.type == SDL_QUIT) {
+            SDL_Quit();
+            endProcess(0);
+        }
+        if (event.type != SDL_KEYDOWN) continue;
+        const ChronoView_t view = {DisplayProperties::currentTime, DisplayProperties::stepDuration};
+        ChronoView_t changed = view;
+        switch (chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod)) {
+            case ChronoKeyAction_t::NONE:
+                continue;
+            case ChronoKeyAction_t::QUIT:
+                SDL_Quit();
+                endProcess(0);
+            case ChronoKeyAction_t::SCROLL_RIGHT:
+                changed = scrolledRight(view);
+                break;
+            case ChronoKeyAction_t::SCROLL_LEFT:
+                changed = scrolledLeft(view);
+                break;
+            case ChronoKeyAction_t::ZOOM_IN:
+                changed = zoomedIn(view);
+                std::cout << "step change:" << changed.stepDuration << std::endl;
+                break;
+            case ChronoKeyAction_t::ZOOM_OUT:
+                changed = zoomedOut(view);
+                break;
+            case ChronoKeyAction_t::TOGGLE_COLLISIONS:
+                DisplayProperties::chronoShowCollisions = !DisplayProperties::chronoShowCollisions;
+                break;
+        }
+        DisplayProperties::currentTime = changed.currentTime;
+        DisplayProperties::stepDuration = changed.stepDuration;
+        drawChronogram();
+    }
+}
