@@ -94,6 +94,19 @@ bool isEventVisible(simulationTime_t startDate, simulationTime_t endDate, simula
     return covers || startsInside || endsInside;
 }
 
+void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_t& index, simulationTime_t viewStart,
+                       simulationTime_t viewEnd, std::vector<uint32_t>& visible) {
+    visible.clear();
+    // A visible event's span meets the window (it covers it, or one of its dates lies inside).
+    findEventsMeeting(index, viewStart, viewEnd, visible);
+    visible.erase(std::remove_if(visible.begin(), visible.end(),
+                                 [&](uint32_t p) {
+                                     return !isEventVisible(events[p].startDate, events[p].endDate, viewStart, viewEnd);
+                                 }),
+                  visible.end());
+    std::sort(visible.begin(), visible.end());
+}
+
 bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p) {
     return e.startDate <= p.endDate && e.endDate >= p.startDate;
 }
@@ -346,16 +359,7 @@ void drawChronogram() {
         buildEventIndex(Data::vectEventInfo, Data::eventIndex);
     // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
     static std::vector<uint32_t> visible;
-    visible.clear();
-    findEventsMeeting(Data::eventIndex, std::min(frame.viewStart, frame.viewEnd),
-                      std::max(frame.viewStart, frame.viewEnd), visible);
-    visible.erase(std::remove_if(visible.begin(), visible.end(),
-                                 [&frame](uint32_t p) {
-                                     const EventInfo_t& e = Data::vectEventInfo[p];
-                                     return !isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);
-                                 }),
-                  visible.end());
-    std::sort(visible.begin(), visible.end());
+    findVisibleEvents(Data::vectEventInfo, Data::eventIndex, frame.viewStart, frame.viewEnd, visible);
     for (uint32_t p : visible) drawEvent(Data::vectEventInfo[p], frame);
 
     SDL_RenderPresent(renderer);

@@ -12,6 +12,7 @@
 //   - Map drawing and histograms
 //   - Map interaction loop
 //   - Chronogram
+//   - 3D map mode
 #ifndef DRAVIK_VIEWER_H
 #define DRAVIK_VIEWER_H
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "log.h"
+#include "renderer.h"
 #include "utils.h"
 
 // ============================================================================================================
@@ -406,6 +408,10 @@ void loadNodeEvents();
 // starts or ends inside it.
 bool isEventVisible(simulationTime_t startDate, simulationTime_t endDate, simulationTime_t viewStart,
                     simulationTime_t viewEnd);
+// Positions of the events visible in [viewStart, viewEnd] (viewStart <= viewEnd), increasing, found through the
+// index.
+void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_t& index, simulationTime_t viewStart,
+                       simulationTime_t viewEnd, std::vector<uint32_t>& visible);
 // Whether two events overlap: e starts at or before p ends and ends at or after p starts (touching counts).
 bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
 // Walks the pulse trains of e and p together and appends to `marks` the start (fs) of every pulse of e that
@@ -490,5 +496,81 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
 void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame);
 void drawChronogram();
 [[noreturn]] void mainSDLLoopChrono();
+
+// ============================================================================================================
+// 3D map mode
+// ============================================================================================================
+// The step-by-step replay as coloured points in a rotatable scene (map3d.cpp): a static layer of every node,
+// a dynamic layer of the current step's activity, a legend, and a loop that polls input and redraws
+// continuously. World units are nanometres.
+
+// The display settings the 3D layers and the legend are built from, read from DisplayProperties.
+struct GlFilters_t {
+    bool drawTransmissions, drawReceptions, drawCollisions, drawIgnored, drawInactiveNodes;
+    bool drawComplementaryFloat;
+    bool useSLRZones, hasComplementaryFloat;
+};
+GlFilters_t currentGlFilters();
+
+// Colour channel of one SLR zone coordinate: 0.6 + 0.2 x (coordinate mod 2) in double, the remainder taking
+// the sign of the coordinate (0.8 odd positive, 0.6 even, 0.4 odd negative).
+float zoneChannel(int32_t coordinate);
+// The static layer, nodes in order: one opaque point per node (shaded by its SLR zone, or grey without zones)
+// when inactive nodes are shown, then one half-transparent point per node in its complementary colour when
+// that colouring is loaded and shown.
+std::vector<Point> staticNodePoints(const NodeVect& nodes, const GlFilters_t& filters);
+// The dynamic layer of a step, nodes in order: one translucent point per activity of the node whose filter is
+// on, in the order received (green), collision (red), sent (blue), ignored (yellow).
+std::vector<Point> activityPoints(const NodeVect& nodes, const GlFilters_t& filters);
+// The six legend texts at the top of a window of windowWidth x windowHeight pixels, in text space.
+std::vector<Text> legendTexts(const GlFilters_t& filters, int windowWidth, int windowHeight);
+
+// Where the camera aims: the centre and the extent of the box holding the origin and every node, nm.
+struct GlViewBox_t {
+    float xoff, yoff, zoff;  // centre
+    float width, height;     // extent along x and y
+};
+GlViewBox_t nodeViewBox(const NodeVect& nodes);
+
+// What one input does in the 3D map.
+enum class GlCommand_t {
+    NONE,
+    NEXT_STEP,
+    PREVIOUS_STEP,
+    MOVE_CAMERA,    // translate the scene by `amount`, nm
+    ROTATE_CAMERA,  // rotate by `amount` = (yaw, pitch, roll), degrees
+    TOGGLE_TRANSMISSIONS,
+    TOGGLE_RECEPTIONS,
+    TOGGLE_COLLISIONS,
+    TOGGLE_IGNORED,
+    TOGGLE_INACTIVE_NODES,
+    TOGGLE_COMPLEMENTARY_FLOAT,
+    QUIT
+};
+struct GlInput_t {
+    GlCommand_t command;
+    Vector amount;  // for the camera commands; zero otherwise
+};
+// A key press (or auto-repeat) from its symbol and modifier state; Shift makes camera moves ten times longer.
+GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers);
+// A mouse motion of (xrel, yrel) pixels with the button mask `buttons`: a drag with the left button rotates.
+GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
+// Applies a display toggle to DisplayProperties; true when the static layer shows what it toggled.
+bool applyGlToggle(GlCommand_t command);
+
+// Builds the static layer from the nodes of a step.
+void glRenderStaticStep(Renderer& renderer, const StepData& firstStep);
+// Adds the dynamic points of one step.
+void glDrawNodes(Renderer& renderer, const StepData& step);
+// Prints the step line and rebuilds the dynamic layer.
+void glRenderStep(Renderer& render, int stepNum, const StepData& data);
+// Queues the legend for the next frame.
+void glDrawDrawingModesStates(Renderer& render);
+// Handles every pending input without waiting; true when the step or a display filter changed.
+bool glProcessSDLEvent(Renderer& renderer, unsigned long& currentStep, StepData& step);
+// Aims the camera at the node cloud.
+void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
+// The 3D map mode: opens the window and polls, updates and redraws until the user quits.
+[[noreturn]] void mainGLLoopMap(NodeVect& nodes);
 
 #endif

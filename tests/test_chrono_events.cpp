@@ -1,0 +1,291 @@
+// Extraction of the chronogram node's events from small events logs: kept events and their dates, the rows
+// discovered from the log or given as a list, the console lines; the row, role and packet duration rules as
+// tables; and the index by date against a plain scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "dravik/dravik.h"
+#include "test_support.h"
+
+namespace {
+
+struct Line_t {
+    std::string key;  // "s", "r", "c", "i", "rs", or "r-" (a reception format without "size")
+    int64_t time;     // fs
+    int node, transmitter, beta, size;
+};
+
+// An events log with the columns of the simulator's formats. The identifiers are unlike those of the other
+// suites: the one reader of the viewer keeps the first format of each identifier for good.
+std::string eventLog(const std::vector<Line_t>& lines) {
+    struct Format_t {
+        int id;
+        std::string key;
+        std::vector<std::string> items;
+    };
+    const std::vector<std::string> withType = {"time", "nodeID", "transmitterID", "beta", "size", "pktType",
+                                               "flow", "seqno"};
+    const std::map<std::string, Format_t> formats = {
+        {"s", {610, "s", {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno", "hopCount",
+                          "SLRX", "SLRY", "SLRZ"}}},
+        {"r", {611, "r", {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno", "hopCount", "SLRX",
+                          "SLRY", "SLRZ"}}},
+        {"c", {612, "c", withType}},
+        {"i", {613, "i", withType}},
+        {"rs", {615, "rs", {"time", "nodeID", "pktType", "flow", "seqno"}}},
+        {"r-", {616, "r", {"time", "nodeID", "transmitterID", "beta", "flow"}}},
+    };
+    std::map<std::string, bool> declared;
+    std::ostringstream log;
+    for (const Line_t& l : lines) {
+        const Format_t& f = formats.at(l.key);
+        if (!declared[l.key]) {
+            log << "#<lineFormat id=\"" << f.id << "\" key=\"" << f.key << "\" description=\"event\">\n";
+            for (const std::string& item : f.items)
+                log << "#    <item type=\"" << (item == "time" ? "Integer 64" : "Integer 32") << "\" key=\"" << item
+                    << "\">" << item << "</item>\n";
+            log << "#</lineFormat>\n";
+            declared[l.key] = true;
+        }
+        log << f.id;
+        for (const std::string& item : f.items) {
+            if (item == "time") log << " " << l.time;
+            else if (item == "nodeID") log << " " << l.node;
+            else if (item == "transmitterID") log << " " << l.transmitter;
+            else if (item == "beta") log << " " << l.beta;
+            else if (item == "size") log << " " << l.size;
+            else log << " 7";
+        }
+        log << "\n";
+    }
+    return log.str();
+}
+
+// A run directory with a square world and 100 fs pulses.
+std::string writeRun(const std::string& log) {
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/scenario.xml",
+              "<scenario><world sizeX_nm=\"1000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000\"/><routing backoffRNGSeed=\"0\" "
+              "defaultBackoffWindow=\"1\"><flooding/></routing><log prefix=\"\"/><modulation><ts-ook "
+              "defaultBeta=\"10\" payloadRNGSeed=\"0\" pulseDuration_fs=\"100\" defaultCommRange_nm=\"1000\" "
+              "maxConcurrentReceptions=\"1\" minIntervalBetweenSends=\"1\" minIntervalBetweenReceiveAndSend=\"1\"/>"
+              "</modulation></scenario>");
+    writeFile(dir + "/events.log", log);
+    return dir;
+}
+
+struct Loaded_t {
+    std::string out, err;  // what loading printed
+};
+
+// Loads the events of a run as the chronogram mode does, from a fresh state.
+Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options) {
+    const std::string dir = writeRun(eventLog(lines));
+    std::vector<std::string> args{"-D", dir};
+    args.insert(args.end(), options.begin(), options.end());
+    testing::internal::CaptureStdout();
+    buildViewerParameters(args);
+    testing::internal::GetCapturedStdout();
+    Data::vectEventInfo.clear();
+    Data::othersNodesToDisplaySet.clear();
+    Data::othersNodesToDisplayVector.clear();
+    Data::verticalPositionByNodeIdMap.clear();
+    DisplayProperties::chronoDisplayAllNodes = false;
+    DisplayProperties::currentTime = -1;
+    Data::output.open(dir + "/events.log");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    loadNodeEvents();
+    Loaded_t loaded;
+    loaded.err = testing::internal::GetCapturedStderr();
+    loaded.out = testing::internal::GetCapturedStdout();
+    return loaded;
+}
+
+std::string describe(const EventInfo_t& e) {
+    std::ostringstream text;
+    text << e.eventId << " " << e.type << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta << " size "
+         << e.size << " from " << e.transmitterId;
+    return text.str();
+}
+
+std::vector<std::string> keptEvents() {
+    std::vector<std::string> described;
+    for (const EventInfo_t& e : Data::vectEventInfo) described.push_back(describe(e));
+    return described;
+}
+
+// The fixture of the end-to-end tests, with this suite's format identifiers.
+const std::vector<Line_t> sixNodeRun = {
+    {"r", 5000, 1, 0, 10, 4},  {"s", 6000, 2, 2, 10, 4},  {"r", 9000, 2, 0, 10, 4}, {"rs", 9100, 2, 0, 0, 0},
+    {"c", 9500, 2, 3, 10, 4},  {"i", 12000, 4, 1, 10, 4}, {"r", 15000, 2, 1, 10, 4}, {"c", 15000, 5, 0, 10, 4},
+};
+
+}  // namespace
+
+TEST(ChronoEvents, DiscoversRowsFromTransmittersSeenAtOtherNodes) {
+    const Loaded_t l = loadRun(sixNodeRun, {"--chrono", "2", "--initialTimeSkip", "3000"});
+    // 8 data lines; the node's own send, two receptions and a collision are kept (3100 fs packets).
+    EXPECT_EQ(l.out,
+              "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
+              "Others nodes to display:  0 1\n");
+    EXPECT_EQ(l.err, "");
+    EXPECT_TRUE(DisplayProperties::chronoDisplayAllNodes);
+    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 s [2900, 6000] beta 10 size 4 from 2",
+                                                      "1 r [5900, 9000] beta 10 size 4 from 0",
+                                                      "2 c [6400, 9500] beta 10 size 4 from 3",
+                                                      "3 r [11900, 15000] beta 10 size 4 from 1"}));
+    EXPECT_EQ(Data::othersNodesToDisplayVector, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Data::othersNodesToDisplaySet, (std::set<int32_t>{0, 1}));
+    // Transmitter 3 is only seen at node 2: its event is kept but it gets no row.
+    EXPECT_EQ(Data::verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{2, 0}, {0, 1}, {1, 2}}));
+    EXPECT_EQ(DisplayProperties::currentTime, 3000);
+    EXPECT_EQ(Data::eventIndex.eventCount, 4u);
+}
+
+TEST(ChronoEvents, ListedNodesTakeTheirRowsInListOrder) {
+    // Node 2 is listed (its list place is used up) and node 4 twice; transmitters 0, 1 and 3 are not listed.
+    const Loaded_t l = loadRun(sixNodeRun, {"--chrono", "2", "--cn", "4", "--cn", "2", "--cn", "4", "--cn", "1"});
+    EXPECT_EQ(l.out,
+              "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
+              "Others nodes to display:  1 2 4\n");
+    EXPECT_FALSE(DisplayProperties::chronoDisplayAllNodes);
+    EXPECT_EQ(Data::vectEventInfo.size(), 4u);
+    EXPECT_EQ(Data::othersNodesToDisplayVector, (std::vector<int32_t>{4, 2, 4, 1}));
+    EXPECT_EQ(Data::verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{2, 0}, {4, 1}, {1, 4}}));
+    EXPECT_EQ(DisplayProperties::currentTime, 0);
+}
+
+TEST(ChronoEvents, EmptyLogGivesZeroCountsAndNoOtherNode) {
+    const Loaded_t l = loadRun({}, {"--chrono", "7"});
+    EXPECT_EQ(l.out,
+              "0 events for selected node(s)\n0 events in total\nPoint of view: node 7\nOthers nodes to display: \n");
+    EXPECT_TRUE(Data::vectEventInfo.empty());
+    EXPECT_EQ(Data::verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{7, 0}}));
+}
+
+TEST(ChronoEvents, OtherFormatsAreCountedButNeverKept) {
+    const Loaded_t l = loadRun({{"rs", 10, 2, 0, 0, 0}, {"rs", 20, 2, 0, 0, 0}, {"i", 30, 2, 5, 1, 1}},
+                               {"--chrono", "2"});
+    EXPECT_EQ(l.out,
+              "1 events for selected node(s)\n3 events in total\nPoint of view: node 2\nOthers nodes to display: \n");
+    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 i [-70, 30] beta 1 size 1 from 5"}));
+}
+
+TEST(ChronoEvents, PacketSizesOfOneAndZero) {
+    loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, {"--chrono", "2"});
+    // size 1: one pulse whatever beta; size 0 with beta 3: 100 - 300 fs, so the start lies after the end.
+    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 r [900, 1000] beta 50 size 1 from 1",
+                                                      "1 r [1200, 1000] beta 3 size 0 from 1",
+                                                      "2 r [1000, 1000] beta 1 size 0 from 1"}));
+}
+
+TEST(ChronoEvents, MissingSizeIsReportedAndReadAsZero) {
+    const Loaded_t l = loadRun({{"r-", 1000, 2, 1, 4, 9}}, {"--chrono", "2"});
+    EXPECT_EQ(l.err, "*** ERROR *** Current line of log file does not have a size item\n");
+    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 r [1300, 1000] beta 4 size 0 from 1"}));
+}
+
+TEST(ChronoEvents, PacketDurationRule) {
+    struct Case_t {
+        simulationTime_t tp;
+        int32_t beta, size;
+        simulationTime_t duration;  // fs
+    };
+    const std::vector<Case_t> cases = {
+        {100, 10, 4, 3100},
+        {100, 1000, 1, 100},                         // one pulse
+        {100, 3, 0, -200},                           // no pulse: negative for beta > 1
+        {100, 0, 5, 100},                            // all pulses at one place
+        {100, 1000, 100000, 9999900100LL},           // beyond 32 bits
+        {1000000, 1000, INT32_MAX, 2147483646001000000LL},
+        {100, 1, INT32_MIN, 100 + 100LL * INT32_MAX},  // size - 1 wraps in 32 bits
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(packetDuration(c.tp, c.beta, c.size), c.duration) << c.tp << " " << c.beta << " " << c.size;
+    EXPECT_EQ(pulseStart(1000, 3, 10, 100), 4000);
+    EXPECT_EQ(pulseStart(1000, 0, 10, 100), 1000);
+}
+
+TEST(ChronoEvents, EventRoleRule) {
+    struct Case_t {
+        bool discover;
+        int32_t node, transmitter;
+        EventRole_t role;
+    };
+    const std::vector<Case_t> cases = {
+        {true, 2, 5, EventRole_t::KEPT},         // seen at the chronogram node
+        {true, 2, 2, EventRole_t::KEPT},         // its own send
+        {true, 5, 6, EventRole_t::DISCOVERS_TRANSMITTER},
+        {true, 5, 2, EventRole_t::IGNORED},      // the chronogram node's packet seen elsewhere
+        {false, 5, 6, EventRole_t::IGNORED},
+        {false, 2, 6, EventRole_t::KEPT},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(eventRole(2, c.discover, c.node, c.transmitter), c.role) << c.node;
+    EXPECT_TRUE(isPacketEventKey("s") && isPacketEventKey("r") && isPacketEventKey("c") && isPacketEventKey("i"));
+    EXPECT_FALSE(isPacketEventKey("rs") || isPacketEventKey("") || isPacketEventKey("S"));
+}
+
+TEST(ChronoEvents, RowAssignmentFromListAndDiscovery) {
+    struct Case_t {
+        std::string name;
+        std::vector<int> listed;
+        std::vector<int32_t> discovered;
+        std::vector<int32_t> others;
+        std::map<int32_t, int32_t> rows;
+    };
+    const std::vector<Case_t> cases = {
+        {"discovery in order of appearance", {}, {5, 3, 5, 9}, {5, 3, 9}, {{1, 0}, {5, 1}, {3, 2}, {9, 3}}},
+        {"list order", {8, 4, 6}, {}, {8, 4, 6}, {{1, 0}, {8, 1}, {4, 2}, {6, 3}}},
+        {"chronogram node listed", {4, 1, 6}, {}, {4, 1, 6}, {{1, 0}, {4, 1}, {6, 3}}},
+        {"node listed twice", {4, 4, 6}, {}, {4, 4, 6}, {{1, 0}, {4, 1}, {6, 3}}},
+        {"no other node", {}, {}, {}, {{1, 0}}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChronoRows_t rows = initialRows(1, c.listed);
+        for (int32_t t : c.discovered) discoverTransmitter(rows, t);
+        EXPECT_EQ(rows.others, c.others);
+        EXPECT_EQ(rows.rowByNodeId, c.rows);
+        EXPECT_EQ(rows.othersSet, std::set<int32_t>(c.others.begin(), c.others.end()));
+    }
+}
+
+TEST(ChronoEvents, IndexFindsExactlyTheEventsMeetingASpan) {
+    std::mt19937_64 random(12345);
+    std::vector<EventInfo_t> events;
+    for (int32_t i = 0; i < 3000; i++) {
+        const simulationTime_t end = static_cast<simulationTime_t>(random() % 1000000);
+        // Mostly short packets, some long ones, some reversed (no pulse) and some of zero length.
+        simulationTime_t duration = static_cast<simulationTime_t>(random() % 5000);
+        if (i % 50 == 0) duration = 300000;
+        if (i % 37 == 0) duration = -static_cast<simulationTime_t>(random() % 3000);
+        if (i % 41 == 0) duration = 0;
+        events.push_back({i, "r", end - duration, end, 10, 4, 0});
+    }
+    events.push_back({3000, "s", INT64_MIN, INT64_MAX, 1, 1, 0});  // a span of the whole range
+    EventIndex_t index;
+    buildEventIndex(events, index);
+    EXPECT_EQ(index.eventCount, events.size());
+    for (int q = 0; q < 300; q++) {
+        const simulationTime_t low = static_cast<simulationTime_t>(random() % 1100000) - 50000;
+        const simulationTime_t high = low + static_cast<simulationTime_t>(random() % (q % 2 == 0 ? 100 : 100000));
+        std::vector<uint32_t> found;
+        findEventsMeeting(index, low, high, found);
+        std::sort(found.begin(), found.end());
+        std::vector<uint32_t> expected;
+        for (uint32_t p = 0; p < events.size(); p++) {
+            const simulationTime_t a = std::min(events[p].startDate, events[p].endDate);
+            const simulationTime_t b = std::max(events[p].startDate, events[p].endDate);
+            if (a <= high && b >= low) expected.push_back(p);
+        }
+        ASSERT_EQ(found, expected) << "[" << low << ", " << high << "]";
+    }
+    std::vector<uint32_t> extremes;
+    findEventsMeeting(index, INT64_MIN, INT64_MIN, extremes);
+    EXPECT_EQ(extremes, (std::vector<uint32_t>{3000}));
+}
