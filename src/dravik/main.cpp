@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
         loadNodeEvents();
         mainSDLLoopChrono();
     } else if (sp->getD3Mode()) {
-        // The 3D map's loop is not part of the viewer yet.
         NodeVect nodes;
         initialiseVisualizer(nodes);
+        mainGLLoopMap(nodes);
     } else {
         NodeVect nodes;
         initialiseVisualizer(nodes);

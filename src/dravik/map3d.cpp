@@ -1,0 +1,325 @@
+// The 3D map mode: the run replayed step by step as coloured points in a rotatable scene drawn by the
+// Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
+// functions; the thin drawing and event functions apply them. Reads the step model and the display settings
+// of DisplayProperties, toggles its display filters; writes the step lines to standard output.
+//
+// Sections:
+//   - Display settings
+//   - Point layers
+//   - Legend
+//   - Camera aim
+//   - Input meaning
+//   - Drawing
+//   - Input handling
+//   - Loop
+#include <iostream>
+
+#include "dravik.h"
+
+using namespace std;
+
+// ============================================================================================================
+// Display settings
+// ============================================================================================================
+
+GlFilters_t currentGlFilters() {
+    using namespace DisplayProperties;
+    return GlFilters_t{drawTransmissions, drawReceptions,         drawCollisions, drawIgnored,
+                       drawInactiveNodes, drawComplementaryFloat, useSLRZones,    hasComplementaryFloat};
+}
+
+// ============================================================================================================
+// Point layers
+// ============================================================================================================
+
+namespace {
+
+const float grey = 0.4f;                 // channel of a node point without SLR zones
+const float complementaryOpacity = 0.5f;
+const float activityOpacity = 0.4f;
+
+Point nodePoint(const GraphicNode& node, float r, float g, float b, float a) {
+    return Point{static_cast<float>(node.x), static_cast<float>(node.y), static_cast<float>(node.z), r, g, b, a};
+}
+
+}  // namespace
+
+float zoneChannel(int32_t coordinate) {
+    return static_cast<float>(0.6 + 0.2 * (coordinate % 2));
+}
+
+vector<Point> staticNodePoints(const NodeVect& nodes, const GlFilters_t& filters) {
+    vector<Point> points;
+    if (filters.drawInactiveNodes) {
+        for (const GraphicNode& node : nodes) {
+            if (filters.useSLRZones)
+                points.push_back(nodePoint(node, zoneChannel(node.corX), zoneChannel(node.corY),
+                                           zoneChannel(node.corZ), 1.0f));
+            else
+                points.push_back(nodePoint(node, grey, grey, grey, 1.0f));
+        }
+    }
+    if (filters.hasComplementaryFloat && filters.drawComplementaryFloat) {
+        for (const GraphicNode& node : nodes)
+            points.push_back(nodePoint(node, static_cast<float>(node.complementaryRed) / 255.0f,
+                                       static_cast<float>(node.complementaryGreen) / 255.0f,
+                                       static_cast<float>(node.complementaryBlue) / 255.0f, complementaryOpacity));
+    }
+    return points;
+}
+
+vector<Point> activityPoints(const NodeVect& nodes, const GlFilters_t& filters) {
+    vector<Point> points;
+    for (const GraphicNode& node : nodes) {
+        if (node.hasReceived && filters.drawReceptions) points.push_back(nodePoint(node, 0, 1, 0, activityOpacity));
+        if (node.hadCollision && filters.drawCollisions) points.push_back(nodePoint(node, 1, 0, 0, activityOpacity));
+        if (node.hasTransmitted && filters.drawTransmissions)
+            points.push_back(nodePoint(node, 0, 0, 1, activityOpacity));
+        if (node.hadIgnored && filters.drawIgnored) points.push_back(nodePoint(node, 1, 1, 0, activityOpacity));
+    }
+    return points;
+}
+
+// ============================================================================================================
+// Legend
+// ============================================================================================================
+
+vector<Text> legendTexts(const GlFilters_t& filters, int windowWidth, int windowHeight) {
+    struct Entry_t {
+        int x;  // text units from the left edge (half pixels)
+        bool on;
+        const char* onText;
+        const char* offText;
+    };
+    const Entry_t entries[] = {
+        {20, filters.drawTransmissions, "(s)end", " s end"},
+        {170, filters.drawReceptions, "(r)eceive", " r eceive"},
+        {390, filters.drawCollisions, "(c)ollisions", " c ollisions"},
+        {640, filters.drawIgnored, "(i)gnore", " i gnore"},
+        {840, filters.drawInactiveNodes, "inac(t)ive nodes", "inac t ive nodes"},
+        {1200, filters.drawComplementaryFloat, "co(m)plementary float", "co m plementary float"},
+    };
+    // Text space runs from -width to width: the baseline lies 25 pixels below the top edge.
+    const float y = static_cast<float>(windowHeight - 50);
+    vector<Text> texts;
+    for (const Entry_t& e : entries)
+        texts.push_back(Text{static_cast<float>(e.x - windowWidth), y, e.on ? e.onText : e.offText});
+    return texts;
+}
+
+// ============================================================================================================
+// Camera aim
+// ============================================================================================================
+
+namespace {
+
+// Centre and extent of [low, high] (low <= high), in unsigned arithmetic so that no span overflows.
+void axisAim(int64_t low, int64_t high, float& centre, float& extent) {
+    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    centre = static_cast<float>(low + static_cast<int64_t>(span / 2));
+    extent = static_cast<float>(span);
+}
+
+}  // namespace
+
+GlViewBox_t nodeViewBox(const NodeVect& nodes) {
+    // The box holds the origin: its bounds start at 0.
+    int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+    for (const GraphicNode& node : nodes) {
+        minX = min(minX, node.x), maxX = max(maxX, node.x);
+        minY = min(minY, node.y), maxY = max(maxY, node.y);
+        minZ = min(minZ, node.z), maxZ = max(maxZ, node.z);
+    }
+    GlViewBox_t box;
+    float depth;  // the depth extent does not enter the camera distance
+    axisAim(minX, maxX, box.xoff, box.width);
+    axisAim(minY, maxY, box.yoff, box.height);
+    axisAim(minZ, maxZ, box.zoff, depth);
+    return box;
+}
+
+// ============================================================================================================
+// Input meaning
+// ============================================================================================================
+
+namespace {
+
+const float zoomStep = 40000.0f;   // nm along the viewing axis per press of a or z
+const float panStep = 100000.0f;   // nm across the view per arrow key press
+const float keyTurn = 5.0f;        // degrees per press of h, k, j or u
+const float shiftFactor = 10.0f;   // camera moves with Shift held
+const double dragDegrees = 10.0;   // pixels of mouse drag per degree of rotation
+
+GlInput_t command(GlCommand_t c) {
+    return GlInput_t{c, Vector{0, 0, 0}};
+}
+
+GlInput_t cameraMove(float x, float y, float z, bool shift) {
+    const float f = shift ? shiftFactor : 1.0f;
+    return GlInput_t{GlCommand_t::MOVE_CAMERA, Vector{x * f, y * f, z * f}};
+}
+
+GlInput_t cameraTurn(float yaw, float pitch, float roll) {
+    return GlInput_t{GlCommand_t::ROTATE_CAMERA, Vector{yaw, pitch, roll}};
+}
+
+}  // namespace
+
+GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers) {
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    switch (key) {
+        case SDLK_n:
+        case SDLK_SPACE: return command(GlCommand_t::NEXT_STEP);
+        case SDLK_BACKSPACE:
+        case SDLK_p: return command(GlCommand_t::PREVIOUS_STEP);
+        // The scene comes closer, moves away, shifts right, left, down, up.
+        case SDLK_a: return cameraMove(0, 0, zoomStep, shift);
+        case SDLK_z: return cameraMove(0, 0, -zoomStep, shift);
+        case SDLK_LEFT: return cameraMove(panStep, 0, 0, shift);
+        case SDLK_RIGHT: return cameraMove(-panStep, 0, 0, shift);
+        case SDLK_UP: return cameraMove(0, -panStep, 0, shift);
+        case SDLK_DOWN: return cameraMove(0, panStep, 0, shift);
+        case SDLK_h: return cameraTurn(0, keyTurn, 0);
+        case SDLK_k: return cameraTurn(0, -keyTurn, 0);
+        case SDLK_j: return cameraTurn(0, 0, -keyTurn);
+        case SDLK_u: return cameraTurn(0, 0, keyTurn);
+        case SDLK_s: return command(GlCommand_t::TOGGLE_TRANSMISSIONS);
+        case SDLK_r: return command(GlCommand_t::TOGGLE_RECEPTIONS);
+        case SDLK_c: return command(GlCommand_t::TOGGLE_COLLISIONS);
+        case SDLK_i: return command(GlCommand_t::TOGGLE_IGNORED);
+        case SDLK_t: return command(GlCommand_t::TOGGLE_INACTIVE_NODES);
+        case SDLK_m: return command(GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT);
+        // Any modifier state counts, a lit Caps Lock or Num Lock included.
+        case SDLK_q: return command(modifiers != 0 ? GlCommand_t::QUIT : GlCommand_t::NONE);
+        default: return command(GlCommand_t::NONE);
+    }
+}
+
+GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel) {
+    if ((buttons & SDL_BUTTON_LMASK) == 0) return command(GlCommand_t::NONE);
+    return cameraTurn(0, static_cast<float>(-xrel / dragDegrees), static_cast<float>(-yrel / dragDegrees));
+}
+
+bool applyGlToggle(GlCommand_t command) {
+    using namespace DisplayProperties;
+    switch (command) {
+        case GlCommand_t::TOGGLE_TRANSMISSIONS: drawTransmissions = !drawTransmissions; return false;
+        case GlCommand_t::TOGGLE_RECEPTIONS: drawReceptions = !drawReceptions; return false;
+        case GlCommand_t::TOGGLE_COLLISIONS: drawCollisions = !drawCollisions; return false;
+        case GlCommand_t::TOGGLE_IGNORED: drawIgnored = !drawIgnored; return false;
+        case GlCommand_t::TOGGLE_INACTIVE_NODES: drawInactiveNodes = !drawInactiveNodes; return true;
+        case GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT: drawComplementaryFloat = !drawComplementaryFloat; return true;
+        default: return false;
+    }
+}
+
+// ============================================================================================================
+// Drawing
+// ============================================================================================================
+
+void glRenderStaticStep(Renderer& renderer, const StepData& firstStep) {
+    for (const Point& p : staticNodePoints(firstStep.vectGraphicNode, currentGlFilters())) renderer.addStaticPoint(p);
+}
+
+void glDrawNodes(Renderer& renderer, const StepData& step) {
+    for (const Point& p : activityPoints(step.vectGraphicNode, currentGlFilters())) renderer.addDynamicPoint(p);
+}
+
+void glRenderStep(Renderer& render, int stepNum, const StepData& data) {
+    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << data.startTime + data.stepDuration
+         << " ], (" << data.nbEvents << " events)" << endl;
+    render.clearDynamicPoints();
+    glDrawNodes(render, data);
+}
+
+void glDrawDrawingModesStates(Renderer& render) {
+    const pair<int, int> size = render.getWindowSize();
+    for (const Text& t : legendTexts(currentGlFilters(), size.first, size.second)) render.addText(t);
+}
+
+void glRecenterView(Renderer& renderer, const vector<GraphicNode>& nodes) {
+    // Without nodes the box is the origin alone: the camera stands at the origin.
+    const GlViewBox_t box = nodeViewBox(nodes);
+    renderer.resetView(box.xoff, box.yoff, box.zoff, box.width, box.height);
+}
+
+// ============================================================================================================
+// Input handling
+// ============================================================================================================
+
+namespace {
+
+[[noreturn]] void quitMap3d() {
+    SDL_Quit();
+    endProcess(0);
+}
+
+// Applies one input; true when the step or a display filter changed.
+bool applyGlInput(const GlInput_t& input, Renderer& renderer, unsigned long& currentStep, StepData& step) {
+    switch (input.command) {
+        case GlCommand_t::NONE: return false;
+        case GlCommand_t::QUIT: quitMap3d();
+        // The counter follows every step entered, also the empty ones past the end of the log, so that going
+        // back gives each step the number it had; only a step with events is drawn.
+        case GlCommand_t::NEXT_STEP: {
+            const bool hasEvents = advanceStep(step, step.startTime + step.stepDuration);
+            currentStep++;
+            return hasEvents;
+        }
+        case GlCommand_t::PREVIOUS_STEP: {
+            const bool hasEvents = backStep(step);
+            if (currentStep > 0) currentStep--;
+            return hasEvents;
+        }
+        case GlCommand_t::MOVE_CAMERA: renderer.translate(input.amount); return false;
+        case GlCommand_t::ROTATE_CAMERA:
+            renderer.rotate(input.amount[0], input.amount[1], input.amount[2]);
+            return false;
+        default:
+            // Inactive nodes and the complementary colouring live in the static layer: it is rebuilt.
+            if (applyGlToggle(input.command)) {
+                renderer.clearStaticPoints();
+                glRenderStaticStep(renderer, step);
+            }
+            return true;
+    }
+}
+
+}  // namespace
+
+bool glProcessSDLEvent(Renderer& renderer, unsigned long& currentStep, StepData& step) {
+    bool reprocess = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        GlInput_t input = command(GlCommand_t::NONE);
+        if (event.type == SDL_QUIT) quitMap3d();
+        if (event.type == SDL_KEYDOWN) input = glKeyInput(event.key.keysym.sym, event.key.keysym.mod);
+        if (event.type == SDL_MOUSEMOTION)
+            input = glMouseMotionInput(event.motion.state, event.motion.xrel, event.motion.yrel);
+        if (applyGlInput(input, renderer, currentStep, step)) reprocess = true;
+    }
+    return reprocess;
+}
+
+// ============================================================================================================
+// Loop
+// ============================================================================================================
+
+void mainGLLoopMap(NodeVect& nodes) {
+    StepData step;
+    step.vectGraphicNode = nodes;
+    advanceStep(step, 0);
+    Renderer renderer;
+    renderer.createWindow("Dravik 0.9.5+");
+    unsigned long currentStep = 0;
+    glRenderStaticStep(renderer, step);
+    glRecenterView(renderer, step.vectGraphicNode);
+    glRenderStep(renderer, 0, step);
+    // No waiting for input: every pass redraws, which keeps the frame-rate label alive.
+    for (;;) {
+        if (glProcessSDLEvent(renderer, currentStep, step))
+            glRenderStep(renderer, static_cast<int>(currentStep), step);
+        glDrawDrawingModesStates(renderer);
+        renderer.redraw();
+    }
+}
