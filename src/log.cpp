@@ -48,9 +48,10 @@ static inline bool skipSeparators(const char*& cursor, const char* end)
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read eight bytes at a time, first byte lowest");
 
-// The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value.
-// Reads the eight bytes as one word, so that a field's digits cost no branch each.
-static inline uint64_t leadingDigits(const char* p, int* count)
+// The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value;
+// *following gets the byte after them when they are fewer than eight. Reads the eight bytes as one word,
+// so that a field's digits cost no branch each.
+static inline uint64_t leadingDigits(const char* p, int* count, char* following = nullptr)
 {
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
@@ -58,6 +59,7 @@ static inline uint64_t leadingDigits(const char* p, int* count)
     // The high bit of a byte is set in `values` below '0' or from 0xBA up, in the sum from ':' to 0xB9.
     const uint64_t nonDigits = (values | (chunk + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
     *count = nonDigits != 0 ? __builtin_ctzll(nonDigits) / 8 : 8;
+    if (following != nullptr && *count < 8) *following = static_cast<char>(chunk >> (8 * *count));
     if (*count == 0) return 0;
     // Keep the digits as the last bytes of eight, after leading zeros, then combine them pairwise.
     uint64_t v = values << (8 * (8 - *count));
@@ -107,14 +109,23 @@ static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* 
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// The same conversion, with the common case inline: one to seven digits followed by a space.
+// The same conversion, with the common case inline: up to fifteen digits that end the field. The bytes
+// read may pass the end of the line: a line lies in the read block, which is padded with zero bytes.
 static inline int64_t convertInteger(const char*& cursor, const char* end, bool* hasDigits = nullptr)
 {
-    if (end - cursor >= 8 && isDigitByte(*cursor)) {
+    static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    if (isDigitByte(*cursor)) {
         int count = 0;
-        const uint64_t value = leadingDigits(cursor, &count);
-        if (count < 8 && cursor[count] == ' ') {
-            cursor += count;
+        char following = '\0';
+        uint64_t value = leadingDigits(cursor, &count, &following);
+        if (count == 8) {
+            const uint64_t high = value;
+            value = leadingDigits(cursor + 8, &count, &following);
+            if (count < 8) value += high * powersOfTen[count];
+            count += 8;
+        }
+        if (following == ' ' || (following == '\n' && cursor + count + 1 == end)) {
+            cursor = following == ' ' ? cursor + count : end;
             if (hasDigits != nullptr) *hasDigits = true;
             return static_cast<int64_t>(value);
         }
@@ -206,7 +217,7 @@ void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::s
 // ============================================================================================================
 
 LogOutput::LogOutput()
-    : buffer(static_cast<char*>(std::malloc(initialBlockCapacity))),
+    : buffer(static_cast<char*>(std::calloc(initialBlockCapacity + blockPadding, 1))),
       bufferSize(buffer != nullptr ? initialBlockCapacity : 0),
       xmlBuffer(initialHeaderCapacity, '\0')
 {
@@ -274,11 +285,11 @@ bool LogOutput::readLine(const char*& line, size_t& length)
             std::memmove(buffer, start, available);
             bufferFilePos += static_cast<long>(bufferPos);
             bufferPos = 0;
-            bufferFill = available;
+            setBufferFill(available);
         }
         if (bufferFill == bufferSize) {
             const size_t grown = bufferSize > 0 ? bufferSize * 2 : initialBlockCapacity;
-            char* larger = static_cast<char*>(std::realloc(buffer, grown));
+            char* larger = static_cast<char*>(std::realloc(buffer, grown + blockPadding));
             if (larger == nullptr) return false;
             buffer = larger;
             bufferSize = grown;
@@ -291,8 +302,14 @@ bool LogOutput::readLine(const char*& line, size_t& length)
             bufferPos = bufferFill;
             return true;
         }
-        bufferFill += got;
+        setBufferFill(bufferFill + got);
     }
+}
+
+void LogOutput::setBufferFill(size_t fill)
+{
+    bufferFill = fill;
+    std::memset(buffer + fill, 0, blockPadding);
 }
 
 // Header text has no length limit: the buffer doubles when a block outgrows it.
@@ -355,7 +372,46 @@ void LogOutput::readFormatItems(OutputLineFormat& format)
     }
 }
 
-// Splits the data line in place and stores its fields into the items of its format. Allocates nothing.
+// The value that an item takes when its line lacks its field.
+static inline void clearValue(LogItem& item)
+{
+    switch (item.type) {
+        case LogItem::INT32: item.data.intValue = 0; break;
+        case LogItem::INT64: item.data.longValue = 0; break;
+        case LogItem::STRING: item.data.stringValue[0] = '\0'; break;
+        case LogItem::DOUBLE: item.data.doubleValue = 0.0; break;
+        case LogItem::BOOLEAN: item.data.booleanValue = false; break;
+        default: break;
+    }
+}
+
+// Converts the field at `cursor` into the item's value and leaves the cursor at the end of the field.
+static inline void storeField(LogItem& item, const char*& cursor, const char* end)
+{
+    switch (item.type) {
+        case LogItem::INT32: item.data.intValue = static_cast<int32_t>(convertInteger(cursor, end)); break;
+        case LogItem::INT64: item.data.longValue = convertInteger(cursor, end); break;
+        case LogItem::STRING: {
+            const char* field = cursor;
+            cursor = fieldEnd(cursor, end);
+            // The line feed ends the line; it is not part of a value in the last column.
+            const char* valueEnd = (cursor == end && cursor[-1] == '\n') ? cursor - 1 : cursor;
+            size_t size = static_cast<size_t>(valueEnd - field);
+            if (size > LogItem::stringCapacity - 1) size = LogItem::stringCapacity - 1;
+            std::memcpy(item.data.stringValue, field, size);
+            item.data.stringValue[size] = '\0';
+            break;
+        }
+        case LogItem::DOUBLE: item.data.doubleValue = convertDouble(cursor, end); break;
+        case LogItem::BOOLEAN: item.data.booleanValue = convertInteger(cursor, end) != 0; break;
+        default:
+            cursor = fieldEnd(cursor, end);
+            std::cerr << "*** ERROR *** Unsupported data type while reading log file\n";
+            break;
+    }
+}
+
+// Finds the format of the data line and stores its fields into the format's items. Allocates nothing.
 void LogOutput::readDataLine(const char* line, size_t length)
 {
     const char* const end = line + length;
@@ -377,38 +433,11 @@ void LogOutput::readDataLine(const char* line, size_t length)
     currentFormat = found->second;
     size_t missingFields = 0;
     for (LogItem* item : currentFormat->vectorItems) {
-        if (!skipSeparators(cursor, end)) {
+        if (skipSeparators(cursor, end)) {
+            storeField(*item, cursor, end);
+        } else {
+            clearValue(*item);
             ++missingFields;
-            switch (item->type) {
-                case LogItem::INT32: item->data.intValue = 0; break;
-                case LogItem::INT64: item->data.longValue = 0; break;
-                case LogItem::STRING: item->data.stringValue[0] = '\0'; break;
-                case LogItem::DOUBLE: item->data.doubleValue = 0.0; break;
-                case LogItem::BOOLEAN: item->data.booleanValue = false; break;
-                default: break;
-            }
-            continue;
-        }
-        switch (item->type) {
-            case LogItem::INT32: item->data.intValue = static_cast<int32_t>(convertInteger(cursor, end)); break;
-            case LogItem::INT64: item->data.longValue = convertInteger(cursor, end); break;
-            case LogItem::STRING: {
-                const char* field = cursor;
-                cursor = fieldEnd(cursor, end);
-                // The line feed ends the line; it is not part of a value in the last column.
-                const char* valueEnd = (cursor == end && cursor[-1] == '\n') ? cursor - 1 : cursor;
-                size_t size = static_cast<size_t>(valueEnd - field);
-                if (size > LogItem::stringCapacity - 1) size = LogItem::stringCapacity - 1;
-                std::memcpy(item->data.stringValue, field, size);
-                item->data.stringValue[size] = '\0';
-                break;
-            }
-            case LogItem::DOUBLE: item->data.doubleValue = convertDouble(cursor, end); break;
-            case LogItem::BOOLEAN: item->data.booleanValue = convertInteger(cursor, end) != 0; break;
-            default:
-                cursor = fieldEnd(cursor, end);
-                std::cerr << "*** ERROR *** Unsupported data type while reading log file\n";
-                break;
         }
     }
     if (missingFields > 0) {

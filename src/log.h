@@ -141,13 +141,16 @@ public:
 
 private:
     static constexpr size_t initialBlockCapacity = 1 << 18;  // bytes
+    // Zero bytes kept after the file bytes of the block, so that digits can be read eight bytes at a time
+    // up to the end of the last line.
+    static constexpr size_t blockPadding = 8;
     static constexpr size_t initialHeaderCapacity = 10000;  // bytes
 
     std::set<int32_t> knownFormats;                     // writer: formats declared in the file written
     std::map<int32_t, OutputLineFormat*> mapKnownFormats;  // reader: first declaration of each identifier
     // Reading goes through a block of the file: lines are found and cut inside it, never copied.
     char* buffer;            // file bytes from bufferFilePos on; grows when a line outgrows it, never shrinks
-    size_t bufferSize;       // bytes allocated for buffer
+    size_t bufferSize;       // bytes of buffer available for the file, padding excluded
     size_t bufferFill = 0;   // bytes of the file held in buffer
     size_t bufferPos = 0;    // offset in buffer of the next line to read
     long bufferFilePos = 0;  // file offset of buffer[0]
@@ -160,6 +163,7 @@ private:
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
 
     bool readLine(const char*& line, size_t& length);
+    void setBufferFill(size_t fill);
     void appendHeaderLine(const char* text, size_t length);
     void declarePendingFormat();
     void readFormatItems(OutputLineFormat& format);

@@ -272,6 +272,7 @@ TEST(LogWriter, AllTypesAtTheirLimitsReadBack)
         {INT32_MIN, INT64_MIN, "a", -DBL_MAX, false, "z"},
         {INT32_MAX, INT64_MAX, "nineteen-characters", DBL_MAX, true, "x_19_characters_end"},
         {0, 0, "tab\tinside", 0.000001, true, "-"},
+        {7, 7, "abcdefg", 7.25, true, "seven"},
         {-1, -1, "%d%s", -123456.5, false, "#"},
     };
     const std::string path = tempLogPath();
