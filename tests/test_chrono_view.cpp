@@ -1,0 +1,388 @@
+// The chronogram's arithmetic without a window: the visibility rule, overlaps and the pulse-train walk, the
+// overlap marks found through the index against the plain scan of every event, time to pixel mapping and its
+// bounds, zooming and scrolling, keys, shades and colours, labels, and the draw record of one event.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "dravik/dravik.h"
+
+namespace {
+
+EventInfo_t event(int32_t id, simulationTime_t start, simulationTime_t end, int32_t beta, int32_t size,
+                  std::string type = "r", int32_t transmitter = 0) {
+    return {id, type, start, end, beta, size, transmitter};
+}
+
+// An event of `size` pulses of 100 fs, `beta` pulse durations apart, starting at `start`.
+EventInfo_t packet(int32_t id, simulationTime_t start, int32_t beta, int32_t size) {
+    return event(id, start, start + packetDuration(100, beta, size), beta, size);
+}
+
+std::vector<simulationTime_t> walk(const EventInfo_t& e, const EventInfo_t& p) {
+    std::vector<simulationTime_t> marks;
+    walkPulseTrains(e, p, 100, marks);
+    return marks;
+}
+
+// The marks of `e` as the plain algorithm finds them: every stored event compared in vector order.
+OverlapMarks_t marksByScan(const EventInfo_t& e, const std::vector<EventInfo_t>& events) {
+    OverlapMarks_t marks;
+    for (const EventInfo_t& p : events) {
+        if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
+        marks.overlappingEvents++;
+        walkPulseTrains(e, p, 100, marks.pulseCollisions);
+    }
+    std::sort(marks.pulseCollisions.begin(), marks.pulseCollisions.end());
+    marks.pulseCollisions.erase(std::unique(marks.pulseCollisions.begin(), marks.pulseCollisions.end()),
+                                marks.pulseCollisions.end());
+    return marks;
+}
+
+// A crowded constructed log: packets of several sizes and betas, many overlapping, some touching exactly,
+// some without pulses (reversed dates), one very long.
+std::vector<EventInfo_t> crowdedEvents() {
+    std::mt19937_64 random(2024);
+    std::vector<EventInfo_t> events;
+    simulationTime_t time = 0;
+    for (int32_t i = 0; i < 2500; i++) {
+        const int32_t beta = 1 + static_cast<int32_t>(random() % 20);
+        int32_t size = 1 + static_cast<int32_t>(random() % 12);
+        if (i % 97 == 0) size = 0;
+        if (i == 1234) size = 400;
+        time += static_cast<simulationTime_t>(random() % 900);
+        if (i % 13 == 1) time = events.back().endDate;  // starts where the previous event ends
+        events.push_back(packet(i, time, beta, size));
+    }
+    return events;
+}
+
+}  // namespace
+
+TEST(ChronoView, VisibilityRule) {
+    struct Case_t {
+        std::string name;
+        simulationTime_t start, end;
+        bool visible;
+    };
+    // Window [1000, 2000].
+    const std::vector<Case_t> cases = {
+        {"inside", 1200, 1800, true},       {"covers the window", 500, 2500, true},
+        {"starts inside", 1900, 2600, true}, {"ends inside", 500, 1100, true},
+        {"ends at the left edge", 500, 1000, true}, {"starts at the right edge", 2000, 2100, true},
+        {"left of the window", 500, 999, false},    {"right of the window", 2001, 2100, false},
+        {"no pulse, start inside", 1500, 900, true}, {"no pulse, around the window", 2500, 500, false},
+        {"the window exactly", 1000, 2000, true},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(isEventVisible(c.start, c.end, 1000, 2000), c.visible) << c.name;
+}
+
+TEST(ChronoView, VisibleEventsThroughTheIndexAreThoseOfThePlainRuleInVectorOrder) {
+    const std::vector<EventInfo_t> events = crowdedEvents();
+    EventIndex_t index;
+    buildEventIndex(events, index);
+    std::vector<uint32_t> visible;
+    for (simulationTime_t start = -5000; start < events.back().endDate + 5000; start += 7919) {
+        for (simulationTime_t width : {1, 500, 20000}) {
+            findVisibleEvents(events, index, start, start + width, visible);
+            std::vector<uint32_t> expected;
+            for (uint32_t p = 0; p < events.size(); p++)
+                if (isEventVisible(events[p].startDate, events[p].endDate, start, start + width)) expected.push_back(p);
+            ASSERT_EQ(visible, expected) << start << " + " << width;
+        }
+    }
+}
+
+TEST(ChronoView, OverlapIncludesTouchingEvents) {
+    const EventInfo_t e = event(0, 1000, 2000, 1, 1);
+    EXPECT_TRUE(eventsOverlap(e, event(1, 2000, 3000, 1, 1)));   // starts where e ends
+    EXPECT_TRUE(eventsOverlap(e, event(1, 0, 1000, 1, 1)));      // ends where e starts
+    EXPECT_TRUE(eventsOverlap(e, event(1, 1500, 1600, 1, 1)));
+    EXPECT_FALSE(eventsOverlap(e, event(1, 2001, 3000, 1, 1)));
+    EXPECT_FALSE(eventsOverlap(e, event(1, 0, 999, 1, 1)));
+}
+
+TEST(ChronoView, PulseTrainWalk) {
+    struct Case_t {
+        std::string name;
+        EventInfo_t e, p;
+        std::vector<simulationTime_t> marks;
+    };
+    const std::vector<Case_t> cases = {
+        {"the same train", packet(0, 0, 10, 3), packet(1, 0, 10, 3), {0, 1000, 2000}},
+        {"pulses that touch", packet(0, 0, 10, 1), packet(1, 100, 10, 1), {0}},
+        {"pulses that touch the other way", packet(0, 100, 10, 1), packet(1, 0, 10, 1), {100}},
+        {"one fs apart", packet(0, 0, 10, 1), packet(1, 101, 10, 1), {}},
+        {"interleaved trains", packet(0, 0, 10, 3), packet(1, 500, 10, 3), {}},
+        // E's pulses at 0, 1000, 2000; P's at 150, 350, ..., 1950: after E's first pulse both move on.
+        {"faster train", packet(0, 0, 10, 3), packet(1, 150, 2, 10), {1000, 2000}},
+        {"no pulse in e", packet(0, 0, 3, 0), packet(1, 0, 10, 3), {}},
+        {"no pulse in p", packet(0, 0, 10, 3), packet(1, 0, 3, 0), {}},
+        {"beta 0 puts every pulse at the start", packet(0, 0, 0, 3), packet(1, 50, 10, 1), {0}},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(walk(c.e, c.p), c.marks) << c.name;
+}
+
+TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
+    const std::vector<EventInfo_t> events = crowdedEvents();
+    EventIndex_t index;
+    buildEventIndex(events, index);
+    std::vector<uint32_t> scratch;
+    OverlapMarks_t marks;
+    int withTicks = 0, withCollisions = 0;
+    for (const EventInfo_t& e : events) {
+        findOverlapMarks(e, events, index, 100, scratch, marks);
+        const OverlapMarks_t expected = marksByScan(e, events);
+        ASSERT_EQ(marks.overlappingEvents, expected.overlappingEvents) << e.eventId;
+        ASSERT_EQ(marks.pulseCollisions, expected.pulseCollisions) << e.eventId;
+        withTicks += marks.overlappingEvents > 0;
+        withCollisions += !marks.pulseCollisions.empty();
+    }
+    // The constructed case exercises both kinds of marks.
+    EXPECT_GT(withTicks, 1000);
+    EXPECT_GT(withCollisions, 100);
+}
+
+TEST(ChronoView, TimeToPixelMapping) {
+    struct Case_t {
+        simulationTime_t t, viewStart;
+        double zoom;
+        int64_t x;
+    };
+    const std::vector<Case_t> cases = {
+        {1500, 1000, 0.1, 50},
+        {1009, 1000, 0.1, 0},   // truncated
+        {991, 1000, 0.1, 0},    // toward zero
+        {989, 1000, 0.1, -1},
+        {INT64_MAX, INT64_MIN, 1.0, INT64_MAX},  // the difference leaves the 64-bit range
+        {1000000000000000000LL, 0, 1000.0, INT64_MAX},
+        {-1000000000000000000LL, 0, 1000.0, INT64_MIN},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(timeToX(c.t, c.viewStart, c.zoom), c.x) << c.t;
+    EXPECT_EQ(spanWidth(1000, 1009, 1.0), 9);
+    EXPECT_EQ(spanWidth(1009, 1000, 1.0), -9);
+    EXPECT_EQ(saturatingTrunc(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(saturatingTrunc(std::numeric_limits<double>::infinity()), INT64_MAX);
+    EXPECT_EQ(saturatingTrunc(-std::numeric_limits<double>::infinity()), INT64_MIN);
+    EXPECT_EQ(saturatingTrunc(-2.9), -2);
+}
+
+TEST(ChronoView, CoordinatesFarOutsideAreClampedToTheIntRange) {
+    EXPECT_EQ(clampToInt(INT64_MAX), INT32_MAX);
+    EXPECT_EQ(clampToInt(INT64_MIN), INT32_MIN);
+    EXPECT_EQ(clampToInt(5000000000LL), INT32_MAX);
+    EXPECT_EQ(clampToInt(-12), -12);
+    struct Case_t {
+        int64_t x, width;
+        int32_t clippedX, clippedWidth;
+    };
+    // Window of 1000 pixels, cut 2 pixels beyond each side.
+    const std::vector<Case_t> cases = {
+        {10, 20, 10, 20},
+        {-5000000000000LL, 5000000000300LL, -2, 302},  // starts far left, ends inside
+        {500, INT64_MAX, 500, 502},                     // ends far right
+        {INT64_MIN, INT64_MAX, -2, 1},                  // ends at -1: nothing inside
+        {2000, 10, 1002, 0},
+        {40, 0, 40, 0},                                 // no width
+        {40, -3, 40, -3},                               // reversed
+    };
+    for (const Case_t& c : cases) {
+        int32_t x = 0, width = 0;
+        clipSpan(c.x, c.width, 1000, 2, x, width);
+        EXPECT_EQ(x, c.clippedX) << c.x << " " << c.width;
+        EXPECT_EQ(width, c.clippedWidth) << c.x << " " << c.width;
+    }
+}
+
+TEST(ChronoView, FrameScaleIsWindowWidthOverStepDuration) {
+    const ChronoFrame_t f = chronoFrame(3000, 20000, 1344, 100, true);
+    EXPECT_EQ(f.viewStart, 3000);
+    EXPECT_EQ(f.viewEnd, 23000);
+    EXPECT_DOUBLE_EQ(f.zoom, 1344.0 / 20000.0);
+    EXPECT_EQ(f.pulseDuration, 100);
+    EXPECT_EQ(f.windowWidth, 1344);
+    EXPECT_TRUE(f.showCollisions);
+    EXPECT_EQ(chronoFrame(INT64_MAX - 5, 100, 1000, 100, false).viewEnd, INT64_MAX);
+}
+
+TEST(ChronoView, ZoomInNeverNarrowerThanOneFemtosecond) {
+    // 4 -> 3 -> 2 -> 1 -> 1: the scale stays finite.
+    ChronoView_t view = {1000, 4};
+    const std::vector<simulationTime_t> widths = {3, 2, 1, 1, 1};
+    for (simulationTime_t w : widths) {
+        view = zoomedIn(view);
+        EXPECT_EQ(view.stepDuration, w);
+        EXPECT_EQ(view.currentTime, 1000);  // 0.1 x width truncates away
+    }
+    EXPECT_TRUE(std::isfinite(chronoFrame(view.currentTime, view.stepDuration, 1344, 100, true).zoom));
+}
+
+TEST(ChronoView, ZoomAboutTheCentreAndScrollByAQuarter) {
+    struct Case_t {
+        std::string name;
+        ChronoView_t before, after;
+        ChronoView_t (*change)(const ChronoView_t&);
+    };
+    const std::vector<Case_t> cases = {
+        {"zoom in", {0, 1000000}, {100000, 800000}, zoomedIn},
+        {"zoom out", {100000, 800000}, {0, 1000000}, zoomedOut},
+        {"zoom in before time 0 truncates toward zero", {-5, 1}, {-4, 1}, zoomedIn},
+        {"zoom out of 3 fs keeps 3 fs", {50, 3}, {49, 3}, zoomedOut},
+        {"zoom out of 2 fs keeps 2 fs", {50, 2}, {49, 2}, zoomedOut},
+        {"zoom out of 1 fs keeps 1 fs", {50, 1}, {49, 1}, zoomedOut},
+        {"zoom out of 4 fs", {50, 4}, {49, 5}, zoomedOut},
+        {"zoom out saturates", {0, INT64_MAX / 10 * 9}, {-922337203685477632LL, INT64_MAX}, zoomedOut},
+        {"scroll right", {1000, 4003}, {2000, 4003}, scrolledRight},
+        {"scroll left", {1000, 4003}, {0, 4003}, scrolledLeft},
+        {"scroll before time 0", {0, 4000}, {-1000, 4000}, scrolledLeft},
+        {"scroll of a 3 fs window does not move", {7, 3}, {7, 3}, scrolledRight},
+        {"scroll saturates", {INT64_MAX - 10, 4000}, {INT64_MAX, 4000}, scrolledRight},
+    };
+    for (const Case_t& c : cases) {
+        const ChronoView_t v = c.change(c.before);
+        EXPECT_EQ(v.currentTime, c.after.currentTime) << c.name;
+        EXPECT_EQ(v.stepDuration, c.after.stepDuration) << c.name;
+    }
+}
+
+TEST(ChronoView, KeysAndModifiers) {
+    struct Case_t {
+        SDL_Keycode key;
+        uint16_t modifiers;
+        ChronoKeyAction_t action;
+    };
+    const std::vector<Case_t> cases = {
+        {SDLK_SPACE, 0, ChronoKeyAction_t::SCROLL_RIGHT},   {SDLK_RIGHT, 0, ChronoKeyAction_t::SCROLL_RIGHT},
+        {SDLK_LEFT, 0, ChronoKeyAction_t::SCROLL_LEFT},     {SDLK_z, 0, ChronoKeyAction_t::ZOOM_IN},
+        {SDLK_a, KMOD_LSHIFT, ChronoKeyAction_t::ZOOM_OUT}, {SDLK_c, 0, ChronoKeyAction_t::TOGGLE_COLLISIONS},
+        {SDLK_q, 0, ChronoKeyAction_t::NONE},               {SDLK_q, KMOD_LCTRL, ChronoKeyAction_t::QUIT},
+        {SDLK_q, KMOD_RSHIFT, ChronoKeyAction_t::QUIT},     {SDLK_q, KMOD_LALT, ChronoKeyAction_t::QUIT},
+        {SDLK_q, KMOD_CAPS, ChronoKeyAction_t::QUIT},       {SDLK_q, KMOD_NUM, ChronoKeyAction_t::QUIT},
+        {SDLK_UP, 0, ChronoKeyAction_t::NONE},              {SDLK_n, 0, ChronoKeyAction_t::NONE},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(chronoKeyAction(c.key, c.modifiers), c.action) << c.key;
+}
+
+TEST(ChronoView, BoundedShadeCounterGivesTheShadesOfTheGrowingCounter) {
+    int64_t growing = 100;  // the counter as it would grow without bound
+    int32_t bounded = 100;
+    for (int draw = 0; draw < 2000000; draw++) {
+        ASSERT_EQ(bounded % 155, growing % 155) << draw;
+        ASSERT_GE(bounded, 0);
+        ASSERT_LT(bounded, 155);
+        growing += 100;
+        bounded = nextShade(bounded);
+    }
+    EXPECT_EQ(nextShade(100), 45);
+    EXPECT_EQ(nextShade(45), 145);
+    EXPECT_EQ(nextShade(145), 90);
+}
+
+TEST(ChronoView, ColoursPerType) {
+    struct Case_t {
+        std::string type;
+        SDL_Color colour;
+    };
+    const std::vector<Case_t> cases = {
+        {"c", {255, 45, 45, 255}}, {"r", {45, 255, 45, 255}}, {"i", {255, 255, 45, 255}},
+        {"s", {45, 45, 255, 255}}, {"x", {0, 255, 0, 255}},
+    };
+    for (const Case_t& c : cases) {
+        const SDL_Color got = eventColour(c.type, 45);
+        EXPECT_EQ(std::vector<int>({got.r, got.g, got.b, got.a}),
+                  std::vector<int>({c.colour.r, c.colour.g, c.colour.b, c.colour.a}))
+            << c.type;
+    }
+}
+
+TEST(ChronoView, TransmitterWithoutRowIsOnRowZero) {
+    const std::map<int32_t, int32_t> rows = {{2, 0}, {0, 1}, {1, 2}};
+    EXPECT_EQ(rowOfTransmitter(rows, 1), 2);
+    EXPECT_EQ(rowOfTransmitter(rows, 2), 0);
+    EXPECT_EQ(rowOfTransmitter(rows, 3), 0);
+}
+
+TEST(ChronoView, LabelsOnePerRowWithRepeats) {
+    const std::vector<ChronoLabel_t> labels = chronoLabels(2, {4, 2, 4});
+    ASSERT_EQ(labels.size(), 4u);
+    const std::vector<std::string> texts = {"Node 2", "Node 4", "Node 2", "Node 4"};
+    for (size_t k = 0; k < labels.size(); k++) {
+        EXPECT_EQ(labels[k].text, texts[k]);
+        EXPECT_EQ(labels[k].x, 20);
+        EXPECT_EQ(labels[k].y, static_cast<int32_t>(25 * k));
+    }
+    EXPECT_EQ(chronoLabels(-7, {}).front().text, "Node -7");
+}
+
+TEST(ChronoView, DrawRecordOfOneEvent) {
+    // Window [1000, 11000] fs on 1000 pixels: 0.1 pixel per fs; 100 fs pulses are 10 pixels wide.
+    const ChronoFrame_t frame = chronoFrame(1000, 10000, 1000, 100, true);
+    const EventInfo_t e = event(3, 2000, 5100, 10, 4, "c", 9);  // pulses at 2000, 3000, 4000, 5000
+    OverlapMarks_t marks;
+    marks.overlappingEvents = 2;
+    marks.pulseCollisions = {3000, 3001, 4000, 20000};  // 3001 shares a pixel with 3000; 20000 is outside
+    EventDraw_t draw;
+    computeEventDraw(e, 2, 45, frame, marks, draw);
+    EXPECT_EQ(std::vector<int>({draw.colour.r, draw.colour.g, draw.colour.b}), std::vector<int>({255, 45, 45}));
+    EXPECT_EQ(std::vector<int>({draw.outline.x, draw.outline.y, draw.outline.w, draw.outline.h}),
+              std::vector<int>({100, 52, 310, 16}));
+    ASSERT_EQ(draw.pulses.size(), 4u);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(std::vector<int>({draw.pulses[i].x, draw.pulses[i].y, draw.pulses[i].w, draw.pulses[i].h}),
+                  std::vector<int>({100 + 100 * i, 56, 10, 10}));
+    EXPECT_TRUE(draw.tick);
+    EXPECT_EQ(std::vector<int>({draw.tickX, draw.tickTop, draw.tickBottom}), std::vector<int>({100, 50, 60}));
+    EXPECT_EQ(draw.collisionXs, (std::vector<int32_t>{200, 300}));
+}
+
+TEST(ChronoView, PulsesNarrowerThanAPixelAreOnePixelAndMergeWhenTheyTouch) {
+    // 0.01 pixel per fs: a 100 fs pulse is 1 pixel; pulses 1000 fs apart are 10 pixels apart.
+    const ChronoFrame_t frame = chronoFrame(0, 100000, 1000, 100, false);
+    EventDraw_t draw;
+    computeEventDraw(packet(0, 5000, 10, 3), 0, 0, frame, OverlapMarks_t(), draw);
+    ASSERT_EQ(draw.pulses.size(), 3u);
+    EXPECT_EQ(std::vector<int>({draw.pulses[0].x, draw.pulses[1].x, draw.pulses[2].x}),
+              std::vector<int>({50, 60, 70}));
+    EXPECT_EQ(draw.pulses[0].w, 1);
+    EXPECT_FALSE(draw.tick);
+    // Pulses back to back (beta 1), one pixel each, merge into one box.
+    computeEventDraw(packet(0, 5000, 1, 50), 0, 0, frame, OverlapMarks_t(), draw);
+    ASSERT_EQ(draw.pulses.size(), 1u);
+    EXPECT_EQ(draw.pulses[0].x, 50);
+    EXPECT_EQ(draw.pulses[0].w, 50);  // 5000 + 49 x 100 = 9900 fs, pixel 99, one pixel wide
+    // The outline of a very short event may have width 0.
+    computeEventDraw(event(0, 5000, 5050, 1, 1), 0, 0, frame, OverlapMarks_t(), draw);
+    EXPECT_EQ(draw.outline.w, 0);
+    EXPECT_EQ(draw.pulses[0].w, 1);
+}
+
+TEST(ChronoView, MergedPulseBoxesCoverTheSamePixelsAsOneBoxPerPulse) {
+    struct Case_t {
+        double pixelsPerFs;
+        int32_t beta, size;
+        simulationTime_t start;
+    };
+    const std::vector<Case_t> cases = {
+        {0.001, 7, 300, 4000}, {0.004, 3, 90, -20000}, {0.01, 2, 60, 700}, {0.03, 5, 40, 1234},
+        {0.5, 10, 30, -999}, {0.0001, 1000, 50, 0}, {2.0, 1, 20, 100}, {0.001, 2, 500, 3000},
+        {0.003, 1, 400, -10000},
+    };
+    for (const Case_t& c : cases) {
+        const ChronoFrame_t frame = chronoFrame(0, static_cast<simulationTime_t>(1000 / c.pixelsPerFs), 1000, 100, false);
+        const EventInfo_t e = packet(0, c.start, c.beta, c.size);
+        EventDraw_t draw;
+        computeEventDraw(e, 0, 0, frame, OverlapMarks_t(), draw);
+        std::vector<bool> merged(1000, false), perPulse(1000, false);
+        for (const SDL_Rect& r : draw.pulses)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, 1000); x++) merged[x] = true;
+        const int64_t width = std::max<int64_t>(1, spanWidth(0, 100, frame.zoom));
+        for (int32_t i = 0; i < e.size; i++) {
+            const int64_t x = timeToX(pulseStart(e.startDate, i, e.beta, 100), frame.viewStart, frame.zoom);
+            for (int64_t p = std::max<int64_t>(x, 0); p < std::min<int64_t>(x + width, 1000); p++) perPulse[p] = true;
+        }
+        EXPECT_EQ(merged, perPulse) << c.pixelsPerFs << " " << c.beta;
+    }
+}
