@@ -1,0 +1,401 @@
+// The 3D map drawing into a real X window (run under Xvfb): a step's points where the camera puts them in the
+// colours of their activity, the legend, the display toggles (the static layer rebuilt for inactive nodes and
+// the complementary colouring), the camera keys and mouse drag, and the step keys with their step counter.
+// Input is queued with SDL_PushEvent and handled by glProcessSDLEvent; frames are read back after redraw.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dravik/dravik.h"
+#include "test_renderer_support.h"
+#include "test_support.h"
+
+namespace {
+
+typedef std::array<int, 3> Rgb_t;
+
+const Rgb_t background{230, 230, 230};  // clear colour 0.9
+const Rgb_t grey{102, 102, 102};        // node point without zones, 0.4
+const Rgb_t green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
+
+// `over` with opacity `alpha` blended onto `under`.
+Rgb_t blend(const Rgb_t& over, float alpha, const Rgb_t& under) {
+    Rgb_t out;
+    for (int i = 0; i < 3; i++) out[i] = static_cast<int>(std::lround(over[i] * alpha + under[i] * (1 - alpha)));
+    return out;
+}
+Rgb_t activity(const Rgb_t& colour, const Rgb_t& under) { return blend(colour, 0.4f, under); }
+
+void expectColourNear(const Rgb_t& actual, const Rgb_t& expected) {
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(actual[i], expected[i], 3) << "channel " << i;
+}
+
+// One frame read back with glReadPixels: rows from the bottom.
+struct Frame_t {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+
+    Rgb_t at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // Pixels darker than the background in rows [y0, y1).
+    int darkCount(int y0, int y1) const {
+        int count = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < width; x++) count += at(x, y)[0] < 200 ? 1 : 0;
+        return count;
+    }
+};
+
+// The nodes of the 3D map's fixture run, in the X-Y plane, with the activity of its first step; node 4 both
+// received and sent, node 5 did nothing.
+NodeVect fixtureNodes() {
+    NodeVect nodes{GraphicNode(0, 100000, 100000, 0, 0, 0, 0), GraphicNode(1, 900000, 100000, 0, 0, 0, 0),
+                   GraphicNode(2, 100000, 900000, 0, 0, 0, 0), GraphicNode(3, 900000, 900000, 0, 0, 0, 0),
+                   GraphicNode(4, 500000, 500000, 0, 0, 0, 0), GraphicNode(5, 300000, 700000, 0, 0, 0, 0)};
+    nodes[0].hasTransmitted = true;
+    nodes[1].hasReceived = true;
+    nodes[2].hadCollision = true;
+    nodes[3].hadIgnored = true;
+    nodes[4].hasReceived = nodes[4].hasTransmitted = true;
+    return nodes;
+}
+
+// Colour of each fixture node just outside its static point, inside its activity point.
+const Rgb_t ringColours[6] = {activity(blue, background),   activity(green, background),
+                              activity(red, background),    activity(yellow, background),
+                              activity(blue, activity(green, background)), background};
+// Colour of each fixture node at its centre, over the grey static point.
+const Rgb_t centreColours[6] = {activity(blue, grey), activity(green, grey), activity(red, grey),
+                                activity(yellow, grey), activity(blue, activity(green, grey)), grey};
+
+void pushKey(SDL_Keycode key, uint16_t modifiers = 0) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+void pushMotion(uint32_t buttons, int32_t xrel, int32_t yrel) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = buttons;
+    event.motion.xrel = xrel;
+    event.motion.yrel = yrel;
+    SDL_PushEvent(&event);
+}
+
+class Map3dWindowTest : public ::testing::Test {
+protected:
+    Renderer renderer;
+    int width = 0, height = 0;  // pixels
+    float staticSize = 0, dynamicSize = 0;  // point diameters, pixels
+    StepData step;
+    unsigned long currentStep = 0;
+    GlFilters_t savedFilters{};
+
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests draw into an X display; run them under xvfb-run";
+        savedFilters = currentGlFilters();
+        setFilters(GlFilters_t{true, true, true, true, true, false, false, false});
+        testing::internal::CaptureStdout();
+        renderer.createWindow("Dravik 3D map test");
+        testing::internal::GetCapturedStdout();
+        width = renderer.getWindowSize().first;
+        height = renderer.getWindowSize().second;
+        float dpi = 0;
+        const float fontSize =
+            fontSizeForDpi(SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 ? dpi : fallbackDpi);
+        staticSize = staticPointSize(fontSize);
+        dynamicSize = dynamicPointSize(fontSize);
+        step.vectGraphicNode = fixtureNodes();
+        step.startTime = 0;
+        step.stepDuration = 1000000;
+        step.nbEvents = 6;
+    }
+
+    void TearDown() override {
+        renderer.closeWindow();
+        setFilters(savedFilters);
+    }
+
+    static void setFilters(const GlFilters_t& f) {
+        using namespace DisplayProperties;
+        drawTransmissions = f.drawTransmissions;
+        drawReceptions = f.drawReceptions;
+        drawCollisions = f.drawCollisions;
+        drawIgnored = f.drawIgnored;
+        drawInactiveNodes = f.drawInactiveNodes;
+        drawComplementaryFloat = f.drawComplementaryFloat;
+        useSLRZones = f.useSLRZones;
+        hasComplementaryFloat = f.hasComplementaryFloat;
+    }
+
+    // What the loop does before its first frame.
+    void showFirstStep() {
+        glRenderStaticStep(renderer, step);
+        glRecenterView(renderer, step.vectGraphicNode);
+        testing::internal::CaptureStdout();
+        glRenderStep(renderer, 0, step);
+        testing::internal::GetCapturedStdout();
+    }
+
+    // Handles the queued input as the loop does; the step line is swallowed.
+    bool processInput() {
+        testing::internal::CaptureStdout();
+        const bool reprocess = glProcessSDLEvent(renderer, currentStep, step);
+        if (reprocess) glRenderStep(renderer, static_cast<int>(currentStep), step);
+        testing::internal::GetCapturedStdout();
+        return reprocess;
+    }
+
+    Frame_t redrawAndRead() {
+        renderer.redraw();
+        Frame_t frame;
+        frame.width = width;
+        frame.height = height;
+        frame.rgba.resize(static_cast<size_t>(width) * height * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+        return frame;
+    }
+
+    // The camera matrix after glRecenterView on the fixture nodes, then a translation and a rotation.
+    Matrix camera(const Vector& moved = Vector{0, 0, 0}, const Quaternion& rotation = Quaternion{1, 0, 0, 0}) const {
+        const GlViewBox_t box = nodeViewBox(step.vectGraphicNode);
+        const float distance = viewDistance(box.zoff, box.width, box.height, width, height);
+        return cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
+                            Vector{moved[0], moved[1], moved[2] - distance}, rotation, width, height);
+    }
+
+    std::array<float, 2> projected(const Matrix& m, const GraphicNode& n) const {
+        return projectToPixel(m, static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z), width,
+                              height);
+    }
+    bool inside(const std::array<float, 2>& p) const {
+        return p[0] >= 10 && p[0] < width - 10 && p[1] >= 10 && p[1] < height - 10;
+    }
+    // The pixel holding the projected point.
+    std::array<int, 2> centrePixel(const Matrix& m, const GraphicNode& n) const {
+        const std::array<float, 2> p = projected(m, n);
+        return {static_cast<int>(std::floor(p[0])), static_cast<int>(std::floor(p[1]))};
+    }
+    // A pixel right of the point, outside its static point and inside its activity point.
+    std::array<int, 2> ringPixel(const Matrix& m, const GraphicNode& n) const {
+        const std::array<float, 2> p = projected(m, n);
+        return {static_cast<int>(std::floor(p[0] + (staticSize + dynamicSize) / 4)),
+                static_cast<int>(std::floor(p[1]))};
+    }
+};
+
+}  // namespace
+
+TEST_F(Map3dWindowTest, StepPointsShowInTheColoursOfTheirActivityOverGreyNodes) {
+    showFirstStep();
+    const Frame_t frame = redrawAndRead();
+    const Matrix m = camera();
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE("node " + std::to_string(i));
+        const GraphicNode& n = step.vectGraphicNode[static_cast<size_t>(i)];
+        ASSERT_TRUE(inside(projected(m, n)));
+        const std::array<int, 2> centre = centrePixel(m, n), ring = ringPixel(m, n);
+        expectColourNear(frame.at(centre[0], centre[1]), centreColours[i]);
+        expectColourNear(frame.at(ring[0], ring[1]), ringColours[i]);
+    }
+}
+
+TEST_F(Map3dWindowTest, TheLegendIsDrawnAtTheTopForOneFrame) {
+    showFirstStep();
+    const int legendRows = 32;  // pixels below the top edge that hold the legend and no node
+    glDrawDrawingModesStates(renderer);
+    EXPECT_GT(redrawAndRead().darkCount(height - legendRows, height), 100);
+    EXPECT_EQ(redrawAndRead().darkCount(height - legendRows, height), 0);
+}
+
+TEST_F(Map3dWindowTest, FilterKeysHideTheActivityPointsOfTheirKind) {
+    showFirstStep();
+    struct Case_t {
+        SDL_Keycode key;
+        size_t node;
+        Rgb_t ring;  // with the filter off
+    };
+    const std::vector<Case_t> cases = {
+        {SDLK_s, 0, background},
+        {SDLK_s, 4, activity(green, background)},
+        {SDLK_r, 1, background},
+        {SDLK_r, 4, activity(blue, background)},
+        {SDLK_c, 2, background},
+        {SDLK_i, 3, background},
+    };
+    const Matrix m = camera();
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " node " + std::to_string(c.node));
+        const std::array<int, 2> ring = ringPixel(m, step.vectGraphicNode[c.node]);
+        pushKey(c.key);
+        EXPECT_TRUE(processInput());
+        expectColourNear(redrawAndRead().at(ring[0], ring[1]), c.ring);
+        pushKey(c.key);
+        EXPECT_TRUE(processInput());
+        expectColourNear(redrawAndRead().at(ring[0], ring[1]), ringColours[c.node]);
+    }
+}
+
+TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesRebuildTheStaticLayer) {
+    DisplayProperties::hasComplementaryFloat = true;
+    for (GraphicNode& n : step.vectGraphicNode)
+        n.complementaryRed = 0, n.complementaryGreen = 0, n.complementaryBlue = 255;
+    showFirstStep();
+    const Rgb_t complementary{0, 0, 255};
+    struct Case_t {
+        SDL_Keycode key;
+        Rgb_t centre;  // of the inactive node 5
+    };
+    const std::vector<Case_t> cases = {
+        {SDLK_t, background},
+        {SDLK_m, blend(complementary, 0.5f, background)},
+        {SDLK_t, blend(complementary, 0.5f, grey)},
+        {SDLK_m, grey},
+    };
+    const std::array<int, 2> centre = centrePixel(camera(), step.vectGraphicNode[5]);
+    expectColourNear(redrawAndRead().at(centre[0], centre[1]), grey);
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        pushKey(c.key);
+        EXPECT_TRUE(processInput());
+        expectColourNear(redrawAndRead().at(centre[0], centre[1]), c.centre);
+    }
+}
+
+TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
+    struct Input_t {
+        bool key;  // a key press, or else a mouse motion
+        SDL_Keycode sym;
+        uint16_t modifiers;
+        uint32_t buttons;
+        int32_t xrel, yrel;
+    };
+    const auto key = [](SDL_Keycode sym, uint16_t modifiers = 0) { return Input_t{true, sym, modifiers, 0, 0, 0}; };
+    const auto motion = [](uint32_t buttons, int32_t xrel, int32_t yrel) {
+        return Input_t{false, 0, 0, buttons, xrel, yrel};
+    };
+    struct Case_t {
+        std::string name;
+        std::vector<Input_t> inputs;
+        Vector moved;                 // nm
+        std::array<float, 3> turned;  // yaw, pitch, roll, degrees
+        bool changes;                 // whether some node lands elsewhere
+    };
+    const Vector still{0, 0, 0};
+    const std::array<float, 3> straight{0, 0, 0};
+    const std::vector<Case_t> cases = {
+        {"a brings the scene closer", {key(SDLK_a)}, {0, 0, 40000}, straight, true},
+        {"shift a ten times as much", {key(SDLK_a, KMOD_LSHIFT)}, {0, 0, 400000}, straight, true},
+        {"z moves it away", {key(SDLK_z)}, {0, 0, -40000}, straight, true},
+        {"shift z", {key(SDLK_z, KMOD_RSHIFT)}, {0, 0, -400000}, straight, true},
+        {"left shifts it right", {key(SDLK_LEFT)}, {100000, 0, 0}, straight, true},
+        {"shift left", {key(SDLK_LEFT, KMOD_LSHIFT)}, {1000000, 0, 0}, straight, true},
+        {"right", {key(SDLK_RIGHT)}, {-100000, 0, 0}, straight, true},
+        {"up shifts it down", {key(SDLK_UP)}, {0, -100000, 0}, straight, true},
+        {"down", {key(SDLK_DOWN)}, {0, 100000, 0}, straight, true},
+        {"h", {key(SDLK_h)}, still, {0, 5, 0}, true},
+        {"k", {key(SDLK_k)}, still, {0, -5, 0}, true},
+        {"j", {key(SDLK_j)}, still, {0, 0, -5}, true},
+        {"u", {key(SDLK_u)}, still, {0, 0, 5}, true},
+        {"a drag with the left button", {motion(SDL_BUTTON_LMASK, 60, -40)}, still, {0, -6, 4}, true},
+        {"a motion without button", {motion(0, 60, -40)}, still, straight, false},
+        {"every queued input in one call", {key(SDLK_a), key(SDLK_LEFT), key(SDLK_x)}, {100000, 0, 40000}, straight,
+         true},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        showFirstStep();  // the camera back at its start
+        for (const Input_t& input : c.inputs) {
+            if (input.key)
+                pushKey(input.sym, input.modifiers);
+            else
+                pushMotion(input.buttons, input.xrel, input.yrel);
+        }
+        EXPECT_FALSE(processInput()) << "camera moves change neither the step nor a filter";
+        const Frame_t frame = redrawAndRead();
+        const Matrix before = camera();
+        const Matrix after = camera(c.moved, naiveQuatMul(Quaternion{1, 0, 0, 0},
+                                                         eulerQuaternion(c.turned[0], c.turned[1], c.turned[2])));
+        float largestShift = 0;  // pixels
+        int checked = 0;
+        for (size_t i = 0; i < 5; i++) {
+            const GraphicNode& n = step.vectGraphicNode[i];
+            const std::array<float, 2> p = projected(after, n), q = projected(before, n);
+            largestShift = std::max(largestShift, std::hypot(p[0] - q[0], p[1] - q[1]));
+            if (!inside(p)) continue;
+            const std::array<int, 2> ring = ringPixel(after, n);
+            expectColourNear(frame.at(ring[0], ring[1]), ringColours[i]);
+            checked++;
+        }
+        EXPECT_GT(checked, 0) << "no node left in the window to check";
+        if (c.changes)
+            EXPECT_GT(largestShift, 4) << "the case does not tell a move from none";
+        else
+            EXPECT_EQ(largestShift, 0);
+    }
+}
+
+TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterNumbersEveryStepEntered) {
+    Data::output.open(fixturePath("map3d/run/events.log"));
+    stepIndex = 0;
+    DisplayProperties::normalStepDuration = 1000000;
+    DisplayProperties::initialTimeSkip = 0;
+    step.vectGraphicNode = fixtureNodes();
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    testing::internal::GetCapturedStdout();
+    struct Case_t {
+        std::string name;
+        SDL_Keycode key;
+        bool reprocess;
+        unsigned long counter;
+        simulationTime_t start;  // fs
+        int events;
+    };
+    const std::vector<Case_t> cases = {
+        {"n", SDLK_n, true, 1, 1000000, 2},
+        {"space skips the empty time", SDLK_SPACE, true, 2, 5000000, 1},
+        {"n past the end: counted, not drawn", SDLK_n, false, 3, 6000000, 0},
+        {"n again", SDLK_n, false, 4, 7000000, 0},
+        {"p to the first empty step", SDLK_p, false, 3, 6000000, 0},
+        {"backspace back to the last step, under its own number", SDLK_BACKSPACE, true, 2, 5000000, 1},
+        {"p", SDLK_p, true, 1, 1000000, 2},
+        {"p to the first step", SDLK_p, true, 0, 0, 4},
+        {"p on the first step reloads it; the counter stays 0", SDLK_p, true, 0, 0, 4},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        pushKey(c.key);
+        EXPECT_EQ(processInput(), c.reprocess);
+        EXPECT_EQ(currentStep, c.counter);
+        EXPECT_EQ(step.startTime, c.start);
+        EXPECT_EQ(step.nbEvents, c.events);
+    }
+    // Node marks follow the step: the first step again.
+    EXPECT_TRUE(step.vectGraphicNode[3].hadIgnored);
+    EXPECT_FALSE(step.vectGraphicNode[4].hasReceived);
+}
+
+TEST_F(Map3dWindowTest, ClearingTheStaticLayerEmptiesTheNextFrame) {
+    showFirstStep();
+    const std::array<int, 2> centre = centrePixel(camera(), step.vectGraphicNode[5]);
+    expectColourNear(redrawAndRead().at(centre[0], centre[1]), grey);
+    renderer.clearStaticPoints();
+    expectColourNear(redrawAndRead().at(centre[0], centre[1]), background);
+    renderer.addStaticPoint(Point{300000, 700000, 0, 1, 0, 0, 1});
+    expectColourNear(redrawAndRead().at(centre[0], centre[1]), red);
+}
