@@ -1,0 +1,362 @@
+// The 3D map mode of the real program on the fixture run, each test on an X server of its own so that no
+// other window takes the keyboard focus: the first step's points in their colours on a screenshot, the step
+// keys and their console lines, the filter keys (the inactive nodes toggle rebuilding the node points), the
+// camera keys with and without Shift and a mouse drag moving the scene where the camera puts it, and the
+// quits (Ctrl+q, Shift+q, the window's close button) with status 0 while a plain q is ignored.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dravik/dravik.h"
+#include "test_renderer_support.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const xdotool = "/usr/bin/xdotool";
+const int screenWidth = 1920, screenHeight = 1080;  // pixels
+const std::string windowTitle = "^Dravik 0\\.9\\.5\\+$";
+
+typedef std::array<int, 3> Rgb_t;
+const Rgb_t background{230, 230, 230}, grey{102, 102, 102};
+const Rgb_t green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
+
+Rgb_t activity(const Rgb_t& colour, const Rgb_t& under) {
+    Rgb_t out;
+    for (int i = 0; i < 3; i++) out[i] = static_cast<int>(std::lround(colour[i] * 0.4 + under[i] * 0.6));
+    return out;
+}
+
+bool near(const Rgb_t& a, const Rgb_t& b) {
+    for (int i = 0; i < 3; i++)
+        if (std::abs(a[i] - b[i]) > 3) return false;
+    return true;
+}
+
+// The nodes of tests/fixtures/map3d/run/positions.log.
+NodeVect fixtureNodes() {
+    return NodeVect{GraphicNode(0, 100000, 100000, 0, 0, 0, 0), GraphicNode(1, 900000, 100000, 0, 0, 0, 0),
+                    GraphicNode(2, 100000, 900000, 0, 0, 0, 0), GraphicNode(3, 900000, 900000, 0, 0, 0, 0),
+                    GraphicNode(4, 500000, 500000, 0, 0, 0, 0), GraphicNode(5, 300000, 700000, 0, 0, 0, 0)};
+}
+
+// Centre colours of the six nodes: the first step (node 0 sent, 1 received, 2 collided, 3 ignored), and the
+// second step (node 4 received and sent).
+const std::vector<Rgb_t> firstStepCentres{activity(blue, grey), activity(green, grey), activity(red, grey),
+                                          activity(yellow, grey), grey, grey};
+const std::vector<Rgb_t> secondStepCentres{grey, grey, grey, grey, activity(blue, activity(green, grey)), grey};
+
+// A server of its own: Xvfb picks a free display number and writes it to a pipe once it accepts clients.
+class PrivateDisplay {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_RDWR);
+            dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd reader{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&reader, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        name = ":" + number;
+        return !number.empty();
+    }
+    ~PrivateDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string name;
+
+private:
+    pid_t pid = -1;
+};
+
+// The program running in the background, its two streams going to files.
+struct Running_t {
+    pid_t pid = -1;
+    std::string outPath;
+};
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls `done` every 50 ms for up to `seconds`.
+bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    for (int attempt = 0; attempt < seconds * 20; attempt++) {
+        if (done()) return true;
+        sleepMs(50);
+    }
+    return done();
+}
+
+int countOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) count++;
+    return count;
+}
+
+class Map3dEndToEnd : public ::testing::Test {
+protected:
+    PrivateDisplay display;
+    std::string savedDisplay;
+    Running_t run;
+    std::string window;
+    int width = 0, height = 0;  // window size, pixels
+
+    void SetUp() override {
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        const char* outer = getenv("DISPLAY");
+        savedDisplay = outer != nullptr ? outer : "";
+        setenv("DISPLAY", display.name.c_str(), 1);
+        const std::pair<int, int> size = windowSizeForDesktop(screenWidth, screenHeight);
+        width = size.first, height = size.second;
+    }
+
+    void TearDown() override {
+        if (run.pid > 0 && waitpid(run.pid, nullptr, WNOHANG) == 0) {
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, nullptr, 0);
+        }
+        if (savedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+
+    // Starts the 3D map on the fixture run and waits for its window, focused.
+    void startMap() {
+        run.outPath = makeTempDir() + "/out";
+        run.pid = fork();
+        if (run.pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0), dup2(out, 1), dup2(out, 2);
+            const std::string dir = fixturePath("map3d/run");
+            execl(DRAVIK_BINARY, DRAVIK_BINARY, "-D", dir.c_str(), "--3d", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_TRUE(waitUntil([this] {
+            const std::vector<std::string> ids =
+                splitLines(runProgram(xdotool, {"search", "--onlyvisible", "--name", windowTitle}).out);
+            if (!ids.empty()) window = ids.front();
+            return !ids.empty();
+        })) << "no window; output:\n" << output();
+        runProgram(xdotool, {"windowfocus", "--sync", window});
+    }
+
+    std::string output() const { return readFile(run.outPath); }
+
+    // Presses one key (xdotool syntax) and waits until the output holds `lines` step lines and `loads` step
+    // loads; a key that prints nothing is followed by one that does before anything is checked.
+    void press(const std::string& key, int lines, int loads) {
+        runProgram(xdotool, {"key", key});
+        EXPECT_TRUE(waitUntil([&] {
+            const std::string out = output();
+            return countOf(out, "rendering step ") == lines && countOf(out, " events loaded.") == loads;
+        })) << "after " << key << ":\n" << output();
+    }
+
+    // Exit status, or -1 when the program has not ended within 10 s.
+    int exitStatus() {
+        int status = -1;
+        const bool ended = waitUntil([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; });
+        if (!ended) return -1;
+        run.pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool running() const { return waitpid(run.pid, nullptr, WNOHANG) == 0; }
+
+    // The window's pixels, rows from the top, 3 bytes each; empty when the capture failed.
+    std::string screenshot() const {
+        const std::string rgb = runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "rgb:-"}).out;
+        return rgb.size() == static_cast<size_t>(width) * height * 3 ? rgb : std::string();
+    }
+
+    // Whether every node whose projection lies inside the window shows the expected centre colour.
+    bool showsNodes(const Matrix& camera, const std::vector<Rgb_t>& centres, std::string& report) const {
+        const std::string rgb = screenshot();
+        if (rgb.empty()) {
+            report = "no screenshot";
+            return false;
+        }
+        const NodeVect nodes = fixtureNodes();
+        bool all = true;
+        report.clear();
+        for (size_t i = 0; i < nodes.size(); i++) {
+            const std::array<float, 2> p =
+                projectToPixel(camera, static_cast<float>(nodes[i].x), static_cast<float>(nodes[i].y), 0, width,
+                               height);
+            if (p[0] < 10 || p[0] >= width - 10 || p[1] < 10 || p[1] >= height - 10) continue;
+            const size_t at = (static_cast<size_t>(height - 1 - static_cast<int>(p[1])) * width +
+                               static_cast<size_t>(p[0])) * 3;
+            const Rgb_t seen{static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
+                             static_cast<unsigned char>(rgb[at + 2])};
+            if (!near(seen, centres[i])) all = false;
+            report += "node " + std::to_string(i) + ": " + std::to_string(seen[0]) + "," + std::to_string(seen[1]) +
+                      "," + std::to_string(seen[2]) + " expected " + std::to_string(centres[i][0]) + "," +
+                      std::to_string(centres[i][1]) + "," + std::to_string(centres[i][2]) + "\n";
+        }
+        return all;
+    }
+
+    // Waits until the frame shows the nodes as expected.
+    void expectNodes(const Matrix& camera, const std::vector<Rgb_t>& centres, const std::string& when) const {
+        std::string report;
+        EXPECT_TRUE(waitUntil([&] { return showsNodes(camera, centres, report); }, 5)) << when << "\n" << report;
+    }
+
+    // The camera after glRecenterView on the fixture nodes, then a translation and a rotation.
+    Matrix camera(const Vector& moved = Vector{0, 0, 0}, const Quaternion& rotation = Quaternion{1, 0, 0, 0}) const {
+        const GlViewBox_t box = nodeViewBox(fixtureNodes());
+        const float distance = viewDistance(box.zoff, box.width, box.height, width, height);
+        return cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
+                            Vector{moved[0], moved[1], moved[2] - distance}, rotation, width, height);
+    }
+
+    // The largest distance in pixels by which a node lands elsewhere under `camera` than at the start.
+    float largestShift(const Matrix& m) const {
+        float largest = 0;
+        for (const GraphicNode& n : fixtureNodes()) {
+            const std::array<float, 2> p = projectToPixel(m, static_cast<float>(n.x), static_cast<float>(n.y), 0,
+                                                          width, height);
+            const std::array<float, 2> q = projectToPixel(camera(), static_cast<float>(n.x),
+                                                          static_cast<float>(n.y), 0, width, height);
+            largest = std::max(largest, std::hypot(p[0] - q[0], p[1] - q[1]));
+        }
+        return largest;
+    }
+};
+
+// Sends the window the window manager's request to close it, as a close button does.
+void requestClose(const std::string& displayName, const std::string& window) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+}  // namespace
+
+TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero) {
+    startMap();
+    expectNodes(camera(), firstStepCentres, "first step");
+
+    // Forward over the empty time to the last step, once past the end, and back twice to the second step.
+    press("n", 2, 2);
+    press("space", 3, 3);
+    press("n", 3, 4);
+    press("p", 4, 5);
+    press("BackSpace", 5, 6);
+    expectNodes(camera(), secondStepCentres, "second step");
+
+    // Without inactive nodes the grey points go; the inactive node 5 leaves the background.
+    press("t", 6, 6);
+    expectNodes(camera(), {background, background, background, background, activity(blue, activity(green, background)),
+                           background},
+                "inactive nodes hidden");
+    press("t", 7, 6);
+    int lines = 7;
+    for (const char* key : {"s", "r", "c", "i", "m", "s", "r", "c", "i", "m"}) press(key, ++lines, 6);
+    expectNodes(camera(), secondStepCentres, "every filter back on");
+
+    // Camera moves accumulate; each state is checked where the camera puts the nodes.
+    struct Move_t {
+        std::string keys;
+        Vector moved;               // total translation so far, nm
+        std::array<float, 3> turn;  // the rotation of this key: (yaw, pitch, roll), degrees
+        bool fromStart;             // whether the nodes now land away from where they started
+    };
+    const std::vector<Move_t> moves = {
+        {"Left", {100000, 0, 0}, {0, 0, 0}, true},   {"Right", {0, 0, 0}, {0, 0, 0}, false},
+        {"shift+a", {0, 0, 400000}, {0, 0, 0}, true}, {"shift+z", {0, 0, 0}, {0, 0, 0}, false},
+        {"Up", {0, -100000, 0}, {0, 0, 0}, true},    {"Down", {0, 0, 0}, {0, 0, 0}, false},
+        {"h", {0, 0, 0}, {0, 5, 0}, true},           {"u", {0, 0, 0}, {0, 0, 5}, true},
+    };
+    Quaternion turned{1, 0, 0, 0};
+    for (const Move_t& m : moves) {
+        SCOPED_TRACE(m.keys);
+        runProgram(xdotool, {"key", m.keys});
+        turned = naiveQuatMul(turned, eulerQuaternion(m.turn[0], m.turn[1], m.turn[2]));
+        expectNodes(camera(m.moved, turned), secondStepCentres, "after " + m.keys);
+        EXPECT_EQ(largestShift(camera(m.moved, turned)) > 4, m.fromStart) << "the case does not tell a move";
+    }
+    // A drag of 40 pixels to the right with the left button: pitch -4 degrees.
+    const std::string cx = std::to_string(width / 2), cy = std::to_string(height / 2);
+    runProgram(xdotool, {"mousemove", "--window", window, cx, cy});
+    runProgram(xdotool, {"mousedown", "1"});
+    runProgram(xdotool, {"mousemove_relative", "20", "0"});
+    runProgram(xdotool, {"mousemove_relative", "20", "0"});
+    runProgram(xdotool, {"mouseup", "1"});
+    turned = naiveQuatMul(turned, eulerQuaternion(0, -4, 0));
+    expectNodes(camera(Vector{0, 0, 0}, turned), secondStepCentres, "after the drag");
+
+    EXPECT_TRUE(running());
+    runProgram(xdotool, {"key", "ctrl+q"});
+    EXPECT_EQ(exitStatus(), 0);
+
+    std::vector<std::string> stepLines;
+    for (const std::string& line : splitLines(output()))
+        if (line.rfind("rendering step ", 0) == 0) stepLines.push_back(line);
+    std::vector<std::string> expected = {
+        "rendering step 0 [ 0 , 1000000 ], (4 events)",
+        "rendering step 1 [ 1000000 , 2000000 ], (2 events)",
+        "rendering step 2 [ 5000000 , 6000000 ], (1 events)",
+        // Past the end nothing is drawn; going back gives the last step its own number again.
+        "rendering step 2 [ 5000000 , 6000000 ], (1 events)",
+        "rendering step 1 [ 1000000 , 2000000 ], (2 events)",
+    };
+    // The twelve filter keys each redraw the second step.
+    expected.insert(expected.end(), 12, "rendering step 1 [ 1000000 , 2000000 ], (2 events)");
+    EXPECT_EQ(stepLines, expected);
+}
+
+TEST_F(Map3dEndToEnd, PlainQIsIgnoredAndShiftQQuitsWithStatusZero) {
+    startMap();
+    runProgram(xdotool, {"key", "q"});
+    // Keys are handled in order: the step after the q shows that the program went on.
+    press("n", 2, 2);
+    EXPECT_TRUE(running());
+    runProgram(xdotool, {"key", "shift+q"});
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+TEST_F(Map3dEndToEnd, ClosingTheWindowQuitsWithStatusZero) {
+    startMap();
+    expectNodes(camera(), firstStepCentres, "first step");
+    requestClose(display.name, window);
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_NE(output().find("rendering step 0 [ 0 , 1000000 ], (4 events)\n"), std::string::npos);
+}
