@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "dravik/dravik.h"
@@ -33,7 +34,7 @@ OverlapMarks_t marksByScan(const EventInfo_t& e, const std::vector<EventInfo_t>&
     OverlapMarks_t marks;
     for (const EventInfo_t& p : events) {
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
-        marks.overlappingEvents++;
+        marks.overlapsAnother = true;
         walkPulseTrains(e, p, 100, marks.pulseCollisions);
     }
     std::sort(marks.pulseCollisions.begin(), marks.pulseCollisions.end());
@@ -124,6 +125,9 @@ TEST(ChronoView, PulseTrainWalk) {
         {"beta 0 puts every pulse at the start", packet(0, 0, 0, 3), packet(1, 50, 10, 1), {0}},
     };
     for (const Case_t& c : cases) EXPECT_EQ(walk(c.e, c.p), c.marks) << c.name;
+    std::vector<simulationTime_t> first;
+    walkPulseTrains(packet(0, 0, 10, 3), packet(1, 0, 10, 3), 100, first, true);
+    EXPECT_EQ(first, (std::vector<simulationTime_t>{0}));
 }
 
 TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
@@ -134,16 +138,64 @@ TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
     OverlapMarks_t marks;
     int withTicks = 0, withCollisions = 0;
     for (const EventInfo_t& e : events) {
-        findOverlapMarks(e, events, index, 100, scratch, marks);
+        findOverlapMarks(e, events, index, 100, MarkDetail_t::ALL, scratch, marks);
         const OverlapMarks_t expected = marksByScan(e, events);
-        ASSERT_EQ(marks.overlappingEvents, expected.overlappingEvents) << e.eventId;
+        ASSERT_EQ(marks.overlapsAnother, expected.overlapsAnother) << e.eventId;
         ASSERT_EQ(marks.pulseCollisions, expected.pulseCollisions) << e.eventId;
-        withTicks += marks.overlappingEvents > 0;
+        withTicks += marks.overlapsAnother;
         withCollisions += !marks.pulseCollisions.empty();
     }
     // The constructed case exercises both kinds of marks.
     EXPECT_GT(withTicks, 1000);
     EXPECT_GT(withCollisions, 100);
+}
+
+TEST(ChronoView, MarksInLessDetailDrawTheSameAsAllMarks) {
+    const std::vector<EventInfo_t> events = crowdedEvents();
+    EventIndex_t index;
+    buildEventIndex(events, index);
+    const simulationTime_t last = events.back().endDate;
+    std::vector<uint32_t> scratch, visible;
+    OverlapMarks_t marks;
+    std::map<MarkDetail_t, int> seen;
+    // The whole run on 1000 pixels (every event on a few columns), then closer views.
+    for (const ChronoView_t& view : std::vector<ChronoView_t>{{0, last}, {last / 3, 200000}, {last / 2, 9000},
+                                                              {last / 2 + 123, 700}}) {
+        const ChronoFrame_t frame = chronoFrame(view.currentTime, view.stepDuration, 1000, 100, true);
+        findVisibleEvents(events, index, frame.viewStart, frame.viewEnd, visible);
+        for (uint32_t position : visible) {
+            const EventInfo_t& e = events[position];
+            const MarkDetail_t detail = markDetail(e, frame);
+            seen[detail]++;
+            findOverlapMarks(e, events, index, 100, detail, scratch, marks);
+            EventDraw_t reduced, full;
+            computeEventDraw(e, 0, 0, frame, marks, reduced);
+            computeEventDraw(e, 0, 0, frame, marksByScan(e, events), full);
+            const auto tickShows = [](const EventDraw_t& d) { return d.tick && d.tickX >= 0 && d.tickX < 1000; };
+            ASSERT_EQ(tickShows(reduced), tickShows(full)) << e.eventId;
+            if (tickShows(full)) {
+                ASSERT_EQ(reduced.tickX, full.tickX);
+            }
+            ASSERT_EQ(reduced.collisionXs, full.collisionXs) << e.eventId;
+        }
+    }
+    EXPECT_GT(seen[MarkDetail_t::NONE], 0);
+    EXPECT_GT(seen[MarkDetail_t::ANY], 100);
+    EXPECT_GT(seen[MarkDetail_t::ALL], 10);
+}
+
+TEST(ChronoView, MarkDetailOfAFrame) {
+    // 0.1 pixel per fs on 1000 pixels from 0 fs.
+    const ChronoFrame_t frame = chronoFrame(0, 10000, 1000, 100, true);
+    EXPECT_EQ(markDetail(packet(0, 2000, 10, 4), frame), MarkDetail_t::ALL);  // pulse starts at x 200 to 500
+    EXPECT_EQ(markDetail(packet(0, 2000, 0, 4), frame), MarkDetail_t::ANY);   // all pulses at x 200
+    EXPECT_EQ(markDetail(packet(0, 2000, 1, 1), frame), MarkDetail_t::ANY);
+    EXPECT_EQ(markDetail(packet(0, -9000, 10, 4), frame), MarkDetail_t::NONE);  // last pulse start at x -600
+    EXPECT_EQ(markDetail(packet(0, -2500, 10, 4), frame), MarkDetail_t::ALL);   // from x -250 to 50
+    EXPECT_EQ(markDetail(packet(0, 10000, 10, 4), frame), MarkDetail_t::NONE);  // first at x 1000
+    EXPECT_EQ(markDetail(packet(0, 5000, 3, 0), frame), MarkDetail_t::ANY);     // no pulse: only the tick
+    EXPECT_EQ(markDetail(packet(0, -5000, 3, 0), frame), MarkDetail_t::NONE);
+    EXPECT_EQ(markDetail(packet(0, 2000, -10, 4), frame), MarkDetail_t::ALL);   // pulses going back in time
 }
 
 TEST(ChronoView, TimeToPixelMapping) {
@@ -322,7 +374,7 @@ TEST(ChronoView, DrawRecordOfOneEvent) {
     const ChronoFrame_t frame = chronoFrame(1000, 10000, 1000, 100, true);
     const EventInfo_t e = event(3, 2000, 5100, 10, 4, "c", 9);  // pulses at 2000, 3000, 4000, 5000
     OverlapMarks_t marks;
-    marks.overlappingEvents = 2;
+    marks.overlapsAnother = true;
     marks.pulseCollisions = {3000, 3001, 4000, 20000};  // 3001 shares a pixel with 3000; 20000 is outside
     EventDraw_t draw;
     computeEventDraw(e, 2, 45, frame, marks, draw);

@@ -112,39 +112,67 @@ bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p) {
 }
 
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
-                     std::vector<simulationTime_t>& marks) {
+                     std::vector<simulationTime_t>& marks, bool firstOnly) {
     const simulationTime_t tp = pulseDuration;
+    // Pulse starts move on by their interval (fs), wrapping as pulseStart does.
+    const uint64_t interval1 = static_cast<uint64_t>(pulseStart(0, 1, e.beta, tp));
+    const uint64_t interval2 = static_cast<uint64_t>(pulseStart(0, 1, p.beta, tp));
+    uint64_t start1 = static_cast<uint64_t>(e.startDate), start2 = static_cast<uint64_t>(p.startDate);
     int64_t p1Count = 0, p2Count = 0;
     while (p1Count < e.size && p2Count < p.size) {
-        const simulationTime_t b1Start = pulseStart(e.startDate, p1Count, e.beta, tp);
+        const simulationTime_t b1Start = static_cast<simulationTime_t>(start1);
         const simulationTime_t b1End = saturatingAdd(b1Start, tp);
-        const simulationTime_t b2Start = pulseStart(p.startDate, p2Count, p.beta, tp);
+        const simulationTime_t b2Start = static_cast<simulationTime_t>(start2);
         const simulationTime_t b2End = saturatingAdd(b2Start, tp);
         if (b1End < b2Start) {
             p1Count++;
-            if (b2End < pulseStart(e.startDate, p1Count, e.beta, tp)) p2Count++;
+            start1 += interval1;
+            if (b2End < static_cast<simulationTime_t>(start1)) {
+                p2Count++;
+                start2 += interval2;
+            }
         } else if (b2End < b1Start) {
             p2Count++;
+            start2 += interval2;
         } else {
             marks.push_back(b1Start);
+            if (firstOnly) return;
             p1Count++;
+            start1 += interval1;
             p2Count++;
+            start2 += interval2;
         }
     }
 }
 
+MarkDetail_t markDetail(const EventInfo_t& e, const ChronoFrame_t& frame) {
+    const int64_t first = timeToX(e.startDate, frame.viewStart, frame.zoom);
+    if (e.size <= 0) return first >= 0 && first < frame.windowWidth ? MarkDetail_t::ANY : MarkDetail_t::NONE;
+    const simulationTime_t lastStart = pulseStart(e.startDate, e.size - 1, e.beta, frame.pulseDuration);
+    // Only pulse starts that never go back in time keep x in order.
+    if (pulseStart(0, 1, e.beta, frame.pulseDuration) < 0 || lastStart < e.startDate || frame.zoom <= 0)
+        return MarkDetail_t::ALL;
+    const int64_t last = timeToX(lastStart, frame.viewStart, frame.zoom);
+    if (last < 0 || first >= frame.windowWidth) return MarkDetail_t::NONE;
+    return first == last ? MarkDetail_t::ANY : MarkDetail_t::ALL;
+}
+
 void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
-                      simulationTime_t pulseDuration, std::vector<uint32_t>& candidates, OverlapMarks_t& marks) {
-    marks.overlappingEvents = 0;
+                      simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
+                      OverlapMarks_t& marks) {
+    marks.overlapsAnother = false;
     marks.pulseCollisions.clear();
+    if (detail == MarkDetail_t::NONE) return;
     candidates.clear();
     // Every event that overlaps e has a span that meets e's span.
     findEventsMeeting(index, std::min(e.startDate, e.endDate), std::max(e.startDate, e.endDate), candidates);
+    const bool firstOnly = detail == MarkDetail_t::ANY;
     for (uint32_t position : candidates) {
         const EventInfo_t& p = events[position];
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
-        marks.overlappingEvents++;
-        walkPulseTrains(e, p, pulseDuration, marks.pulseCollisions);
+        marks.overlapsAnother = true;
+        walkPulseTrains(e, p, pulseDuration, marks.pulseCollisions, firstOnly);
+        if (firstOnly && !marks.pulseCollisions.empty()) break;
     }
     std::sort(marks.pulseCollisions.begin(), marks.pulseCollisions.end());
     marks.pulseCollisions.erase(std::unique(marks.pulseCollisions.begin(), marks.pulseCollisions.end()),
@@ -296,7 +324,7 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
 
     pulseBoxes(e, yBase, frame, draw.pulses);
 
-    draw.tick = marks.overlappingEvents > 0;
+    draw.tick = marks.overlapsAnother;
     draw.tickX = clampToInt(x);
     draw.tickTop = yBase;
     draw.tickBottom = yBase + tickLength;
@@ -321,10 +349,8 @@ void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame) {
     static OverlapMarks_t marks;
     static EventDraw_t draw;
 
-    marks.overlappingEvents = 0;
-    marks.pulseCollisions.clear();
-    if (frame.showCollisions)
-        findOverlapMarks(_event, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration, candidates, marks);
+    const MarkDetail_t detail = frame.showCollisions ? markDetail(_event, frame) : MarkDetail_t::NONE;
+    findOverlapMarks(_event, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration, detail, candidates, marks);
     const int32_t row = rowOfTransmitter(Data::verticalPositionByNodeIdMap, _event.transmitterId);
     computeEventDraw(_event, row, col, frame, marks, draw);
 

@@ -415,19 +415,26 @@ void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_
 // Whether two events overlap: e starts at or before p ends and ends at or after p starts (touching counts).
 bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
 // Walks the pulse trains of e and p together and appends to `marks` the start (fs) of every pulse of e that
-// meets a pulse of p, touching ends included.
+// meets a pulse of p, touching ends included; with `firstOnly`, stops after the first one.
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
-                     std::vector<simulationTime_t>& marks);
+                     std::vector<simulationTime_t>& marks, bool firstOnly = false);
+
+// How much of an event's overlap marks a frame can show. Its tick and its collision lines all lie at its
+// pulse starts (the tick at the first): NONE when they all fall outside the window, ANY when they all fall on
+// one pixel column (one mark shows as much as all of them), ALL otherwise.
+enum class MarkDetail_t { NONE, ANY, ALL };
 
 // The overlap marks of one event against all the other events.
 struct OverlapMarks_t {
-    int32_t overlappingEvents = 0;  // number of other events that overlap it: one tick each, all at one place
+    bool overlapsAnother = false;  // another event overlaps it (one tick per such event, all at one place)
     std::vector<simulationTime_t> pulseCollisions;  // fs: pulse starts of the event that meet another pulse;
                                                     // increasing, no repeats
 };
+// The marks of e in the given detail: all of them, or (ANY) stopped at the first collision, or (NONE) none.
 // `candidates` is scratch space.
 void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
-                      simulationTime_t pulseDuration, std::vector<uint32_t>& candidates, OverlapMarks_t& marks);
+                      simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
+                      OverlapMarks_t& marks);
 
 // The time window and the scale of one chronogram frame, computed once per frame.
 struct ChronoFrame_t {
@@ -439,6 +446,7 @@ struct ChronoFrame_t {
 };
 ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDuration, int32_t windowWidth,
                           simulationTime_t pulseDuration, bool showCollisions);
+MarkDetail_t markDetail(const EventInfo_t& e, const ChronoFrame_t& frame);
 
 // A value truncated toward zero, saturated to the 64-bit range (NaN gives 0).
 int64_t saturatingTrunc(double value);
