@@ -146,9 +146,11 @@ TEST(CommandLineParseErrors, EndWithStatusOneAndTheParsersMessage) {
 TEST(CommandLineFiles, NoArgumentsReadsScenarioXmlInTheCurrentDirectory) {
     const std::string dir = scenarioDir();
     const ProcessResult_t r = runDravik({}, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n  directory:        .\n"), std::string::npos);
     EXPECT_NE(r.out.find("\n  scenario file:    ./scenario.xml\n"), std::string::npos);
+    // The run's files are looked for in the same directory; this one has none.
+    EXPECT_NE(r.out.find("\nError while opening position file ./p-positions.log\n"), std::string::npos);
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(CommandLineFiles, DirectoryAndFileNamesFollowTheirPrecedence) {

@@ -1,5 +1,6 @@
 // The start-up summary printed by the real binary: every line of it on a fixture scenario, and the
-// variants for missing names, an empty prefix and a flat world.
+// variants for missing names and an empty prefix. The fixture has no positions file, so the viewer stops
+// right after the summary, at the loading of the run.
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -28,15 +29,22 @@ std::string summary(const std::string& name, const std::string& description, con
            "   maximum number of rounds:         0\n" + "   minimum packets for termination:  0\n";
 }
 
+// What the viewer printed before it turned to the run's files ("worldXSize: " opens that part).
+std::string summaryPart(const std::string& out) {
+    const size_t end = out.find("worldXSize: ");
+    EXPECT_NE(end, std::string::npos) << out;
+    return out.substr(0, end);
+}
+
 }  // namespace
 
 TEST(StartupSummary, FollowsTheBannerLineForLine) {
     const std::string dir = fixturePath("scenarios/basic");
     const ProcessResult_t r = runDravik({"-D", dir});
-    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "Dravik 0.9.5+\n" + summary("basic", "A flat world with two manual nodes and three generic ones.",
-                                                  dir, "run", "1000000 x 500000 x 0"));
+    EXPECT_EQ(summaryPart(r.out), "Dravik 0.9.5+\n" + summary("basic",
+                                                               "A flat world with two manual nodes and three generic ones.",
+                                                               dir, "run", "1000000 x 500000 x 0"));
 }
 
 TEST(StartupSummary, ShowsEmptyNameDescriptionAndPrefix) {
@@ -51,9 +59,8 @@ TEST(StartupSummary, ShowsEmptyNameDescriptionAndPrefix) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/scenario.xml", text);
     const ProcessResult_t r = runDravik({"-D", dir});
-    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "*** WARNING *** no \"prefix\" attribute in \"log\" element, using default\n");
-    EXPECT_EQ(r.out, "Dravik 0.9.5+\n" + summary("", "", dir, "", "1000000 x 500000 x 0"));
+    EXPECT_EQ(summaryPart(r.out), "Dravik 0.9.5+\n" + summary("", "", dir, "", "1000000 x 500000 x 0"));
     const std::vector<std::string> lines = splitLines(r.out);
     ASSERT_GT(lines.size(), 8u);
     EXPECT_EQ(lines[2], H("Scenario: "));
