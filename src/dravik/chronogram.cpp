@@ -1,7 +1,8 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard loop. Reads Data::vectEventInfo, verticalPositionByNodeIdMap,
-// othersNodesToDisplayVector and eventIndex (rebuilding the index if the event vector changed) and the
-// pulse duration; reads and writes DisplayProperties::currentTime, stepDuration, zoom and chronoShowCollisions.
+// othersNodesToDisplayVector and eventIndex (rebuilding the index if the event vector changed), and the pulse
+// duration and chronogram node of the scenario; reads DisplayProperties::windowWidth and renderer, and reads
+// and writes currentTime, stepDuration, zoom and chronoShowCollisions.
 //
 // Sections: time and pixel arithmetic, visibility and overlaps, view changes and keys, draw records,
 // drawing, loop.
