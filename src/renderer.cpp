@@ -493,12 +493,6 @@ void Renderer::addStaticPoint(const Point& point)
     impl->loadedStaticPoints = false;
 }
 
-void Renderer::clearStaticPoints()
-{
-    impl->staticPoints.clear();
-    impl->loadedStaticPoints = false;
-}
-
 void Renderer::clearDynamicPoints()
 {
     impl->dynPoints.clear();

@@ -168,8 +168,6 @@ public:
     void rotate(float yaw, float pitch, float roll);
 
     void addStaticPoint(const Point& point);
-    // Empties the static layer, to be rebuilt when what it shows changes.
-    void clearStaticPoints();
     void clearDynamicPoints();
     void addDynamicPoint(const Point& point);
     void addDynamicPoint(float x, float y, float z, float r, float g, float b, float a);

@@ -301,32 +301,35 @@ TEST(Map3dInput, DraggingWithTheLeftButtonRotatesATenthOfADegreePerPixel) {
     }
 }
 
-TEST(Map3dInput, EachToggleFlipsOneFilterAndTellsWhetherTheStaticLayerShowsIt) {
+TEST(Map3dInput, EachToggleFlipsOneFilterAndOtherCommandsChangeNone) {
     DisplayFiltersGuard guard;
     struct Case_t {
         GlCommand_t command;
-        bool* filter;
-        bool staticLayer;
+        bool* filter;  // null when the command is no toggle
     };
     using namespace DisplayProperties;
     const std::vector<Case_t> cases = {
-        {GlCommand_t::TOGGLE_TRANSMISSIONS, &drawTransmissions, false},
-        {GlCommand_t::TOGGLE_RECEPTIONS, &drawReceptions, false},
-        {GlCommand_t::TOGGLE_COLLISIONS, &drawCollisions, false},
-        {GlCommand_t::TOGGLE_IGNORED, &drawIgnored, false},
-        {GlCommand_t::TOGGLE_INACTIVE_NODES, &drawInactiveNodes, true},
-        {GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT, &drawComplementaryFloat, true},
+        {GlCommand_t::TOGGLE_TRANSMISSIONS, &drawTransmissions},
+        {GlCommand_t::TOGGLE_RECEPTIONS, &drawReceptions},
+        {GlCommand_t::TOGGLE_COLLISIONS, &drawCollisions},
+        {GlCommand_t::TOGGLE_IGNORED, &drawIgnored},
+        {GlCommand_t::TOGGLE_INACTIVE_NODES, &drawInactiveNodes},
+        {GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT, &drawComplementaryFloat},
+        {GlCommand_t::NONE, nullptr},
+        {GlCommand_t::NEXT_STEP, nullptr},
+        {GlCommand_t::MOVE_CAMERA, nullptr},
     };
     bool* const filters[] = {&drawTransmissions, &drawReceptions, &drawCollisions,
                              &drawIgnored,       &drawInactiveNodes, &drawComplementaryFloat};
     for (const Case_t& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
+        const bool toggle = c.filter != nullptr;
         std::vector<bool> before;
         for (bool* f : filters) before.push_back(*f);
-        EXPECT_EQ(applyGlToggle(c.command), c.staticLayer);
+        EXPECT_EQ(applyGlToggle(c.command), toggle);
         for (size_t i = 0; i < 6; i++) EXPECT_EQ(*filters[i], filters[i] == c.filter ? !before[i] : before[i]);
         // A second press puts the filter back.
-        EXPECT_EQ(applyGlToggle(c.command), c.staticLayer);
+        EXPECT_EQ(applyGlToggle(c.command), toggle);
         for (size_t i = 0; i < 6; i++) EXPECT_EQ(*filters[i], before[i]);
     }
 }

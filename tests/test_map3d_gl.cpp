@@ -1,6 +1,7 @@
 // The 3D map drawing into a real X window (run under Xvfb): a step's points where the camera puts them in the
-// colours of their activity, the legend, the display toggles (the static layer rebuilt for inactive nodes and
-// the complementary colouring), the camera keys and mouse drag, and the step keys with their step counter.
+// colours of their activity, the legend, the display toggles (inactive nodes and the complementary colouring
+// change the legend only, the static layer staying as built), the camera keys and mouse drag, and the step keys
+// with their step counter.
 // Input is queued with SDL_PushEvent and handled by glProcessSDLEvent; frames are read back after redraw.
 #include <gtest/gtest.h>
 
@@ -250,30 +251,55 @@ TEST_F(Map3dWindowTest, FilterKeysHideTheActivityPointsOfTheirKind) {
     }
 }
 
-TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesRebuildTheStaticLayer) {
+TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegendButNotTheNodePoints) {
     DisplayProperties::hasComplementaryFloat = true;
     for (GraphicNode& n : step.vectGraphicNode)
         n.complementaryRed = 0, n.complementaryGreen = 0, n.complementaryBlue = 255;
-    showFirstStep();
-    const Rgb_t complementary{0, 0, 255};
-    struct Case_t {
-        SDL_Keycode key;
-        Rgb_t centre;  // of the inactive node 5
+    showFirstStep();  // inactive nodes shown, complementary colouring hidden
+    const int legendRows = 32;  // pixels below the top edge that hold the legend and no node
+    const Matrix m = camera();
+    // The frame as the loop draws it: the legend, then the points.
+    const auto frameOfLoop = [&] {
+        glDrawDrawingModesStates(renderer);
+        return redrawAndRead();
     };
-    const std::vector<Case_t> cases = {
-        {SDLK_t, background},
-        {SDLK_m, blend(complementary, 0.5f, background)},
-        {SDLK_t, blend(complementary, 0.5f, grey)},
-        {SDLK_m, grey},
+    const auto legendOf = [&](const Frame_t& frame) {
+        return std::vector<unsigned char>(frame.rgba.begin() + static_cast<long>(height - legendRows) * width * 4,
+                                          frame.rgba.end());
     };
-    const std::array<int, 2> centre = centrePixel(camera(), step.vectGraphicNode[5]);
-    expectColourNear(redrawAndRead().at(centre[0], centre[1]), grey);
-    for (const Case_t& c : cases) {
-        SCOPED_TRACE(SDL_GetKeyName(c.key));
-        pushKey(c.key);
+    const auto expectNodePointsAsAtTheStart = [&](const Frame_t& frame) {
+        for (size_t i = 0; i < 6; i++) {
+            SCOPED_TRACE("node " + std::to_string(i));
+            const std::array<int, 2> centre = centrePixel(m, step.vectGraphicNode[i]);
+            const std::array<int, 2> ring = ringPixel(m, step.vectGraphicNode[i]);
+            expectColourNear(frame.at(centre[0], centre[1]), centreColours[i]);
+            expectColourNear(frame.at(ring[0], ring[1]), ringColours[i]);
+        }
+    };
+    const Frame_t start = frameOfLoop();
+    expectNodePointsAsAtTheStart(start);
+    // Each key flips its legend label; a second press puts the first label back. The grey points stay, and
+    // no complementary point appears.
+    for (SDL_Keycode key : {SDLK_t, SDLK_m}) {
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        pushKey(key);
+        EXPECT_TRUE(processInput()) << "a toggle redraws the step";
+        const Frame_t toggled = frameOfLoop();
+        expectNodePointsAsAtTheStart(toggled);
+        EXPECT_NE(legendOf(toggled), legendOf(start)) << "the legend label does not follow the toggle";
+        pushKey(key);
         EXPECT_TRUE(processInput());
-        expectColourNear(redrawAndRead().at(centre[0], centre[1]), c.centre);
+        const Frame_t back = frameOfLoop();
+        expectNodePointsAsAtTheStart(back);
+        EXPECT_EQ(legendOf(back), legendOf(start));
     }
+    // Both off at once: still the same node points.
+    pushKey(SDLK_t);
+    pushKey(SDLK_m);
+    EXPECT_TRUE(processInput());
+    EXPECT_FALSE(DisplayProperties::drawInactiveNodes);
+    EXPECT_TRUE(DisplayProperties::drawComplementaryFloat);
+    expectNodePointsAsAtTheStart(frameOfLoop());
 }
 
 TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
@@ -349,7 +375,7 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
     }
 }
 
-TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterNumbersEveryStepEntered) {
+TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterMovesOnlyWhenTheStepEnteredHasEvents) {
     Data::output.open(fixturePath("map3d/run/events.log"));
     stepIndex = 0;
     DisplayProperties::normalStepDuration = 1000000;
@@ -369,12 +395,13 @@ TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterNumbersEveryStepEntered) 
     const std::vector<Case_t> cases = {
         {"n", SDLK_n, true, 1, 1000000, 2},
         {"space skips the empty time", SDLK_SPACE, true, 2, 5000000, 1},
-        {"n past the end: counted, not drawn", SDLK_n, false, 3, 6000000, 0},
-        {"n again", SDLK_n, false, 4, 7000000, 0},
-        {"p to the first empty step", SDLK_p, false, 3, 6000000, 0},
-        {"backspace back to the last step, under its own number", SDLK_BACKSPACE, true, 2, 5000000, 1},
-        {"p", SDLK_p, true, 1, 1000000, 2},
-        {"p to the first step", SDLK_p, true, 0, 0, 4},
+        {"n past the end: neither counted nor drawn", SDLK_n, false, 2, 6000000, 0},
+        {"n again", SDLK_n, false, 2, 7000000, 0},
+        {"p to the first empty step: not counted", SDLK_p, false, 2, 6000000, 0},
+        {"backspace back to the last step, counted down from the uncounted empty steps", SDLK_BACKSPACE, true, 1,
+         5000000, 1},
+        {"p", SDLK_p, true, 0, 1000000, 2},
+        {"p to the first step with the counter at 0: it stays 0", SDLK_p, true, 0, 0, 4},
         {"p on the first step reloads it; the counter stays 0", SDLK_p, true, 0, 0, 4},
     };
     for (const Case_t& c : cases) {
@@ -388,14 +415,4 @@ TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterNumbersEveryStepEntered) 
     // Node marks follow the step: the first step again.
     EXPECT_TRUE(step.vectGraphicNode[3].hadIgnored);
     EXPECT_FALSE(step.vectGraphicNode[4].hasReceived);
-}
-
-TEST_F(Map3dWindowTest, ClearingTheStaticLayerEmptiesTheNextFrame) {
-    showFirstStep();
-    const std::array<int, 2> centre = centrePixel(camera(), step.vectGraphicNode[5]);
-    expectColourNear(redrawAndRead().at(centre[0], centre[1]), grey);
-    renderer.clearStaticPoints();
-    expectColourNear(redrawAndRead().at(centre[0], centre[1]), background);
-    renderer.addStaticPoint(Point{300000, 700000, 0, 1, 0, 0, 1});
-    expectColourNear(redrawAndRead().at(centre[0], centre[1]), red);
 }

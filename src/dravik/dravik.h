@@ -563,10 +563,11 @@ struct GlInput_t {
 GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers);
 // A mouse motion of (xrel, yrel) pixels with the button mask `buttons`: a drag with the left button rotates.
 GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
-// Applies a display toggle to DisplayProperties; true when the static layer shows what it toggled.
+// Applies a display toggle to DisplayProperties; true when `command` is one of the six toggles, false (nothing
+// changed) otherwise. Only the activity points and the legend follow the toggles; the static layer does not.
 bool applyGlToggle(GlCommand_t command);
 
-// Builds the static layer from the nodes of a step.
+// Builds the static layer from the nodes of a step; called once, at the start.
 void glRenderStaticStep(Renderer& renderer, const StepData& firstStep);
 // Adds the dynamic points of one step.
 void glDrawNodes(Renderer& renderer, const StepData& step);

@@ -1,7 +1,9 @@
 // The 3D map mode: the run replayed step by step as coloured points in a rotatable scene drawn by the
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
 // functions; the thin drawing and event functions apply them. Reads the step model and the display settings
-// of DisplayProperties, toggles its display filters; writes the step lines to standard output.
+// of DisplayProperties, toggles its display filters; writes the step lines to standard output. The static
+// layer of node points is built once from the first step and never rebuilt: toggling inactive nodes or the
+// complementary colouring changes only the legend, not the node points.
 //
 // Sections:
 //   - Display settings
@@ -203,10 +205,10 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel) {
 bool applyGlToggle(GlCommand_t command) {
     using namespace DisplayProperties;
     switch (command) {
-        case GlCommand_t::TOGGLE_TRANSMISSIONS: drawTransmissions = !drawTransmissions; return false;
-        case GlCommand_t::TOGGLE_RECEPTIONS: drawReceptions = !drawReceptions; return false;
-        case GlCommand_t::TOGGLE_COLLISIONS: drawCollisions = !drawCollisions; return false;
-        case GlCommand_t::TOGGLE_IGNORED: drawIgnored = !drawIgnored; return false;
+        case GlCommand_t::TOGGLE_TRANSMISSIONS: drawTransmissions = !drawTransmissions; return true;
+        case GlCommand_t::TOGGLE_RECEPTIONS: drawReceptions = !drawReceptions; return true;
+        case GlCommand_t::TOGGLE_COLLISIONS: drawCollisions = !drawCollisions; return true;
+        case GlCommand_t::TOGGLE_IGNORED: drawIgnored = !drawIgnored; return true;
         case GlCommand_t::TOGGLE_INACTIVE_NODES: drawInactiveNodes = !drawInactiveNodes; return true;
         case GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT: drawComplementaryFloat = !drawComplementaryFloat; return true;
         default: return false;
@@ -259,16 +261,16 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, unsigned long& cur
     switch (input.command) {
         case GlCommand_t::NONE: return false;
         case GlCommand_t::QUIT: quitMap3d();
-        // The counter follows every step entered, also the empty ones past the end of the log, so that going
-        // back gives each step the number it had; only a step with events is drawn.
+        // The counter moves only when the step entered holds events, as in the 2D map: empty steps past the end
+        // of the log are not counted, so going back from them numbers the steps one lower than on the way in.
         case GlCommand_t::NEXT_STEP: {
             const bool hasEvents = advanceStep(step, step.startTime + step.stepDuration);
-            currentStep++;
+            if (hasEvents) currentStep++;
             return hasEvents;
         }
         case GlCommand_t::PREVIOUS_STEP: {
             const bool hasEvents = backStep(step);
-            if (currentStep > 0) currentStep--;
+            if (hasEvents && currentStep > 0) currentStep--;
             return hasEvents;
         }
         case GlCommand_t::MOVE_CAMERA: renderer.translate(input.amount); return false;
@@ -276,12 +278,9 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, unsigned long& cur
             renderer.rotate(input.amount[0], input.amount[1], input.amount[2]);
             return false;
         default:
-            // Inactive nodes and the complementary colouring live in the static layer: it is rebuilt.
-            if (applyGlToggle(input.command)) {
-                renderer.clearStaticPoints();
-                glRenderStaticStep(renderer, step);
-            }
-            return true;
+            // A display toggle: the step is redrawn. The static layer is left as built at the start, so inactive
+            // nodes and the complementary colouring change only in the legend.
+            return applyGlToggle(input.command);
     }
 }
 
