@@ -11,16 +11,18 @@
 
 #include "utils.h"
 
-ProcessResult_t runProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workDir) {
+BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workDir) {
     const std::string dir = makeTempDir();
-    const std::string outPath = dir + "/out", errPath = dir + "/err";
+    BackgroundProcess_t process;
+    process.outPath = dir + "/out";
+    process.errPath = dir + "/err";
     pid_t pid = fork();
     if (pid == 0) {
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
         int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(process.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(process.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -31,11 +33,31 @@ ProcessResult_t runProgram(const std::string& program, const std::vector<std::st
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    process.pid = pid;
+    return process;
+}
+
+bool waitForEnd(int pid, int timeoutMs, int& status) {
+    for (int waited = 0;; waited += 10) {
+        int wstatus = 0;
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        status = done == pid && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        // A pid that cannot be waited for is not a running child of this process.
+        if (done != 0) return true;
+        if (waited >= timeoutMs) return false;
+        usleep(10000);
+    }
+}
+
+ProcessResult_t runProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir) {
+    const BackgroundProcess_t process = startProgram(program, args, workDir);
     ProcessResult_t result;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    if (process.pid > 0 && waitpid(process.pid, &wstatus, 0) == process.pid && WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
+    result.out = readFile(process.outPath);
+    result.err = readFile(process.errPath);
     return result;
 }
 

@@ -18,6 +18,20 @@ struct ProcessResult_t {
 ProcessResult_t runProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workDir = "");
 ProcessResult_t runDravik(const std::vector<std::string>& args, const std::string& workDir = "");
+
+// A program started in the background: its process id and the files that receive its two output streams.
+struct BackgroundProcess_t {
+    int pid = -1;
+    std::string outPath;
+    std::string errPath;
+};
+
+// Starts `program` with `args` in `workDir` (the current directory when empty), standard input closed.
+BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workDir = "");
+// Waits up to `timeoutMs` milliseconds for the process to end. True when it has ended (and is reaped), with
+// `status` its exit status, or -1 when a signal ended it; false when it is still running.
+bool waitForEnd(int pid, int timeoutMs, int& status);
 // The parameter object's start-up as the simulator runs it.
 ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const std::string& workDir = "");
 

@@ -96,10 +96,11 @@ bool processSDLEvent(unsigned long& currentStep, StepData& step) {
         cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
         endProcess(1);
     }
-    // Queued events are consumed until one asks for a redraw or none is left.
+    // Events already queued are consumed until one asks for a redraw or none is left. The queue is read
+    // directly: polling would stop early at the marker that ends each batch of pumped input.
     for (;;) {
         const bool render = handleMapEvent(event, currentStep, step);
-        if (render || SDL_PollEvent(&event) == 0) return render;
+        if (render || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return render;
     }
 }
 

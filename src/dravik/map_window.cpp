@@ -5,12 +5,17 @@
 //
 // Sections:
 //   - Layout
+//   - X errors
 //   - Window, renderer and font
 //   - Text
 #include <algorithm>
 #include <iostream>
 
 #include "dravik.h"
+
+// Last: the X library's macros (None, Status, ...) would clash with names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 using namespace std;
 
@@ -90,6 +95,25 @@ void computeWindowSize() {
 }
 
 // ============================================================================================================
+// X errors
+// ============================================================================================================
+
+namespace {
+
+XErrorHandler defaultXErrorHandler = nullptr;
+
+// SDL wakes its blocking event wait by sending a message to its own window over a second connection to the
+// X server. When the user quits, the window is destroyed on the first connection, and such a message still in
+// flight on the second one fails: that error says nothing about the viewer, and must not turn a quit into a
+// failure. Every other X error goes to the default handler, which reports it and ends the process.
+int filterXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return defaultXErrorHandler(display, error);
+}
+
+}  // namespace
+
+// ============================================================================================================
 // Window, renderer and font
 // ============================================================================================================
 
@@ -108,6 +132,8 @@ const int fontPointSize = 20;
 }  // namespace
 
 void initialiseSDL() {
+    // Before SDL is up: SDL passes on to the handler it finds, and puts it back when it closes its connections.
+    defaultXErrorHandler = XSetErrorHandler(filterXError);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         cout << "SDL_Init Error: " << SDL_GetError() << endl;
         endProcess(1);

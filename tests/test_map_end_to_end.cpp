@@ -1,0 +1,388 @@
+// The real dravik in 2D map mode on the grid fixture, in an X server of each test's own: keys sent with
+// xdotool, the console's step lines, node colours at their projected centres on screenshots, and the ways
+// out. With DRAVIK_SCREENSHOT_DIR set, the screenshots of the first steps are also saved there as PNG files.
+//
+// Sections:
+//   - Fixture run
+//   - X server, viewer and screenshots
+//   - Tests
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "dravik/dravik.h"
+#include "test_support.h"
+
+// Last: the X library's macros (None, Status, ...) clash with names of the other headers.
+#include <X11/Xlib.h>
+
+namespace {
+
+// ============================================================================================================
+// Fixture run
+// ============================================================================================================
+
+// Colours, as "(r, g, b)".
+std::string rgb(int r, int g, int b) {
+    return "(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ")";
+}
+
+const std::string white = rgb(255, 255, 255);
+const std::string green = rgb(0, 255, 0);
+const std::string red = rgb(255, 0, 0);
+const std::string blue = rgb(0, 0, 255);
+const std::string oddFlowBlue = rgb(98, 124, 237);
+const std::string yellow = rgb(255, 255, 0);
+// The four SLR zones of the 8 x 8 grid, quarters of 4 x 4 nodes: (corX, 0, corZ) shaded by parity.
+const std::string zone00 = rgb(100, 100, 100), zone10 = rgb(200, 100, 100), zone11 = rgb(200, 100, 200);
+
+const int nodeZoom = 6;  // dot radius, pixels; zone circles have twice that
+const std::vector<std::string> viewerArgs = {"-D", fixturePath("map/grid"), "-s", "1000", "--nodeZoom", "6"};
+
+// Node n of the grid: column n mod 8, row n / 8, 125000 nm apart, the first 62500 nm from the edges.
+GraphicNode gridNode(int n) { return GraphicNode(n, 62500 + 125000 * (n % 8), 0, 62500 + 125000 * (n / 8), 0, 0, 0); }
+
+// The view of the grid's square world in the 1920x1080 X server, zoomed by `zoomFactor` and panned by `panX` nm.
+MapFrame_t gridView(double zoomFactor = 1.0, float panX = 0.0f) {
+    const WindowLayout_t l = computeWindowLayout(DesktopSize_t{true, 1920, 1080}, 600, 120, 1000000, 1000000);
+    MapFrame_t f{};
+    f.zoom = l.zoom * zoomFactor;
+    f.offsetX = panX;
+    f.offsetXCenterMap = l.offsetXCenterMap;
+    f.offsetYCenterMap = l.offsetYCenterMap;
+    f.offsetXCenter = l.offsetXCenter;
+    f.offsetYCenter = l.offsetYCenter;
+    return f;
+}
+
+SDL_Point centreOf(int node, const MapFrame_t& view = gridView()) {
+    const MapPoint_t p = projectNode(gridNode(node), view);
+    return SDL_Point{static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// The colour expected at the centre of some nodes.
+typedef std::vector<std::pair<int, std::string>> NodeColours_t;
+
+// Step [0, 1000): node 9 sends (flow + seqno 6), 1, 8, 10, 16 and 17 receive, 18 receives and collides,
+// 0 collides, 2 receives and ignores; the others, inactive, show their zone colour.
+const NodeColours_t firstStep = {{9, blue},  {1, green},  {8, green},  {10, green},  {16, green}, {17, green},
+                                 {18, red},  {0, red},    {2, yellow}, {3, zone00}, {4, zone10}, {63, zone11}};
+// Step [1000, 2000): node 18 sends (flow + seqno 7), 10, 17, 19 and 26 receive, 27 collides, 11 ignores.
+const NodeColours_t secondStep = {{18, oddFlowBlue}, {10, green}, {17, green}, {19, green}, {26, green},
+                                  {27, red},         {11, yellow}, {9, zone00}, {2, zone00}};
+// Step [5000, 6000): node 63 sends (flow + seqno 0), 55 and 62 receive.
+const NodeColours_t thirdStep = {{63, blue}, {55, green}, {62, green}, {9, zone00}, {18, zone00}};
+
+// ============================================================================================================
+// X server, viewer and screenshots
+// ============================================================================================================
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls `done` every 20 ms for up to `seconds`.
+bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        sleepMs(20);
+    }
+    return done();
+}
+
+int countOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) count++;
+    return count;
+}
+
+// A screenshot's pixels, as "(r, g, b)" texts.
+struct Screen_t {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgbBytes;
+
+    std::string at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return "outside";
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return rgb(rgbBytes[i], rgbBytes[i + 1], rgbBytes[i + 2]);
+    }
+    // Number of pixels of `colour` in [x0, x1) x [y0, y1).
+    int count(const std::string& colour, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) n += at(x, y) == colour;
+        return n;
+    }
+};
+
+// A binary PPM image (P6, 8 bits).
+Screen_t readPpm(const std::string& data) {
+    Screen_t s;
+    int maxValue = 0, consumed = 0;
+    if (sscanf(data.c_str(), "P6 %d %d %d%n", &s.width, &s.height, &maxValue, &consumed) != 3 || maxValue != 255)
+        return Screen_t{};
+    const size_t start = static_cast<size_t>(consumed) + 1;  // one white space after the maximum
+    const size_t size = static_cast<size_t>(s.width) * s.height * 3;
+    if (data.size() < start + size) return Screen_t{};
+    s.rgbBytes.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
+    return s;
+}
+
+// Sends the window the window manager's request to close it, as its close button does.
+void requestClose(const std::string& displayName, const std::string& window) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+const char* const xdotool = "/usr/bin/xdotool";
+
+// Each test gets an X server of its own (1920x1080, like the suite's), so that tests running side by side
+// never cover each other's windows or take each other's keys.
+class MapEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        startXServer();
+        ASSERT_FALSE(displayName.empty()) << "Xvfb did not start";
+        const char* previous = getenv("DISPLAY");
+        savedDisplay = previous != nullptr ? previous : "";
+        setenv("DISPLAY", displayName.c_str(), 1);
+        shotDir = makeTempDir();
+    }
+
+    void TearDown() override {
+        if (viewer.pid > 0) {
+            kill(viewer.pid, SIGKILL);
+            waitpid(viewer.pid, nullptr, 0);
+        }
+        if (xServer > 0) {
+            kill(xServer, SIGTERM);
+            waitpid(xServer, nullptr, 0);
+        }
+        if (savedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+
+    // Xvfb picks a free display number and writes it to a pipe once it accepts clients.
+    void startXServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        xServer = fork();
+        if (xServer == 0) {
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_RDWR);
+            dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd reader{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&reader, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) displayName = ":" + number;
+    }
+
+    // Starts the viewer and waits until its first step is drawn in its visible window, then focuses it.
+    void startViewer(const std::vector<std::string>& args = viewerArgs) {
+        viewer = startProgram(DRAVIK_BINARY, args);
+        ASSERT_TRUE(waitUntil([&] { return countOf(output(), "rendering step 0 [") == 1; })) << output();
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<std::string> ids =
+                splitLines(runProgram(xdotool, {"search", "--onlyvisible", "--name", "^Dravik 0.9.5\\+$"}).out);
+            if (ids.size() == 1) window = ids[0];
+            return ids.size() == 1;
+        }));
+        runProgram(xdotool, {"windowfocus", "--sync", window});
+    }
+
+    std::string output() const { return readFile(viewer.outPath); }
+
+    // The viewer's exit status once it ends within `timeoutMs` milliseconds; -1 when a signal ended it,
+    // -2 while it is still running.
+    int viewerExit(int timeoutMs) {
+        int status = -1;
+        if (!waitForEnd(viewer.pid, timeoutMs, status)) return -2;
+        viewer.pid = -1;
+        return status;
+    }
+
+    // Presses a key (xdotool syntax) and waits until `line` has been printed `count` times.
+    void press(const std::string& key, const std::string& line, int count) {
+        runProgram(xdotool, {"key", key});
+        EXPECT_TRUE(waitUntil([&] { return countOf(output(), line) >= count; })) << key << ": " << output();
+        EXPECT_EQ(countOf(output(), line), count) << key;
+    }
+
+    Screen_t screenshot() const {
+        const std::string path = shotDir + "/shot.ppm";
+        runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "ppm:" + path});
+        return readPpm(readFile(path));
+    }
+
+    // A screenshot taken once `ready` holds on it (the frame may be presented a little after its line).
+    Screen_t screenWhen(const std::function<bool(const Screen_t&)>& ready) const {
+        Screen_t s;
+        waitUntil([&] {
+            s = screenshot();
+            return s.width > 0 && ready(s);
+        });
+        return s;
+    }
+
+    // Waits for the frame in which the nodes show their colours, and checks them all.
+    Screen_t expectNodeColours(const NodeColours_t& expected, const MapFrame_t& view = gridView()) const {
+        const Screen_t s = screenWhen([&](const Screen_t& screen) {
+            const SDL_Point c = centreOf(expected[0].first, view);
+            return screen.at(c.x, c.y) == expected[0].second;
+        });
+        for (const auto& node : expected) {
+            const SDL_Point c = centreOf(node.first, view);
+            EXPECT_EQ(s.at(c.x, c.y), node.second) << "node " << node.first;
+        }
+        return s;
+    }
+
+    // Saves the window as a PNG file when DRAVIK_SCREENSHOT_DIR names a directory.
+    void saveScreenshot(const std::string& name) const {
+        const char* dir = getenv("DRAVIK_SCREENSHOT_DIR");
+        if (dir != nullptr) runProgram("/usr/bin/import", {"-window", window, std::string(dir) + "/" + name});
+    }
+
+    pid_t xServer = -1;
+    std::string displayName, savedDisplay, shotDir;
+    BackgroundProcess_t viewer;
+    std::string window;
+};
+
+}  // namespace
+
+// ============================================================================================================
+// Tests
+// ============================================================================================================
+
+TEST_F(MapEndToEnd, StepKeysMoveThroughTheRunAndEachStepIsDrawnWithItsColours) {
+    startViewer();
+    const std::string out = output();
+    // The first step is read before the window opens, then drawn.
+    EXPECT_NE(out.find("loadStep [0, 1000]\n11 events loaded.\n"), std::string::npos) << out;
+    EXPECT_LT(out.find(" events loaded."), out.find("rendering step 0 [ 0 , 1000 ], (11 events)\n"));
+    Screen_t s = expectNodeColours(firstStep);
+    EXPECT_EQ(s.width, 1344);
+    EXPECT_EQ(s.height, 864);
+    const SDL_Point sender = centreOf(9);
+    EXPECT_EQ(s.at(sender.x + 9, sender.y), zone00);  // the zone ring around the dot
+    EXPECT_EQ(s.at(sender.x + 14, sender.y), white);
+    saveScreenshot("map-first-step.png");
+
+    press("n", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
+    expectNodeColours(secondStep);
+    saveScreenshot("map-second-step.png");
+    // Empty time up to 5000 fs is skipped.
+    press("space", "rendering step 2 [ 5000 , 6000 ], (3 events)\n", 1);
+    EXPECT_NE(output().find("loadStep [2000, 1000]\n3 events loaded.\n"), std::string::npos);
+    expectNodeColours(thirdStep);
+    press("BackSpace", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 2);
+    expectNodeColours(secondStep);
+    press("p", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 2);
+    expectNodeColours(firstStep);
+    // On the first step, going back reloads and redraws it under the same number.
+    press("p", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 3);
+
+    runProgram(xdotool, {"key", "ctrl+q"});
+    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+}
+
+TEST_F(MapEndToEnd, ViewKeysRedrawTheMapWithTheirFilterZoomAndPan) {
+    startViewer();
+    const std::string line = "rendering step 0 [ 0 , 1000 ], (11 events)\n";
+    expectNodeColours(firstStep);
+    // Sending hidden: the sender shows its zone, and the "(s)end" label turns grey.
+    press("s", line, 2);
+    Screen_t s = expectNodeColours({{9, zone00}, {1, green}});
+    EXPECT_EQ(s.count(blue, 20, 0, 160, 40), 0);
+    EXPECT_GT(s.count(rgb(100, 100, 100), 20, 0, 160, 40), 50);
+    // Inactive nodes hidden: no zone circle around inactive or hidden nodes.
+    press("t", line, 3);
+    s = expectNodeColours({{63, white}, {9, white}, {3, white}, {1, green}, {2, yellow}});
+    EXPECT_EQ(s.at(centreOf(1).x + 9, centreOf(1).y), zone00);
+    // Zoom out about the map centre, then pan: the drawing moves 10 pixels right.
+    press("a", line, 4);
+    expectNodeColours({{1, green}, {18, red}, {0, red}}, gridView(1.1));
+    press("Left", line, 5);
+    const MapFrame_t panned = gridView(1.1, pannedOffset(0.0f, 10.0, gridView(1.1).zoom));
+    EXPECT_EQ(centreOf(1, panned).x, centreOf(1, gridView(1.1)).x + 10);
+    expectNodeColours({{1, green}, {18, red}, {0, red}}, panned);
+    // The complementary filter toggles without a file: only its label changes.
+    press("m", line, 6);
+    s = screenWhen([](const Screen_t& screen) { return screen.count(white, 820, 0, 1040, 40) == 220 * 40; });
+    EXPECT_EQ(s.count(white, 820, 0, 1040, 40), 220 * 40);
+    runProgram(xdotool, {"key", "ctrl+q"});
+    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+}
+
+TEST_F(MapEndToEnd, NextPastTheEndOfTheLogDoesNotRedrawButTheNextRedrawShowsAnEmptyStep) {
+    startViewer();
+    press("n", "rendering step 1 [", 1);
+    press("n", "rendering step 2 [ 5000 , 6000 ], (3 events)\n", 1);
+    press("n", "loadStep [6000, 1000]\n0 events loaded.\n", 1);
+    // The next redraw shows the empty window after the log under the unchanged number.
+    press("a", "rendering step 2 [ 6000 , 7000 ], (0 events)\n", 1);
+    EXPECT_EQ(countOf(output(), "rendering step"), 4);
+    expectNodeColours({{63, zone11}, {55, zone11}, {62, zone11}, {9, zone00}}, gridView(1.1));
+    // Going back brings the last step with events, one number lower.
+    press("p", "rendering step 1 [ 5000 , 6000 ], (3 events)\n", 1);
+    expectNodeColours(thirdStep, gridView(1.1));
+    runProgram(xdotool, {"key", "ctrl+q"});
+    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+}
+
+TEST_F(MapEndToEnd, PlainQDoesNotQuitButShiftQDoes) {
+    startViewer();
+    runProgram(xdotool, {"key", "q"});
+    // The next key is handled after "q": the viewer is still there to redraw.
+    press("a", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 2);
+    EXPECT_EQ(viewerExit(0), -2);
+    runProgram(xdotool, {"key", "shift+q"});
+    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+}
+
+TEST_F(MapEndToEnd, ClosingTheWindowEndsWithStatus0) {
+    startViewer();
+    requestClose(displayName, window);
+    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+    EXPECT_EQ(readFile(viewer.errPath), "");
+}
+
+TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
+    startViewer({"-D", fixturePath("../../examples/sample-run")});
+    for (int step = 1; step <= 5; step++)
+        press("n", "rendering step " + std::to_string(step) + " [", 1);
+    // Nodes of every kind of activity show on the map area.
+    const Screen_t s = screenWhen([](const Screen_t& screen) { return screen.count(green, 0, 160, 744, 864) > 0; });
+    EXPECT_GT(s.count(green, 0, 160, 744, 864), 0);
+    EXPECT_GT(s.count(blue, 0, 160, 744, 864) + s.count(oddFlowBlue, 0, 160, 744, 864), 0);
+    saveScreenshot("map-sample-run.png");
+    runProgram(xdotool, {"key", "ctrl+q"});
+    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+}
