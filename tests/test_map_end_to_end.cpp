@@ -297,7 +297,6 @@ TEST_F(MapEndToEnd, StepKeysMoveThroughTheRunAndEachStepIsDrawnWithItsColours) {
 
     press("n", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
     expectNodeColours(secondStep);
-    saveScreenshot("map-second-step.png");
     // Empty time up to 5000 fs is skipped.
     press("space", "rendering step 2 [ 5000 , 6000 ], (3 events)\n", 1);
     EXPECT_NE(output().find("loadStep [2000, 1000]\n3 events loaded.\n"), std::string::npos);
