@@ -1,6 +1,14 @@
 // Drawing of a 2D map frame: the projection, the circle records of the three node passes, the dot colour
 // priority, the zone shades, the toggle labels and the histogram geometry as numbers; then whole frames drawn
 // by renderStep in the X server and read back pixel by pixel.
+//
+// Sections:
+//   - Helpers
+//   - Projection
+//   - Colours
+//   - Circle records
+//   - Labels and histogram geometry
+//   - Frames drawn in the X server
 #include <gtest/gtest.h>
 
 #include <climits>

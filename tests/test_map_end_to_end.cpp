@@ -1,6 +1,7 @@
 // The real dravik in 2D map mode on the grid fixture, in an X server of each test's own: keys sent with
 // xdotool, the console's step lines, node colours at their projected centres on screenshots, and the ways
-// out. With DRAVIK_SCREENSHOT_DIR set, the screenshots of the first steps are also saved there as PNG files.
+// out. With DRAVIK_SCREENSHOT_DIR set, the grid's first step and a step of the sample run of examples/ are also
+// saved there as PNG files.
 //
 // Sections:
 //   - Fixture run
