@@ -14,6 +14,8 @@
 #include "utils.h"
 
 #include <cassert>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -316,6 +318,26 @@ void ScenarioParameters::checkViewerOptions() {
 // Scenario queries
 // ============================================================================================================
 
+XMLError queryInt32Attribute(const XMLElement* element, const char* name, int* value) {
+    int read = 0;
+    const XMLError result = element->QueryIntAttribute(name, &read);
+    if (result != XML_SUCCESS) return result;
+    // The library converts with a scanner that wraps out-of-range numbers; the text is read again in 64 bits
+    // (saturating) to see whether it fits.
+    const char* text = element->Attribute(name);
+    while (isspace(static_cast<unsigned char>(*text))) ++text;
+    errno = 0;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        const unsigned long long hex = strtoull(text, nullptr, 16);
+        if (errno == ERANGE || hex > UINT32_MAX) return XML_WRONG_ATTRIBUTE_TYPE;
+    } else {
+        const long long decimal = strtoll(text, nullptr, 10);
+        if (errno == ERANGE || decimal < INT32_MIN || decimal > INT32_MAX) return XML_WRONG_ATTRIBUTE_TYPE;
+    }
+    *value = read;
+    return XML_SUCCESS;
+}
+
 bool ScenarioParameters::queryStringElement(XMLElement* parentElement, string elementName, string& result,
                                             bool required, ValueArg<string>* TCLAPParam, string errorMessage) {
     if (TCLAPParam != nullptr && TCLAPParam->isSet()) {
@@ -360,7 +382,7 @@ bool ScenarioParameters::queryIntAttr(XMLElement* element, string attributeName,
         return true;
     }
     int value = 0;
-    if (element->QueryIntAttribute(attributeName.c_str(), &value) == XML_SUCCESS) {
+    if (queryInt32Attribute(element, attributeName.c_str(), &value) == XML_SUCCESS) {
         result = value;
         return true;
     }
@@ -376,8 +398,8 @@ namespace {
 // wins when both parse. Returns false when neither parses.
 bool queryScaledPair(XMLElement* element, const string& unscaledName, const string& scaledName, long& result) {
     int unscaled = 0, scaled = 0;
-    bool hasUnscaled = element->QueryIntAttribute(unscaledName.c_str(), &unscaled) == XML_SUCCESS;
-    bool hasScaled = element->QueryIntAttribute(scaledName.c_str(), &scaled) == XML_SUCCESS;
+    bool hasUnscaled = queryInt32Attribute(element, unscaledName.c_str(), &unscaled) == XML_SUCCESS;
+    bool hasScaled = queryInt32Attribute(element, scaledName.c_str(), &scaled) == XML_SUCCESS;
     if (hasScaled)
         result = static_cast<long>(scaled) * 1000000L;
     else if (hasUnscaled)
@@ -411,7 +433,7 @@ string ScenarioParameters::queryStringAttribute(XMLElement* element, string attr
 
 int ScenarioParameters::queryIntAttribute(XMLElement* element, string elementName) {
     int value = 0;
-    if (element->QueryIntAttribute(elementName.c_str(), &value) != XML_SUCCESS)
+    if (queryInt32Attribute(element, elementName.c_str(), &value) != XML_SUCCESS)
         fatal("*** ERROR ***  does not have a \"" + elementName + "\" attribute in " + scenarioPathForMessages());
     return value;
 }
@@ -714,7 +736,7 @@ void NodesArea::readAreaElement(NodesArea* parentArea, XMLElement* element) {
     if (distribution == NodesAreaDistribution::UNKNOWN && shape != NodesAreaShape::RECTANGLE_HOLE)
         fatal(string("*** ERROR: unknown distribution ") + "unknown");
 
-    if (shape != NodesAreaShape::RECTANGLE_HOLE && element->QueryIntAttribute("nodesCount", &nodesCount) != XML_SUCCESS)
+    if (shape != NodesAreaShape::RECTANGLE_HOLE && queryInt32Attribute(element, "nodesCount", &nodesCount) != XML_SUCCESS)
         fatal(string("*** ERROR: a nodes count must be specified when using ") + (isUniform ? "uniform" : "normal") +
               " distribution");
 
@@ -727,7 +749,7 @@ void NodesArea::readAreaElement(NodesArea* parentArea, XMLElement* element) {
         deviationZ = ScenarioParameters::queryLongAttribute(element, "deviationZ_nm", "deviationZ_mm");
     }
 
-    if (element->QueryIntAttribute("positionRNGSeed", &positionRNGSeed) != XML_SUCCESS)
+    if (queryInt32Attribute(element, "positionRNGSeed", &positionRNGSeed) != XML_SUCCESS)
         positionRNGSeed = parentArea->positionRNGSeed;
 }
 

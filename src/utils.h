@@ -22,6 +22,11 @@ typedef int64_t distance_t;
 // Every end of the process goes through here; the definition is weak so that a fuzzing build can replace it.
 [[noreturn]] void endProcess(int status);
 
+// The XML library's reading of a 32-bit integer attribute (decimal, or hexadecimal after "0x"), refusing what
+// it would store wrapped: a number beyond the 32-bit range reads as unparsable (XML_WRONG_ATTRIBUTE_TYPE)
+// instead of as -1 or as its low 32 bits.
+tinyxml2::XMLError queryInt32Attribute(const tinyxml2::XMLElement* element, const char* name, int* value);
+
 // ============================================================================================================
 // Node areas
 // ============================================================================================================

@@ -228,7 +228,7 @@ void glDrawNodes(Renderer& renderer, const StepData& step) {
 }
 
 void glRenderStep(Renderer& render, int stepNum, const StepData& data) {
-    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << data.startTime + data.stepDuration
+    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << nextStepStart(data)
          << " ], (" << data.nbEvents << " events)" << endl;
     render.clearDynamicPoints();
     glDrawNodes(render, data);
@@ -264,7 +264,7 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, unsigned long& cur
         // The counter moves only when the step entered holds events, as in the 2D map: empty steps past the end
         // of the log are not counted, so going back from them numbers the steps one lower than on the way in.
         case GlCommand_t::NEXT_STEP: {
-            const bool hasEvents = advanceStep(step, step.startTime + step.stepDuration);
+            const bool hasEvents = advanceStep(step, nextStepStart(step));
             if (hasEvents) currentStep++;
             return hasEvents;
         }

@@ -11,10 +11,18 @@ steps stepTable[stepTableSize];
 uint32_t stepIndex = 0;
 
 int histogramBin(simulationTime_t time, simulationTime_t startTime, simulationTime_t stepDuration) {
-    if (time < startTime || time - startTime >= stepDuration) return -1;
+    if (time < startTime) return -1;
+    // The distance from the start fits in 64 unsigned bits whatever the two times.
+    const uint64_t offset = static_cast<uint64_t>(time) - static_cast<uint64_t>(startTime);
+    if (stepDuration <= 0 || offset >= static_cast<uint64_t>(stepDuration)) return -1;
     // 128-bit product: a window longer than 2^63 / 100 fs must not overflow.
-    return static_cast<int>(static_cast<__int128>(time - startTime) * DisplayProperties::histoElemNumber /
-                            stepDuration);
+    return static_cast<int>(static_cast<__int128>(offset) * DisplayProperties::histoElemNumber / stepDuration);
+}
+
+simulationTime_t nextStepStart(const StepData& data) {
+    if (data.stepDuration > 0 && data.startTime > INT64_MAX - data.stepDuration) return INT64_MAX;
+    if (data.stepDuration < 0 && data.startTime < INT64_MIN - data.stepDuration) return INT64_MIN;
+    return data.startTime + data.stepDuration;
 }
 
 void recordStep(simulationTime_t startTime) {
@@ -89,8 +97,10 @@ void injectStepData(StepData& data, string _type, int _id, long _time, int flowI
 }
 
 simulationTime_t getStepStartTime(StepData& data, simulationTime_t firstEvent) {
-    if (firstEvent < data.startTime + data.stepDuration) return data.startTime;
-    return firstEvent - (firstEvent - data.startTime) % data.stepDuration;
+    if (firstEvent < nextStepStart(data) || data.stepDuration <= 0) return data.startTime;
+    // firstEvent lies after the start here: their distance fits in 64 unsigned bits.
+    const uint64_t offset = static_cast<uint64_t>(firstEvent) - static_cast<uint64_t>(data.startTime);
+    return firstEvent - static_cast<simulationTime_t>(offset % static_cast<uint64_t>(data.stepDuration));
 }
 
 void loadStep(StepData& data) {
@@ -112,7 +122,7 @@ void loadStep(StepData& data) {
             type == "s" ? static_cast<int32_t>(static_cast<uint32_t>(Data::output.getLogItemIntValue("flow")) +
                                                static_cast<uint32_t>(Data::output.getLogItemIntValue("seqno")))
                         : 0;
-        if (time >= data.startTime + data.stepDuration) {
+        if (time >= nextStepStart(data)) {
             if (data.nbEvents > 0) {
                 Data::output.setFilePos(pointerSave);
                 break;
