@@ -10,7 +10,6 @@
 //   5. Standard formats and outputs
 #include "log.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -348,10 +347,7 @@ void LogOutput::declarePendingFormat()
     OutputLineFormat* format = new OutputLineFormat(id, key != nullptr ? key : "",
                                                     description != nullptr ? description : "");
     readFormatItems(*format);
-    if (!mapKnownFormats.emplace(id, format).second)
-        delete format;
-    else if (id >= 0 && id < smallFormatIds)
-        formatsBySmallId[id] = format;
+    if (!mapKnownFormats.emplace(id, format).second) delete format;
 }
 
 // Adds the "item" elements of the parsed block to `format`; an unknown type text ends the process, since no
@@ -417,30 +413,7 @@ static inline void storeField(LogItem& item, const char*& cursor, const char* en
     }
 }
 
-// Number of fields (runs of bytes other than the space) from `p` to `end`, the byte before `p` taken as a space.
-// Counts the first bytes of fields eight bytes at a time; the bytes read may pass `end`, inside the block's
-// padding.
-static size_t countFields(const char* p, const char* end)
-{
-    const uint64_t ones = 0x0101010101010101ULL, low7 = 0x7F7F7F7F7F7F7F7FULL, high = ones << 7;
-    size_t fields = 0;
-    uint64_t spaceBefore = 0x80;  // high bit of the lowest byte: the byte before the chunk is a space
-    for (; p < end; p += 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, p, sizeof chunk);
-        const uint64_t x = chunk ^ (ones * ' ');
-        const uint64_t spaces = ~(((x & low7) + low7) | x | low7);  // high bit set in each space byte
-        uint64_t starts = ~spaces & ((spaces << 8) | spaceBefore) & high;
-        if (end - p < 8) starts &= (uint64_t(1) << (8 * (end - p))) - 1;
-        fields += ((starts >> 7) * ones) >> 56;  // the bytes hold 0 or 1: their sum lands in the top byte
-        spaceBefore = spaces >> 56;
-    }
-    return fields;
-}
-
-// Finds the format of the data line. A line that holds a field for every item keeps its fields where they lie:
-// they are converted into the items when a getter first asks for one of them (convertThrough). A line with too
-// few fields is converted at once, its missing fields reading as 0. Allocates nothing.
+// Finds the format of the data line and stores its fields into the format's items. Allocates nothing.
 void LogOutput::readDataLine(const char* line, size_t length)
 {
     const char* const end = line + length;
@@ -452,24 +425,14 @@ void LogOutput::readDataLine(const char* line, size_t length)
         std::cerr << "*** ERROR *** Data line without a format identifier while reading log file\n";
         return;
     }
-    if (id >= 0 && id < smallFormatIds) {
-        currentFormat = formatsBySmallId[id];
-    } else {
-        const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
-                                                                : mapKnownFormats.end();
-        currentFormat = found != mapKnownFormats.end() ? found->second : nullptr;
-    }
-    if (currentFormat == nullptr) {
+    const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
+                                                            : mapKnownFormats.end();
+    if (found == mapKnownFormats.end()) {
+        currentFormat = nullptr;
         std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
         return;
     }
-    if (countFields(cursor, end) >= currentFormat->vectorItems.size()) {
-        lineCursor = cursor;
-        lineEnd = end;
-        convertedItems = 0;
-        return;
-    }
-    convertedItems = currentFormat->vectorItems.size();
+    currentFormat = found->second;
     size_t missingFields = 0;
     for (LogItem* item : currentFormat->vectorItems) {
         if (skipSeparators(cursor, end)) {
@@ -521,53 +484,19 @@ void LogOutput::setFilePos(long pos)
     bufferFilePos = pos;
 }
 
-// Keys are a few bytes long: compared in place rather than through a library call.
-static inline bool sameKey(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-void LogOutput::convertThrough(size_t column)
-{
-    const std::vector<LogItem*>& items = currentFormat->vectorItems;
-    for (; convertedItems <= column; convertedItems++) {
-        skipSeparators(lineCursor, lineEnd);  // the line holds a field for every item
-        storeField(*items[convertedItems], lineCursor, lineEnd);
-    }
-}
-
-// The item of the current line with that key, its value converted from the line, or nullptr after reporting
-// why there is none. Readers ask for the same keys in the same order line after line, so the lookup after the
-// last one found is tried first, before the format's other recent lookups and its map.
+// The item of the current line with that key, or nullptr after reporting why there is none.
 LogItem* LogOutput::findItem(const std::string& key)
 {
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Current line of log file contains no data\n";
         return nullptr;
     }
-    OutputLineFormat& format = *currentFormat;
-    std::vector<OutputLineFormat::ItemLookup_t>& lookups = format.recentLookups;
-    size_t found = format.nextLookup;
-    if (found >= lookups.size() || !sameKey(lookups[found].key, key)) {
-        found = 0;
-        while (found < lookups.size() && !sameKey(lookups[found].key, key)) found++;
+    const auto found = currentFormat->mapItemsByKey.find(key);
+    if (found == currentFormat->mapItemsByKey.end()) {
+        std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
+        return nullptr;
     }
-    if (found == lookups.size()) {
-        const auto entry = format.mapItemsByKey.find(key);
-        if (entry == format.mapItemsByKey.end()) {
-            std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
-            return nullptr;
-        }
-        const auto column = std::find(format.vectorItems.begin(), format.vectorItems.end(), entry->second);
-        // At most one entry per key of the format: the list stays as short as the format.
-        lookups.push_back({key, entry->second, static_cast<size_t>(column - format.vectorItems.begin())});
-    }
-    format.nextLookup = found + 1;
-    convertThrough(lookups[found].column);
-    return lookups[found].item;
+    return found->second;
 }
 
 int32_t LogOutput::getLogItemIntValue(const std::string& key)
