@@ -10,6 +10,8 @@
 //   - SLR positions file
 //   - Complementary node float file
 //   - Entry
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +37,18 @@ struct LineReader_t {
     ~LineReader_t() { free(text); }
     bool next() { return getline(&text, &capacity, file) >= 0; }
 };
+
+// The named file opened for reading, or null when it cannot be opened or is a directory: a directory opens
+// like a file but reads as nothing, which would pass for an empty file.
+FILE* openForReading(const string& name) {
+    FILE* file = fopen(name.c_str(), "r");
+    struct stat status;
+    if (file != nullptr && (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode))) {
+        fclose(file);
+        return nullptr;
+    }
+    return file;
+}
 
 [[noreturn]] void parseError(const char* line) {
     cout << "*** WARNING *** parse error on line: " << line << endl;
@@ -83,7 +97,7 @@ void printProvisionalWindowSize() {
 
 void loadPositions(const string& fileName, NodeVect& nodes) {
     cout << "Loading position file " << fileName << "..." << endl;
-    Data::positionsFile = fopen(fileName.c_str(), "r");
+    Data::positionsFile = openForReading(fileName);
     if (Data::positionsFile == nullptr) {
         cout << "Error while opening position file " << fileName << endl;
         endProcess(1);
@@ -109,7 +123,7 @@ void loadPositions(const string& fileName, NodeVect& nodes) {
 
 void loadSLRPositions(const string& fileName, NodeVect& nodes) {
     cout << "Looking for SLR positions file...";
-    Data::SLRPositionsFile = fopen(fileName.c_str(), "r");
+    Data::SLRPositionsFile = openForReading(fileName);
     if (Data::SLRPositionsFile == nullptr) {
         cout << fileName << " not found" << endl;
         return;
@@ -152,7 +166,7 @@ bool scanIdAndValue(const char* line, int32_t& id, float& value) {
 }
 
 void loadComplementaryValues(const string& fileName, NodeVect& nodes) {
-    Data::complementaryNodeFloatInfoFile = fopen(fileName.c_str(), "r");
+    Data::complementaryNodeFloatInfoFile = openForReading(fileName);
     if (Data::complementaryNodeFloatInfoFile == nullptr) {
         cout << "*** ERROR *** Could not open complementary node float info file " << fileName << endl;
         endProcess(1);
@@ -238,7 +252,7 @@ void initialiseVisualizer(NodeVect& vectGraphicNode) {
                                 vectGraphicNode);
 
     cout << "Opening events file " << eventsName << "..." << endl;
-    Data::eventsFile = fopen(eventsName.c_str(), "r");
+    Data::eventsFile = openForReading(eventsName);
     if (Data::eventsFile == nullptr) {
         cout << "Error while opening events file " << eventsName << endl;
         endProcess(1);

@@ -1,0 +1,443 @@
+// Hostile inputs, one table: missing files, directories in place of files, empty files, binary garbage, a
+// 100 MB line, a 1 MB header block, numbers beyond 64 bits, negative and huge node ids, times going
+// backwards, CRLF line ends, areas nested to the XML library's depth limit, a million nodes. Each run is
+// written into a temporary directory by its case and run through a test program that stops after loading
+// (nodes listed) or goes on to read the whole events log as the map views or the chronogram do; each case
+// states the exact message lines or the outcome it must give, and the exit status.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utils.h"
+
+namespace {
+
+// ============================================================================================================
+// Building a run
+// ============================================================================================================
+
+std::string scenarioText(const std::string& world = "<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>",
+                         const std::string& lineEnd = "\n") {
+    return "<?xml version=\"1.0\"?>" + lineEnd + "<scenario>" + lineEnd + "  <name>hostile</name>" + lineEnd + "  " +
+           world + lineEnd + "  <routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing>" +
+           lineEnd + "  <log prefix=\"\"/>" + lineEnd +
+           "  <modulation><ts-ook defaultBeta=\"10\" pulseDuration_fs=\"100\" defaultCommRange_nm=\"50000\" "
+           "maxConcurrentReceptions=\"4\" minIntervalBetweenSends=\"1000\" minIntervalBetweenReceiveAndSend=\"1000\" "
+           "payloadRNGSeed=\"1\"/></modulation>" +
+           lineEnd + "</scenario>" + lineEnd;
+}
+
+const char* const threeNodes = "0 10 20 30\n1 40 50 60\n2 70 80 90\n";
+
+// The header block of the "s" (id 0) or "r" (id 1) format, each line ended by `lineEnd`. A block is declared
+// by the first data line after it, so each block goes right before the first line of its format.
+std::string formatBlock(const std::string& key, const std::string& lineEnd = "\n") {
+    std::string text = "#<lineFormat id=\"" + std::string(key == "s" ? "0" : "1") + "\" key=\"" + key +
+                       "\" description=\"event\">" + lineEnd;
+    text += "#    <item type=\"Integer 64\" key=\"time\">simulation time in fs</item>" + lineEnd;
+    for (const char* item : {"nodeID", "transmitterID", "beta", "size", "flow", "seqno"})
+        text += std::string("#    <item type=\"Integer 32\" key=\"") + item + "\">" + item + "</item>" + lineEnd;
+    return text + "#</lineFormat>" + lineEnd;
+}
+
+// Three events, at 1000 fs (sent by node 0), 5000 fs and 2.5 ns (received by nodes 1 and 2).
+std::string standardEvents(const std::string& lineEnd = "\n") {
+    return formatBlock("s", lineEnd) + "0 1000 0 0 10 4 1 1" + lineEnd + formatBlock("r", lineEnd) + "1 5000 1 0 10 4 1 1" +
+           lineEnd + "1 2500000 2 0 10 4 1 1" + lineEnd;
+}
+
+// Bytes of every value, the same on every run (a linear congruential sequence).
+std::string garbage(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// The first line of a text through its line feed, as the loaders print it: up to its first zero byte.
+std::string printedFirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n') + 1);
+    return line.substr(0, line.find('\0'));
+}
+
+// The files of a standard run: scenario, three nodes, an events log of three events.
+struct Run_t {
+    std::string dir;
+    void file(const std::string& name, const std::string& content) const { writeFile(dir + "/" + name, content); }
+    void directory(const std::string& name) const { ASSERT_EQ(mkdir((dir + "/" + name).c_str(), 0755), 0); }
+    void standard(const char* except = "") const {
+        if (std::string(except) != "scenario.xml") file("scenario.xml", scenarioText());
+        if (std::string(except) != "positions.log") file("positions.log", threeNodes);
+        if (std::string(except) != "events.log")
+            file("events.log", standardEvents());
+    }
+};
+
+// ============================================================================================================
+// The table
+// ============================================================================================================
+
+enum Program_t { LOADING, REPLAY };
+
+struct Case_t {
+    const char* name;                          // the behaviour shown
+    std::function<void(const Run_t&)> write;  // writes the run's files
+    std::vector<std::string> args;             // after "-D DIR"
+    Program_t program;
+    int status;
+    // Texts that stdout and stderr must hold, "DIR" standing for the run's directory; each is searched as
+    // written (several lines at once when it holds line feeds).
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+const std::string replayOfStandard = "--- replayed 2 steps, 3 events, 3 in histograms, 3 node marks";
+
+std::string millionNodes() {
+    std::string text;
+    text.reserve(30000000);
+    for (int i = 0; i < 1000000; i++) text += std::to_string(i) + " " + std::to_string(i * 7) + " 5 " + std::to_string(i % 1000) + "\n";
+    return text;
+}
+
+// Areas nested inside "world" down to the given depth, each inheriting its parent's box and drawing one node.
+std::string nestedAreas(int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; i++) {
+        open += "<area distribution=\"uniform\" nodesCount=\"1\">";
+        close += "</area>";
+    }
+    return "<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\">" + open + close + "</world>";
+}
+
+// The deepest nesting of areas inside "scenario" and "world" that the XML library accepts: its limit of 100
+// levels also counts the document and each element's closing.
+const int deepestAreas = 96;
+
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; i++) all += text;
+    return all;
+}
+
+const Case_t cases[] = {
+    // Scenario file
+    {"MissingScenarioFileIsReportedAsUnreadable", [](const Run_t&) {}, {}, LOADING, 1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+    {"DirectoryInPlaceOfTheScenarioFileIsReportedAsUnreadable",
+     [](const Run_t& r) {
+         r.directory("scenario.xml");
+         for (int i = 0; i < 300; i++) r.file("scenario.xml/an-entry-with-a-rather-long-name-" + std::to_string(i), "");
+     },
+     {}, LOADING, 1, {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+    {"EmptyScenarioFileIsReportedAsUnreadable", [](const Run_t& r) { r.file("scenario.xml", ""); }, {}, LOADING, 1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+    {"BinaryGarbageScenarioFileIsReportedAsUnreadable", [](const Run_t& r) { r.file("scenario.xml", garbage(65536)); },
+     {}, LOADING, 1, {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+    {"ScenarioWithCrlfLineEndsLoads",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText("<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>", "\r\n"));
+     },
+     {}, REPLAY, 0, {"  3 nodes loaded\n", replayOfStandard}, {}},
+    {"ScenarioSizeBeyond64BitsIsAMissingSize",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText("<world sizeX_nm=\"99999999999999999999\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/>"));
+     },
+     {}, LOADING, 1, {}, {"*** ERROR *** no sizeX_nm nor sizeX_mm attribute in \"world\" element in DIR/scenario.xml\n"}},
+    {"AreaNodeCountBeyond32BitsIsAMissingCount",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml",
+                scenarioText("<world sizeX_nm=\"1000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000\"><area shape=\"rectangle\" "
+                             "distribution=\"uniform\" nodesCount=\"99999999999\" x_nm=\"0\" y_nm=\"0\" z_nm=\"0\" "
+                             "sizeX_nm=\"1\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/></world>"));
+     },
+     {}, LOADING, 1, {}, {"*** ERROR: a nodes count must be specified when using uniform distribution\n"}},
+    {"AreasNestedToTheDepthLimitAreRead",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText(nestedAreas(deepestAreas)));
+     },
+     {}, REPLAY, 0, {repeated("  no shape, inheriting from parent.\n", deepestAreas), replayOfStandard}, {}},
+    {"AreasNestedBeyondTheDepthLimitAreReportedAsUnreadable",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText(nestedAreas(deepestAreas + 1)));
+     },
+     {}, LOADING, 1, {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+
+    // Positions file
+    {"MissingPositionsFileEndsTheRun", [](const Run_t& r) { r.standard("positions.log"); }, {}, LOADING, 1,
+     {"Error while opening position file DIR/positions.log\n"}, {}},
+    {"DirectoryInPlaceOfThePositionsFileEndsTheRun",
+     [](const Run_t& r) {
+         r.standard("positions.log");
+         r.directory("positions.log");
+     },
+     {}, LOADING, 1, {"Error while opening position file DIR/positions.log\n"}, {}},
+    {"EmptyPositionsFileGivesARunWithoutNodes",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", "");
+     },
+     {}, REPLAY, 0, {"  0 nodes loaded\n", "--- replayed 2 steps, 3 events, 3 in histograms, 0 node marks"}, {}},
+    {"BinaryGarbagePositionsFileIsAParseError",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", garbage(65536));
+     },
+     {}, LOADING, 1, {"*** WARNING *** parse error on line: " + printedFirstLine(garbage(65536)) + "\n"}, {}},
+    {"PositionsLineOf100MBIsReadWhole",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", "0 10 20 30" + std::string(100 * 1000 * 1000, ' ') + "\n1 40 50 60\n");
+     },
+     {}, LOADING, 0, {"  2 nodes loaded\n", "node 0 10 20 30 zone 0 0 0", "node 1 40 50 60 zone 0 0 0"}, {}},
+    {"PositionsBeyond64BitsSaturate",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", "0 99999999999999999999 -99999999999999999999 5\n1 1 99999999999999999999 2 3 4 5\n");
+     },
+     {}, LOADING, 0,
+     {"node 0 9223372036854775807 -9223372036854775808 5 zone 0 0 0", "node 1 3 4 5 zone 1 -1 2"}, {}},
+    {"NegativeAndHugeNodeIdsAreKeptButMatchNoIndex",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", "-1 0 0 0\n2147483647 1 1 1\n99999999999 2 2 2\n");
+         r.file("SLRPositions.log", "-1 1 1 1\n0 1 1 1\n2147483647 1 1 1\n");
+     },
+     {}, LOADING, 0,
+     {"node 4294967295 0 0 0 zone 0 0 0", "node 2147483647 1 1 1 zone 0 0 0", "node 1215752191 2 2 2 zone 0 0 0",
+      repeated("*** WARNING *** node identifier inconsistent between positions and SLR positions files\n", 3) +
+          "  0 SLR positions loaded for 3 nodes\n"},
+     {}},
+    {"PositionsWithCrlfLineEndsLoad",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", "0 10 20 30\r\n1 40 50 60\r\n2 1 0 2 70 80 90\r\n");
+     },
+     {}, LOADING, 0, {"  3 nodes loaded\n", "node 1 40 50 60 zone 0 0 0", "node 2 70 80 90 zone 1 0 2"}, {}},
+    {"PositionsOfAMillionNodesLoad",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", millionNodes());
+     },
+     {}, REPLAY, 0, {"  1000000 nodes loaded\n", replayOfStandard}, {}},
+
+    // SLR positions file
+    {"DirectoryInPlaceOfTheSlrFileIsNoSlrFile",
+     [](const Run_t& r) {
+         r.standard();
+         r.directory("SLRPositions.log");
+     },
+     {}, LOADING, 0, {"Looking for SLR positions file...DIR/SLRPositions.log not found\n", "useSLRZones 0"}, {}},
+    {"BinaryGarbageSlrFileIsAParseError",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("SLRPositions.log", garbage(4096));
+     },
+     {}, LOADING, 1, {"*** WARNING *** parse error on line: " + printedFirstLine(garbage(4096)) + "\n"}, {}},
+
+    // Complementary node float file
+    {"MissingComplementaryFileEndsTheRun", [](const Run_t& r) { r.standard(); },
+     {"--complementaryNodeFloatInfoFileName", "values.txt"}, LOADING, 1,
+     {"*** ERROR *** Could not open complementary node float info file DIR/values.txt\n"}, {}},
+    {"EmptyComplementaryFileColoursEveryNodeGreen",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("values.txt", "");
+     },
+     {"--complementaryNodeFloatInfoFileName", "values.txt"}, LOADING, 0,
+     {"min: 3.40282e+38  max: 1.17549e-38\n0 complementary float informations loaded for 3 nodes\n",
+      "node 2 70 80 90 zone 0 0 0 value 0 rgb 0 255 0"},
+     {}},
+    {"ComplementaryValuesBeyondFloatRangeGiveInfiniteBounds",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("values.txt", "0 1e999\r\n1 -1e999\r\n2 nan\r\n");
+     },
+     {"--complementaryNodeFloatInfoFileName", "values.txt"}, LOADING, 0,
+     {"min: -inf  max: inf\n3 complementary float informations loaded for 3 nodes\n",
+      "node 0 10 20 30 zone 0 0 0 value inf rgb 0 0 0", "node 1 40 50 60 zone 0 0 0 value -inf rgb 0 0 0",
+      "node 2 70 80 90 zone 0 0 0 value nan rgb 0 0 0"},
+     {}},
+
+    // Events log
+    {"MissingEventsLogEndsTheRun", [](const Run_t& r) { r.standard("events.log"); }, {}, LOADING, 1,
+     {"Error while opening events file DIR/events.log\n"}, {}},
+    {"DirectoryInPlaceOfTheEventsLogEndsTheRun",
+     [](const Run_t& r) {
+         r.standard("events.log");
+         r.directory("events.log");
+     },
+     {}, LOADING, 1, {"Error while opening events file DIR/events.log\n"}, {}},
+    {"EmptyEventsLogGivesOneEmptyStep",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", "");
+     },
+     {}, REPLAY, 0, {"loadStep [0, 1000000]\n0 events loaded.\n", "--- replayed 0 steps, 0 events"}, {}},
+    {"BinaryGarbageEventsLogHoldsNoEvent",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", garbage(65536));
+     },
+     {}, REPLAY, 0, {"--- replayed 0 steps, 0 events"}, {"*** ERROR *** Unknown log format ("}},
+    {"EventsLineOf100MBIsReadWhole",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("r") + "1 5000 1 0 10 4 1 1" + repeated(" 7", 50 * 1000 * 1000) +
+                                  "\n1 6000 2 0 10 4 1 1\n");
+     },
+     {}, REPLAY, 0, {"--- replayed 1 steps, 2 events, 2 in histograms, 2 node marks"}, {}},
+    {"HeaderBlockOf1MBDeclaresItsFormat",
+     [](const Run_t& r) {
+         r.standard();
+         const std::string block = formatBlock("r");
+         const size_t cut = block.find("#    <item");
+         r.file("events.log", block.substr(0, cut) + repeated("#    <!-- " + std::string(100, '-') + " -->\n", 9000) +
+                                  block.substr(cut) + "1 5000 1 0 10 4 1 1\n1 6000 2 0 10 4 1 1\n");
+     },
+     {}, REPLAY, 0, {"--- replayed 1 steps, 2 events, 2 in histograms, 2 node marks"}, {}},
+    {"EventNumbersBeyond64BitsSaturate",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("r") + "1 5000 1 0 10 4 1 1\n1 99999999999999999999 99999999999 0 10 4 1 1\n");
+     },
+     {}, REPLAY, 0,
+     {"loadStep [1000000, 1000000]\n", "--- replayed 2 steps, 2 events, 2 in histograms, 1 node marks"}, {}},
+    {"NegativeAndHugeEventNodeIdsAreCountedWithoutAMark",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("r") + "1 5000 -5 0 10 4 1 1\n1 6000 2147483647 0 10 4 1 1\n1 7000 2 0 1 1 1 1\n");
+     },
+     {}, REPLAY, 0, {"--- replayed 1 steps, 3 events, 3 in histograms, 1 node marks"}, {}},
+    {"EventTimesGoingBackwardsStayInTheirStepOutsideItsHistograms",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("r") + "1 2500000 0 0 10 4 1 1\n1 5000 1 0 10 4 1 1\n1 3600000 2 0 10 4 1 1\n"
+                                               "1 -7 0 0 10 4 1 1\n");
+     },
+     {}, REPLAY, 0, {"--- replayed 2 steps, 4 events, 2 in histograms, 4 node marks"}, {}},
+    {"EventsLogWithCrlfLineEndsIsRead",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", standardEvents("\r\n"));
+     },
+     {}, REPLAY, 0, {replayOfStandard}, {}},
+    {"HeaderBlockIdBeyond32BitsDeclaresNothing",
+     [](const Run_t& r) {
+         r.standard();
+         std::string block = formatBlock("r");
+         block.replace(block.find("id=\"1\""), 6, "id=\"99999999999\"");
+         r.file("events.log", block + "99999999999 5000 1 0 10 4 1 1\n1215752191 6000 1 0 10 4 1 1\n");
+     },
+     {}, REPLAY, 0, {"--- replayed 0 steps, 0 events"},
+     {"*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n"
+      "*** ERROR *** Unknown log format (99999999999) while reading log file\n",
+      "*** ERROR *** Unknown log format (1215752191) while reading log file\n"}},
+    {"UnknownItemTypeInAHeaderBlockEndsTheRun",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", "#<lineFormat id=\"1\" key=\"r\" description=\"d\">\n#<item type=\"Float\" key=\"time\">t</item>\n"
+                              "#</lineFormat>\n1 5000\n");
+     },
+     {}, REPLAY, 1, {}, {"*** ERROR: Unknown data type \"Float\"\n"}},
+
+    // Chronogram extraction
+    {"ChronogramOfAHugeNodeIdOverHostileEvents",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("r") + "1 99999999999999999999 2147483647 -3 10 4 1 1\n1 -5 2147483647 4 -1 -2147483648 1 1\n" +
+                                  "1 7 2 5 2147483647 2147483647 1 1\n");
+     },
+     {"--chrono", "2147483647"}, REPLAY, 0,
+     {"2 events for selected node(s)\n3 events in total\nPoint of view: node 2147483647\n",
+      "--- replayed 2 events, 1 other rows"},
+     {}},
+    {"ChronogramOverBinaryGarbageHoldsNoEvent",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", garbage(65536));
+     },
+     {"--chrono", "1"}, REPLAY, 0, {"0 events for selected node(s)\n", "--- replayed 0 events, 0 other rows"}, {}},
+};
+
+std::string withDir(std::string text, const std::string& dir) {
+    for (size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at + dir.size()))
+        text.replace(at, 3, dir);
+    return text;
+}
+
+// The start of a text, for failure messages about texts of many megabytes.
+std::string head(const std::string& text) { return text.size() > 3000 ? text.substr(0, 3000) + "..." : text; }
+
+// Test names and failure messages show a case by its name.
+void PrintTo(const Case_t& c, std::ostream* os) { *os << c.name; }
+
+class HostileInputs : public testing::TestWithParam<Case_t> {};
+
+TEST_P(HostileInputs, AnswersWithItsMessageOrOutcomeAndStatus) {
+    const Case_t& c = GetParam();
+    const Run_t run{makeTempDir()};
+    c.write(run);
+    std::vector<std::string> args{"-D", run.dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult_t result = runProgram(c.program == REPLAY ? REPLAY_ENTRY_BINARY : VIEWER_ENTRY_BINARY, args);
+    EXPECT_EQ(result.status, c.status) << head(result.out) << head(result.err);
+    for (const std::string& text : c.out)
+        EXPECT_NE(result.out.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n" << head(result.out);
+    for (const std::string& text : c.err)
+        EXPECT_NE(result.err.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n" << head(result.err);
+    // The program ended by itself: no signal, no sanitizer report.
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << head(result.err);
+    EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << head(result.err);
+    if (c.status == 0) {
+        const std::string marker = c.program == REPLAY ? "--- replayed" : "--- loaded";
+        EXPECT_NE(result.out.find(marker), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case_t>& info) { return std::string(info.param.name); });
+
+// The XML library stores a number beyond 32 bits wrapped (as -1, or its low 32 bits); the scenario and header
+// readers take such an attribute as unparsable instead.
+TEST(HostileAttributes, ThirtyTwoBitAttributesRefuseNumbersTheyWouldWrap) {
+    struct Attribute_t {
+        const char* text;
+        bool read;
+        int value;
+    } attributes[] = {
+        {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN}, {" +12abc", true, 12},
+        {"0xFFFFFFFF", true, -1},         {"0x7f", true, 127},              {"2147483648", false, 0},
+        {"-2147483649", false, 0},        {"99999999999", false, 0},        {"99999999999999999999", false, 0},
+        {"0x100000000", false, 0},        {"abc", false, 0},
+    };
+    for (const Attribute_t& a : attributes) {
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.Parse(("<e n=\"" + std::string(a.text) + "\"/>").c_str()), tinyxml2::XML_SUCCESS);
+        int value = 0;
+        const bool read = queryInt32Attribute(document.FirstChildElement(), "n", &value) == tinyxml2::XML_SUCCESS;
+        EXPECT_EQ(read, a.read) << a.text;
+        EXPECT_EQ(value, a.value) << a.text;  // left alone when refused
+    }
+    tinyxml2::XMLDocument document;
+    document.Parse("<e/>");
+    int value = 5;
+    EXPECT_EQ(queryInt32Attribute(document.FirstChildElement(), "n", &value), tinyxml2::XML_NO_ATTRIBUTE);
+    EXPECT_EQ(value, 5);
+}
+
+}  // namespace
