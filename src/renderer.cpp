@@ -80,15 +80,6 @@ const char* const fontFragmentShader =
     "  color = vec4(0.2, 0.2, 0.2, 1.0) * sampled;\n"
     "}\n";
 
-// Tried in this order; the first that opens is used.
-const char* const fontFiles[] = {
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/liberation/LiberationSans-Regular.ttf",
-    "/Library/Fonts/Arial.ttf",
-    "font.ttf",
-};
-
 // Attribute locations of the point program.
 const GLuint inPositionLocation = 1;
 const GLuint inColorLocation = 2;
@@ -614,6 +605,14 @@ void Renderer::setProjMatrix(const Matrix& matrix)
 // ============================================================================================================
 // 10. Text
 // ============================================================================================================
+
+const char* const fontFiles[5] = {
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/liberation/LiberationSans-Regular.ttf",
+    "/Library/Fonts/Arial.ttf",
+    "font.ttf",
+};
 
 namespace {
 

@@ -64,6 +64,9 @@ Matrix getProjectionMatrix(float left, float right, float bottom, float top, flo
 // Orthographic projection of text space: x in [-width, width], y in [-height, height], origin at the centre.
 Matrix clearProjMatrix(int width, int height);
 
+// The font files of both views' text, tried in this order; the first that opens is used.
+extern const char* const fontFiles[5];
+
 // ============================================================================================================
 // Camera arithmetic
 // ============================================================================================================

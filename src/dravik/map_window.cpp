@@ -119,14 +119,7 @@ int filterXError(Display* display, XErrorEvent* error) {
 
 namespace {
 
-// The font files tried in this order, at point size 20.
-const char* const fontFiles[] = {
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/liberation/LiberationSans-Regular.ttf",
-    "/Library/Fonts/Arial.ttf",
-    "font.ttf",
-};
+// Size of the 2D views' font, points; the files are tried in the order of the shared font list.
 const int fontPointSize = 20;
 
 }  // namespace
