@@ -3,14 +3,21 @@
 // backwards, CRLF line ends, areas nested to the XML library's depth limit, a million nodes. Each run is
 // written into a temporary directory by its case and run through a test program that stops after loading
 // (nodes listed) or goes on to read the whole events log as the map views or the chronogram do; each case
-// states the exact message lines or the outcome it must give, and the exit status.
+// states the exact message lines or the outcome it must give, and the exit status. A few runs that get past
+// loading also go through the real program in map mode, in an X server of their own, until Ctrl+q.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -411,6 +418,113 @@ TEST_P(HostileInputs, AnswersWithItsMessageOrOutcomeAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case_t>& info) { return std::string(info.param.name); });
+
+// ============================================================================================================
+// The real program in map mode
+// ============================================================================================================
+// Runs that get past loading open the map window: the real program runs them in an X server of the test's
+// own, shows its first step, and quits on Ctrl+q with status 0.
+
+struct MapCase_t {
+    const char* name;
+    std::function<void(const Run_t&)> write;
+    std::vector<std::string> out;  // texts of standard output, as in the table above
+};
+
+void PrintTo(const MapCase_t& c, std::ostream* os) { *os << c.name; }
+
+const MapCase_t mapCases[] = {
+    {"BinaryGarbageEventsLogShowsAnEmptyFirstStep",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", garbage(65536));
+     },
+     // A garbage line starting with "#" is header text that declares nothing.
+     {"loadStep [0, 1000000]\n", "*** Error while reading XMLRootNode ***\n",
+      "0 events loaded.\nrendering step 0 [ 0 , 1000000 ], (0 events)\n"}},
+    {"EventTimesGoingBackwardsShowTheirFirstStep",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("r") + "1 2500000 0 0 10 4 1 1\n1 5000 1 0 10 4 1 1\n1 3600000 2 0 10 4 1 1\n"
+                                                 "1 -7 0 0 10 4 1 1\n");
+     },
+     {"loadStep [0, 1000000]\n2 events loaded.\n"}},
+    {"EmptyPositionsFileShowsAMapWithoutNodes",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("positions.log", "");
+     },
+     {"  0 nodes loaded\n", "loadStep [0, 1000000]\n2 events loaded.\n"}},
+};
+
+// An Xvfb server of the test's own; DISPLAY names it while the test runs.
+class HostileMap : public testing::TestWithParam<MapCase_t> {
+protected:
+    void SetUp() override {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        server = fork();
+        if (server == 0) {
+            close(ready[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;  // written by the server once it accepts clients
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        ASSERT_FALSE(number.empty()) << "no X server";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    void TearDown() override {
+        if (viewer > 0) {
+            kill(viewer, SIGKILL);
+            waitpid(viewer, nullptr, 0);
+        }
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    pid_t server = -1, viewer = -1;
+};
+
+TEST_P(HostileMap, ShowsItsFirstStepAndQuitsOnCtrlQ) {
+    const MapCase_t& c = GetParam();
+    const Run_t run{makeTempDir()};
+    c.write(run);
+    const BackgroundProcess_t process = startProgram(DRAVIK_BINARY, {"-D", run.dir});
+    viewer = process.pid;
+    std::string window;
+    for (int attempt = 0; attempt < 400 && window.empty(); attempt++) {
+        const std::vector<std::string> ids = splitLines(
+            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Dravik 0.9.5\\+$"}).out);
+        if (!ids.empty()) window = ids.front();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(window, "") << head(readFile(process.outPath)) << head(readFile(process.errPath));
+    runProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window});
+    runProgram("/usr/bin/xdotool", {"key", "ctrl+q"});
+    int status = -2;
+    ASSERT_TRUE(waitForEnd(process.pid, 20000, status)) << "still running after Ctrl+q";
+    viewer = -1;
+    const std::string out = readFile(process.outPath), err = readFile(process.errPath);
+    EXPECT_EQ(status, 0) << head(out) << head(err);
+    for (const std::string& text : c.out)
+        EXPECT_NE(out.find(text), std::string::npos) << text << "\nin\n" << head(out);
+    EXPECT_NE(out.find("rendering step 0 ["), std::string::npos) << head(out);
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << head(err);
+    EXPECT_EQ(err.find("runtime error"), std::string::npos) << head(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealProgram, HostileMap, testing::ValuesIn(mapCases),
+                         [](const testing::TestParamInfo<MapCase_t>& info) { return std::string(info.param.name); });
 
 // The XML library stores a number beyond 32 bits wrapped (as -1, or its low 32 bits); the scenario and header
 // readers take such an attribute as unparsable instead.
