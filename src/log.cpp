@@ -10,10 +10,14 @@
 //   5. Standard formats and outputs
 #include "log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // ============================================================================================================
 // 1. Field conversion
@@ -48,10 +52,9 @@ static inline bool skipSeparators(const char*& cursor, const char* end)
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read eight bytes at a time, first byte lowest");
 
-// The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value;
-// *following gets the byte after them when they are fewer than eight. Reads the eight bytes as one word,
-// so that a field's digits cost no branch each.
-static inline uint64_t leadingDigits(const char* p, int* count, char* following = nullptr)
+// The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value.
+// Reads the eight bytes as one word, so that a long number's digits cost no branch each.
+static inline uint64_t leadingDigits(const char* p, int* count)
 {
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
@@ -59,7 +62,6 @@ static inline uint64_t leadingDigits(const char* p, int* count, char* following 
     // The high bit of a byte is set in `values` below '0' or from 0xBA up, in the sum from ':' to 0xB9.
     const uint64_t nonDigits = (values | (chunk + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
     *count = nonDigits != 0 ? __builtin_ctzll(nonDigits) / 8 : 8;
-    if (following != nullptr && *count < 8) *following = static_cast<char>(chunk >> (8 * *count));
     if (*count == 0) return 0;
     // Keep the digits as the last bytes of eight, after leading zeros, then combine them pairwise.
     uint64_t v = values << (8 * (8 - *count));
@@ -109,26 +111,25 @@ static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* 
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// The same conversion, with the common case inline: up to fifteen digits that end the field. The bytes
-// read may pass the end of the line: a line lies in the read block, which is padded with zero bytes.
+// The same conversion, with the common case inline: up to fifteen digits that end the field, read eight bytes
+// at a time. The bytes read may pass the end of the line: a line lies in the read block, which is padded with
+// zero bytes.
 static inline int64_t convertInteger(const char*& cursor, const char* end, bool* hasDigits = nullptr)
 {
-    static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    if (isDigitByte(*cursor)) {
-        int count = 0;
-        char following = '\0';
-        uint64_t value = leadingDigits(cursor, &count, &following);
-        if (count == 8) {
-            const uint64_t high = value;
-            value = leadingDigits(cursor + 8, &count, &following);
-            if (count < 8) value += high * powersOfTen[count];
-            count += 8;
-        }
-        if (following == ' ' || (following == '\n' && cursor + count + 1 == end)) {
-            cursor = following == ' ' ? cursor + count : end;
-            if (hasDigits != nullptr) *hasDigits = true;
-            return static_cast<int64_t>(value);
-        }
+    static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    int count = 0;
+    uint64_t value = leadingDigits(cursor, &count);
+    if (count == 8) {
+        int more = 0;
+        const uint64_t low = leadingDigits(cursor + 8, &more);
+        value = value * powersOfTen[more] + low;
+        count += more;
+    }
+    const char following = cursor[count];
+    if (count > 0 && count < 16 && (following == ' ' || (following == '\n' && cursor + count + 1 == end))) {
+        cursor = following == ' ' ? cursor + count : end;
+        if (hasDigits != nullptr) *hasDigits = true;
+        return static_cast<int64_t>(value);
     }
     return convertIntegerInFull(cursor, end, hasDigits);
 }
@@ -347,7 +348,10 @@ void LogOutput::declarePendingFormat()
     OutputLineFormat* format = new OutputLineFormat(id, key != nullptr ? key : "",
                                                     description != nullptr ? description : "");
     readFormatItems(*format);
-    if (!mapKnownFormats.emplace(id, format).second) delete format;
+    if (!mapKnownFormats.emplace(id, format).second)
+        delete format;
+    else if (id >= 0 && id < smallFormatIds)
+        formatsBySmallId[id] = format;
 }
 
 // Adds the "item" elements of the parsed block to `format`; an unknown type text ends the process, since no
@@ -413,7 +417,48 @@ static inline void storeField(LogItem& item, const char*& cursor, const char* en
     }
 }
 
-// Finds the format of the data line and stores its fields into the format's items. Allocates nothing.
+// Number of fields (runs of bytes other than the space) from `p` to `end`, the byte before `p` being a space or
+// not a field's first byte. Counts the first bytes of fields sixteen bytes at a time (eight without SSE2); the
+// bytes read may pass `end` by fifteen, inside the block's padding, and start one byte before `p`.
+static size_t countFields(const char* p, const char* end)
+{
+    size_t fields = 0;
+#ifdef __SSE2__
+    // Bits set in a 16-bit mask, a byte at a time.
+    static const struct BitCounts_t {
+        uint8_t of[256];
+        BitCounts_t() { for (int i = 0; i < 256; i++) of[i] = static_cast<uint8_t>(__builtin_popcount(static_cast<unsigned>(i))); }
+    } bits;
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; p < end; p += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+        // A field starts at a byte other than the space that follows a space.
+        unsigned starts = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(before, space))));
+        if (end - p < 16) starts &= (1u << (end - p)) - 1;
+        fields += bits.of[starts & 0xFF] + bits.of[starts >> 8];
+    }
+#else
+    const uint64_t ones = 0x0101010101010101ULL, low7 = 0x7F7F7F7F7F7F7F7FULL, high = ones << 7;
+    uint64_t spaceBefore = 0;  // high bit of the lowest byte: the byte before the chunk is a space
+    for (; p < end; p += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, sizeof chunk);
+        const uint64_t x = chunk ^ (ones * ' ');
+        const uint64_t spaces = ~(((x & low7) + low7) | x | low7);  // high bit set in each space byte
+        uint64_t starts = ~spaces & ((spaces << 8) | spaceBefore) & high;
+        if (end - p < 8) starts &= (uint64_t(1) << (8 * (end - p))) - 1;
+        fields += ((starts >> 7) * ones) >> 56;  // the bytes hold 0 or 1: their sum lands in the top byte
+        spaceBefore = spaces >> 56;
+    }
+#endif
+    return fields;
+}
+
+// Finds the format of the data line. A line that holds a field for every item keeps its fields where they lie:
+// they are converted into the items when a getter first asks for one of them (convertThrough). A line with too
+// few fields is converted at once, its missing fields reading as 0. Allocates nothing.
 void LogOutput::readDataLine(const char* line, size_t length)
 {
     const char* const end = line + length;
@@ -425,14 +470,24 @@ void LogOutput::readDataLine(const char* line, size_t length)
         std::cerr << "*** ERROR *** Data line without a format identifier while reading log file\n";
         return;
     }
-    const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
-                                                            : mapKnownFormats.end();
-    if (found == mapKnownFormats.end()) {
-        currentFormat = nullptr;
+    if (id >= 0 && id < smallFormatIds) {
+        currentFormat = formatsBySmallId[id];
+    } else {
+        const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
+                                                                : mapKnownFormats.end();
+        currentFormat = found != mapKnownFormats.end() ? found->second : nullptr;
+    }
+    if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
         return;
     }
-    currentFormat = found->second;
+    if (countFields(cursor, end) >= currentFormat->vectorItems.size()) {
+        lineCursor = cursor;
+        lineEnd = end;
+        convertedItems = 0;
+        return;
+    }
+    convertedItems = currentFormat->vectorItems.size();
     size_t missingFields = 0;
     for (LogItem* item : currentFormat->vectorItems) {
         if (skipSeparators(cursor, end)) {
@@ -484,50 +539,57 @@ void LogOutput::setFilePos(long pos)
     bufferFilePos = pos;
 }
 
-// The item of the current line with that key, or nullptr after reporting why there is none.
-LogItem* LogOutput::findItem(const std::string& key)
+void LogOutput::convertThrough(size_t column)
+{
+    // Local copies: the stores into the items could otherwise alias the members.
+    LogItem* const* items = currentFormat->vectorItems.data();
+    const char* cursor = lineCursor;
+    const char* const end = lineEnd;
+    size_t next = convertedItems;
+    for (; next <= column; next++) {
+        while (*cursor == ' ') ++cursor;  // the line holds a field for every item: a byte other than the space
+        storeField(*items[next], cursor, end);
+    }
+    lineCursor = cursor;
+    convertedItems = next;
+}
+
+LogItem* LogOutput::findItem(std::string_view key)
 {
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Current line of log file contains no data\n";
         return nullptr;
     }
-    const auto found = currentFormat->mapItemsByKey.find(key);
-    if (found == currentFormat->mapItemsByKey.end()) {
-        std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
-        return nullptr;
+    OutputLineFormat& format = *currentFormat;
+    std::vector<OutputLineFormat::ItemLookup_t>& lookups = format.recentLookups;
+    size_t found = 0;
+    while (found < lookups.size() && lookups[found].key != key) found++;
+    if (found == lookups.size()) {
+        const auto entry = format.mapItemsByKey.find(std::string(key));
+        if (entry == format.mapItemsByKey.end()) {
+            std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
+            return nullptr;
+        }
+        const auto column = std::find(format.vectorItems.begin(), format.vectorItems.end(), entry->second);
+        // At most one entry per key of the format: the list stays as short as the format.
+        lookups.push_back({std::string(key), entry->second, static_cast<size_t>(column - format.vectorItems.begin())});
     }
-    return found->second;
+    format.nextLookup = found + 1;
+    if (lookups[found].column >= convertedItems) convertThrough(lookups[found].column);
+    return lookups[found].item;
 }
 
-int32_t LogOutput::getLogItemIntValue(const std::string& key)
+std::string LogOutput::getLogItemStringValue(std::string_view key)
 {
-    const LogItem* item = findItem(key);
-    return item != nullptr ? item->data.intValue : 0;
-}
-
-int64_t LogOutput::getLogItemLongValue(const std::string& key)
-{
-    const LogItem* item = findItem(key);
-    return item != nullptr ? item->data.longValue : 0;
-}
-
-std::string LogOutput::getLogItemStringValue(const std::string& key)
-{
-    const LogItem* item = findItem(key);
+    const LogItem* item = currentItem(key);
     if (item == nullptr) return std::string();
     // Read as text, the slot of a number need not hold a zero byte: the text stops at the slot's end.
     return std::string(item->data.stringValue, strnlen(item->data.stringValue, LogItem::stringCapacity));
 }
 
-double LogOutput::getLogItemDoubleValue(const std::string& key)
+bool LogOutput::getLogItemBooleanValue(std::string_view key)
 {
-    const LogItem* item = findItem(key);
-    return item != nullptr ? item->data.doubleValue : 0.0;
-}
-
-bool LogOutput::getLogItemBooleanValue(const std::string& key)
-{
-    const LogItem* item = findItem(key);
+    const LogItem* item = currentItem(key);
     if (item == nullptr) return false;
     // The first byte of the slot, not a bool load: the slot of a number may hold any byte there.
     unsigned char first;
@@ -535,13 +597,13 @@ bool LogOutput::getLogItemBooleanValue(const std::string& key)
     return first != 0;
 }
 
-bool LogOutput::hasItem(const std::string& key)
+bool LogOutput::hasItem(std::string_view key)
 {
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Current line of log file contains no data\n";
         return false;
     }
-    return currentFormat->mapItemsByKey.count(key) != 0;
+    return currentFormat->mapItemsByKey.count(std::string(key)) != 0;
 }
 
 // ============================================================================================================

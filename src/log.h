@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -62,6 +64,16 @@ public:
     std::string formatDescription;
     std::vector<LogItem*> vectorItems;            // column order of the data lines
     std::map<std::string, LogItem*> mapItemsByKey;  // first column of each key
+
+    // A reader's lookups of items by key so far, each key once, in the order first asked for, with the column
+    // of the item; nextLookup is the entry after the one found last.
+    struct ItemLookup_t {
+        std::string key;
+        LogItem* item;
+        size_t column;
+    };
+    std::vector<ItemLookup_t> recentLookups;
+    size_t nextLookup = 0;
 
     OutputLineFormat(std::string _key, std::string _description);
     OutputLineFormat(int _id, std::string _key, std::string _description);
@@ -119,12 +131,26 @@ public:
     long getFilePos();
     void setFilePos(long pos);
 
-    int32_t getLogItemIntValue(const std::string& key);
-    int64_t getLogItemLongValue(const std::string& key);
-    std::string getLogItemStringValue(const std::string& key);
-    double getLogItemDoubleValue(const std::string& key);
-    bool getLogItemBooleanValue(const std::string& key);
-    bool hasItem(const std::string& key);
+    // Getters by item key; a key given as a literal costs no string construction. The three numeric ones are
+    // inline: a reader calls them for every line.
+    int32_t getLogItemIntValue(std::string_view key)
+    {
+        const LogItem* item = currentItem(key);
+        return item != nullptr ? item->data.intValue : 0;
+    }
+    int64_t getLogItemLongValue(std::string_view key)
+    {
+        const LogItem* item = currentItem(key);
+        return item != nullptr ? item->data.longValue : 0;
+    }
+    std::string getLogItemStringValue(std::string_view key);
+    double getLogItemDoubleValue(std::string_view key)
+    {
+        const LogItem* item = currentItem(key);
+        return item != nullptr ? item->data.doubleValue : 0.0;
+    }
+    bool getLogItemBooleanValue(std::string_view key);
+    bool hasItem(std::string_view key);
 
     void create(std::string fileName);
     // Writes one data line of `format`, after its header block on the format's first line in this file.
@@ -141,13 +167,16 @@ public:
 
 private:
     static constexpr size_t initialBlockCapacity = 1 << 18;  // bytes
-    // Zero bytes kept after the file bytes of the block, so that digits can be read eight bytes at a time
-    // up to the end of the last line.
-    static constexpr size_t blockPadding = 8;
+    // Zero bytes kept after the file bytes of the block, so that digits and field starts can be read eight and
+    // sixteen bytes at a time up to the end of the last line.
+    static constexpr size_t blockPadding = 16;
     static constexpr size_t initialHeaderCapacity = 10000;  // bytes
 
     std::set<int32_t> knownFormats;                     // writer: formats declared in the file written
     std::map<int32_t, OutputLineFormat*> mapKnownFormats;  // reader: first declaration of each identifier
+    // The same formats for the identifiers 0 to smallFormatIds - 1, found without a search; null when undeclared.
+    static constexpr int smallFormatIds = 64;
+    OutputLineFormat* formatsBySmallId[smallFormatIds] = {};
     // Reading goes through a block of the file: lines are found and cut inside it, never copied.
     char* buffer;            // file bytes from bufferFilePos on; grows when a line outgrows it, never shrinks
     size_t bufferSize;       // bytes of buffer available for the file, padding excluded
@@ -159,6 +188,11 @@ private:
     tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
     tinyxml2::XMLElement* XMLRootNode = nullptr;
     OutputLineFormat* currentFormat = nullptr;
+    // The fields of the current data line not yet converted into its items, from lineCursor to lineEnd (inside
+    // the block buffer); the first convertedItems items hold the line's values.
+    const char* lineCursor = nullptr;
+    const char* lineEnd = nullptr;
+    size_t convertedItems = 0;
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
 
@@ -168,7 +202,27 @@ private:
     void declarePendingFormat();
     void readFormatItems(OutputLineFormat& format);
     void readDataLine(const char* line, size_t length);
-    LogItem* findItem(const std::string& key);
+    // Converts the current line's fields up to and including item `column`.
+    void convertThrough(size_t column);
+    // currentItem's other cases: another recent lookup, a new one, or none.
+    LogItem* findItem(std::string_view key);
+    // The item of the current line with that key, its value converted from the line, or nullptr after reporting
+    // why there is none. Readers ask for the same keys in the same order line after line: the common case, inline,
+    // is the lookup after the one found last (the first one after the last).
+    LogItem* currentItem(std::string_view key)
+    {
+        if (currentFormat != nullptr && !currentFormat->recentLookups.empty()) {
+            size_t next = currentFormat->nextLookup;
+            if (next == currentFormat->recentLookups.size()) next = 0;
+            const OutputLineFormat::ItemLookup_t& lookup = currentFormat->recentLookups[next];
+            if (lookup.key.size() == key.size() && std::memcmp(lookup.key.data(), key.data(), key.size()) == 0) {
+                currentFormat->nextLookup = next + 1;
+                if (lookup.column >= convertedItems) convertThrough(lookup.column);
+                return lookup.item;
+            }
+        }
+        return findItem(key);
+    }
     void writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count);
     bool checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count);
     void appendHeaderBlock(const OutputLineFormat& format);

@@ -22,13 +22,30 @@ EventIndex_t eventIndex;
 // Rows and event roles
 // ============================================================================================================
 
+namespace {
+
+void addToOthersSet(ChronoRows_t& rows, int32_t id) {
+    rows.othersSet.insert(id);
+    if (id < 0 || id >= ChronoRows_t::denseIdLimit) return;
+    if (static_cast<size_t>(id) >= rows.othersById.size()) rows.othersById.resize(static_cast<size_t>(id) + 1, false);
+    rows.othersById[static_cast<size_t>(id)] = true;
+}
+
+bool inOthersSet(const ChronoRows_t& rows, int32_t id) {
+    if (id >= 0 && id < ChronoRows_t::denseIdLimit)
+        return static_cast<size_t>(id) < rows.othersById.size() && rows.othersById[static_cast<size_t>(id)];
+    return rows.othersSet.count(id) != 0;
+}
+
+}  // namespace
+
 ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNodes) {
     ChronoRows_t rows;
     rows.rowByNodeId.insert({chronoNodeId, 0});
     rows.others.assign(listedNodes.begin(), listedNodes.end());
     rows.nextRow = 1;
     for (int id : listedNodes) {
-        rows.othersSet.insert(id);
+        addToOthersSet(rows, id);
         rows.rowByNodeId.insert({id, rows.nextRow});  // no effect on an id that already has a row
         rows.nextRow++;
     }
@@ -36,14 +53,16 @@ ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNod
 }
 
 void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId) {
-    if (rows.othersSet.count(transmitterId) != 0) return;
-    rows.othersSet.insert(transmitterId);
+    if (inOthersSet(rows, transmitterId)) return;
+    addToOthersSet(rows, transmitterId);
     rows.others.push_back(transmitterId);
     rows.rowByNodeId.insert({transmitterId, rows.nextRow});
     rows.nextRow++;
 }
 
-bool isPacketEventKey(const std::string& key) { return key == "r" || key == "s" || key == "c" || key == "i"; }
+bool isPacketEventKey(const std::string& key) {
+    return key.size() == 1 && (key[0] == 'r' || key[0] == 's' || key[0] == 'c' || key[0] == 'i');
+}
 
 EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId) {
     if (discoverRows && transmitterId != chronoNodeId && nodeId != chronoNodeId)

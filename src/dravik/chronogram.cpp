@@ -365,16 +365,24 @@ void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame) {
     col = nextShade(col);
 }
 
-void drawChronogram() {
-    const ChronoFrame_t frame =
-        chronoFrame(DisplayProperties::currentTime, DisplayProperties::stepDuration, DisplayProperties::windowWidth,
-                    ScenarioParameters::scenarioParameters->getPulseDuration(), DisplayProperties::chronoShowCollisions);
-    DisplayProperties::zoom = frame.zoom;
+ChronoFrame_t currentChronoFrame() {
+    return chronoFrame(DisplayProperties::currentTime, DisplayProperties::stepDuration, DisplayProperties::windowWidth,
+                       ScenarioParameters::scenarioParameters->getPulseDuration(),
+                       DisplayProperties::chronoShowCollisions);
+}
 
+void drawChronogram() {
+    const ChronoFrame_t frame = currentChronoFrame();
+    DisplayProperties::zoom = frame.zoom;
+    std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
+    drawChronogramFrame(frame);
+    SDL_RenderPresent(DisplayProperties::renderer);
+}
+
+void drawChronogramFrame(const ChronoFrame_t& frame) {
     SDL_Renderer* renderer = DisplayProperties::renderer;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
 
     const SDL_Color white = {255, 255, 255, 255};
     for (const ChronoLabel_t& label :
@@ -388,8 +396,6 @@ void drawChronogram() {
     static std::vector<uint32_t> visible;
     findVisibleEvents(Data::vectEventInfo, Data::eventIndex, frame.viewStart, frame.viewEnd, visible);
     for (uint32_t p : visible) drawEvent(Data::vectEventInfo[p], frame);
-
-    SDL_RenderPresent(renderer);
 }
 
 // ============================================================================================================

@@ -251,6 +251,29 @@ struct CircleDraw_t {
 // The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node.
 std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame);
 
+// The pixels of a filled circle as runs of one row each, relative to its centre (pixels).
+struct CircleRun_t {
+    int dy;              // row offset, downwards
+    int dxFrom, dxTo;    // first and last column offsets of the run, both filled
+};
+struct CircleShape_t {
+    std::vector<CircleRun_t> runs;  // row by row, left to right
+};
+// The runs of the pixels of alpha other than 0 in a side x side ARGB image whose centre pixel is
+// (centre, centre).
+CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre);
+// Paints `shape` centred on (x, y) in `argb` into an image of width x height pixels, rows `pitch` pixels apart;
+// the parts outside the image are left out.
+void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
+                 uint32_t argb);
+// An opaque colour as an ARGB8888 pixel.
+uint32_t opaqueArgb(SDL_Color colour);
+// Draws the circles in order, one filledCircleRGBA call each.
+void drawCirclesOneByOne(const std::vector<CircleDraw_t>& circles);
+// Draws the circles in order, with the pixels of drawCirclesOneByOne: composed in memory in one image, with
+// the shape of each radius read back from the circle primitive (one by one beyond a radius of 512 pixels).
+void drawCircles(const std::vector<CircleDraw_t>& circles);
+
 // One text, its top left corner at (x, y) pixels.
 struct TextDraw_t {
     int x, y;
@@ -285,6 +308,8 @@ std::vector<BarDraw_t> cumulativeHistogramBars(const histData& transmissions, co
 std::vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, int width, int height);
 
 void renderStep(int stepNum, const StepData& data);
+// The frame of renderStep without the step line and the present: background, nodes, labels, histograms.
+void drawMapFrame(const StepData& data, const MapFrame_t& frame);
 void drawNodes(const StepData& step);
 void drawNodes(const StepData& step, const MapFrame_t& frame);
 void drawDrawingModesStates();
@@ -351,6 +376,10 @@ struct ChronoRows_t {
     std::set<int32_t> othersSet;            // the same nodes
     std::map<int32_t, int32_t> rowByNodeId;  // an id keeps the first row it was given
     int32_t nextRow;                        // row of the next node to be added
+    // Whether othersSet holds each id from 0 up to the largest one of it below denseIdLimit: the test made for
+    // every event line, without a search of the set.
+    std::vector<bool> othersById;
+    static constexpr int32_t denseIdLimit = 1 << 26;
 };
 
 // The rows before the log is read: the chronogram node on row 0, then the listed nodes in list order, each
@@ -505,7 +534,12 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
                       const OverlapMarks_t& marks, EventDraw_t& draw);
 
 void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame);
+// The frame of the current view state: DisplayProperties' window, width and collision flag, the scenario's
+// pulse duration.
+ChronoFrame_t currentChronoFrame();
 void drawChronogram();
+// drawChronogram's picture without its console line and present: background, labels, visible events.
+void drawChronogramFrame(const ChronoFrame_t& frame);
 [[noreturn]] void mainSDLLoopChrono();
 
 // ============================================================================================================

@@ -2,6 +2,7 @@
 // circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
 // The geometry and colours are computed first as draw records, then drawn. Reads the step and the view state
 // and display settings of DisplayProperties; draws to DisplayProperties::renderer; writes standard output.
+// Keeps the pixel runs of each circle radius drawn so far.
 //
 // Sections:
 //   - Frame context
@@ -10,6 +11,7 @@
 //   - Node circles
 //   - Toggle labels
 //   - Histogram geometry
+//   - Circle drawing
 //   - Drawing
 //   - Frame
 #include <SDL2/SDL2_gfxPrimitives.h>
@@ -269,6 +271,131 @@ vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, 
 }
 
 // ============================================================================================================
+// Circle drawing
+// ============================================================================================================
+// A frame holds up to three circles per node, most of them hidden under later ones: drawn one primitive call
+// each, a frame of 10^5 nodes costs seconds. The circles are instead painted, in their order, into an image of
+// the whole output in memory, and the image is drawn over the background in one copy. The pixels that a circle
+// covers are those that the circle primitive itself fills: they are read back from the renderer once per
+// radius, so the image holds exactly what the primitive calls would have drawn, and every pixel it does not
+// cover is transparent and leaves the background as it was.
+
+CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre) {
+    CircleShape_t shape;
+    for (int y = 0; y < side; y++) {
+        const uint32_t* row = &argb[static_cast<size_t>(y) * side];
+        for (int x = 0; x < side; x++) {
+            if ((row[x] >> 24) == 0) continue;
+            const int from = x;
+            while (x + 1 < side && (row[x + 1] >> 24) != 0) x++;
+            shape.runs.push_back(CircleRun_t{y - centre, from - centre, x - centre});
+        }
+    }
+    return shape;
+}
+
+void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
+                 uint32_t argb) {
+    for (const CircleRun_t& run : shape.runs) {
+        const int row = y + run.dy;
+        if (row < 0 || row >= height) continue;
+        const int from = max(0, x + run.dxFrom), to = min(width - 1, x + run.dxTo);
+        uint32_t* line = pixels + static_cast<ptrdiff_t>(row) * pitch;
+        for (int i = from; i <= to; i++) line[i] = argb;
+    }
+}
+
+uint32_t opaqueArgb(SDL_Color colour) {
+    return 0xFF000000u | static_cast<uint32_t>(colour.r) << 16 | static_cast<uint32_t>(colour.g) << 8 | colour.b;
+}
+
+void drawCirclesOneByOne(const vector<CircleDraw_t>& circles) {
+    for (const CircleDraw_t& c : circles)
+        filledCircleRGBA(DisplayProperties::renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b,
+                         c.colour.a);
+}
+
+namespace {
+
+// Pixels of free border around a circle read back, beyond its radius on every side.
+const int shapeMargin = 2;
+
+// The pixels that filledCircleRGBA fills for `radius`, drawn once into a texture of the renderer and read back.
+CircleShape_t readCircleShape(SDL_Renderer* renderer, int radius) {
+    const int centre = radius + shapeMargin, side = 2 * centre + 1;
+    SDL_Texture* canvas =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
+    vector<uint32_t> argb(static_cast<size_t>(side) * side, 0);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, canvas);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    filledCircleRGBA(renderer, static_cast<Sint16>(centre), static_cast<Sint16>(centre), static_cast<Sint16>(radius),
+                     255, 255, 255, 255);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), side * 4);
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_DestroyTexture(canvas);
+    return circleShapeFromPixels(argb, side, centre);
+}
+
+// The shape of a radius, read back the first time it is drawn.
+const CircleShape_t& circleShape(SDL_Renderer* renderer, int radius) {
+    static map<int, CircleShape_t> shapes;
+    auto found = shapes.find(radius);
+    if (found == shapes.end()) found = shapes.emplace(radius, readCircleShape(renderer, radius)).first;
+    return found->second;
+}
+
+// Paints the circles into an image of the whole output and copies the image over it. False, with nothing drawn,
+// when the renderer gives no image texture. The texture lives for one frame: the renderer may be replaced
+// between frames.
+bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
+    SDL_Renderer* renderer = DisplayProperties::renderer;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    // Every radius is read back before the image is locked: reading switches the render target.
+    for (const CircleDraw_t& c : circles) circleShape(renderer, c.radius);
+    SDL_Texture* image =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (image == nullptr) return false;
+    SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
+    void* locked = nullptr;
+    int pitchBytes = 0;
+    if (SDL_LockTexture(image, nullptr, &locked, &pitchBytes) != 0) {
+        SDL_DestroyTexture(image);
+        return false;
+    }
+    uint32_t* pixels = static_cast<uint32_t*>(locked);
+    const int pitch = pitchBytes / 4;  // pixels
+    for (int y = 0; y < height; y++) std::fill_n(pixels + static_cast<ptrdiff_t>(y) * pitch, width, 0u);
+    const CircleShape_t* shape = nullptr;
+    int shapeRadius = -1;
+    for (const CircleDraw_t& c : circles) {
+        if (c.radius != shapeRadius) {
+            shape = &circleShape(renderer, c.radius);
+            shapeRadius = c.radius;
+        }
+        paintCircle(pixels, width, height, pitch, c.x, c.y, *shape, opaqueArgb(c.colour));
+    }
+    SDL_UnlockTexture(image);
+    SDL_RenderCopy(renderer, image, nullptr, nullptr);
+    SDL_DestroyTexture(image);
+    return true;
+}
+
+}  // namespace
+
+void drawCircles(const vector<CircleDraw_t>& circles) {
+    if (circles.empty()) return;
+    // A radius beyond this needs a large read-back for few circles: such circles are drawn one by one.
+    const int16_t largestComposedRadius = 512;
+    bool composable = true;
+    for (const CircleDraw_t& c : circles) composable = composable && c.radius <= largestComposedRadius;
+    if (!composable || !drawCirclesComposed(circles)) drawCirclesOneByOne(circles);
+}
+
+// ============================================================================================================
 // Drawing
 // ============================================================================================================
 
@@ -294,11 +421,7 @@ void drawHistogramBox(const vector<BarDraw_t>& bars, int32_t maximum, int nbEven
 
 }  // namespace
 
-void drawNodes(const StepData& step, const MapFrame_t& frame) {
-    for (const CircleDraw_t& c : nodeCircles(step, frame))
-        filledCircleRGBA(DisplayProperties::renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b,
-                         c.colour.a);
-}
+void drawNodes(const StepData& step, const MapFrame_t& frame) { drawCircles(nodeCircles(step, frame)); }
 
 void drawNodes(const StepData& step) { drawNodes(step, currentMapFrame()); }
 
@@ -328,7 +451,11 @@ void drawCumulativeHisto(const histData& _vectTransmissions, const histData& _ve
 void renderStep(int stepNum, const StepData& data) {
     cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << data.startTime + data.stepDuration
          << " ], (" << data.nbEvents << " events)" << endl;
-    const MapFrame_t frame = currentMapFrame();
+    drawMapFrame(data, currentMapFrame());
+    SDL_RenderPresent(DisplayProperties::renderer);
+}
+
+void drawMapFrame(const StepData& data, const MapFrame_t& frame) {
     SDL_SetRenderDrawColor(DisplayProperties::renderer, 255, 255, 255, 255);
     SDL_RenderClear(DisplayProperties::renderer);
     drawNodes(data, frame);
@@ -341,5 +468,4 @@ void renderStep(int stepNum, const StepData& data) {
               data.nbTransmissions);
     drawCumulativeHisto(data.histoTransmissions, data.histoReceptions, data.histoCollisions, data.histoIgnored,
                         data.histoTotal, place.cumulative.x, place.cumulative.y, data.nbEventsTotal);
-    SDL_RenderPresent(DisplayProperties::renderer);
 }

@@ -1,0 +1,113 @@
+// Figure 4: loadNodeEvents on a run whose chronogram node keeps about 10^6 events, then one redraw
+// (drawChronogramFrame: what drawChronogram draws, without its console line and present) in windows of several
+// widths, against the straightforward algorithm where it finishes in reasonable time. Reads a run through the
+// viewer's loaders and opens its window; writes DisplayProperties and the chronogram data.
+#include <algorithm>
+
+#include "bench.h"
+#include "bench_support.h"
+#include "dravik/dravik.h"
+#include "reference_drawing.h"
+
+namespace {
+
+void finishFrame() {
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(DisplayProperties::renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+}
+
+template <typename Draw>
+double bestFrameTime(int runs, Draw draw) {
+    double best = 1e30;
+    for (int i = 0; i < runs; i++) {
+        const double start = wallSeconds();
+        draw();
+        finishFrame();
+        best = std::min(best, wallSeconds() - start);
+    }
+    return best;
+}
+
+size_t visibleCount(const ChronoFrame_t& frame) {
+    size_t n = 0;
+    for (const EventInfo_t& e : Data::vectEventInfo) n += isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);
+    return n;
+}
+
+}  // namespace
+
+// Child: prints "kept loadCpu loadWall", then one line per window: "name visible fast straightforward".
+int benchChronoFrames(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    FILE* out = keepTableOutput();
+    buildParameters({"-D", runDir, "--chrono", args.at(1)});
+    initialiseVisualizer(Data::vectGraphicNode);
+    initialiseSDL();
+    const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
+    loadNodeEvents();
+    fprintf(out, "%zu %.6f %.6f\n", Data::vectEventInfo.size(), cpuSeconds() - cpu0, wallSeconds() - wall0);
+    if (Data::vectEventInfo.empty()) return 1;
+
+    const simulationTime_t middle = Data::vectEventInfo[Data::vectEventInfo.size() / 2].endDate;
+    const simulationTime_t first = Data::vectEventInfo.front().startDate, last = Data::vectEventInfo.back().endDate;
+    struct Window_t {
+        const char* name;
+        simulationTime_t start, width;  // fs
+        bool straightforward;           // whether the straightforward algorithm is timed too
+    };
+    const Window_t windows[] = {
+        {"initial window (1 ns at 0)", DisplayProperties::currentTime, DisplayProperties::stepDuration, true},
+        {"1 ns mid-run", middle, 1000000, true},
+        {"1 us mid-run", middle, 1000000000, true},
+        {"100 us mid-run", middle, 100000000000, false},
+        {"whole run", first, last - first, false},
+    };
+    for (const Window_t& w : windows) {
+        DisplayProperties::currentTime = w.start;
+        DisplayProperties::stepDuration = w.width;
+        const ChronoFrame_t frame = currentChronoFrame();
+        DisplayProperties::zoom = frame.zoom;
+        const double fast = bestFrameTime(3, [&] { drawChronogramFrame(frame); });
+        int32_t shade = 100;
+        const double straightforward =
+            w.straightforward ? bestFrameTime(1, [&] { drawStraightforwardChronogramFrame(frame, shade); }) : 0;
+        fprintf(out, "%s|%zu|%.6f|%.6f\n", w.name, visibleCount(frame), fast, straightforward);
+    }
+    return 0;
+}
+
+int benchFigure4(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    const ChildRun_t wc = bestChildRun({"wc", "-l", runDir + "/events.log"}, 3);
+    const ChildRun_t run = runChild({selfPath(), "chrono-frames", runDir, args.at(1)}, true);
+    size_t kept = 0;
+    double loadCpu = 0, loadWall = 0;
+    const size_t firstEnd = run.output.find('\n');
+    if (firstEnd == std::string::npos || sscanf(run.output.c_str(), "%zu %lf %lf", &kept, &loadCpu, &loadWall) != 3) {
+        printRow(stdout, Row_t{"4", "chronogram: failed", "", "", "", "", ""});
+        return 1;
+    }
+    printRow(stdout, Row_t{"4a", "loadNodeEvents, " + formatCount(static_cast<double>(kept)) + " kept events, CPU",
+                           formatSeconds(loadCpu), "wc -l " + formatSeconds(wc.cpu),
+                           formatFixed(loadCpu / wc.cpu, 1) + "x", "", ""});
+    char letter = 'b';
+    for (size_t from = firstEnd + 1; from < run.output.size();) {
+        size_t end = run.output.find('\n', from);
+        if (end == std::string::npos) end = run.output.size();
+        const std::string line = run.output.substr(from, end - from);
+        from = end + 1;
+        const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
+        if (c == std::string::npos) continue;
+        const double visible = std::stod(line.substr(a + 1, b - a - 1));
+        const double fast = std::stod(line.substr(b + 1, c - b - 1)), straightforward = std::stod(line.substr(c + 1));
+        printRow(stdout, Row_t{std::string("4") + letter++,
+                               "redraw, " + line.substr(0, a) + ", " + formatCount(visible) + " visible",
+                               formatSeconds(fast),
+                               straightforward > 0 ? "straightforward " + formatSeconds(straightforward)
+                                                   : "straightforward: not run",
+                               straightforward > 0 ? formatFixed(straightforward / fast, 0) + "x faster" : "",
+                               "<= 50 ms", fast <= 0.050 ? "yes" : "no"});
+    }
+    return 0;
+}

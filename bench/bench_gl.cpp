@@ -1,0 +1,151 @@
+// Figure 5: 3D map frames (one pass of mainGLLoopMap's loop: input poll, legend, Renderer::redraw) at several
+// point counts, against a bare draw of the same two point layers in the same window and context (one
+// glDrawArrays per layer, same shaders, camera, point sizes and blending, then the buffer swap), alternated in
+// rounds. Reads a run's nodes through initialiseVisualizer; writes DisplayProperties and its own GL objects.
+#include <algorithm>
+
+#include "bench.h"
+#include "bench_support.h"
+#include "dravik/dravik.h"
+
+namespace {
+
+// The viewer's point shaders.
+const char* const bareVertexShader =
+    "#version 130\n"
+    "in vec3 inPosition;\n"
+    "in vec4 inColor;\n"
+    "out vec4 passColor;\n"
+    "uniform mat4 projMatrix;\n"
+    "void main() {\n"
+    "    passColor = inColor;\n"
+    "    gl_Position = projMatrix * vec4( inPosition, 1.0 );\n"
+    "}\n";
+const char* const bareFragmentShader =
+    "#version 130\n"
+    "in vec4 passColor;\n"
+    "out vec4 outColor;\n"
+    "void main() {\n"
+    "    outColor = passColor;\n"
+    "}\n";
+
+struct BareLayer_t {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+    float size = 0;  // pixels
+};
+
+BareLayer_t bareLayer(const std::vector<Point>& points, float size) {
+    BareLayer_t layer;
+    glGenVertexArrays(1, &layer.vao);
+    glBindVertexArray(layer.vao);
+    glGenBuffers(1, &layer.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, layer.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Point), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Point), reinterpret_cast<void*>(3 * sizeof(float)));
+    layer.count = static_cast<GLsizei>(points.size());
+    layer.size = size;
+    return layer;
+}
+
+}  // namespace
+
+// Child: prints "staticPoints dynamicPoints viewerFrame bareFrame" (s per frame).
+int benchGlFrames(const std::vector<std::string>& args) {
+    FILE* out = keepTableOutput();
+    buildParameters({"-D", args.at(0)});
+    NodeVect nodes;
+    initialiseVisualizer(nodes);
+    StepData step;
+    step.vectGraphicNode = nodes;
+    // Of every eight nodes, five are active: one activity point each, as in figure 3.
+    for (size_t i = 0; i < step.vectGraphicNode.size(); i++) {
+        GraphicNode& node = step.vectGraphicNode[i];
+        node.hasReceived = i % 8 == 3;
+        node.hadCollision = i % 8 == 4;
+        node.hasTransmitted = i % 8 == 5 || i % 8 == 6;
+        node.hadIgnored = i % 8 == 7;
+    }
+    Renderer renderer;
+    renderer.createWindow("Dravik 0.9.5+");
+    glRenderStaticStep(renderer, step);
+    glRecenterView(renderer, step.vectGraphicNode);
+    glRenderStep(renderer, 0, step);
+    unsigned long currentStep = 0;
+
+    // The same layers, camera and point sizes, drawn bare.
+    const GlFilters_t filters = currentGlFilters();
+    const std::vector<Point> staticPoints = staticNodePoints(step.vectGraphicNode, filters);
+    const std::vector<Point> dynamicPoints = activityPoints(step.vectGraphicNode, filters);
+    float dpi = fallbackDpi;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = fallbackDpi;
+    const float fontSize = fontSizeForDpi(dpi);
+    const std::pair<int, int> size = renderer.getWindowSize();
+    const GlViewBox_t box = nodeViewBox(step.vectGraphicNode);
+    const Matrix camera = cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
+                                       Vector{0, 0, -viewDistance(box.zoff, box.width, box.height, size.first, size.second)},
+                                       Quaternion{1, 0, 0, 0}, size.first, size.second);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, createShader(GL_VERTEX_SHADER, bareVertexShader));
+    glAttachShader(program, createShader(GL_FRAGMENT_SHADER, bareFragmentShader));
+    glBindAttribLocation(program, 1, "inPosition");
+    glBindAttribLocation(program, 2, "inColor");
+    glLinkProgram(program);
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "projMatrix"), 1, GL_FALSE, camera.data());
+    const BareLayer_t layers[] = {bareLayer(staticPoints, staticPointSize(fontSize)),
+                                  bareLayer(dynamicPoints, dynamicPointSize(fontSize))};
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+
+    const int frames = staticPoints.size() > 500000 ? 3 : 10;
+    double viewer = 1e30, bare = 1e30;
+    for (int round = 0; round < 3; round++) {
+        double start = wallSeconds();
+        for (int i = 0; i < frames; i++) {
+            if (glProcessSDLEvent(renderer, currentStep, step)) glRenderStep(renderer, static_cast<int>(currentStep), step);
+            glDrawDrawingModesStates(renderer);
+            renderer.redraw();
+        }
+        glFinish();
+        viewer = std::min(viewer, (wallSeconds() - start) / frames);
+        start = wallSeconds();
+        for (int i = 0; i < frames; i++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glUseProgram(program);
+            for (const BareLayer_t& layer : layers) {
+                glPointSize(layer.size);
+                glBindVertexArray(layer.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, layer.vbo);
+                glDrawArrays(GL_POINTS, 0, layer.count);
+            }
+            SDL_GL_SwapWindow(window);
+        }
+        glFinish();
+        bare = std::min(bare, (wallSeconds() - start) / frames);
+    }
+    fprintf(out, "%zu %zu %.6f %.6f\n", staticPoints.size(), dynamicPoints.size(), viewer, bare);
+    return 0;
+}
+
+int benchFigure5(const std::vector<std::string>& args) {
+    char letter = 'a';
+    for (const std::string& runDir : args) {
+        const ChildRun_t run = runChild({selfPath(), "gl-frames", runDir}, true);
+        double staticPoints = 0, dynamicPoints = 0, viewer = 0, bare = 0;
+        if (sscanf(run.output.c_str(), "%lf %lf %lf %lf", &staticPoints, &dynamicPoints, &viewer, &bare) != 4) {
+            printRow(stdout, Row_t{"5", "3D frames of " + runDir + ": failed", "", "", "", "", ""});
+            continue;
+        }
+        const double ratio = viewer / bare;
+        printRow(stdout, Row_t{std::string("5") + letter++,
+                               "3D frame, " + formatCount(staticPoints) + " static + " + formatCount(dynamicPoints) +
+                                   " activity points",
+                               formatSeconds(viewer) + " (" + formatFixed(1 / viewer, 1) + " fps)",
+                               "bare draw " + formatSeconds(bare) + " (" + formatFixed(1 / bare, 1) + " fps)",
+                               formatFixed(ratio, 2), "<= 1.2", ratio <= 1.2 ? "yes" : "no"});
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+// Figures 1 and 2: the full pass over an events log through the log reader (what the chronogram load does)
+// against wc -l and mawk, and stepping through a whole log with the step model, with its peak memory against
+// a log ten times shorter. The measured passes run in child processes of this program, so that every pass,
+// the viewer's or a command's, is timed by the kernel the same way and peak memory is the child's own.
+// Reads and writes the viewer's globals (Data::output, the step table, the chronogram data) in the children.
+#include <sstream>
+
+#include "bench.h"
+#include "bench_support.h"
+#include "dravik/dravik.h"
+
+namespace {
+
+// The CPU time of a child's pass as it measured it, from its first output line "cpu wall count".
+struct PassFigures_t {
+    double cpu = 0, wall = 0;  // s
+    double count = 0;          // lines, events or steps, as the pass says
+};
+
+PassFigures_t bestPass(const std::vector<std::string>& args, int runs) {
+    PassFigures_t best;
+    for (int i = 0; i < runs; i++) {
+        const ChildRun_t run = runChild(args, true);
+        std::istringstream in(run.output);
+        PassFigures_t figures;
+        in >> figures.cpu >> figures.wall >> figures.count;
+        if (i == 0 || figures.cpu < best.cpu) best = figures;
+    }
+    return best;
+}
+
+std::string eventsLog(const std::string& runDir) { return runDir + "/events.log"; }
+
+}  // namespace
+
+// Child: one loadNodeEvents pass over the run's events log; prints "cpu wall lines".
+int benchChronoPass(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    FILE* out = keepTableOutput();
+    buildParameters({"-D", runDir, "--chrono", "0"});
+    Data::output.open(eventsLog(runDir));
+    const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
+    loadNodeEvents();
+    const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
+    // loadNodeEvents counts the data lines: every kept event and every other one.
+    size_t lines = 0;
+    for (Data::output.setFilePos(0); Data::output.readNextLine() != LogOutput::END_OF_FILE;) lines++;
+    fprintf(out, "%.6f %.6f %zu\n", cpu, wall, lines);
+    return 0;
+}
+
+// Child: readNextLine alone over the whole log; prints "cpu wall lines".
+int benchReaderPass(const std::vector<std::string>& args) {
+    FILE* out = keepTableOutput();
+    LogOutput reader;
+    reader.open(eventsLog(args.at(0)));
+    const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
+    size_t lines = 0;
+    while (reader.readNextLine() != LogOutput::END_OF_FILE) lines++;
+    fprintf(out, "%.6f %.6f %zu\n", cpuSeconds() - cpu0, wallSeconds() - wall0, lines);
+    return 0;
+}
+
+// Child: every step of the log forward with advanceStep, then 1000 backSteps; prints
+// "cpu wall events steps backCpu backWall".
+int benchStepping(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    const std::string& stepLength = args.at(1);
+    FILE* out = keepTableOutput();
+    buildParameters({"-D", runDir, "-s", stepLength});
+    NodeVect nodes;
+    initialiseVisualizer(nodes);
+    StepData step;
+    step.vectGraphicNode = nodes;
+    const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
+    double events = 0, steps = 0;
+    for (bool more = advanceStep(step, 0); more; more = advanceStep(step, step.startTime + step.stepDuration)) {
+        events += step.nbEvents;
+        steps++;
+    }
+    const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
+    const double backCpu0 = cpuSeconds(), backWall0 = wallSeconds();
+    for (int i = 0; i < 1000; i++) backStep(step);
+    fprintf(out, "%.6f %.6f %.0f %.0f %.6f %.6f\n", cpu, wall, events, steps, cpuSeconds() - backCpu0,
+            wallSeconds() - backWall0);
+    return 0;
+}
+
+int benchFigure1(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    const std::string log = eventsLog(runDir);
+    const ChildRun_t wc = bestChildRun({"wc", "-l", log}, 3);
+    const ChildRun_t awk = bestChildRun({"mawk", "{n[$1]++}", log}, 3);
+    const PassFigures_t pass = bestPass({selfPath(), "chrono-pass", runDir}, 3);
+    const PassFigures_t reader = bestPass({selfPath(), "reader-pass", runDir}, 3);
+    const std::string lines = formatCount(pass.count) + " lines";
+    printRow(stdout, Row_t{"1a", "full pass, " + lines + " (chronogram load), CPU", formatSeconds(pass.cpu),
+                           "wc -l " + formatSeconds(wc.cpu), formatFixed(pass.cpu / wc.cpu, 1) + "x",
+                           "<= 10x wc -l", pass.cpu <= 10 * wc.cpu ? "yes" : "no"});
+    printRow(stdout, Row_t{"1b", "same pass against mawk, CPU", formatSeconds(pass.cpu),
+                           "mawk '{n[$1]++}' " + formatSeconds(awk.cpu),
+                           formatFixed(awk.cpu / pass.cpu, 1) + "x faster", ">= 4x faster than mawk",
+                           awk.cpu >= 4 * pass.cpu ? "yes" : "no"});
+    printRow(stdout, Row_t{"1c", "readNextLine alone, CPU (wall " + formatSeconds(reader.wall) + ")",
+                           formatSeconds(reader.cpu), "wc -l " + formatSeconds(wc.cpu),
+                           formatFixed(reader.cpu / wc.cpu, 1) + "x", "", ""});
+    return 0;
+}
+
+int benchFigure2(const std::vector<std::string>& args) {
+    const std::string& bigRun = args.at(0);
+    const std::string& smallRun = args.at(1);
+    const std::string self = selfPath();
+    struct SteppingRun_t {
+        ChildRun_t child;
+        double cpu = 0, wall = 0, events = 0, steps = 0, backCpu = 0, backWall = 0;
+    };
+    auto stepping = [&](const std::string& runDir, const std::string& stepLength) {
+        SteppingRun_t s;
+        s.child = runChild({self, "stepping", runDir, stepLength}, true);
+        std::istringstream in(s.child.output);
+        in >> s.cpu >> s.wall >> s.events >> s.steps >> s.backCpu >> s.backWall;
+        return s;
+    };
+    const SteppingRun_t shortSteps = stepping(bigRun, "1000000");      // 1 ns, the default
+    const SteppingRun_t longSteps = stepping(bigRun, "100000000");     // 100 ns
+    const SteppingRun_t smallLog = stepping(smallRun, "1000000");
+    const PassFigures_t pass = bestPass({self, "chrono-pass", bigRun}, 1);
+
+    const double rate = shortSteps.events / shortSteps.cpu, passRate = pass.count / pass.cpu;
+    printRow(stdout, Row_t{"2a", "stepping " + formatCount(shortSteps.events) + " events, " +
+                                     formatCount(shortSteps.steps) + " steps of 1 ns, CPU",
+                           formatCount(rate) + " events/s", "full pass " + formatCount(passRate) + " lines/s",
+                           formatFixed(rate / passRate, 2), "", ""});
+    const double perEventShort = shortSteps.cpu / shortSteps.events * 1e9;
+    const double perEventLong = longSteps.cpu / longSteps.events * 1e9;
+    printRow(stdout, Row_t{"2b", "cost per event, " + formatFixed(shortSteps.events / shortSteps.steps, 1) +
+                                     " events per step",
+                           formatFixed(perEventShort, 0) + " ns",
+                           formatFixed(longSteps.events / longSteps.steps, 0) + " per step: " +
+                               formatFixed(perEventLong, 0) + " ns",
+                           formatFixed(perEventShort / perEventLong, 2), "", ""});
+    printRow(stdout, Row_t{"2c", "1000 backSteps of 1 ns after the last step",
+                           formatSeconds(shortSteps.backWall / 1000) + " each", "", "", "", ""});
+    const double rssRatio = static_cast<double>(shortSteps.child.peakRssKb) / smallLog.child.peakRssKb;
+    printRow(stdout, Row_t{"2d", "peak RSS stepping the " + formatCount(shortSteps.events) + "-event log",
+                           formatFixed(shortSteps.child.peakRssKb / 1024.0, 1) + " MiB",
+                           formatCount(smallLog.events) + " events: " +
+                               formatFixed(smallLog.child.peakRssKb / 1024.0, 1) + " MiB",
+                           formatFixed(rssRatio, 3), "<= 1.10", rssRatio <= 1.10 ? "yes" : "no"});
+    return 0;
+}

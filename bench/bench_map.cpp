@@ -1,0 +1,126 @@
+// Figure 3: one 2D map frame (drawMapFrame: what renderStep draws, without its present) at several node
+// counts, against the same frame with one filledCircleRGBA call per circle, both measured until the renderer
+// has finished the frame. Reads a run's nodes through initialiseVisualizer and opens the viewer's window;
+// writes DisplayProperties.
+#include <algorithm>
+
+#include "bench.h"
+#include "bench_support.h"
+#include "dravik/dravik.h"
+#include "reference_drawing.h"
+
+namespace {
+
+// Activity of a busy step: of every eight nodes, three are inactive and five show one state each (received,
+// collision, sent with an even and an odd flow, ignored); every histogram bin holds something.
+void markActivity(StepData& step) {
+    for (size_t i = 0; i < step.vectGraphicNode.size(); i++) {
+        GraphicNode& node = step.vectGraphicNode[i];
+        switch (i % 8) {
+            case 3: node.hasReceived = true; break;
+            case 4: node.hadCollision = true; break;
+            case 5: node.hasTransmitted = true; node.lastTransmissionFlowIdseqno = 2; break;
+            case 6: node.hasTransmitted = true; node.lastTransmissionFlowIdseqno = 3; break;
+            case 7: node.hadIgnored = true; break;
+            default: break;
+        }
+    }
+    step.startTime = 0;
+    step.stepDuration = 1000000;
+    step.nbEvents = static_cast<int32_t>(step.vectGraphicNode.size());
+    for (int b = 0; b < DisplayProperties::histoElemNumber; b++) {
+        step.histoIgnored[b] = b % 7;
+        step.histoCollisions[b] = b % 5;
+        step.histoReceptions[b] = b % 11;
+        step.histoTransmissions[b] = b % 3;
+        step.histoTotal[b] = step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] +
+                             step.histoTransmissions[b];
+    }
+}
+
+// Waits until the renderer has executed every queued command: reading one pixel back needs the whole frame.
+void finishFrame() {
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(DisplayProperties::renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+}
+
+// The least wall time of `runs` frames drawn by `draw` and finished, s.
+template <typename Draw>
+double bestFrameTime(int runs, Draw draw) {
+    double best = 1e30;
+    for (int i = 0; i < runs; i++) {
+        const double start = wallSeconds();
+        draw();
+        finishFrame();
+        best = std::min(best, wallSeconds() - start);
+    }
+    return best;
+}
+
+}  // namespace
+
+// Child: prints "nodes circles fast straightforward present fastComplementary straightforwardComplementary".
+int benchMapFrames(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    const int straightforwardRuns = std::stoi(args.at(1));
+    FILE* out = keepTableOutput();
+    buildParameters({"-D", runDir, "--complementaryNodeFloatInfoFileName", "neighbours.txt"});
+    NodeVect nodes;
+    initialiseVisualizer(nodes);
+    initialiseSDL();
+    StepData step;
+    step.vectGraphicNode = nodes;
+    markActivity(step);
+
+    DisplayProperties::drawComplementaryFloat = false;
+    MapFrame_t frame = currentMapFrame();
+    const size_t circles = nodeCircles(step, frame).size();
+    drawMapFrame(step, frame);  // reads the circle shapes back once
+    finishFrame();
+    const double fast = bestFrameTime(5, [&] { drawMapFrame(step, frame); });
+    const double straightforward =
+        straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })
+                                : 0;
+    const double present = bestFrameTime(5, [&] { SDL_RenderPresent(DisplayProperties::renderer); });
+
+    DisplayProperties::drawComplementaryFloat = true;  // the m key: complementary circles over the zones
+    frame = currentMapFrame();
+    const double fastComplementary = bestFrameTime(5, [&] { drawMapFrame(step, frame); });
+    const double straightforwardComplementary =
+        straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })
+                                : 0;
+    fprintf(out, "%zu %zu %.6f %.6f %.6f %.6f %.6f\n", nodes.size(), circles, fast, straightforward, present,
+            fastComplementary, straightforwardComplementary);
+    return 0;
+}
+
+int benchFigure3(const std::vector<std::string>& args) {
+    const std::string self = selfPath();
+    for (size_t i = 0; i < args.size(); i++) {
+        // The straightforward frame of 10^6 nodes takes many seconds: it is drawn once.
+        const ChildRun_t run = runChild({self, "map-frames", args[i], i + 1 < args.size() ? "3" : "1"}, true);
+        double nodes = 0, circles = 0, fast = 0, straightforward = 0, present = 0, fastM = 0, straightforwardM = 0;
+        if (sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &nodes, &circles, &fast, &straightforward,
+                   &present, &fastM, &straightforwardM) != 7) {
+            printRow(stdout, Row_t{"3", "2D frame of " + args[i] + ": failed", "", "", "", "", ""});
+            continue;
+        }
+        const bool targeted = nodes == 100000;
+        const std::string figure = "3" + std::string(1, static_cast<char>('a' + 2 * i));
+        printRow(stdout, Row_t{figure, "2D frame, " + formatCount(nodes) + " nodes, zones + dots (" +
+                                           formatCount(circles) + " circles)",
+                               formatSeconds(fast), "one call per circle " + formatSeconds(straightforward),
+                               formatFixed(straightforward / fast, 0) + "x faster",
+                               targeted ? "<= 50 ms" : "", targeted ? (fast <= 0.050 ? "yes" : "no") : ""});
+        const std::string figureM = "3" + std::string(1, static_cast<char>('a' + 2 * i + 1));
+        printRow(stdout, Row_t{figureM, "  same with complementary circles (m)", formatSeconds(fastM),
+                               "one call per circle " + formatSeconds(straightforwardM),
+                               formatFixed(straightforwardM / fastM, 0) + "x faster", targeted ? "<= 50 ms" : "",
+                               targeted ? (fastM <= 0.050 ? "yes" : "no") : ""});
+        if (i + 1 == args.size())
+            printRow(stdout, Row_t{"", "  (present alone, vsync-paced under Xvfb: " + formatSeconds(present) + ")",
+                                   "", "", "", "", ""});
+    }
+    return 0;
+}

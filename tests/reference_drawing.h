@@ -1,0 +1,19 @@
+// The straightforward drawings that the viewer's faster ones must match pixel for pixel: the 2D map frame with
+// one filledCircleRGBA call per circle, and the chronogram drawn as its algorithm reads, every stored event
+// checked for visibility and every drawn event compared with every stored one, one primitive call per pulse
+// and per mark. Shared by the pixel comparison tests and the benchmarks (which time them as baselines).
+#ifndef DRAVIK_TESTS_REFERENCE_DRAWING_H
+#define DRAVIK_TESTS_REFERENCE_DRAWING_H
+
+#include <cstdint>
+
+#include "dravik/dravik.h"
+
+// drawMapFrame's frame with the nodes drawn one filledCircleRGBA call per circle.
+void drawStraightforwardMapFrame(const StepData& step, const MapFrame_t& frame);
+
+// The chronogram of Data::vectEventInfo in `frame`, without its console line and present; `shade` is the shade
+// counter (0..154) of the first drawn event, and is left at the one after the last.
+void drawStraightforwardChronogramFrame(const ChronoFrame_t& frame, int32_t& shade);
+
+#endif

@@ -1,0 +1,302 @@
+// The fast drawings against the straightforward ones, pixel for pixel, in a real renderer (run under an X
+// server): circles composed in one image against one filledCircleRGBA call each (every radius up to 24 and a
+// few larger, circles cut by the edges, overlapping circles in order), whole 2D map frames of many nodes with
+// zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
+// against the algorithm that checks every stored event. Each comparison is made both in a render target
+// texture and in the window's own back buffer. The circle runs and their painting are also checked without a
+// window.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dravik/dravik.h"
+#include "reference_drawing.h"
+#include "test_support.h"
+
+// ============================================================================================================
+// Circle runs, without a window
+// ============================================================================================================
+
+TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
+    // A 5 x 5 image with centre (2, 2): a plus sign and one pixel apart on the last row.
+    const uint32_t o = 0xFFFFFFFF, t = 0x00FFFFFF;  // opaque, transparent
+    const std::vector<uint32_t> image = {t, t, o, t, t,  //
+                                         t, t, o, t, t,  //
+                                         o, o, o, o, o,  //
+                                         t, t, o, t, t,  //
+                                         o, t, o, t, t};
+    const CircleShape_t shape = circleShapeFromPixels(image, 5, 2);
+    ASSERT_EQ(shape.runs.size(), 6u);
+    const int expected[6][3] = {{-2, 0, 0}, {-1, 0, 0}, {0, -2, 2}, {1, 0, 0}, {2, -2, -2}, {2, 0, 0}};
+    for (size_t i = 0; i < shape.runs.size(); i++) {
+        EXPECT_EQ(shape.runs[i].dy, expected[i][0]) << i;
+        EXPECT_EQ(shape.runs[i].dxFrom, expected[i][1]) << i;
+        EXPECT_EQ(shape.runs[i].dxTo, expected[i][2]) << i;
+    }
+}
+
+TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
+    const CircleShape_t square = {{{-1, -1, 1}, {0, -1, 1}, {1, -1, 1}}};  // 3 x 3 pixels
+    const int width = 4, height = 3, pitch = 6;                       // rows 6 pixels apart, 4 used
+    std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * height, 0);
+    paintCircle(pixels.data(), width, height, pitch, 0, 0, square, 1);   // cut on the left and the top
+    paintCircle(pixels.data(), width, height, pitch, 3, 2, square, 2);   // cut on the right and the bottom
+    paintCircle(pixels.data(), width, height, pitch, 40, 2, square, 3);  // wholly outside
+    const std::vector<uint32_t> expected = {1, 1, 0, 0, 0, 0,  //
+                                            1, 1, 2, 2, 0, 0,  //
+                                            0, 0, 2, 2, 0, 0};
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST(CircleShape, OpaqueColourAsArgb) {
+    EXPECT_EQ(opaqueArgb(SDL_Color{98, 124, 237, 255}), 0xFF627CEDu);
+    EXPECT_EQ(opaqueArgb(SDL_Color{0, 0, 0, 255}), 0xFF000000u);
+}
+
+// ============================================================================================================
+// Frames in a renderer
+// ============================================================================================================
+
+namespace {
+
+const int canvasWidth = 1000, canvasHeight = 700;  // pixels
+
+// Where a drawing goes: a render target texture, or the window itself (its back buffer).
+enum class Surface_t { TEXTURE, WINDOW };
+
+class DrawingIdentity : public testing::TestWithParam<Surface_t> {
+protected:
+    void SetUp() override {
+        // One window per process, on the chronogram fixture run (pulses of 100 fs, node 2), large enough for the
+        // canvas.
+        if (DisplayProperties::renderer == nullptr) {
+            testing::internal::CaptureStdout();
+            buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
+            initialiseSDL();
+            testing::internal::GetCapturedStdout();
+        }
+        ASSERT_NE(DisplayProperties::renderer, nullptr);
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(DisplayProperties::renderer, &width, &height);
+        ASSERT_GE(width, canvasWidth);
+        ASSERT_GE(height, canvasHeight);
+        if (GetParam() == Surface_t::TEXTURE) {
+            target = SDL_CreateTexture(DisplayProperties::renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       canvasWidth, canvasHeight);
+            ASSERT_NE(target, nullptr) << SDL_GetError();
+            SDL_SetRenderTarget(DisplayProperties::renderer, target);
+        }
+    }
+
+    void TearDown() override {
+        SDL_SetRenderTarget(DisplayProperties::renderer, nullptr);
+        if (target != nullptr) SDL_DestroyTexture(target);
+    }
+
+    // The canvas part of what was drawn last.
+    std::vector<uint32_t> readBack() {
+        std::vector<uint32_t> pixels(static_cast<size_t>(canvasWidth) * canvasHeight, 0);
+        const SDL_Rect canvas{0, 0, canvasWidth, canvasHeight};
+        EXPECT_EQ(SDL_RenderReadPixels(DisplayProperties::renderer, &canvas, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                       canvasWidth * 4),
+                  0)
+            << SDL_GetError();
+        return pixels;
+    }
+
+    void clear(uint8_t grey) {
+        SDL_SetRenderDrawColor(DisplayProperties::renderer, grey, grey, grey, 255);
+        SDL_RenderClear(DisplayProperties::renderer);
+    }
+
+    SDL_Texture* target = nullptr;
+};
+
+// The first pixel where two frames differ, for the failure message.
+std::string firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i] != b[i]) {
+            char text[128];
+            snprintf(text, sizeof text, "first difference at (%zu, %zu): %08x against %08x", i % canvasWidth,
+                     i / canvasWidth, a[i], b[i]);
+            return text;
+        }
+    return "";
+}
+
+SDL_Color randomColour(std::mt19937& random) {
+    return SDL_Color{static_cast<uint8_t>(random() & 255), static_cast<uint8_t>(random() & 255),
+                     static_cast<uint8_t>(random() & 255), 255};
+}
+
+}  // namespace
+
+TEST_P(DrawingIdentity, ComposedCirclesMatchOneCallPerCircleForEveryRadius) {
+    std::mt19937 random(7);
+    std::vector<int16_t> radii;
+    for (int16_t r = 0; r <= 24; r++) radii.push_back(r);
+    for (int16_t r : {31, 40, 63, 100, 200}) radii.push_back(r);
+    for (int16_t radius : radii) {
+        std::vector<CircleDraw_t> circles;
+        for (int i = 0; i < 60; i++) {
+            // Centres spread beyond every edge of the canvas, so that some circles are cut or wholly outside.
+            const int16_t x = static_cast<int16_t>(static_cast<int>(random() % (canvasWidth + 2 * radius + 40)) -
+                                                   radius - 20);
+            const int16_t y = static_cast<int16_t>(static_cast<int>(random() % (canvasHeight + 2 * radius + 40)) -
+                                                   radius - 20);
+            circles.push_back(CircleDraw_t{x, y, radius, randomColour(random)});
+        }
+        // Circles of two radii alternate too, as the zone circles and the dots of a frame do.
+        circles.push_back(CircleDraw_t{500, 300, static_cast<int16_t>(radius / 2), randomColour(random)});
+        circles.push_back(CircleDraw_t{500, 300, radius, randomColour(random)});
+        clear(255);
+        drawCirclesOneByOne(circles);
+        const std::vector<uint32_t> expected = readBack();
+        clear(255);
+        drawCircles(circles);
+        const std::vector<uint32_t> got = readBack();
+        ASSERT_TRUE(got == expected) << "radius " << radius << ": " << firstDifference(got, expected);
+    }
+}
+
+namespace {
+
+// Nodes spread over a world of 10^6 nm with SLR zones, complementary colours and varied activity.
+StepData busyStep(size_t count, std::mt19937& random) {
+    StepData step;
+    step.startTime = 0;
+    step.stepDuration = 1000000;
+    step.nbEvents = static_cast<int32_t>(count);
+    for (size_t i = 0; i < count; i++) {
+        GraphicNode node(static_cast<int32_t>(i), random() % 1000000, random() % 1000, random() % 1000000,
+                         static_cast<int32_t>(random() % 9) - 4, static_cast<int32_t>(random() % 9) - 4,
+                         static_cast<int32_t>(random() % 9) - 4);
+        const unsigned kind = random() % 10;
+        node.hasReceived = kind == 1 || kind == 6;
+        node.hadCollision = kind == 2 || kind == 6;
+        node.hasTransmitted = kind == 3 || kind == 7;
+        node.hadIgnored = kind == 4 || kind == 7;
+        node.lastTransmissionFlowIdseqno = static_cast<int32_t>(random() % 5);
+        // Components beyond 0 to 255 are drawn through their low 8 bits.
+        node.complementaryRed = static_cast<int32_t>(random() % 600) - 100;
+        node.complementaryGreen = static_cast<int32_t>(random() % 256);
+        node.complementaryBlue = static_cast<int32_t>(random() % 256);
+        step.vectGraphicNode.push_back(node);
+    }
+    for (int b = 0; b < DisplayProperties::histoElemNumber; b++) {
+        step.histoIgnored[b] = b % 7;
+        step.histoCollisions[b] = b % 5;
+        step.histoReceptions[b] = b % 11;
+        step.histoTransmissions[b] = b % 3;
+        step.histoTotal[b] = step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] +
+                             step.histoTransmissions[b];
+    }
+    return step;
+}
+
+MapFrame_t canvasMapFrame(int32_t nodeZoom) {
+    MapFrame_t frame{};
+    frame.zoom = 1500.0;  // nm per pixel: the world is about 667 pixels wide
+    frame.offsetX = 0.0f;
+    frame.offsetY = 0.0f;
+    frame.offsetXCenterMap = -500000;
+    frame.offsetYCenterMap = -500000;
+    frame.offsetXCenter = 350;
+    frame.offsetYCenter = 400;
+    frame.nodeZoom = nodeZoom;
+    frame.drawReceptions = frame.drawTransmissions = frame.drawCollisions = frame.drawIgnored = true;
+    frame.drawInactiveNodes = true;
+    frame.drawComplementaryFloat = false;
+    frame.useSLRZones = true;
+    frame.hasComplementaryFloat = true;
+    frame.windowWidth = canvasWidth;
+    frame.histoWidth = 600;
+    frame.histoHeight = 120;
+    return frame;
+}
+
+}  // namespace
+
+TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
+    std::mt19937 random(11);
+    const StepData step = busyStep(3000, random);
+    struct Case_t {
+        int32_t nodeZoom;
+        bool zones, complementary, inactive, receptions;
+    };
+    const Case_t cases[] = {{3, true, false, true, true},  {3, true, true, true, true},   {2, false, false, true, true},
+                            {5, false, true, false, true}, {1, true, false, false, false}, {9, true, true, true, false}};
+    for (const Case_t& c : cases) {
+        MapFrame_t frame = canvasMapFrame(c.nodeZoom);
+        frame.useSLRZones = c.zones;
+        frame.drawComplementaryFloat = c.complementary;
+        frame.drawInactiveNodes = c.inactive;
+        frame.drawReceptions = c.receptions;
+        clear(0);
+        testing::internal::CaptureStdout();
+        drawStraightforwardMapFrame(step, frame);
+        const std::vector<uint32_t> expected = readBack();
+        clear(0);
+        drawMapFrame(step, frame);
+        const std::vector<uint32_t> got = readBack();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(got == expected) << "node zoom " << c.nodeZoom << ": " << firstDifference(got, expected);
+    }
+}
+
+namespace {
+
+// Random events on the rows of the other nodes (0, 1 and 4 on rows 1 to 3), after a sentinel event of the
+// chronogram node (row 0) that is always drawn first and alone on its row, at 100 to 110 pixels in a window of
+// 10^4 fs starting at 0: the shade of its pulse box gives the shade counter of the frame.
+std::vector<EventInfo_t> randomEvents(size_t count, std::mt19937& random) {
+    std::vector<EventInfo_t> events;
+    events.push_back({0, "s", 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2});
+    const char* types[] = {"s", "r", "c", "i"};
+    const int32_t transmitters[] = {0, 1, 4};
+    for (size_t i = 1; i < count; i++) {
+        const int32_t beta = 1 + static_cast<int32_t>(random() % 30);
+        const int32_t size = 1 + static_cast<int32_t>(random() % 40);
+        const simulationTime_t end = 2000 + static_cast<simulationTime_t>(random() % 400000);
+        events.push_back({static_cast<int32_t>(i), types[random() % 4], end - packetDuration(100, beta, size), end,
+                          beta, size, transmitters[random() % 3]});
+    }
+    return events;
+}
+
+}  // namespace
+
+TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
+    std::mt19937 random(5);
+    Data::vectEventInfo = randomEvents(400, random);
+    buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+    Data::verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+    Data::othersNodesToDisplayVector = {0, 1, 4};
+    DisplayProperties::windowWidth = canvasWidth;
+    // Windows of 10^4 fs (pulses 10 pixels wide) to 4 x 10^5 fs (every event visible, many on one column).
+    const simulationTime_t widths[] = {10000, 40000, 150000, 400000};
+    for (simulationTime_t width : widths) {
+        for (bool collisions : {true, false}) {
+            // The sentinel is visible in every window: they all start at 0.
+            const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
+            DisplayProperties::zoom = frame.zoom;
+            clear(0);
+            drawChronogramFrame(frame);
+            const std::vector<uint32_t> got = readBack();
+            const int sentinelX = static_cast<int>(timeToX(1000, 0, frame.zoom));
+            const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth + sentinelX];
+            int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);  // (k, k, 255) for a send
+            ASSERT_EQ(sentinel, 0xFF0000FFu | static_cast<uint32_t>(shade) << 16 | static_cast<uint32_t>(shade) << 8);
+            clear(0);
+            drawStraightforwardChronogramFrame(frame, shade);
+            const std::vector<uint32_t> expected = readBack();
+            ASSERT_TRUE(got == expected) << "width " << width << " fs, collisions " << collisions << ": "
+                                         << firstDifference(got, expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextureAndWindow, DrawingIdentity, testing::Values(Surface_t::TEXTURE, Surface_t::WINDOW),
+                         [](const testing::TestParamInfo<Surface_t>& info) {
+                             return std::string(info.param == Surface_t::TEXTURE ? "Texture" : "Window");
+                         });
