@@ -13,7 +13,7 @@ int benchFigure4(const std::vector<std::string>& args);     // RUN_DIR NODE
 int benchFigure5(const std::vector<std::string>& args);     // RUN_DIR... (one per point count)
 int benchChronoPass(const std::vector<std::string>& args);  // RUN_DIR
 int benchReaderPass(const std::vector<std::string>& args);  // RUN_DIR
-int benchStepping(const std::vector<std::string>& args);    // RUN_DIR STEP_LENGTH_FS
+int benchStepping(const std::vector<std::string>& args);    // RUN_DIR STEP_LENGTH_FS BACK_STEPS
 int benchMapFrames(const std::vector<std::string>& args);   // RUN_DIR STRAIGHTFORWARD_RUNS
 int benchChronoFrames(const std::vector<std::string>& args); // RUN_DIR NODE
 int benchGlFrames(const std::vector<std::string>& args);    // RUN_DIR

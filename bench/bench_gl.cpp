@@ -1,7 +1,8 @@
-// Figure 5: 3D map frames (one pass of mainGLLoopMap's loop: input poll, legend, Renderer::redraw) at several
-// point counts, against a bare draw of the same two point layers in the same window and context (one
-// glDrawArrays per layer, same shaders, camera, point sizes and blending, then the buffer swap), alternated in
-// rounds. Reads a run's nodes through initialiseVisualizer; writes DisplayProperties and its own GL objects.
+// Figure 5: 3D map frames (one pass of mainGLLoopMap's loop: input poll, legend, Renderer::redraw) of the first
+// step of runs of several node counts, against a bare draw of the same two point layers in the same window and
+// context (one glDrawArrays per layer, same shaders, camera, point sizes and blending, then the buffer swap),
+// alternated in rounds. Reads a run through initialiseVisualizer and the step model; writes DisplayProperties
+// and its own GL objects.
 #include <algorithm>
 
 #include "bench.h"
@@ -59,16 +60,10 @@ int benchGlFrames(const std::vector<std::string>& args) {
     buildParameters({"-D", args.at(0)});
     NodeVect nodes;
     initialiseVisualizer(nodes);
+    // The first step of the run, as mainGLLoopMap starts.
     StepData step;
     step.vectGraphicNode = nodes;
-    // Of every eight nodes, five are active: one activity point each, as in figure 3.
-    for (size_t i = 0; i < step.vectGraphicNode.size(); i++) {
-        GraphicNode& node = step.vectGraphicNode[i];
-        node.hasReceived = i % 8 == 3;
-        node.hadCollision = i % 8 == 4;
-        node.hasTransmitted = i % 8 == 5 || i % 8 == 6;
-        node.hadIgnored = i % 8 == 7;
-    }
+    advanceStep(step, 0);
     Renderer renderer;
     renderer.createWindow("Dravik 0.9.5+");
     glRenderStaticStep(renderer, step);

@@ -61,11 +61,12 @@ int benchReaderPass(const std::vector<std::string>& args) {
     return 0;
 }
 
-// Child: every step of the log forward with advanceStep, then 1000 backSteps; prints
+// Child: every step of the log forward with advanceStep, then BACK_STEPS backSteps; prints
 // "cpu wall events steps backCpu backWall".
 int benchStepping(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     const std::string& stepLength = args.at(1);
+    const int backSteps = std::stoi(args.at(2));
     FILE* out = keepTableOutput();
     buildParameters({"-D", runDir, "-s", stepLength});
     NodeVect nodes;
@@ -80,7 +81,7 @@ int benchStepping(const std::vector<std::string>& args) {
     }
     const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
     const double backCpu0 = cpuSeconds(), backWall0 = wallSeconds();
-    for (int i = 0; i < 1000; i++) backStep(step);
+    for (int i = 0; i < backSteps; i++) backStep(step);
     fprintf(out, "%.6f %.6f %.0f %.0f %.6f %.6f\n", cpu, wall, events, steps, cpuSeconds() - backCpu0,
             wallSeconds() - backWall0);
     return 0;
@@ -115,36 +116,41 @@ int benchFigure2(const std::vector<std::string>& args) {
         ChildRun_t child;
         double cpu = 0, wall = 0, events = 0, steps = 0, backCpu = 0, backWall = 0;
     };
-    auto stepping = [&](const std::string& runDir, const std::string& stepLength) {
+    auto stepping = [&](const std::string& runDir, const std::string& stepLength, const std::string& backSteps) {
         SteppingRun_t s;
-        s.child = runChild({self, "stepping", runDir, stepLength}, true);
+        s.child = runChild({self, "stepping", runDir, stepLength, backSteps}, true);
         std::istringstream in(s.child.output);
         in >> s.cpu >> s.wall >> s.events >> s.steps >> s.backCpu >> s.backWall;
         return s;
     };
-    const SteppingRun_t shortSteps = stepping(bigRun, "1000000");      // 1 ns, the default
-    const SteppingRun_t longSteps = stepping(bigRun, "100000000");     // 100 ns
-    const SteppingRun_t smallLog = stepping(smallRun, "1000000");
+    const SteppingRun_t steps = stepping(bigRun, "1000000", "1000");     // 1 ns, the default
+    const SteppingRun_t shortSteps = stepping(bigRun, "1000", "0");      // 1 ps
+    const SteppingRun_t smallLog = stepping(smallRun, "1000000", "1000");
     const PassFigures_t pass = bestPass({self, "chrono-pass", bigRun}, 1);
 
-    const double rate = shortSteps.events / shortSteps.cpu, passRate = pass.count / pass.cpu;
-    printRow(stdout, Row_t{"2a", "stepping " + formatCount(shortSteps.events) + " events, " +
-                                     formatCount(shortSteps.steps) + " steps of 1 ns, CPU",
+    const double rate = steps.events / steps.cpu, passRate = pass.count / pass.cpu;
+    printRow(stdout, Row_t{"2a", "stepping " + formatCount(steps.events) + " events in " + formatCount(steps.steps) +
+                                     " steps of 1 ns, CPU",
                            formatCount(rate) + " events/s", "full pass " + formatCount(passRate) + " lines/s",
                            formatFixed(rate / passRate, 2), "", ""});
-    const double perEventShort = shortSteps.cpu / shortSteps.events * 1e9;
-    const double perEventLong = longSteps.cpu / longSteps.events * 1e9;
-    printRow(stdout, Row_t{"2b", "cost per event, " + formatFixed(shortSteps.events / shortSteps.steps, 1) +
-                                     " events per step",
-                           formatFixed(perEventShort, 0) + " ns",
-                           formatFixed(longSteps.events / longSteps.steps, 0) + " per step: " +
-                               formatFixed(perEventLong, 0) + " ns",
-                           formatFixed(perEventShort / perEventLong, 2), "", ""});
-    printRow(stdout, Row_t{"2c", "1000 backSteps of 1 ns after the last step",
-                           formatSeconds(shortSteps.backWall / 1000) + " each", "", "", "", ""});
-    const double rssRatio = static_cast<double>(shortSteps.child.peakRssKb) / smallLog.child.peakRssKb;
-    printRow(stdout, Row_t{"2d", "peak RSS stepping the " + formatCount(shortSteps.events) + "-event log",
-                           formatFixed(shortSteps.child.peakRssKb / 1024.0, 1) + " MiB",
+    // Cost per step = fixed part + events x cost per event, from the two step lengths.
+    const double perEvent = (steps.cpu / steps.steps - shortSteps.cpu / shortSteps.steps) /
+                            (steps.events / steps.steps - shortSteps.events / shortSteps.steps);
+    const double fixed = shortSteps.cpu / shortSteps.steps - perEvent * shortSteps.events / shortSteps.steps;
+    printRow(stdout, Row_t{"2b", "steps of 1 ps: " + formatCount(shortSteps.steps) + " steps of " +
+                                     formatFixed(shortSteps.events / shortSteps.steps, 1) + " events, CPU",
+                           formatSeconds(shortSteps.cpu / shortSteps.steps) + "/step",
+                           "1 ns: " + formatSeconds(steps.cpu / steps.steps) + "/step of " +
+                               formatCount(steps.events / steps.steps),
+                           "", "", ""});
+    printRow(stdout, Row_t{"2c", "  cost of a step = fixed + events x per event",
+                           formatSeconds(fixed) + " + n x " + formatFixed(perEvent * 1e9, 0) + " ns", "", "",
+                           "proportional to events", ""});
+    printRow(stdout, Row_t{"2d", "1000 backSteps after the last 1 ns step",
+                           formatSeconds(steps.backWall / 1000) + " each", "", "", "", ""});
+    const double rssRatio = static_cast<double>(steps.child.peakRssKb) / smallLog.child.peakRssKb;
+    printRow(stdout, Row_t{"2e", "peak RSS stepping the " + formatCount(steps.events) + "-event log",
+                           formatFixed(steps.child.peakRssKb / 1024.0, 1) + " MiB",
                            formatCount(smallLog.events) + " events: " +
                                formatFixed(smallLog.child.peakRssKb / 1024.0, 1) + " MiB",
                            formatFixed(rssRatio, 3), "<= 1.10", rssRatio <= 1.10 ? "yes" : "no"});

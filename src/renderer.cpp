@@ -321,6 +321,9 @@ struct RenderImpl {
     bool loadedStaticPoints = false;
     std::vector<Point> dynPoints;
     bool loadedDynPoints = false;
+    // The glyph quads of the texts of a frame and their textures, in drawing order; reused from frame to frame.
+    std::vector<GlyphQuad_t> glyphQuads;
+    std::vector<GLuint> glyphTextures;
 };
 
 Renderer::Renderer() : impl(new RenderImpl) {}
@@ -552,7 +555,7 @@ void Renderer::redraw()
     glUseProgram(impl->program);
     drawPoints(impl->staticVao, impl->staticVbo, impl->staticPoints.size(), staticPointSize(impl->fontSize));
     drawPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints.size(), dynamicPointSize(impl->fontSize));
-    for (const Text& text : impl->texts) redrawFont(text);
+    redrawFont();
     impl->texts.clear();
     SDL_GL_SwapWindow(impl->window);
 
@@ -710,23 +713,37 @@ void Renderer::createFont()
     createGlyphQuadBuffer(impl->fontVao, impl->fontVbo);
 }
 
-void Renderer::redrawFont(const Text& text)
+// Draws the queued texts. Every glyph quad of the frame goes into the buffer in one upload, then each glyph is
+// drawn with its texture in order: a buffer rewritten between draws would make the rasteriser finish the frame
+// drawn so far at every glyph.
+void Renderer::redrawFont()
 {
+    std::vector<GlyphQuad_t>& quads = impl->glyphQuads;
+    std::vector<GLuint>& textures = impl->glyphTextures;
+    quads.clear();
+    textures.clear();
+    const float scale = impl->fontSize;  // text units per bitmap pixel
+    for (const Text& text : impl->texts) {
+        int pen = static_cast<int>(text.x);  // text units
+        for (const char c : text.text) {
+            // A character without a glyph gets an all-zero entry: it draws nothing and leaves the pen in place.
+            const FontCharInfo& ch = impl->chars[c];
+            quads.push_back(glyphQuad(ch, pen, text.y, scale));
+            textures.push_back(ch.texture);
+            pen = nextPen(pen, ch, scale);
+        }
+    }
+    if (quads.empty()) return;
     glUseProgram(impl->fontProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(impl->fontVao);
-    int pen = static_cast<int>(text.x);  // text units
-    const float scale = impl->fontSize;  // text units per bitmap pixel
-    for (const char c : text.text) {
-        // A character without a glyph gets an all-zero entry: it draws nothing and leaves the pen in place.
-        const FontCharInfo& ch = impl->chars[c];
-        const GlyphQuad_t quad = glyphQuad(ch, pen, text.y, scale);
-        glBindTexture(GL_TEXTURE_2D, ch.texture);
-        glBindBuffer(GL_ARRAY_BUFFER, impl->fontVbo);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        pen = nextPen(pen, ch, scale);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->fontVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(GlyphQuad_t)), quads.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (size_t i = 0; i < quads.size(); i++) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);

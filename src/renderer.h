@@ -183,7 +183,7 @@ private:
     void detectWindowSize();
     void createShaders();
     void createFont();
-    void redrawFont(const Text& text);
+    void redrawFont();
     void reloadPoints();
     void setProjMatrix(const Matrix& matrix);
     void recomputeProjMatrix();

@@ -2,9 +2,9 @@
 // server): circles composed in one image against one filledCircleRGBA call each (every radius up to 24 and a
 // few larger, circles cut by the edges, overlapping circles in order), whole 2D map frames of many nodes with
 // zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
-// against the algorithm that checks every stored event. Each comparison is made both in a render target
-// texture and in the window's own back buffer. The circle runs and their painting are also checked without a
-// window.
+// against the algorithm that checks every stored event and makes every call. Each comparison is made both in a
+// render target texture and in the window's own back buffer. The circle runs and their painting, and the shade
+// sequence, are also checked without a window.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -46,6 +46,16 @@ TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
                                             1, 1, 2, 2, 0, 0,  //
                                             0, 0, 2, 2, 0, 0};
     EXPECT_EQ(pixels, expected);
+}
+
+TEST(ChronogramShades, ShadeAfterManyEventsIsTheCounterStepped) {
+    for (int32_t start : {0, 100, 154, 37}) {
+        int32_t stepped = start;
+        for (size_t events = 0; events < 200; events++) {
+            EXPECT_EQ(shadeAfter(start, events), stepped) << start << " " << events;
+            stepped = nextShade(stepped);
+        }
+    }
 }
 
 TEST(CircleShape, OpaqueColourAsArgb) {
@@ -268,13 +278,13 @@ std::vector<EventInfo_t> randomEvents(size_t count, std::mt19937& random) {
 
 TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
     std::mt19937 random(5);
-    Data::vectEventInfo = randomEvents(400, random);
+    Data::vectEventInfo = randomEvents(1200, random);
     buildEventIndex(Data::vectEventInfo, Data::eventIndex);
     Data::verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
     Data::othersNodesToDisplayVector = {0, 1, 4};
     DisplayProperties::windowWidth = canvasWidth;
-    // Windows of 10^4 fs (pulses 10 pixels wide) to 4 x 10^5 fs (every event visible, many on one column).
-    const simulationTime_t widths[] = {10000, 40000, 150000, 400000};
+    // Windows of 10^4 fs (pulses 10 pixels wide) to 4 x 10^6 fs (every event visible, many on one column).
+    const simulationTime_t widths[] = {10000, 40000, 150000, 400000, 4000000};
     for (simulationTime_t width : widths) {
         for (bool collisions : {true, false}) {
             // The sentinel is visible in every window: they all start at 0.

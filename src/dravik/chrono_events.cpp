@@ -2,7 +2,7 @@
 // the rows of the other nodes, and the index of the kept events by date. Reads the scenario parameters;
 // defines and fills Data::vectEventInfo, othersNodesToDisplaySet, othersNodesToDisplayVector,
 // verticalPositionByNodeIdMap and eventIndex, and sets DisplayProperties::chronoDisplayAllNodes and
-// currentTime.
+// currentTime. Its pass over the log shows a progress line on standard error when that is a terminal.
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
 #include <algorithm>
@@ -171,7 +171,10 @@ void loadNodeEvents() {
 
     int64_t nodeEventsCount = 0, totalEventsCount = 0;
     int32_t nextEventId = 0;
-    for (;;) {
+    ProgressLine_t progress =
+        startProgress("Reading the events log", openFileSize(Data::output.outputFile), ProgressClock_t::now());
+    for (uint32_t lines = 1;; lines++) {
+        if (lines % 65536 == 0) reportProgress(progress, Data::output.getFilePos(), ProgressClock_t::now());
         const LogOutput::LineType line = Data::output.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
         if (line == LogOutput::COMMENT) continue;
@@ -200,6 +203,7 @@ void loadNodeEvents() {
         }
     }
 
+    endProgress(progress);
     Data::othersNodesToDisplayVector = std::move(rows.others);
     Data::othersNodesToDisplaySet = std::move(rows.othersSet);
     Data::verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);

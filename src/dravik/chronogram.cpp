@@ -2,7 +2,7 @@
 // overlap marks, and its keyboard loop. Reads Data::vectEventInfo, verticalPositionByNodeIdMap,
 // othersNodesToDisplayVector and eventIndex (rebuilding the index if the event vector changed), and the pulse
 // duration and chronogram node of the scenario; reads DisplayProperties::windowWidth and renderer, and reads
-// and writes currentTime, stepDuration, zoom and chronoShowCollisions.
+// and writes currentTime, stepDuration, zoom and chronoShowCollisions. Keeps the run's shade counter.
 //
 // Sections: time and pixel arithmetic, visibility and overlaps, view changes and keys, draw records,
 // drawing, loop.
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <unordered_set>
 
 #include "dravik.h"
 
@@ -343,27 +344,98 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
 // Drawing
 // ============================================================================================================
 
-void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame) {
-    // Shade counter of the whole run: it moves on by one step after every drawn event.
-    static int32_t col = 100;
-    static std::vector<uint32_t> candidates;
-    static OverlapMarks_t marks;
-    static EventDraw_t draw;
-
-    const MarkDetail_t detail = frame.showCollisions ? markDetail(_event, frame) : MarkDetail_t::NONE;
-    findOverlapMarks(_event, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration, detail, candidates, marks);
-    const int32_t row = rowOfTransmitter(Data::verticalPositionByNodeIdMap, _event.transmitterId);
-    computeEventDraw(_event, row, col, frame, marks, draw);
-
-    SDL_Renderer* renderer = DisplayProperties::renderer;
-    SDL_SetRenderDrawColor(renderer, draw.colour.r, draw.colour.g, draw.colour.b, draw.colour.a);
-    SDL_RenderDrawRect(renderer, &draw.outline);
-    if (!draw.pulses.empty()) SDL_RenderFillRects(renderer, draw.pulses.data(), static_cast<int>(draw.pulses.size()));
-    if (draw.tick) SDL_RenderDrawLine(renderer, draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom);
-    for (int32_t x : draw.collisionXs) SDL_RenderDrawLine(renderer, x, collisionLineTop, x, collisionLineBottom);
-
-    col = nextShade(col);
+int32_t shadeAfter(int32_t counter, size_t events) {
+    // 31 steps of 100 make 3100 = 20 x 155: the sequence repeats every 31 events.
+    return static_cast<int32_t>((counter + 100 * static_cast<int64_t>(events % 31)) % 155);
 }
+
+size_t ChronoCallHash_t::operator()(const ChronoCall_t& call) const {
+    uint64_t h = static_cast<uint64_t>(call.kind);
+    for (int32_t v : {call.rect.x, call.rect.y, call.rect.w, call.rect.h})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool ChronoCallSamePixels_t::operator()(const ChronoCall_t& a, const ChronoCall_t& b) const {
+    return a.kind == b.kind && a.rect.x == b.rect.x && a.rect.y == b.rect.y && a.rect.w == b.rect.w &&
+           a.rect.h == b.rect.h;
+}
+
+namespace {
+
+// Shade counter of the whole run: it moves on by one step after every drawn event.
+int32_t shadeCounter = 100;
+
+ChronoCall_t lineCall(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SDL_Color colour) {
+    return ChronoCall_t{ChronoCall_t::LINE, SDL_Rect{x1, y1, x2, y2}, colour};
+}
+
+// The calls of the frame, gathered from its last event back to its first: a call whose pixels a later call
+// draws again shows nothing and is left out, and an event's overlap marks are looked for only when one of them
+// could still show.
+class FrameCalls {
+public:
+    explicit FrameCalls(const ChronoFrame_t& frame) : frame(frame) {}
+
+    void addEventBackwards(const EventInfo_t& e, int32_t row, int32_t shade) {
+        computeEventDraw(e, row, shade, frame, noMarks, draw);
+        const MarkDetail_t detail = frame.showCollisions ? markDetail(e, frame) : MarkDetail_t::NONE;
+        if (detail != MarkDetail_t::NONE && marksCouldShow(e, detail)) {
+            findOverlapMarks(e, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration, detail, candidates, marks);
+            computeEventDraw(e, row, shade, frame, marks, draw);
+        }
+        // The event's own calls in reverse: collision lines, tick, pulse boxes, outline.
+        for (size_t k = draw.collisionXs.size(); k-- > 0;) {
+            const int32_t x = draw.collisionXs[k];
+            keep(lineCall(x, collisionLineTop, x, collisionLineBottom, draw.colour));
+        }
+        if (draw.tick) keep(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
+        for (size_t k = draw.pulses.size(); k-- > 0;) keep(ChronoCall_t{ChronoCall_t::BOX, draw.pulses[k], draw.colour});
+        keep(ChronoCall_t{ChronoCall_t::OUTLINE, draw.outline, draw.colour});
+    }
+
+    // The kept calls, drawn in the frame's order.
+    void drawForwards() const {
+        SDL_Renderer* renderer = DisplayProperties::renderer;
+        for (size_t k = kept.size(); k-- > 0;) {
+            const ChronoCall_t& c = kept[k];
+            SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+            if (c.kind == ChronoCall_t::OUTLINE)
+                SDL_RenderDrawRect(renderer, &c.rect);
+            else if (c.kind == ChronoCall_t::BOX)
+                SDL_RenderFillRect(renderer, &c.rect);
+            else
+                SDL_RenderDrawLine(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+        }
+    }
+
+private:
+    void keep(const ChronoCall_t& call) {
+        if (drawnLater.insert(call).second) kept.push_back(call);
+    }
+
+    // Whether the tick or a collision line of e could show: each one that a later call draws again cannot.
+    // With detail ANY every pulse start of e lies on one column, the only place of its collision lines.
+    bool marksCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
+        if (detail == MarkDetail_t::ALL) return true;
+        if (drawnLater.count(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour)) == 0)
+            return true;
+        const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
+        if (x < 0 || x >= frame.windowWidth) return false;
+        const int32_t column = static_cast<int32_t>(x);
+        return drawnLater.count(lineCall(column, collisionLineTop, column, collisionLineBottom, draw.colour)) == 0;
+    }
+
+    const ChronoFrame_t& frame;
+    const OverlapMarks_t noMarks{};
+    OverlapMarks_t marks;
+    std::vector<uint32_t> candidates;
+    EventDraw_t draw;
+    std::unordered_set<ChronoCall_t, ChronoCallHash_t, ChronoCallSamePixels_t> drawnLater;
+    std::vector<ChronoCall_t> kept;  // from the last call of the frame back to its first
+};
+
+}  // namespace
 
 ChronoFrame_t currentChronoFrame() {
     return chronoFrame(DisplayProperties::currentTime, DisplayProperties::stepDuration, DisplayProperties::windowWidth,
@@ -395,7 +467,14 @@ void drawChronogramFrame(const ChronoFrame_t& frame) {
     // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
     static std::vector<uint32_t> visible;
     findVisibleEvents(Data::vectEventInfo, Data::eventIndex, frame.viewStart, frame.viewEnd, visible);
-    for (uint32_t p : visible) drawEvent(Data::vectEventInfo[p], frame);
+    FrameCalls calls(frame);
+    for (size_t j = visible.size(); j-- > 0;) {
+        const EventInfo_t& e = Data::vectEventInfo[visible[j]];
+        calls.addEventBackwards(e, rowOfTransmitter(Data::verticalPositionByNodeIdMap, e.transmitterId),
+                                shadeAfter(shadeCounter, j));
+    }
+    calls.drawForwards();
+    shadeCounter = shadeAfter(shadeCounter, visible.size());
 }
 
 // ============================================================================================================

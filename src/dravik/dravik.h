@@ -20,6 +20,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -118,6 +119,36 @@ int scanIntegers(const char* line, int64_t* values, int maxCount);
 void complementaryColour(float value, float ratio, int32_t& red, int32_t& green, int32_t& blue);
 
 // ============================================================================================================
+// Progress line
+// ============================================================================================================
+// Long loads (the chronogram's pass over the events log, big positions files) show how far they are on one line
+// of standard error, rewritten in place, only when standard error is a terminal (progress.cpp).
+
+typedef std::chrono::steady_clock ProgressClock_t;
+// The line appears once a load has lasted this long, and changes at most this often.
+const ProgressClock_t::duration progressDelay = std::chrono::milliseconds(500);
+const ProgressClock_t::duration progressInterval = std::chrono::milliseconds(100);
+
+struct ProgressLine_t {
+    bool shown = false;         // standard error is a terminal
+    std::string what;           // what is loaded, e.g. the file name
+    int64_t totalBytes = 0;     // bytes to load; 0 when unknown
+    ProgressClock_t::time_point start, lastShown;
+    bool drawn = false;         // the line is on the terminal
+    size_t drawnLength = 0;     // characters of the text drawn last
+};
+
+// The text of the line: "what:  45 % (230 of 503 MiB)", or "what: 230 MiB" without a total.
+std::string progressText(const std::string& what, int64_t done, int64_t total);
+ProgressLine_t startProgress(const std::string& what, int64_t totalBytes, ProgressClock_t::time_point now);
+// Rewrites the line with `doneBytes` when it is shown, the delay has passed and the last change is old enough.
+void reportProgress(ProgressLine_t& line, int64_t doneBytes, ProgressClock_t::time_point now);
+// Erases the line, if drawn, and leaves the cursor at the start of the terminal line.
+void endProgress(ProgressLine_t& line);
+// Size of an open file in bytes, 0 when it cannot be known.
+int64_t openFileSize(FILE* file);
+
+// ============================================================================================================
 // Step model
 // ============================================================================================================
 
@@ -137,6 +168,10 @@ struct StepData {
     int32_t nbReceptions = 0;
     int32_t nbTransmissions = 0;
     int32_t nbEventsTotal = 0;
+    // Indices of the nodes marked by injectStepData since the last clearStepData, which resets only those: a
+    // step costs its events, not the number of nodes. The first clear of a StepData resets every node.
+    std::vector<uint32_t> markedNodes;
+    bool markedNodesKnown = false;
 };
 
 // One entry of the step table: the start time asked for and the log position where the step's reading began.
@@ -533,7 +568,24 @@ struct EventDraw_t {
 void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
                       const OverlapMarks_t& marks, EventDraw_t& draw);
 
-void drawEvent(const EventInfo_t& _event, const ChronoFrame_t& frame);
+// The shade counter after `events` more drawn events (nextShade applied that many times).
+int32_t shadeAfter(int32_t counter, size_t events);
+
+// One drawing call of a chronogram frame: SDL_RenderDrawRect of `rect` (OUTLINE), SDL_RenderFillRect of `rect`
+// (BOX), or SDL_RenderDrawLine from (rect.x, rect.y) to (rect.w, rect.h) (LINE). Two calls of the same kind and
+// rect colour the same pixels, so of such calls only the last one of a frame shows.
+struct ChronoCall_t {
+    enum Kind_t : int32_t { OUTLINE, BOX, LINE } kind;
+    SDL_Rect rect;
+    SDL_Color colour;
+};
+struct ChronoCallHash_t {
+    size_t operator()(const ChronoCall_t& call) const;
+};
+struct ChronoCallSamePixels_t {
+    bool operator()(const ChronoCall_t& a, const ChronoCall_t& b) const;
+};
+
 // The frame of the current view state: DisplayProperties' window, width and collision flag, the scenario's
 // pulse duration.
 ChronoFrame_t currentChronoFrame();

@@ -1,7 +1,8 @@
 // Loading of a run's input files before any view opens: the node positions (required), the SLR zone
 // coordinates and the complementary float values (optional), and the opening of the events log.
 // Writes the nodes of the caller's vector, the step and zoom settings of DisplayProperties, the
-// provisional window size, the load flags useSLRZones and hasComplementaryFloat, and the Data file handles.
+// provisional window size, the load flags useSLRZones and hasComplementaryFloat, and the Data file handles;
+// a big positions file shows a progress line on standard error when that is a terminal.
 //
 // Sections:
 //   - Line scanning
@@ -103,17 +104,22 @@ void loadPositions(const string& fileName, NodeVect& nodes) {
         endProcess(1);
     }
     LineReader_t line(Data::positionsFile);
+    ProgressLine_t progress = startProgress(fileName, openFileSize(Data::positionsFile), ProgressClock_t::now());
     int64_t v[7];
-    while (line.next()) {
+    for (uint32_t lines = 1; line.next(); lines++) {
         const int count = scanIntegers(line.text, v, 7);
         if (count == 4)
             nodes.emplace_back(static_cast<int32_t>(v[0]), v[1], v[2], v[3], 0, 0, 0);
         else if (count == 7)
             nodes.emplace_back(static_cast<int32_t>(v[0]), v[4], v[5], v[6], static_cast<int32_t>(v[1]),
                                static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]));
-        else
+        else {
+            endProgress(progress);
             parseError(line.text);
+        }
+        if (lines % 65536 == 0) reportProgress(progress, ftell(Data::positionsFile), ProgressClock_t::now());
     }
+    endProgress(progress);
     cout << "  " << nodes.size() << " nodes loaded" << endl;
 }
 

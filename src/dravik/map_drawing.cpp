@@ -347,17 +347,28 @@ const CircleShape_t& circleShape(SDL_Renderer* renderer, int radius) {
     return found->second;
 }
 
-// Paints the circles into an image of the whole output and copies the image over it. False, with nothing drawn,
-// when the renderer gives no image texture. The texture lives for one frame: the renderer may be replaced
-// between frames.
+// Paints the circles into an image of the part of the output that they cover and copies the image over it.
+// False, with nothing drawn, when the renderer gives no image texture. The texture lives for one frame: the
+// renderer may be replaced between frames.
 bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
     SDL_Renderer* renderer = DisplayProperties::renderer;
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
-    // Every radius is read back before the image is locked: reading switches the render target.
-    for (const CircleDraw_t& c : circles) circleShape(renderer, c.radius);
-    SDL_Texture* image =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // Every radius is read back before the image is locked (reading switches the render target), and the
+    // circles' extent, cut to the output, bounds the image (pixels).
+    int left = width, top = height, right = -1, bottom = -1;
+    for (const CircleDraw_t& c : circles) {
+        circleShape(renderer, c.radius);
+        const int reach = c.radius + shapeMargin;  // a shape lies within its read-back square
+        left = min(left, max(0, c.x - reach));
+        top = min(top, max(0, c.y - reach));
+        right = max(right, min(width - 1, c.x + reach));
+        bottom = max(bottom, min(height - 1, c.y + reach));
+    }
+    if (left > right || top > bottom) return true;  // every circle lies outside the output
+    const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
+    SDL_Texture* image = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w,
+                                           area.h);
     if (image == nullptr) return false;
     SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
     void* locked = nullptr;
@@ -368,7 +379,7 @@ bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
     }
     uint32_t* pixels = static_cast<uint32_t*>(locked);
     const int pitch = pitchBytes / 4;  // pixels
-    for (int y = 0; y < height; y++) std::fill_n(pixels + static_cast<ptrdiff_t>(y) * pitch, width, 0u);
+    for (int y = 0; y < area.h; y++) std::fill_n(pixels + static_cast<ptrdiff_t>(y) * pitch, area.w, 0u);
     const CircleShape_t* shape = nullptr;
     int shapeRadius = -1;
     for (const CircleDraw_t& c : circles) {
@@ -376,10 +387,10 @@ bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
             shape = &circleShape(renderer, c.radius);
             shapeRadius = c.radius;
         }
-        paintCircle(pixels, width, height, pitch, c.x, c.y, *shape, opaqueArgb(c.colour));
+        paintCircle(pixels, area.w, area.h, pitch, c.x - left, c.y - top, *shape, opaqueArgb(c.colour));
     }
     SDL_UnlockTexture(image);
-    SDL_RenderCopy(renderer, image, nullptr, nullptr);
+    SDL_RenderCopy(renderer, image, nullptr, &area);
     SDL_DestroyTexture(image);
     return true;
 }

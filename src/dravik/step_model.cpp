@@ -40,11 +40,23 @@ simulationTime_t retrieveStep() {
     return entry.time;
 }
 
+namespace {
+
+void clearNode(GraphicNode& node) {
+    node.wasActive = node.hasReceived = node.hasTransmitted = node.hadCollision = node.hadIgnored = false;
+    node.nbReceptions = node.nbTransmissions = node.nbCollisions = node.nbIgnored = 0;
+}
+
+}  // namespace
+
 void clearStepData(StepData& data) {
-    for (GraphicNode& node : data.vectGraphicNode) {
-        node.wasActive = node.hasReceived = node.hasTransmitted = node.hadCollision = node.hadIgnored = false;
-        node.nbReceptions = node.nbTransmissions = node.nbCollisions = node.nbIgnored = 0;
+    if (data.markedNodesKnown) {
+        for (uint32_t index : data.markedNodes) clearNode(data.vectGraphicNode[index]);
+    } else {
+        for (GraphicNode& node : data.vectGraphicNode) clearNode(node);
+        data.markedNodesKnown = true;
     }
+    data.markedNodes.clear();
     data.histoTotal.fill(0);
     data.histoTransmissions.fill(0);
     data.histoReceptions.fill(0);
@@ -72,23 +84,27 @@ void injectStepData(StepData& data, string _type, int _id, long _time, int flowI
     // An id that is not the index of a loaded node is counted in the step but marks no node.
     const bool known = _id >= 0 && static_cast<size_t>(_id) < data.vectGraphicNode.size();
     GraphicNode* node = known ? &data.vectGraphicNode[static_cast<size_t>(_id)] : nullptr;
-    if (_type == "r") {
+    // Every mark sets wasActive: a node not yet active in the step is marked for the first time.
+    if (node != nullptr && !node->wasActive) data.markedNodes.push_back(static_cast<uint32_t>(_id));
+    // One-letter keys, compared by their letter.
+    const char kind = _type.size() == 1 ? _type[0] : '\0';
+    if (kind == 'r') {
         if (node != nullptr) node->nbReceptions++, node->wasActive = node->hasReceived = true;
         countEvent(data, data.histoReceptions, data.nbReceptions, bin);
-    } else if (_type == "c") {
+    } else if (kind == 'c') {
         if (node != nullptr) node->nbCollisions++, node->wasActive = node->hadCollision = true;
         countEvent(data, data.histoCollisions, data.nbCollisions, bin);
-    } else if (_type == "s") {
+    } else if (kind == 's') {
         if (node != nullptr) {
             node->nbTransmissions++;
             node->lastTransmissionFlowIdseqno = flowIdSeqno;
             node->wasActive = node->hasTransmitted = true;
         }
         countEvent(data, data.histoTransmissions, data.nbTransmissions, bin);
-    } else if (_type == "i") {
+    } else if (kind == 'i') {
         if (node != nullptr) node->nbIgnored++, node->wasActive = node->hadIgnored = true;
         countEvent(data, data.histoIgnored, data.nbIgnored, bin);
-    } else if (_type == "t") {
+    } else if (kind == 't') {
         if (bin >= 0) data.histoTotal[bin]++;
         data.nbEventsTotal++;
     } else {
@@ -114,12 +130,12 @@ void loadStep(StepData& data) {
         if (lineType == LogOutput::END_OF_FILE) break;
         if (lineType != LogOutput::DATA) continue;
         const string type = Data::output.currentLineFormatKey();
-        if (type != "r" && type != "s" && type != "c" && type != "i") continue;
+        if (type.size() != 1 || (type[0] != 'r' && type[0] != 's' && type[0] != 'c' && type[0] != 'i')) continue;
         const simulationTime_t time = Data::output.getLogItemLongValue("time");
         const int id = Data::output.getLogItemIntValue("nodeID");
         // The sum wraps in 32 bits, as the sender's counters do.
         const int flowIdSeqno =
-            type == "s" ? static_cast<int32_t>(static_cast<uint32_t>(Data::output.getLogItemIntValue("flow")) +
+            type[0] == 's' ? static_cast<int32_t>(static_cast<uint32_t>(Data::output.getLogItemIntValue("flow")) +
                                                static_cast<uint32_t>(Data::output.getLogItemIntValue("seqno")))
                         : 0;
         if (time >= nextStepStart(data)) {
