@@ -101,6 +101,14 @@ void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_
     visible.clear();
     // A visible event's span meets the window (it covers it, or one of its dates lies inside).
     findEventsMeeting(index, viewStart, viewEnd, visible);
+    if (visible.size() > events.size() / 8) {
+        // A wide window: one pass over the events in vector order costs less than sorting the many found.
+        visible.clear();
+        for (size_t p = 0; p < events.size(); p++)
+            if (isEventVisible(events[p].startDate, events[p].endDate, viewStart, viewEnd))
+                visible.push_back(static_cast<uint32_t>(p));
+        return;
+    }
     visible.erase(std::remove_if(visible.begin(), visible.end(),
                                  [&](uint32_t p) {
                                      return !isEventVisible(events[p].startDate, events[p].endDate, viewStart, viewEnd);
