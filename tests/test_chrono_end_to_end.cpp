@@ -4,135 +4,63 @@
 // time can take the keyboard focus.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include "test_support.h"
+#include "gui_support.h"
 
 namespace {
 
-const char* const xdotool = "/usr/bin/xdotool";
+// One key of a run: whether the loop handles it with a redraw (one "Drawing [" line) or ignores it.
+struct Key_t {
+    std::string key;  // xdotool syntax
+    bool redraws;
+};
 
-// A private X server for the duration of one test; DISPLAY points to it meanwhile.
-class ChronoEndToEnd : public testing::Test {
+Key_t redraw(const std::string& key) { return Key_t{key, true}; }
+Key_t ignored(const std::string& key) { return Key_t{key, false}; }
+
+// The private X server and the program come from EndToEndTest.
+class ChronoEndToEnd : public EndToEndTest {
 protected:
-    void SetUp() override {
-        const char* previous = getenv("DISPLAY");
-        hadDisplay = previous != nullptr;
-        if (hadDisplay) previousDisplay = previous;
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        server = fork();
-        if (server == 0) {
-            close(ready[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(ready[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
+    // Starts the program and presses the keys in its window one at a time, then `quitKey`: after a key that
+    // redraws, the next one waits until its "Drawing [" line is out, after one that is ignored, a short settle.
+    // Returns what the program printed from the event extraction's first line on, with its exit status (-2
+    // when it has not ended within 10 s, or at once when no window showed).
+    ProcessResult_t runWithKeys(const std::vector<std::string>& args, const std::vector<Key_t>& keys,
+                                const std::string& quitKey) {
+        startDravik(args);
+        const bool shown = findAndFocusWindow();
+        EXPECT_TRUE(shown) << "no window (" << windowReport() << ")";
+        if (shown) {
+            // The first frame, then one more line per key that redraws.
+            int frames = 1;
+            EXPECT_TRUE(waitUntil([&] { return countOf(output(), "Drawing [") >= frames; })) << "no first frame";
+            for (const Key_t& k : keys) {
+                if (!k.redraws) {
+                    pressKeyAndSettle(k.key);
+                    continue;
+                }
+                frames++;
+                EXPECT_TRUE(pressKeyUntil(k.key, [&] { return countOf(output(), "Drawing [") >= frames; }))
+                    << "no frame after " << k.key << ":\n" << output();
+            }
+            pressKey(quitKey);
         }
-        close(ready[1]);
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "no X server";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        ProcessResult_t result;
+        result.status = exitStatus(shown ? 10000 : 0);
+        result.out = output();
+        result.err = errors();
+        const size_t first = result.out.find("events for selected node(s)");
+        const size_t lineStart = first == std::string::npos ? 0 : result.out.rfind('\n', first) + 1;
+        result.out = result.out.substr(lineStart);
+        return result;
     }
-
-    void TearDown() override {
-        if (hadDisplay) setenv("DISPLAY", previousDisplay.c_str(), 1);
-        else unsetenv("DISPLAY");
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
-    pid_t server = -1;
-    bool hadDisplay = false;
-    std::string previousDisplay;
 };
-
-// The program running in the background, its two streams going to files.
-struct Running_t {
-    pid_t pid = -1;
-    std::string outPath, errPath;
-};
-
-Running_t startDravik(const std::vector<std::string>& args) {
-    Running_t run;
-    const std::string dir = makeTempDir();
-    run.outPath = dir + "/out";
-    run.errPath = dir + "/err";
-    run.pid = fork();
-    if (run.pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(run.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(DRAVIK_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(DRAVIK_BINARY, argv.data());
-        _exit(127);
-    }
-    return run;
-}
-
-// The id of the program's visible window, or "" after 10 s.
-std::string waitForWindow() {
-    for (int attempt = 0; attempt < 200; attempt++) {
-        const ProcessResult_t found = runProgram(xdotool, {"search", "--onlyvisible", "--name", "^Dravik 0.9.5\\+$"});
-        const std::vector<std::string> ids = splitLines(found.out);
-        if (!ids.empty()) return ids.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
-}
-
-// Exit status of the program, or -1 (after killing it) when it has not ended within 10 s.
-int waitForExit(const Running_t& run) {
-    for (int attempt = 0; attempt < 200; attempt++) {
-        int status = 0;
-        if (waitpid(run.pid, &status, WNOHANG) == run.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(run.pid, SIGKILL);
-    waitpid(run.pid, nullptr, 0);
-    return -1;
-}
-
-// Starts the program, presses the keys in its window, and returns what it printed from the event
-// extraction's first line on, with its exit status.
-ProcessResult_t runWithKeys(const std::vector<std::string>& args, const std::vector<std::string>& keys) {
-    const Running_t run = startDravik(args);
-    const std::string window = waitForWindow();
-    EXPECT_NE(window, "") << "no window";
-    runProgram(xdotool, {"windowfocus", "--sync", window});
-    std::vector<std::string> press{"key"};
-    press.insert(press.end(), keys.begin(), keys.end());
-    runProgram(xdotool, press);
-    ProcessResult_t result;
-    result.status = waitForExit(run);
-    result.out = readFile(run.outPath);
-    result.err = readFile(run.errPath);
-    const size_t first = result.out.find("events for selected node(s)");
-    const size_t lineStart = first == std::string::npos ? 0 : result.out.rfind('\n', first) + 1;
-    result.out = result.out.substr(lineStart);
-    return result;
-}
 
 // The window width printed by the loop, pixels.
 int printedWidth(const std::string& out) {
@@ -151,7 +79,9 @@ std::string drawing(int64_t start, int64_t end, int width) {
 
 TEST_F(ChronoEndToEnd, KeysScrollZoomAndToggleWithOneRedrawEachAndCtrlQQuits) {
     const ProcessResult_t r = runWithKeys({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"},
-                                          {"space", "Left", "z", "a", "c", "q", "c", "ctrl+q"});
+                                          {redraw("space"), redraw("Left"), redraw("z"), redraw("a"), redraw("c"),
+                                           ignored("q"), redraw("c")},
+                                          "ctrl+q");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const int w = printedWidth(r.out);
@@ -172,7 +102,7 @@ TEST_F(ChronoEndToEnd, ZoomInStopsAtOneFemtosecondAndListedNodesArePrinted) {
     const ProcessResult_t r =
         runWithKeys({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "4", "--initialTimeSkip", "6000", "--cn",
                      "4", "--cn", "2", "--cn", "4"},
-                    {"z", "z", "z", "z", "a", "shift+q"});
+                    {redraw("z"), redraw("z"), redraw("z"), redraw("z"), redraw("a")}, "shift+q");
     EXPECT_EQ(r.status, 0);
     const int w = printedWidth(r.out);
     EXPECT_EQ(r.out, "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
@@ -184,9 +114,10 @@ TEST_F(ChronoEndToEnd, ZoomInStopsAtOneFemtosecondAndListedNodesArePrinted) {
 }
 
 TEST_F(ChronoEndToEnd, QuitEventEndsWithStatusZero) {
-    const Running_t run = startDravik({"-D", fixturePath("chrono"), "--chrono", "2"});
-    ASSERT_NE(waitForWindow(), "");
-    kill(run.pid, SIGTERM);  // delivered to the loop as the quit event
-    EXPECT_EQ(waitForExit(run), 0);
-    EXPECT_NE(readFile(run.outPath).find("Drawing [ 0; 1000000 ]"), std::string::npos);
+    startDravik({"-D", fixturePath("chrono"), "--chrono", "2"});
+    ASSERT_NE(waitForWindow(), "") << windowReport();
+    ASSERT_GT(program.pid, 0);
+    kill(program.pid, SIGTERM);  // delivered to the loop as the quit event
+    EXPECT_EQ(exitStatus(10000), 0);
+    EXPECT_NE(output().find("Drawing [ 0; 1000000 ]"), std::string::npos);
 }

@@ -5,31 +5,20 @@
 // and the quits (Ctrl+q, Shift+q, the window's close button) with status 0 while a plain q is ignored.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dravik/dravik.h"
+#include "gui_support.h"
 #include "test_renderer_support.h"
-#include "test_support.h"
 
 namespace {
 
-const char* const xdotool = "/usr/bin/xdotool";
 const int screenWidth = 1920, screenHeight = 1080;  // pixels
-const std::string windowTitle = "^Dravik 0\\.9\\.5\\+$";
 
 typedef std::array<int, 3> Rgb_t;
 const Rgb_t background{230, 230, 230}, grey{102, 102, 102};
@@ -60,140 +49,36 @@ const std::vector<Rgb_t> firstStepCentres{activity(blue, grey), activity(green, 
                                           activity(yellow, grey), grey, grey};
 const std::vector<Rgb_t> secondStepCentres{grey, grey, grey, grey, activity(blue, activity(green, grey)), grey};
 
-// A server of its own: Xvfb picks a free display number and writes it to a pipe once it accepts clients.
-class PrivateDisplay {
-public:
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd reader{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&reader, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        name = ":" + number;
-        return !number.empty();
-    }
-    ~PrivateDisplay() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    std::string name;
-
-private:
-    pid_t pid = -1;
-};
-
-// The program running in the background, its two streams going to files.
-struct Running_t {
-    pid_t pid = -1;
-    std::string outPath;
-};
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Polls `done` every 50 ms for up to `seconds`.
-bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
-    for (int attempt = 0; attempt < seconds * 20; attempt++) {
-        if (done()) return true;
-        sleepMs(50);
-    }
-    return done();
-}
-
-int countOf(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) count++;
-    return count;
-}
-
-class Map3dEndToEnd : public ::testing::Test {
+// The private X server and the program come from EndToEndTest.
+class Map3dEndToEnd : public EndToEndTest {
 protected:
-    PrivateDisplay display;
-    std::string savedDisplay;
-    Running_t run;
-    std::string window;
     int width = 0, height = 0;  // window size, pixels
 
     void SetUp() override {
-        ASSERT_TRUE(display.start()) << "Xvfb did not start";
-        const char* outer = getenv("DISPLAY");
-        savedDisplay = outer != nullptr ? outer : "";
-        setenv("DISPLAY", display.name.c_str(), 1);
+        EndToEndTest::SetUp();
         const std::pair<int, int> size = windowSizeForDesktop(screenWidth, screenHeight);
         width = size.first, height = size.second;
     }
 
-    void TearDown() override {
-        if (run.pid > 0 && waitpid(run.pid, nullptr, WNOHANG) == 0) {
-            kill(run.pid, SIGKILL);
-            waitpid(run.pid, nullptr, 0);
-        }
-        if (savedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", savedDisplay.c_str(), 1);
-    }
-
     // Starts the 3D map on the fixture run and waits for its window, focused.
     void startMap() {
-        run.outPath = makeTempDir() + "/out";
-        run.pid = fork();
-        if (run.pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(in, 0), dup2(out, 1), dup2(out, 2);
-            const std::string dir = fixturePath("map3d/run");
-            execl(DRAVIK_BINARY, DRAVIK_BINARY, "-D", dir.c_str(), "--3d", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_TRUE(waitUntil([this] {
-            const std::vector<std::string> ids =
-                splitLines(runProgram(xdotool, {"search", "--onlyvisible", "--name", windowTitle}).out);
-            if (!ids.empty()) window = ids.front();
-            return !ids.empty();
-        })) << "no window; output:\n" << output();
-        runProgram(xdotool, {"windowfocus", "--sync", window});
+        startDravik({"-D", fixturePath("map3d/run"), "--3d"});
+        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n"
+                                          << output() << errors();
     }
 
-    std::string output() const { return readFile(run.outPath); }
-
     // Presses one key (xdotool syntax) and waits until the output holds `lines` step lines and `loads` step
-    // loads; a key that prints nothing is followed by one that does before anything is checked.
+    // loads.
     void press(const std::string& key, int lines, int loads) {
-        runProgram(xdotool, {"key", key});
-        EXPECT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(pressKeyUntil(key, [&] {
             const std::string out = output();
             return countOf(out, "rendering step ") == lines && countOf(out, " events loaded.") == loads;
         })) << "after " << key << ":\n" << output();
     }
 
-    // Exit status, or -1 when the program has not ended within 10 s.
-    int exitStatus() {
-        int status = -1;
-        const bool ended = waitUntil([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; });
-        if (!ended) return -1;
-        run.pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    bool running() const { return waitpid(run.pid, nullptr, WNOHANG) == 0; }
-
     // The window's pixels, rows from the top, 3 bytes each; empty when the capture failed.
     std::string screenshot() const {
+        if (window.empty()) return std::string();  // import would wait for a click
         const std::string rgb = runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "rgb:-"}).out;
         return rgb.size() == static_cast<size_t>(width) * height * 3 ? rgb : std::string();
     }
@@ -259,25 +144,10 @@ protected:
     }
 };
 
-// Sends the window the window manager's request to close it, as a close button does.
-void requestClose(const std::string& displayName, const std::string& window) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(window);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(display);
-}
-
 }  // namespace
 
 TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero) {
-    startMap();
+    ASSERT_NO_FATAL_FAILURE(startMap());
     expectNodes(camera(), firstStepCentres, "first step");
 
     // Forward over the empty time to the last step, once past the end, and back twice to the second step.
@@ -319,7 +189,8 @@ TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero)
     Quaternion turned{1, 0, 0, 0};
     for (const Move_t& m : moves) {
         SCOPED_TRACE(m.keys);
-        runProgram(xdotool, {"key", m.keys});
+        // No console line: the frame showing the nodes where the camera puts them is the wait.
+        pressKey(m.keys);
         turned = naiveQuatMul(turned, eulerQuaternion(m.turn[0], m.turn[1], m.turn[2]));
         expectNodes(camera(m.moved, turned), secondStepCentres, "after " + m.keys);
         EXPECT_EQ(largestShift(camera(m.moved, turned)) > 4, m.fromStart) << "the case does not tell a move";
@@ -335,8 +206,8 @@ TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero)
     expectNodes(camera(Vector{0, 0, 0}, turned), secondStepCentres, "after the drag");
 
     EXPECT_TRUE(running());
-    runProgram(xdotool, {"key", "ctrl+q"});
-    EXPECT_EQ(exitStatus(), 0);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
 
     std::vector<std::string> stepLines;
     for (const std::string& line : splitLines(output()))
@@ -355,19 +226,19 @@ TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero)
 }
 
 TEST_F(Map3dEndToEnd, PlainQIsIgnoredAndShiftQQuitsWithStatusZero) {
-    startMap();
-    runProgram(xdotool, {"key", "q"});
+    ASSERT_NO_FATAL_FAILURE(startMap());
+    pressKeyAndSettle("q");
     // Keys are handled in order: the step after the q shows that the program went on.
     press("n", 2, 2);
     EXPECT_TRUE(running());
-    runProgram(xdotool, {"key", "shift+q"});
-    EXPECT_EQ(exitStatus(), 0);
+    pressKey("shift+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
 }
 
 TEST_F(Map3dEndToEnd, ClosingTheWindowQuitsWithStatusZero) {
-    startMap();
+    ASSERT_NO_FATAL_FAILURE(startMap());
     expectNodes(camera(), firstStepCentres, "first step");
-    requestClose(display.name, window);
-    EXPECT_EQ(exitStatus(), 0);
+    requestClose();
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
     EXPECT_NE(output().find("rendering step 0 [ 0 , 1000000 ], (4 events)\n"), std::string::npos);
 }

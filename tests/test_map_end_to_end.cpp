@@ -5,25 +5,18 @@
 //
 // Sections:
 //   - Fixture run
-//   - X server, viewer and screenshots
+//   - Viewer and screenshots
 //   - Tests
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "dravik/dravik.h"
-#include "test_support.h"
-
-// Last: the X library's macros (None, Status, ...) clash with names of the other headers.
-#include <X11/Xlib.h>
+#include "gui_support.h"
 
 namespace {
 
@@ -83,26 +76,8 @@ const NodeColours_t secondStep = {{18, oddFlowBlue}, {10, green}, {17, green}, {
 const NodeColours_t thirdStep = {{63, blue}, {55, green}, {62, green}, {9, zone00}, {18, zone00}};
 
 // ============================================================================================================
-// X server, viewer and screenshots
+// Viewer and screenshots
 // ============================================================================================================
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Polls `done` every 20 ms for up to `seconds`.
-bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        sleepMs(20);
-    }
-    return done();
-}
-
-int countOf(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) count++;
-    return count;
-}
 
 // A screenshot's pixels, as "(r, g, b)" texts.
 struct Screen_t {
@@ -136,106 +111,29 @@ Screen_t readPpm(const std::string& data) {
     return s;
 }
 
-// Sends the window the window manager's request to close it, as its close button does.
-void requestClose(const std::string& displayName, const std::string& window) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(window);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(display);
-}
-
-const char* const xdotool = "/usr/bin/xdotool";
-
-// Each test gets an X server of its own (1920x1080, like the suite's), so that tests running side by side
-// never cover each other's windows or take each other's keys.
-class MapEndToEnd : public testing::Test {
+// The private X server and the viewer come from EndToEndTest.
+class MapEndToEnd : public EndToEndTest {
 protected:
     void SetUp() override {
-        startXServer();
-        ASSERT_FALSE(displayName.empty()) << "Xvfb did not start";
-        const char* previous = getenv("DISPLAY");
-        savedDisplay = previous != nullptr ? previous : "";
-        setenv("DISPLAY", displayName.c_str(), 1);
+        EndToEndTest::SetUp();
         shotDir = makeTempDir();
-    }
-
-    void TearDown() override {
-        if (viewer.pid > 0) {
-            kill(viewer.pid, SIGKILL);
-            waitpid(viewer.pid, nullptr, 0);
-        }
-        if (xServer > 0) {
-            kill(xServer, SIGTERM);
-            waitpid(xServer, nullptr, 0);
-        }
-        if (savedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", savedDisplay.c_str(), 1);
-    }
-
-    // Xvfb picks a free display number and writes it to a pipe once it accepts clients.
-    void startXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        xServer = fork();
-        if (xServer == 0) {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd reader{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&reader, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) displayName = ":" + number;
     }
 
     // Starts the viewer and waits until its first step is drawn in its visible window, then focuses it.
     void startViewer(const std::vector<std::string>& args = viewerArgs) {
-        viewer = startProgram(DRAVIK_BINARY, args);
+        startDravik(args);
         ASSERT_TRUE(waitUntil([&] { return countOf(output(), "rendering step 0 [") == 1; })) << output();
-        ASSERT_TRUE(waitUntil([&] {
-            const std::vector<std::string> ids =
-                splitLines(runProgram(xdotool, {"search", "--onlyvisible", "--name", "^Dravik 0.9.5\\+$"}).out);
-            if (ids.size() == 1) window = ids[0];
-            return ids.size() == 1;
-        }));
-        runProgram(xdotool, {"windowfocus", "--sync", window});
-    }
-
-    std::string output() const { return readFile(viewer.outPath); }
-
-    // The viewer's exit status once it ends within `timeoutMs` milliseconds; -1 when a signal ended it,
-    // -2 while it is still running.
-    int viewerExit(int timeoutMs) {
-        int status = -1;
-        if (!waitForEnd(viewer.pid, timeoutMs, status)) return -2;
-        viewer.pid = -1;
-        return status;
+        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n" << output();
     }
 
     // Presses a key (xdotool syntax) and waits until `line` has been printed `count` times.
     void press(const std::string& key, const std::string& line, int count) {
-        runProgram(xdotool, {"key", key});
-        EXPECT_TRUE(waitUntil([&] { return countOf(output(), line) >= count; })) << key << ": " << output();
+        EXPECT_TRUE(pressKeyUntil(key, [&] { return countOf(output(), line) >= count; })) << key << ": " << output();
         EXPECT_EQ(countOf(output(), line), count) << key;
     }
 
     Screen_t screenshot() const {
+        if (window.empty()) return Screen_t{};  // import would wait for a click
         const std::string path = shotDir + "/shot.ppm";
         runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "ppm:" + path});
         return readPpm(readFile(path));
@@ -267,13 +165,11 @@ protected:
     // Saves the window as a PNG file when DRAVIK_SCREENSHOT_DIR names a directory.
     void saveScreenshot(const std::string& name) const {
         const char* dir = getenv("DRAVIK_SCREENSHOT_DIR");
-        if (dir != nullptr) runProgram("/usr/bin/import", {"-window", window, std::string(dir) + "/" + name});
+        if (dir != nullptr && !window.empty())
+            runProgram("/usr/bin/import", {"-window", window, std::string(dir) + "/" + name});
     }
 
-    pid_t xServer = -1;
-    std::string displayName, savedDisplay, shotDir;
-    BackgroundProcess_t viewer;
-    std::string window;
+    std::string shotDir;
 };
 
 }  // namespace
@@ -283,7 +179,7 @@ protected:
 // ============================================================================================================
 
 TEST_F(MapEndToEnd, StepKeysMoveThroughTheRunAndEachStepIsDrawnWithItsColours) {
-    startViewer();
+    ASSERT_NO_FATAL_FAILURE(startViewer());
     const std::string out = output();
     // The first step is read before the window opens, then drawn.
     EXPECT_NE(out.find("loadStep [0, 1000]\n11 events loaded.\n"), std::string::npos) << out;
@@ -309,12 +205,12 @@ TEST_F(MapEndToEnd, StepKeysMoveThroughTheRunAndEachStepIsDrawnWithItsColours) {
     // On the first step, going back reloads and redraws it under the same number.
     press("p", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 3);
 
-    runProgram(xdotool, {"key", "ctrl+q"});
-    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
 
 TEST_F(MapEndToEnd, ViewKeysRedrawTheMapWithTheirFilterZoomAndPan) {
-    startViewer();
+    ASSERT_NO_FATAL_FAILURE(startViewer());
     const std::string line = "rendering step 0 [ 0 , 1000 ], (11 events)\n";
     expectNodeColours(firstStep);
     // Sending hidden: the sender shows its zone, and the "(s)end" label turns grey.
@@ -337,12 +233,12 @@ TEST_F(MapEndToEnd, ViewKeysRedrawTheMapWithTheirFilterZoomAndPan) {
     press("m", line, 6);
     s = screenWhen([](const Screen_t& screen) { return screen.count(white, 820, 0, 1040, 40) == 220 * 40; });
     EXPECT_EQ(s.count(white, 820, 0, 1040, 40), 220 * 40);
-    runProgram(xdotool, {"key", "ctrl+q"});
-    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
 
 TEST_F(MapEndToEnd, NextPastTheEndOfTheLogDoesNotRedrawButTheNextRedrawShowsAnEmptyStep) {
-    startViewer();
+    ASSERT_NO_FATAL_FAILURE(startViewer());
     press("n", "rendering step 1 [", 1);
     press("n", "rendering step 2 [ 5000 , 6000 ], (3 events)\n", 1);
     press("n", "loadStep [6000, 1000]\n0 events loaded.\n", 1);
@@ -353,29 +249,29 @@ TEST_F(MapEndToEnd, NextPastTheEndOfTheLogDoesNotRedrawButTheNextRedrawShowsAnEm
     // Going back brings the last step with events, one number lower.
     press("p", "rendering step 1 [ 5000 , 6000 ], (3 events)\n", 1);
     expectNodeColours(thirdStep, gridView(1.1));
-    runProgram(xdotool, {"key", "ctrl+q"});
-    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
 
 TEST_F(MapEndToEnd, PlainQDoesNotQuitButShiftQDoes) {
-    startViewer();
-    runProgram(xdotool, {"key", "q"});
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    pressKeyAndSettle("q");
     // The next key is handled after "q": the viewer is still there to redraw.
     press("a", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 2);
-    EXPECT_EQ(viewerExit(0), -2);
-    runProgram(xdotool, {"key", "shift+q"});
-    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+    EXPECT_EQ(exitStatus(0), -2);
+    pressKey("shift+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
 
 TEST_F(MapEndToEnd, ClosingTheWindowEndsWithStatus0) {
-    startViewer();
-    requestClose(displayName, window);
-    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
-    EXPECT_EQ(readFile(viewer.errPath), "");
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    requestClose();
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+    EXPECT_EQ(errors(), "");
 }
 
 TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
-    startViewer({"-D", fixturePath("../../examples/sample-run")});
+    ASSERT_NO_FATAL_FAILURE(startViewer({"-D", fixturePath("../../examples/sample-run")}));
     for (int step = 1; step <= 5; step++)
         press("n", "rendering step " + std::to_string(step) + " [", 1);
     // Nodes of every kind of activity show on the map area.
@@ -383,6 +279,6 @@ TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
     EXPECT_GT(s.count(green, 0, 160, 744, 864), 0);
     EXPECT_GT(s.count(blue, 0, 160, 744, 864) + s.count(oddFlowBlue, 0, 160, 744, 864), 0);
     saveScreenshot("map-sample-run.png");
-    runProgram(xdotool, {"key", "ctrl+q"});
-    EXPECT_EQ(viewerExit(5000), 0) << output() << readFile(viewer.errPath);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }

@@ -1,0 +1,195 @@
+// Helpers of the end-to-end tests that drive the real dravik binary: private X server, background program,
+// window search and focus, one-key-at-a-time presses with a wait for their effect, exit with a timeout, and the
+// window manager's close request.
+#include "gui_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+// Last: the X library's macros (None, Status, ...) clash with names of the other headers.
+#include <X11/Xlib.h>
+
+const char* const xdotool = "/usr/bin/xdotool";
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        sleepMs(20);
+    }
+    return done();
+}
+
+int countOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) count++;
+    return count;
+}
+
+// Xvfb picks a free display number and writes it to a pipe once it accepts clients.
+bool PrivateXServer::start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd reader{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&reader, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    displayName = ":" + number;
+    const char* previous = getenv("DISPLAY");
+    hadDisplay = previous != nullptr;
+    if (hadDisplay) previousDisplay = previous;
+    setenv("DISPLAY", displayName.c_str(), 1);
+    return true;
+}
+
+bool PrivateXServer::running() const {
+    siginfo_t info{};
+    return pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+void PrivateXServer::stop() {
+    if (!displayName.empty()) {
+        if (hadDisplay)
+            setenv("DISPLAY", previousDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        displayName.clear();
+    }
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+namespace {
+
+const char* const windowTitle = "^Dravik 0\\.9\\.5\\+$";
+
+// The search's result; its error output goes to `errors` when given.
+std::vector<std::string> windowIds(bool onlyVisible, std::string* errors = nullptr) {
+    std::vector<std::string> args{"search"};
+    if (onlyVisible) args.push_back("--onlyvisible");
+    args.insert(args.end(), {"--name", windowTitle});
+    const ProcessResult_t found = runProgram(xdotool, args);
+    if (errors != nullptr) *errors = found.err;
+    return splitLines(found.out);
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+}  // namespace
+
+std::string describeWindows() {
+    std::string errors;
+    const std::string visible = joined(windowIds(true)), all = joined(windowIds(false, &errors));
+    const char* display = getenv("DISPLAY");
+    return "visible windows: [" + visible + "], all: [" + all + "] on DISPLAY " +
+           (display != nullptr ? display : "unset") + (errors.empty() ? "" : ", xdotool: " + errors);
+}
+
+std::string waitForWindow(double seconds) {
+    std::string window;
+    waitUntil(
+        [&] {
+            const std::vector<std::string> ids = windowIds(true);
+            if (ids.size() == 1) window = ids[0];
+            return ids.size() == 1;
+        },
+        seconds);
+    return window;
+}
+
+void focusWindow(const std::string& window) { runProgram(xdotool, {"windowfocus", "--sync", window}); }
+
+void pressKey(const std::string& key) { runProgram(xdotool, {"key", key}); }
+
+bool pressKeyUntil(const std::string& key, const std::function<bool()>& handled, double seconds) {
+    pressKey(key);
+    return waitUntil(handled, seconds);
+}
+
+void pressKeyAndSettle(const std::string& key, int settleMs) {
+    pressKey(key);
+    sleepMs(settleMs);
+}
+
+void requestClose(const std::string& displayName, const std::string& window) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+void EndToEndTest::SetUp() { ASSERT_TRUE(xServer.start()) << "Xvfb did not start"; }
+
+void EndToEndTest::TearDown() {
+    if (program.pid > 0) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.pid, nullptr, 0);
+        program.pid = -1;
+    }
+    xServer.stop();
+}
+
+void EndToEndTest::startDravik(const std::vector<std::string>& args) { program = startProgram(DRAVIK_BINARY, args); }
+
+bool EndToEndTest::findAndFocusWindow(double seconds) {
+    window = waitForWindow(seconds);
+    if (window.empty()) return false;
+    focusWindow(window);
+    return true;
+}
+
+std::string EndToEndTest::windowReport() const {
+    return describeWindows() + "; X server " + (xServer.running() ? "running" : "gone") + "; program " +
+           (running() ? "running" : "gone");
+}
+
+int EndToEndTest::exitStatus(int timeoutMs) {
+    int status = -1;
+    if (!waitForEnd(program.pid, timeoutMs, status)) return -2;
+    program.pid = -1;
+    return status;
+}
+
+bool EndToEndTest::running() const {
+    // Looks without reaping, so that the exit status stays to be read.
+    siginfo_t info{};
+    return program.pid > 0 && waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}

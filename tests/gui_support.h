@@ -1,0 +1,88 @@
+// Helpers of the end-to-end tests that drive the real dravik binary in an X server: a private Xvfb server per
+// test, the program started in the background with its output streams in files, its window found by title and
+// focused, keys pressed one at a time with a wait for their effect, the exit awaited with a timeout, and the
+// close request a window manager sends.
+#ifndef DRAVIK_GUI_SUPPORT_H
+#define DRAVIK_GUI_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+extern const char* const xdotool;
+
+void sleepMs(int ms);
+// Polls `done` every 20 ms for up to `seconds`; true as soon as it holds.
+bool waitUntil(const std::function<bool()>& done, double seconds = 10);
+// Number of occurrences of `piece` in `text`, overlapping ones included.
+int countOf(const std::string& text, const std::string& piece);
+
+// An Xvfb server of one test's own (1920x1080x24), so that tests running side by side never cover each other's
+// windows or take each other's keys. DISPLAY points to it while it runs.
+class PrivateXServer {
+public:
+    // Starts the server and waits until it accepts clients; false when it did not start.
+    bool start();
+    // Ends the server and gives DISPLAY back its previous value.
+    void stop();
+    ~PrivateXServer() { stop(); }
+    const std::string& name() const { return displayName; }
+    // Whether the server process is still there (for failure messages).
+    bool running() const;
+
+private:
+    int pid = -1;
+    std::string displayName;
+    bool hadDisplay = false;
+    std::string previousDisplay;
+};
+
+// The id of the program's only visible window once there is exactly one, or "" after `seconds` (generous: a
+// loaded machine can take long to show a window).
+std::string waitForWindow(double seconds = 30);
+// The windows titled as the program's, visible and all, for failure messages.
+std::string describeWindows();
+// Gives the window the keyboard focus and waits until it has it.
+void focusWindow(const std::string& window);
+// Presses one key (xdotool syntax) and returns once xdotool has sent it.
+void pressKey(const std::string& key);
+// Presses one key and waits up to `seconds` until `handled` holds (its console line, its frame, ...), so that
+// the next key cannot overtake it. False on timeout.
+bool pressKeyUntil(const std::string& key, const std::function<bool()>& handled, double seconds = 10);
+// Presses one key that shows nothing, then leaves the program a moment to handle it.
+void pressKeyAndSettle(const std::string& key, int settleMs = 200);
+// Sends the window the window manager's request to close it, as its close button does.
+void requestClose(const std::string& displayName, const std::string& window);
+
+// Base of the end-to-end fixtures: a private X server for each test, and the program under test in it.
+class EndToEndTest : public testing::Test {
+protected:
+    void SetUp() override;
+    // Kills the program if it still runs, then ends the X server.
+    void TearDown() override;
+
+    // Starts the real dravik with `args` in the background, standard output and error going to files.
+    void startDravik(const std::vector<std::string>& args);
+    // Waits for the program's visible window (see waitForWindow), stores its id in `window` and focuses it.
+    // False when no window showed.
+    bool findAndFocusWindow(double seconds = 30);
+    // What the X server and xdotool show of the program's windows, for failure messages.
+    std::string windowReport() const;
+    std::string output() const { return readFile(program.outPath); }
+    std::string errors() const { return readFile(program.errPath); }
+    // The program's exit status once it ends within `timeoutMs` milliseconds; -1 when a signal ended it, -2 while
+    // it is still running.
+    int exitStatus(int timeoutMs);
+    bool running() const;
+    void requestClose() const { ::requestClose(xServer.name(), window); }
+
+    PrivateXServer xServer;
+    BackgroundProcess_t program;
+    std::string window;
+};
+
+#endif
