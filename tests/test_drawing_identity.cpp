@@ -26,6 +26,7 @@ TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
                                          t, t, o, t, t,  //
                                          o, t, o, t, t};
     const CircleShape_t shape = circleShapeFromPixels(image, 5, 2);
+    EXPECT_EQ(shape.reach, 2);
     ASSERT_EQ(shape.runs.size(), 6u);
     const int expected[6][3] = {{-2, 0, 0}, {-1, 0, 0}, {0, -2, 2}, {1, 0, 0}, {2, -2, -2}, {2, 0, 0}};
     for (size_t i = 0; i < shape.runs.size(); i++) {
@@ -36,15 +37,16 @@ TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
 }
 
 TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
-    const CircleShape_t square = {{{-1, -1, 1}, {0, -1, 1}, {1, -1, 1}}};  // 3 x 3 pixels
-    const int width = 4, height = 3, pitch = 6;                       // rows 6 pixels apart, 4 used
+    const CircleShape_t square = {{{-1, -1, 1}, {0, -1, 1}, {1, -1, 1}}, 1};  // 3 x 3 pixels
+    const int width = 5, height = 3, pitch = 6;                          // rows 6 pixels apart, 5 used
     std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * height, 0);
     paintCircle(pixels.data(), width, height, pitch, 0, 0, square, 1);   // cut on the left and the top
-    paintCircle(pixels.data(), width, height, pitch, 3, 2, square, 2);   // cut on the right and the bottom
+    paintCircle(pixels.data(), width, height, pitch, 4, 2, square, 2);   // cut on the right and the bottom
     paintCircle(pixels.data(), width, height, pitch, 40, 2, square, 3);  // wholly outside
-    const std::vector<uint32_t> expected = {1, 1, 0, 0, 0, 0,  //
-                                            1, 1, 2, 2, 0, 0,  //
-                                            0, 0, 2, 2, 0, 0};
+    paintCircle(pixels.data(), width, height, pitch, 2, 1, square, 4);   // wholly inside, over the others
+    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,  //
+                                            1, 4, 4, 4, 2, 0,  //
+                                            0, 4, 4, 4, 2, 0};
     EXPECT_EQ(pixels, expected);
 }
 

@@ -7,6 +7,7 @@
 //   - Display state
 //   - Loaded data
 //   - Input files
+//   - Progress line
 //   - Step model
 //   - Map window and layout
 //   - Map drawing and histograms
@@ -293,6 +294,7 @@ struct CircleRun_t {
 };
 struct CircleShape_t {
     std::vector<CircleRun_t> runs;  // row by row, left to right
+    int reach = 0;                  // largest row or column offset of a run, pixels
 };
 // The runs of the pixels of alpha other than 0 in a side x side ARGB image whose centre pixel is
 // (centre, centre).
@@ -572,8 +574,8 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
 int32_t shadeAfter(int32_t counter, size_t events);
 
 // One drawing call of a chronogram frame: SDL_RenderDrawRect of `rect` (OUTLINE), SDL_RenderFillRect of `rect`
-// (BOX), or SDL_RenderDrawLine from (rect.x, rect.y) to (rect.w, rect.h) (LINE). Two calls of the same kind and
-// rect colour the same pixels, so of such calls only the last one of a frame shows.
+// (BOX), or SDL_RenderDrawLine from (rect.x, rect.y) to (rect.w, rect.h) (LINE), all in pixels. Two calls of the
+// same kind and rect colour the same pixels, so of such calls only the last one of a frame shows.
 struct ChronoCall_t {
     enum Kind_t : int32_t { OUTLINE, BOX, LINE } kind;
     SDL_Rect rect;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "dravik.h"
@@ -289,6 +290,7 @@ CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side,
             const int from = x;
             while (x + 1 < side && (row[x + 1] >> 24) != 0) x++;
             shape.runs.push_back(CircleRun_t{y - centre, from - centre, x - centre});
+            shape.reach = max({shape.reach, abs(y - centre), abs(from - centre), abs(x - centre)});
         }
     }
     return shape;
@@ -296,6 +298,15 @@ CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side,
 
 void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
                  uint32_t argb) {
+    if (x - shape.reach >= 0 && x + shape.reach < width && y - shape.reach >= 0 && y + shape.reach < height) {
+        // Wholly inside the image, the common case: no run needs cutting.
+        uint32_t* const centre = pixels + static_cast<ptrdiff_t>(y) * pitch + x;
+        for (const CircleRun_t& run : shape.runs) {
+            uint32_t* const line = centre + static_cast<ptrdiff_t>(run.dy) * pitch;
+            for (int i = run.dxFrom; i <= run.dxTo; i++) line[i] = argb;
+        }
+        return;
+    }
     for (const CircleRun_t& run : shape.runs) {
         const int row = y + run.dy;
         if (row < 0 || row >= height) continue;
@@ -310,9 +321,15 @@ uint32_t opaqueArgb(SDL_Color colour) {
 }
 
 void drawCirclesOneByOne(const vector<CircleDraw_t>& circles) {
-    for (const CircleDraw_t& c : circles)
+    // The renderer queues every call until the frame is presented: the lines of a million circles overflow the
+    // driver, so the queue is handed over every so many circles.
+    const size_t circlesPerFlush = 65536;
+    for (size_t i = 0; i < circles.size(); i++) {
+        const CircleDraw_t& c = circles[i];
         filledCircleRGBA(DisplayProperties::renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b,
                          c.colour.a);
+        if ((i + 1) % circlesPerFlush == 0) SDL_RenderFlush(DisplayProperties::renderer);
+    }
 }
 
 namespace {
