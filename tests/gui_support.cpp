@@ -166,10 +166,19 @@ void EndToEndTest::TearDown() {
     xServer.stop();
 }
 
-void EndToEndTest::startDravik(const std::vector<std::string>& args) { program = startProgram(DRAVIK_BINARY, args); }
+void EndToEndTest::startDravik(const std::vector<std::string>& args) {
+    programArgs = args;
+    program = startProgram(DRAVIK_BINARY, args);
+}
 
 bool EndToEndTest::findAndFocusWindow(double seconds) {
     window = waitForWindow(seconds);
+    if (window.empty() && errors().find("XDG_RUNTIME_DIR") != std::string::npos) {
+        TearDown();
+        if (!xServer.start()) return false;
+        startDravik(programArgs);
+        window = waitForWindow(seconds);
+    }
     if (window.empty()) return false;
     focusWindow(window);
     return true;

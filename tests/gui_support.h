@@ -68,7 +68,9 @@ protected:
     // Starts the real dravik with `args` in the background, standard output and error going to files.
     void startDravik(const std::vector<std::string>& args);
     // Waits for the program's visible window (see waitForWindow), stores its id in `window` and focuses it.
-    // False when no window showed.
+    // False when no window showed. A program that could not reach the X server (it says so on standard error and
+    // falls back to a video driver without windows; seen on heavily loaded machines) is started once more on a
+    // new server.
     bool findAndFocusWindow(double seconds = 30);
     // What the X server and xdotool show of the program's windows, for failure messages.
     std::string windowReport() const;
@@ -82,6 +84,7 @@ protected:
 
     PrivateXServer xServer;
     BackgroundProcess_t program;
+    std::vector<std::string> programArgs;
     std::string window;
 };
 
