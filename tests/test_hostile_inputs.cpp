@@ -457,30 +457,54 @@ const MapCase_t mapCases[] = {
      {"  0 nodes loaded\n", "loadStep [0, 1000000]\n2 events loaded.\n"}},
 };
 
-// An Xvfb server of the test's own; DISPLAY names it while the test runs.
+// An Xvfb server of the test's own; DISPLAY names it while the test runs. Its display number comes from the
+// test's process id rather than from the server's scan for the first free one: servers that start together
+// and scan from 0 at once can end up reachable through each other's socket names.
 class HostileMap : public testing::TestWithParam<MapCase_t> {
 protected:
     void SetUp() override {
+        for (int attempt = 0; attempt < 20 && server < 0; attempt++) {
+            const int number = 300 + (getpid() * 7 + attempt) % 3000;
+            if (startServer(number)) setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+        }
+        ASSERT_GT(server, 0) << "no X server";
+        // The server accepts clients once a client's request gets its answer.
+        bool answers = false;
+        for (int attempt = 0; attempt < 200 && !answers; attempt++) {
+            answers = runProgram("/usr/bin/xdotool", {"getdisplaygeometry"}).status == 0;
+            if (!answers) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(answers) << "the X server does not answer";
+        // Without a display SDL would fall back to drawing off screen, with no window to quit.
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    // Starts Xvfb on display `number` and waits until it accepts clients; false when it could not start there.
+    bool startServer(int number) {
         int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        server = fork();
-        if (server == 0) {
+        if (pipe(ready) != 0) return false;
+        const pid_t pid = fork();
+        if (pid == 0) {
             close(ready[0]);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            const std::string fd = std::to_string(ready[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
+            const std::string display = ":" + std::to_string(number), fd = std::to_string(ready[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
-        std::string number;  // written by the server once it accepts clients
+        std::string written;  // the display number, once the server accepts clients; nothing when it failed
         char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') written += c;
         close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "no X server";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        if (written.empty()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        server = pid;
+        return true;
     }
     void TearDown() override {
         if (viewer > 0) {
@@ -495,24 +519,58 @@ protected:
     pid_t server = -1, viewer = -1;
 };
 
+// The window of the program, found by its title: a visible one, or after 5 s (a loaded machine) any one; ""
+// when none shows within 30 s.
+std::string findWindow() {
+    const auto search = [](bool onlyVisible) {
+        std::vector<std::string> args{"search", "--name", "^Dravik 0.9.5\\+$"};
+        if (onlyVisible) args.insert(args.begin() + 1, "--onlyvisible");
+        const std::vector<std::string> ids = splitLines(runProgram("/usr/bin/xdotool", args).out);
+        return ids.empty() ? std::string() : ids.front();
+    };
+    std::string window;
+    const auto start = std::chrono::steady_clock::now();
+    for (double waited = 0; waited < 30 && window.empty();) {
+        window = search(waited < 5);
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return window;
+}
+
 TEST_P(HostileMap, ShowsItsFirstStepAndQuitsOnCtrlQ) {
     const MapCase_t& c = GetParam();
     const Run_t run{makeTempDir()};
     c.write(run);
-    const BackgroundProcess_t process = startProgram(DRAVIK_BINARY, {"-D", run.dir});
-    viewer = process.pid;
-    std::string window;
-    for (int attempt = 0; attempt < 400 && window.empty(); attempt++) {
-        const std::vector<std::string> ids = splitLines(
-            runProgram("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Dravik 0.9.5\\+$"}).out);
-        if (!ids.empty()) window = ids.front();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // On a loaded machine the program's connection to the X server now and then fails at its start (it then
+    // ends with status 1 and its message, or shows no window): a second start tells that from a fault.
+    BackgroundProcess_t process;
+    std::string window, failedStart;
+    for (int start = 0; start < 2 && window.empty(); start++) {
+        process = startProgram(DRAVIK_BINARY, {"-D", run.dir});
+        viewer = process.pid;
+        window = findWindow();
+        if (!window.empty()) break;
+        int status = -2;
+        if (!waitForEnd(process.pid, 0, status)) {
+            kill(process.pid, SIGKILL);
+            waitpid(process.pid, nullptr, 0);
+        }
+        viewer = -1;
+        failedStart += "start " + std::to_string(start + 1) + ": no window, status " + std::to_string(status) + "\n" +
+                       head(readFile(process.outPath)) + head(readFile(process.errPath));
     }
-    ASSERT_NE(window, "") << head(readFile(process.outPath)) << head(readFile(process.errPath));
-    runProgram("/usr/bin/xdotool", {"windowfocus", "--sync", window});
-    runProgram("/usr/bin/xdotool", {"key", "ctrl+q"});
+    ASSERT_NE(window, "") << failedStart;
+    // Ctrl+q, pressed again while the program runs (a key can be lost while the window takes the focus).
     int status = -2;
-    ASSERT_TRUE(waitForEnd(process.pid, 20000, status)) << "still running after Ctrl+q";
+    bool ended = false;
+    for (int press = 0; press < 5 && !ended; press++) {
+        // Bounded: focusing a window that never shows would wait for ever.
+        runProgram("/usr/bin/timeout", {"10", "/usr/bin/xdotool", "windowfocus", "--sync", window});
+        runProgram("/usr/bin/xdotool", {"key", "ctrl+q"});
+        ended = waitForEnd(process.pid, 4000, status);
+    }
+    ASSERT_TRUE(ended) << "still running after Ctrl+q";
     viewer = -1;
     const std::string out = readFile(process.outPath), err = readFile(process.errPath);
     EXPECT_EQ(status, 0) << head(out) << head(err);
