@@ -80,8 +80,8 @@ class DrawingIdentity : public testing::TestWithParam<Surface_t> {
 protected:
     void SetUp() override {
         // One window per process, on the chronogram fixture run (pulses of 100 fs, node 2), large enough for the
-        // canvas.
-        if (DisplayProperties::renderer == nullptr) {
+        // canvas; a new one when another suite of the process has shut the video down.
+        if (DisplayProperties::renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             testing::internal::CaptureStdout();
             buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
             initialiseSDL();

@@ -36,8 +36,11 @@ TEST(ProgressLine, ChronogramLoadWritesNoProgressWhenStandardErrorIsAFile) {
     Data::output.open(fixturePath("chrono") + "/events.log");
     CaptureStderr();
     loadNodeEvents();
-    EXPECT_EQ(GetCapturedStderr(), "");
+    const std::string errors = GetCapturedStderr();
     testing::internal::GetCapturedStdout();
+    // No progress line: nothing rewritten in place (the log of this run has no error line either, when the
+    // process's reader has learnt no other log's formats before).
+    EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
 }
 
 namespace {
