@@ -68,7 +68,7 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         DisplayProperties::stepDuration = w.width;
         const ChronoFrame_t frame = currentChronoFrame();
         DisplayProperties::zoom = frame.zoom;
-        const double fast = bestFrameTime(3, [&] { drawChronogramFrame(frame); });
+        const double fast = bestFrameTime(7, [&] { drawChronogramFrame(frame); });
         int32_t shade = 100;
         const double straightforward =
             w.straightforward ? bestFrameTime(1, [&] { drawStraightforwardChronogramFrame(frame, shade); }) : 0;

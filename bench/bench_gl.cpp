@@ -1,7 +1,7 @@
 // Figure 5: 3D map frames (one pass of mainGLLoopMap's loop: input poll, legend, Renderer::redraw) of the first
 // step of runs of several node counts, against a bare draw of the same two point layers in the same window and
 // context (one glDrawArrays per layer, same shaders, camera, point sizes and blending, then the buffer swap),
-// alternated in rounds. Reads a run through initialiseVisualizer and the step model; writes DisplayProperties
+// alternated frame by frame. Reads a run through initialiseVisualizer and the step model; writes DisplayProperties
 // and its own GL objects.
 #include <algorithm>
 
@@ -95,31 +95,29 @@ int benchGlFrames(const std::vector<std::string>& args) {
                                   bareLayer(dynamicPoints, dynamicPointSize(fontSize))};
     SDL_Window* window = SDL_GL_GetCurrentWindow();
 
-    const int frames = staticPoints.size() > 500000 ? 3 : 10;
+    // Single frames of each kind alternate, each finished before the clock stops; the least time of each kind
+    // is kept, the one least disturbed by the other programs of the machine.
+    const int pairs = staticPoints.size() > 500000 ? 8 : 30;
     double viewer = 1e30, bare = 1e30;
-    for (int round = 0; round < 3; round++) {
+    for (int i = 0; i < pairs; i++) {
         double start = wallSeconds();
-        for (int i = 0; i < frames; i++) {
-            if (glProcessSDLEvent(renderer, currentStep, step)) glRenderStep(renderer, static_cast<int>(currentStep), step);
-            glDrawDrawingModesStates(renderer);
-            renderer.redraw();
-        }
+        if (glProcessSDLEvent(renderer, currentStep, step)) glRenderStep(renderer, static_cast<int>(currentStep), step);
+        glDrawDrawingModesStates(renderer);
+        renderer.redraw();
         glFinish();
-        viewer = std::min(viewer, (wallSeconds() - start) / frames);
+        viewer = std::min(viewer, wallSeconds() - start);
         start = wallSeconds();
-        for (int i = 0; i < frames; i++) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glUseProgram(program);
-            for (const BareLayer_t& layer : layers) {
-                glPointSize(layer.size);
-                glBindVertexArray(layer.vao);
-                glBindBuffer(GL_ARRAY_BUFFER, layer.vbo);
-                glDrawArrays(GL_POINTS, 0, layer.count);
-            }
-            SDL_GL_SwapWindow(window);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program);
+        for (const BareLayer_t& layer : layers) {
+            glPointSize(layer.size);
+            glBindVertexArray(layer.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, layer.vbo);
+            glDrawArrays(GL_POINTS, 0, layer.count);
         }
+        SDL_GL_SwapWindow(window);
         glFinish();
-        bare = std::min(bare, (wallSeconds() - start) / frames);
+        bare = std::min(bare, wallSeconds() - start);
     }
     fprintf(out, "%zu %zu %.6f %.6f\n", staticPoints.size(), dynamicPoints.size(), viewer, bare);
     return 0;

@@ -78,7 +78,7 @@ int benchMapFrames(const std::vector<std::string>& args) {
     const size_t circles = nodeCircles(step, frame).size();
     drawMapFrame(step, frame);  // reads the circle shapes back once
     finishFrame();
-    const double fast = bestFrameTime(5, [&] { drawMapFrame(step, frame); });
+    const double fast = bestFrameTime(9, [&] { drawMapFrame(step, frame); });
     const double straightforward =
         straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })
                                 : 0;
@@ -86,7 +86,7 @@ int benchMapFrames(const std::vector<std::string>& args) {
 
     DisplayProperties::drawComplementaryFloat = true;  // the m key: complementary circles over the zones
     frame = currentMapFrame();
-    const double fastComplementary = bestFrameTime(5, [&] { drawMapFrame(step, frame); });
+    const double fastComplementary = bestFrameTime(9, [&] { drawMapFrame(step, frame); });
     const double straightforwardComplementary =
         straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })
                                 : 0;
