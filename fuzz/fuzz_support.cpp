@@ -57,7 +57,12 @@ bool runGuarded(void (*body)(void*), void* context, int& status) {
 
 const std::string& scratchDirectory() {
     static const std::string directory = [] {
-        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+        // The fuzzing script names a directory of its own, which it removes after the run whatever its end.
+        const char* named = getenv("DRAVIK_FUZZ_SCRATCH");
+        const char* base = named != nullptr                    ? named
+                           : access("/dev/shm", W_OK) == 0     ? "/dev/shm"
+                           : getenv("TMPDIR") != nullptr       ? getenv("TMPDIR")
+                                                               : "/tmp";
         std::string pattern = std::string(base) + "/dravik-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         std::atexit(removeScratchFiles);

@@ -18,7 +18,8 @@
 // that reason leak detection is off in fuzz runs (the viewer frees nothing by design either).
 bool runGuarded(void (*body)(void*), void* context, int& status);
 
-// A directory of this process for scratch files, on a memory file system when there is one.
+// A directory of this process for scratch files: inside $DRAVIK_FUZZ_SCRATCH when set, else on a memory file
+// system when there is one.
 const std::string& scratchDirectory();
 // Writes `size` bytes to `path`, replacing the file; aborts when the file cannot be written.
 void writeScratchFile(const std::string& path, const uint8_t* data, size_t size);
