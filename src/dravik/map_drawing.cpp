@@ -477,7 +477,7 @@ void drawCumulativeHisto(const histData& _vectTransmissions, const histData& _ve
 // ============================================================================================================
 
 void renderStep(int stepNum, const StepData& data) {
-    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << data.startTime + data.stepDuration
+    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << nextStepStart(data)
          << " ], (" << data.nbEvents << " events)" << endl;
     drawMapFrame(data, currentMapFrame());
     SDL_RenderPresent(DisplayProperties::renderer);

@@ -76,7 +76,7 @@ bool handleMapEvent(const SDL_Event& event, unsigned long& currentStep, StepData
         case MapKeyAction_t::QUIT: quitMap();
         case MapKeyAction_t::NEXT_STEP: {
             // A step without events (after the end of the log) is entered but not drawn.
-            const bool render = advanceStep(step, step.startTime + step.stepDuration);
+            const bool render = advanceStep(step, nextStepStart(step));
             if (render) currentStep++;
             return render;
         }
