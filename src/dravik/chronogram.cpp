@@ -181,6 +181,7 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
         const EventInfo_t& p = events[position];
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
         marks.overlapsAnother = true;
+        if (detail == MarkDetail_t::TICK) break;
         walkPulseTrains(e, p, pulseDuration, marks.pulseCollisions, firstOnly);
         if (firstOnly && !marks.pulseCollisions.empty()) break;
     }
@@ -251,11 +252,14 @@ int32_t nextShade(int32_t counter) { return (counter + 100) % 155; }
 
 SDL_Color eventColour(const std::string& type, int32_t shade) {
     const Uint8 k = static_cast<Uint8>(shade);
-    if (type == "c") return {255, k, k, 255};
-    if (type == "r") return {k, 255, k, 255};
-    if (type == "i") return {255, 255, k, 255};
-    if (type == "s") return {k, k, 255, 255};
-    return {0, 255, 0, 255};
+    // The keys are one letter: compared by it.
+    switch (type.size() == 1 ? type[0] : '\0') {
+        case 'c': return {255, k, k, 255};
+        case 'r': return {k, 255, k, 255};
+        case 'i': return {255, 255, k, 255};
+        case 's': return {k, k, 255, 255};
+        default: return {0, 255, 0, 255};
+    }
 }
 
 std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others) {
@@ -388,9 +392,13 @@ public:
     void addEventBackwards(const EventInfo_t& e, int32_t row, int32_t shade) {
         computeEventDraw(e, row, shade, frame, noMarks, draw);
         const MarkDetail_t detail = frame.showCollisions ? markDetail(e, frame) : MarkDetail_t::NONE;
-        if (detail != MarkDetail_t::NONE && marksCouldShow(e, detail)) {
-            findOverlapMarks(e, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration, detail, candidates, marks);
-            computeEventDraw(e, row, shade, frame, marks, draw);
+        if (detail != MarkDetail_t::NONE) {
+            const bool lines = collisionLinesCouldShow(e, detail), tick = tickCouldShow();
+            if (lines || tick) {
+                findOverlapMarks(e, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration,
+                                 lines ? detail : MarkDetail_t::TICK, candidates, marks);
+                computeEventDraw(e, row, shade, frame, marks, draw);
+            }
         }
         // The event's own calls in reverse: collision lines, tick, pulse boxes, outline.
         for (size_t k = draw.collisionXs.size(); k-- > 0;) {
@@ -422,12 +430,14 @@ private:
         if (drawnLater.insert(call).second) kept.push_back(call);
     }
 
-    // Whether the tick or a collision line of e could show: each one that a later call draws again cannot.
-    // With detail ANY every pulse start of e lies on one column, the only place of its collision lines.
-    bool marksCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
+    // Whether the tick of the event whose calls are in `draw`, or one of its collision lines, could show: a call
+    // that a later call draws again cannot. With detail ANY every pulse start of e lies on one column, the only
+    // place of its collision lines.
+    bool tickCouldShow() const {
+        return drawnLater.count(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour)) == 0;
+    }
+    bool collisionLinesCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
         if (detail == MarkDetail_t::ALL) return true;
-        if (drawnLater.count(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour)) == 0)
-            return true;
         const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
         if (x < 0 || x >= frame.windowWidth) return false;
         const int32_t column = static_cast<int32_t>(x);

@@ -491,7 +491,9 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
 // How much of an event's overlap marks a frame can show. Its tick and its collision lines all lie at its
 // pulse starts (the tick at the first): NONE when they all fall outside the window, ANY when they all fall on
 // one pixel column (one mark shows as much as all of them), ALL otherwise.
-enum class MarkDetail_t { NONE, ANY, ALL };
+// TICK, asked for only when every collision line the event could have is drawn again later in the frame: whether
+// another event overlaps it, nothing more.
+enum class MarkDetail_t { NONE, ANY, ALL, TICK };
 
 // The overlap marks of one event against all the other events.
 struct OverlapMarks_t {
