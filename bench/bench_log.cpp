@@ -105,6 +105,8 @@ int benchFigure1(const std::vector<std::string>& args) {
     printRow(stdout, Row_t{"1c", "readNextLine alone, CPU (wall " + formatSeconds(reader.wall) + ")",
                            formatSeconds(reader.cpu), "wc -l " + formatSeconds(wc.cpu),
                            formatFixed(reader.cpu / wc.cpu, 1) + "x", "", ""});
+    printRow(stdout, Row_t{"1d", "  same against mawk", formatSeconds(reader.cpu), "mawk " + formatSeconds(awk.cpu),
+                           formatFixed(awk.cpu / reader.cpu, 1) + "x faster", "", ""});
     return 0;
 }
 
