@@ -54,7 +54,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read eight 
 
 // The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value.
 // Reads the eight bytes as one word, so that a long number's digits cost no branch each.
-static inline uint64_t leadingDigits(const char* p, int* count)
+__attribute__((always_inline)) static inline uint64_t leadingDigits(const char* p, int* count)
 {
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
@@ -73,7 +73,7 @@ static inline uint64_t leadingDigits(const char* p, int* count)
 // Base-10 conversion of the field at `cursor`, as strtol does it in 64 bits: leading white space, optional
 // sign, digits up to the first other byte. No digits gives 0 and clears *hasDigits; values beyond 64 bits
 // saturate.
-static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* hasDigits)
+__attribute__((noinline)) static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* hasDigits)
 {
     static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     const char* p = cursor;
@@ -114,7 +114,8 @@ static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* 
 // The same conversion, with the common case inline: up to fifteen digits that end the field, read eight bytes
 // at a time. The bytes read may pass the end of the line: a line lies in the read block, which is padded with
 // zero bytes.
-static inline int64_t convertInteger(const char*& cursor, const char* end, bool* hasDigits = nullptr)
+__attribute__((always_inline)) static inline int64_t convertInteger(const char*& cursor, const char* end,
+                                                                    bool* hasDigits = nullptr)
 {
     static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     int count = 0;
@@ -392,7 +393,7 @@ static inline void clearValue(LogItem& item)
 }
 
 // Converts the field at `cursor` into the item's value and leaves the cursor at the end of the field.
-static inline void storeField(LogItem& item, const char*& cursor, const char* end)
+__attribute__((always_inline)) static inline void storeField(LogItem& item, const char*& cursor, const char* end)
 {
     switch (item.type) {
         case LogItem::INT32: item.data.intValue = static_cast<int32_t>(convertInteger(cursor, end)); break;
@@ -417,53 +418,42 @@ static inline void storeField(LogItem& item, const char*& cursor, const char* en
     }
 }
 
-// Number of fields (runs of bytes other than the space) from `p` to `end`, the byte before `p` being a space or
-// not a field's first byte. Counts the first bytes of fields sixteen bytes at a time (eight without SSE2); the
-// bytes read may pass `end` by fifteen, inside the block's padding, and start one byte before `p`.
-static size_t countFields(const char* p, const char* end)
+// Records in `starts` the first bytes of the first `wanted` fields (runs of bytes other than the space) from `p`
+// to `end`, the byte before `p` being a space or not a field's first byte; returns how many it found (at most
+// `wanted`), writing up to fieldSlack - 1 more. Looks for field starts sixteen bytes at a time (one at a time without SSE2); the bytes read may
+// pass `end` by fifteen, inside the block's padding, and start one byte before `p`.
+static size_t indexFields(const char* p, const char* end, size_t wanted, const char** starts)
 {
-    size_t fields = 0;
+    size_t found = 0;
 #ifdef __SSE2__
-    // Bits set in a 16-bit mask, a byte at a time.
-    static const struct BitCounts_t {
-        uint8_t of[256];
-        BitCounts_t() { for (int i = 0; i < 256; i++) of[i] = static_cast<uint8_t>(__builtin_popcount(static_cast<unsigned>(i))); }
-    } bits;
     const __m128i space = _mm_set1_epi8(' ');
-    for (; p < end; p += 16) {
+    for (; p < end && found < wanted; p += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
         // A field starts at a byte other than the space that follows a space.
-        unsigned starts = static_cast<unsigned>(
+        unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(before, space))));
-        if (end - p < 16) starts &= (1u << (end - p)) - 1;
-        fields += bits.of[starts & 0xFF] + bits.of[starts >> 8];
+        if (end - p < 16) mask &= (1u << (end - p)) - 1;
+        // Every start of the chunk is written: `starts` has room for fieldSlack more than `wanted`.
+        for (; mask != 0; mask &= mask - 1) starts[found++] = p + __builtin_ctz(mask);
     }
 #else
-    const uint64_t ones = 0x0101010101010101ULL, low7 = 0x7F7F7F7F7F7F7F7FULL, high = ones << 7;
-    uint64_t spaceBefore = 0;  // high bit of the lowest byte: the byte before the chunk is a space
-    for (; p < end; p += 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, p, sizeof chunk);
-        const uint64_t x = chunk ^ (ones * ' ');
-        const uint64_t spaces = ~(((x & low7) + low7) | x | low7);  // high bit set in each space byte
-        uint64_t starts = ~spaces & ((spaces << 8) | spaceBefore) & high;
-        if (end - p < 8) starts &= (uint64_t(1) << (8 * (end - p))) - 1;
-        fields += ((starts >> 7) * ones) >> 56;  // the bytes hold 0 or 1: their sum lands in the top byte
-        spaceBefore = spaces >> 56;
-    }
+    for (; p < end && found < wanted; ++p)
+        if (*p != ' ' && p[-1] == ' ') starts[found++] = p;
 #endif
-    return fields;
+    return std::min(found, wanted);
 }
 
 // Finds the format of the data line. A line that holds a field for every item keeps its fields where they lie:
-// they are converted into the items when a getter first asks for one of them (convertThrough). A line with too
-// few fields is converted at once, its missing fields reading as 0. Allocates nothing.
+// each is converted into its item when a getter asks for it (convertField). A line with too few fields is
+// converted at once, its missing fields reading as 0. Allocates nothing once the field list is as long as the
+// longest format.
 void LogOutput::readDataLine(const char* line, size_t length)
 {
     const char* const end = line + length;
     const char* cursor = line;
     bool hasDigits = false;
+    fieldsPending = false;
     const int64_t id = skipSeparators(cursor, end) ? convertInteger(cursor, end, &hasDigits) : 0;
     if (!hasDigits) {
         currentFormat = nullptr;
@@ -481,13 +471,13 @@ void LogOutput::readDataLine(const char* line, size_t length)
         std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
         return;
     }
-    if (countFields(cursor, end) >= currentFormat->vectorItems.size()) {
-        lineCursor = cursor;
+    const size_t items = currentFormat->vectorItems.size();
+    if (fieldStarts.size() < items + fieldSlack) fieldStarts.resize(items + fieldSlack);
+    if (indexFields(cursor, end, items, fieldStarts.data()) == items) {
         lineEnd = end;
-        convertedItems = 0;
+        fieldsPending = true;
         return;
     }
-    convertedItems = currentFormat->vectorItems.size();
     size_t missingFields = 0;
     for (LogItem* item : currentFormat->vectorItems) {
         if (skipSeparators(cursor, end)) {
@@ -498,7 +488,6 @@ void LogOutput::readDataLine(const char* line, size_t length)
         }
     }
     if (missingFields > 0) {
-        const size_t items = currentFormat->vectorItems.size();
         std::cerr << "*** ERROR *** Data line of log format (" << id << ") has " << items - missingFields
                   << " of its " << items << " fields while reading log file; the missing ones read as 0\n";
     }
@@ -539,19 +528,10 @@ void LogOutput::setFilePos(long pos)
     bufferFilePos = pos;
 }
 
-void LogOutput::convertThrough(size_t column)
+void LogOutput::convertField(LogItem& item, size_t column)
 {
-    // Local copies: the stores into the items could otherwise alias the members.
-    LogItem* const* items = currentFormat->vectorItems.data();
-    const char* cursor = lineCursor;
-    const char* const end = lineEnd;
-    size_t next = convertedItems;
-    for (; next <= column; next++) {
-        while (*cursor == ' ') ++cursor;  // the line holds a field for every item: a byte other than the space
-        storeField(*items[next], cursor, end);
-    }
-    lineCursor = cursor;
-    convertedItems = next;
+    const char* cursor = fieldStarts[column];
+    storeField(item, cursor, lineEnd);
 }
 
 LogItem* LogOutput::findItem(std::string_view key)
@@ -575,7 +555,7 @@ LogItem* LogOutput::findItem(std::string_view key)
         lookups.push_back({std::string(key), entry->second, static_cast<size_t>(column - format.vectorItems.begin())});
     }
     format.nextLookup = found + 1;
-    if (lookups[found].column >= convertedItems) convertThrough(lookups[found].column);
+    if (fieldsPending) convertField(*lookups[found].item, lookups[found].column);
     return lookups[found].item;
 }
 

@@ -188,11 +188,13 @@ private:
     tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
     tinyxml2::XMLElement* XMLRootNode = nullptr;
     OutputLineFormat* currentFormat = nullptr;
-    // The fields of the current data line not yet converted into its items, from lineCursor to lineEnd (inside
-    // the block buffer); the first convertedItems items hold the line's values.
-    const char* lineCursor = nullptr;
+    // The current data line's fields, when it holds one for every item: fieldStarts[i] is the first byte of
+    // item i's field, converted when a getter asks for it. When the line has too few fields, its items were
+    // converted at once and fieldsPending is false.
+    std::vector<const char*> fieldStarts;  // as long as the longest format's items, plus fieldSlack
+    static constexpr size_t fieldSlack = 16;
     const char* lineEnd = nullptr;
-    size_t convertedItems = 0;
+    bool fieldsPending = false;
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
 
@@ -202,8 +204,8 @@ private:
     void declarePendingFormat();
     void readFormatItems(OutputLineFormat& format);
     void readDataLine(const char* line, size_t length);
-    // Converts the current line's fields up to and including item `column`.
-    void convertThrough(size_t column);
+    // Converts the current line's field of the item in `column` into the item, if the line has not been.
+    void convertField(LogItem& item, size_t column);
     // currentItem's other cases: another recent lookup, a new one, or none.
     LogItem* findItem(std::string_view key);
     // The item of the current line with that key, its value converted from the line, or nullptr after reporting
@@ -217,7 +219,7 @@ private:
             const OutputLineFormat::ItemLookup_t& lookup = currentFormat->recentLookups[next];
             if (lookup.key.size() == key.size() && std::memcmp(lookup.key.data(), key.data(), key.size()) == 0) {
                 currentFormat->nextLookup = next + 1;
-                if (lookup.column >= convertedItems) convertThrough(lookup.column);
+                if (fieldsPending) convertField(*lookup.item, lookup.column);
                 return lookup.item;
             }
         }
