@@ -289,3 +289,46 @@ TEST(ChronoEvents, IndexFindsExactlyTheEventsMeetingASpan) {
     findEventsMeeting(index, INT64_MIN, INT64_MIN, extremes);
     EXPECT_EQ(extremes, (std::vector<uint32_t>{3000}));
 }
+
+// Whether another event overlaps each event, against the pairwise rule: events out of date order, touching
+// spans, equal spans and zero-length ones; and no answer at all (every event may overlap) when a span is
+// reversed or the identifiers are not the positions.
+TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
+    std::mt19937_64 random(777);
+    std::vector<EventInfo_t> events;
+    for (int32_t i = 0; i < 2000; i++) {
+        const simulationTime_t start = static_cast<simulationTime_t>(random() % 4000000);
+        simulationTime_t duration = static_cast<simulationTime_t>(random() % 3000);
+        if (i % 43 == 0) duration = 0;
+        events.push_back({i, "r", start, start + duration, 10, 4, 0});
+    }
+    events.push_back({2000, "r", events[5].endDate, events[5].endDate + 10, 10, 4, 0});  // touches event 5
+    events.push_back({2001, "r", events[9].startDate, events[9].endDate, 10, 4, 0});    // the span of event 9
+    EventIndex_t index;
+    buildEventIndex(events, index);
+    ASSERT_EQ(index.overlapsAnother.size(), events.size());
+    size_t alone = 0;
+    for (uint32_t p = 0; p < events.size(); p++) {
+        bool overlapped = false;
+        for (uint32_t q = 0; q < events.size() && !overlapped; q++)
+            overlapped = q != p && eventsOverlap(events[p], events[q]);
+        ASSERT_EQ(mayOverlapAnother(index, p), overlapped) << "event " << p;
+        alone += !overlapped;
+    }
+    EXPECT_GT(alone, 100u);  // the table holds both answers
+    EXPECT_TRUE(mayOverlapAnother(index, 5));
+    EXPECT_TRUE(mayOverlapAnother(index, 9));
+
+    struct Case_t {
+        const char* name;
+        std::vector<EventInfo_t> events;
+    } cases[] = {
+        {"a reversed span", {{0, "r", 100, 200, 1, 1, 0}, {1, "r", 500, 400, 1, 1, 0}}},
+        {"identifiers other than positions", {{0, "r", 100, 200, 1, 1, 0}, {0, "r", 500, 600, 1, 1, 0}}},
+    };
+    for (const Case_t& c : cases) {
+        buildEventIndex(c.events, index);
+        EXPECT_TRUE(index.overlapsAnother.empty()) << c.name;
+        EXPECT_TRUE(mayOverlapAnother(index, 0) && mayOverlapAnother(index, 1)) << c.name;
+    }
+}

@@ -113,7 +113,37 @@ simulationTime_t earliestLow(simulationTime_t low, uint64_t span) {
     return static_cast<simulationTime_t>(static_cast<uint64_t>(low) - span);
 }
 
+// Whether another event overlaps each event, when every event starts no later than it ends and the event
+// identifiers are the positions; otherwise nothing. Closed spans [start, end] taken in order of their end:
+// an event overlaps an earlier one exactly when the one just before it ends at or after its start, and a
+// later one exactly when the earliest start among the later ones is at or before its end.
+std::vector<uint8_t> overlapFlags(const std::vector<EventInfo_t>& events) {
+    std::vector<uint8_t> flags;
+    for (size_t i = 0; i < events.size(); i++)
+        if (events[i].startDate > events[i].endDate || events[i].eventId != static_cast<int64_t>(i)) return flags;
+    std::vector<uint32_t> byEnd(events.size());
+    for (size_t i = 0; i < byEnd.size(); i++) byEnd[i] = static_cast<uint32_t>(i);
+    auto endsBefore = [&events](uint32_t a, uint32_t b) { return events[a].endDate < events[b].endDate; };
+    if (!std::is_sorted(byEnd.begin(), byEnd.end(), endsBefore)) std::sort(byEnd.begin(), byEnd.end(), endsBefore);
+    flags.assign(events.size(), 0);
+    simulationTime_t earliestLaterStart = INT64_MAX;
+    bool anyLater = false;
+    for (size_t k = byEnd.size(); k-- > 0;) {
+        const EventInfo_t& e = events[byEnd[k]];
+        const bool earlier = k > 0 && events[byEnd[k - 1]].endDate >= e.startDate;
+        const bool later = anyLater && earliestLaterStart <= e.endDate;
+        flags[byEnd[k]] = earlier || later;
+        earliestLaterStart = std::min(earliestLaterStart, e.startDate);
+        anyLater = true;
+    }
+    return flags;
+}
+
 }  // namespace
+
+bool mayOverlapAnother(const EventIndex_t& index, uint32_t position) {
+    return position >= index.overlapsAnother.size() || index.overlapsAnother[position] != 0;
+}
 
 void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index) {
     // Positions of each class, then each class sorted by its earlier date.
@@ -143,6 +173,7 @@ void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index
         c.positions = std::move(positions);
         index.classes.push_back(std::move(c));
     }
+    index.overlapsAnother = overlapFlags(events);
 }
 
 void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <unordered_set>
 
 #include "dravik.h"
 
@@ -361,18 +360,6 @@ int32_t shadeAfter(int32_t counter, size_t events) {
     return static_cast<int32_t>((counter + 100 * static_cast<int64_t>(events % 31)) % 155);
 }
 
-size_t ChronoCallHash_t::operator()(const ChronoCall_t& call) const {
-    uint64_t h = static_cast<uint64_t>(call.kind);
-    for (int32_t v : {call.rect.x, call.rect.y, call.rect.w, call.rect.h})
-        h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
-bool ChronoCallSamePixels_t::operator()(const ChronoCall_t& a, const ChronoCall_t& b) const {
-    return a.kind == b.kind && a.rect.x == b.rect.x && a.rect.y == b.rect.y && a.rect.w == b.rect.w &&
-           a.rect.h == b.rect.h;
-}
-
 namespace {
 
 // Shade counter of the whole run: it moves on by one step after every drawn event.
@@ -382,6 +369,59 @@ ChronoCall_t lineCall(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SDL_Color 
     return ChronoCall_t{ChronoCall_t::LINE, SDL_Rect{x1, y1, x2, y2}, colour};
 }
 
+// A set of calls compared by their pixels (kind and rectangle; the colour aside): open addressing with linear
+// probing in a table of a power-of-two size, doubled when half full. A frame asks it a few times per event.
+class CallsByPixels {
+public:
+    // False when a call with the same pixels is already in the set.
+    bool insert(const ChronoCall_t& call) {
+        if (2 * (used + 1) > slots.size()) grow();
+        Slot_t& slot = slots[find(call)];
+        if (slot.kind != emptyKind) return false;
+        slot = {call.kind, call.rect};
+        used++;
+        return true;
+    }
+    bool contains(const ChronoCall_t& call) const { return slots[find(call)].kind != emptyKind; }
+
+private:
+    static constexpr int32_t emptyKind = -1;
+    struct Slot_t {
+        int32_t kind;
+        SDL_Rect rect;
+    };
+
+    static size_t hash(int32_t kind, const SDL_Rect& r) {
+        uint64_t h = static_cast<uint32_t>(kind);
+        for (int32_t v : {r.x, r.y, r.w, r.h}) h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // The slot holding the call's pixels, or the empty slot where they would go.
+    size_t find(const ChronoCall_t& call) const {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash(call.kind, call.rect) & mask;; i = (i + 1) & mask) {
+            const Slot_t& s = slots[i];
+            if (s.kind == emptyKind || (s.kind == call.kind && s.rect.x == call.rect.x && s.rect.y == call.rect.y &&
+                                        s.rect.w == call.rect.w && s.rect.h == call.rect.h))
+                return i;
+        }
+    }
+    void grow() {
+        std::vector<Slot_t> old(2 * slots.size(), Slot_t{emptyKind, {}});
+        old.swap(slots);
+        for (const Slot_t& s : old) {
+            if (s.kind == emptyKind) continue;
+            const size_t mask = slots.size() - 1;
+            size_t i = hash(s.kind, s.rect) & mask;
+            while (slots[i].kind != emptyKind) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
+
+    std::vector<Slot_t> slots = std::vector<Slot_t>(1024, Slot_t{emptyKind, {}});
+    size_t used = 0;
+};
+
 // The calls of the frame, gathered from its last event back to its first: a call whose pixels a later call
 // draws again shows nothing and is left out, and an event's overlap marks are looked for only when one of them
 // could still show.
@@ -389,9 +429,13 @@ class FrameCalls {
 public:
     explicit FrameCalls(const ChronoFrame_t& frame) : frame(frame) {}
 
-    void addEventBackwards(const EventInfo_t& e, int32_t row, int32_t shade) {
+    void addEventBackwards(uint32_t position, int32_t row, int32_t shade) {
+        const EventInfo_t& e = Data::vectEventInfo[position];
         computeEventDraw(e, row, shade, frame, noMarks, draw);
-        const MarkDetail_t detail = frame.showCollisions ? markDetail(e, frame) : MarkDetail_t::NONE;
+        // An event that no other overlaps has no overlap marks.
+        const MarkDetail_t detail = frame.showCollisions && mayOverlapAnother(Data::eventIndex, position)
+                                        ? markDetail(e, frame)
+                                        : MarkDetail_t::NONE;
         if (detail != MarkDetail_t::NONE) {
             const bool lines = collisionLinesCouldShow(e, detail), tick = tickCouldShow();
             if (lines || tick) {
@@ -427,21 +471,21 @@ public:
 
 private:
     void keep(const ChronoCall_t& call) {
-        if (drawnLater.insert(call).second) kept.push_back(call);
+        if (drawnLater.insert(call)) kept.push_back(call);
     }
 
     // Whether the tick of the event whose calls are in `draw`, or one of its collision lines, could show: a call
     // that a later call draws again cannot. With detail ANY every pulse start of e lies on one column, the only
     // place of its collision lines.
     bool tickCouldShow() const {
-        return drawnLater.count(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour)) == 0;
+        return !drawnLater.contains(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
     }
     bool collisionLinesCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
         if (detail == MarkDetail_t::ALL) return true;
         const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
         if (x < 0 || x >= frame.windowWidth) return false;
         const int32_t column = static_cast<int32_t>(x);
-        return drawnLater.count(lineCall(column, collisionLineTop, column, collisionLineBottom, draw.colour)) == 0;
+        return !drawnLater.contains(lineCall(column, collisionLineTop, column, collisionLineBottom, draw.colour));
     }
 
     const ChronoFrame_t& frame;
@@ -449,7 +493,7 @@ private:
     OverlapMarks_t marks;
     std::vector<uint32_t> candidates;
     EventDraw_t draw;
-    std::unordered_set<ChronoCall_t, ChronoCallHash_t, ChronoCallSamePixels_t> drawnLater;
+    CallsByPixels drawnLater;
     std::vector<ChronoCall_t> kept;  // from the last call of the frame back to its first
 };
 
@@ -488,7 +532,7 @@ void drawChronogramFrame(const ChronoFrame_t& frame) {
     FrameCalls calls(frame);
     for (size_t j = visible.size(); j-- > 0;) {
         const EventInfo_t& e = Data::vectEventInfo[visible[j]];
-        calls.addEventBackwards(e, rowOfTransmitter(Data::verticalPositionByNodeIdMap, e.transmitterId),
+        calls.addEventBackwards(visible[j], rowOfTransmitter(Data::verticalPositionByNodeIdMap, e.transmitterId),
                                 shadeAfter(shadeCounter, j));
     }
     calls.drawForwards();

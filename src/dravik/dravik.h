@@ -453,9 +453,15 @@ struct EventSpanClass_t {
 struct EventIndex_t {
     size_t eventCount = 0;  // size of the event vector the index was built from
     std::vector<EventSpanClass_t> classes;  // the classes that hold events
+    // By position in the event vector: whether another event overlaps the event (eventsOverlap). Empty when
+    // not worked out: the index then knows nothing of overlaps (an event ends before it starts, or the event
+    // identifiers are not the positions).
+    std::vector<uint8_t> overlapsAnother;
 };
 
 void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index);
+// Whether another event may overlap the event at `position`: false only when the index knows none does.
+bool mayOverlapAnother(const EventIndex_t& index, uint32_t position);
 // Appends to `found` the positions of the events whose span meets [low, high] (closed, low <= high),
 // class by class.
 void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,
@@ -582,12 +588,6 @@ struct ChronoCall_t {
     enum Kind_t : int32_t { OUTLINE, BOX, LINE } kind;
     SDL_Rect rect;
     SDL_Color colour;
-};
-struct ChronoCallHash_t {
-    size_t operator()(const ChronoCall_t& call) const;
-};
-struct ChronoCallSamePixels_t {
-    bool operator()(const ChronoCall_t& a, const ChronoCall_t& b) const;
 };
 
 // The frame of the current view state: DisplayProperties' window, width and collision flag, the scenario's
