@@ -11,24 +11,6 @@
 
 namespace {
 
-void finishFrame() {
-    uint32_t pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(DisplayProperties::renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-}
-
-template <typename Draw>
-double bestFrameTime(int runs, Draw draw) {
-    double best = 1e30;
-    for (int i = 0; i < runs; i++) {
-        const double start = wallSeconds();
-        draw();
-        finishFrame();
-        best = std::min(best, wallSeconds() - start);
-    }
-    return best;
-}
-
 size_t visibleCount(const ChronoFrame_t& frame) {
     size_t n = 0;
     for (const EventInfo_t& e : Data::vectEventInfo) n += isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);

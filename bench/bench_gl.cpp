@@ -11,25 +11,6 @@
 
 namespace {
 
-// The viewer's point shaders.
-const char* const bareVertexShader =
-    "#version 130\n"
-    "in vec3 inPosition;\n"
-    "in vec4 inColor;\n"
-    "out vec4 passColor;\n"
-    "uniform mat4 projMatrix;\n"
-    "void main() {\n"
-    "    passColor = inColor;\n"
-    "    gl_Position = projMatrix * vec4( inPosition, 1.0 );\n"
-    "}\n";
-const char* const bareFragmentShader =
-    "#version 130\n"
-    "in vec4 passColor;\n"
-    "out vec4 outColor;\n"
-    "void main() {\n"
-    "    outColor = passColor;\n"
-    "}\n";
-
 struct BareLayer_t {
     GLuint vao = 0, vbo = 0;
     GLsizei count = 0;
@@ -84,8 +65,8 @@ int benchGlFrames(const std::vector<std::string>& args) {
                                        Vector{0, 0, -viewDistance(box.zoff, box.width, box.height, size.first, size.second)},
                                        Quaternion{1, 0, 0, 0}, size.first, size.second);
     const GLuint program = glCreateProgram();
-    glAttachShader(program, createShader(GL_VERTEX_SHADER, bareVertexShader));
-    glAttachShader(program, createShader(GL_FRAGMENT_SHADER, bareFragmentShader));
+    glAttachShader(program, createShader(GL_VERTEX_SHADER, pointVertexShader));
+    glAttachShader(program, createShader(GL_FRAGMENT_SHADER, pointFragmentShader));
     glBindAttribLocation(program, 1, "inPosition");
     glBindAttribLocation(program, 2, "inColor");
     glLinkProgram(program);

@@ -38,25 +38,6 @@ void markActivity(StepData& step) {
     }
 }
 
-// Waits until the renderer has executed every queued command: reading one pixel back needs the whole frame.
-void finishFrame() {
-    uint32_t pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(DisplayProperties::renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-}
-
-// The least wall time of `runs` frames drawn by `draw` and finished, s.
-template <typename Draw>
-double bestFrameTime(int runs, Draw draw) {
-    double best = 1e30;
-    for (int i = 0; i < runs; i++) {
-        const double start = wallSeconds();
-        draw();
-        finishFrame();
-        best = std::min(best, wallSeconds() - start);
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -76,8 +57,7 @@ int benchMapFrames(const std::vector<std::string>& args) {
     DisplayProperties::drawComplementaryFloat = false;
     MapFrame_t frame = currentMapFrame();
     const size_t circles = nodeCircles(step, frame).size();
-    drawMapFrame(step, frame);  // reads the circle shapes back once
-    finishFrame();
+    bestFrameTime(1, [&] { drawMapFrame(step, frame); });  // the first frame reads the circle shapes back
     const double fast = bestFrameTime(9, [&] { drawMapFrame(step, frame); });
     const double straightforward =
         straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })

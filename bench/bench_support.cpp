@@ -1,6 +1,6 @@
 // Shared helpers of the benchmark programs: clocks, measured child processes, the split between the viewer's
-// console output and the table, the parameter object, and table formatting. Writes descriptor 1 of the
-// process and ScenarioParameters::scenarioParameters.
+// console output and the table, the parameter object, frame timing and table formatting. Writes descriptor 1 of the
+// process and ScenarioParameters::scenarioParameters; draws into DisplayProperties::renderer.
 #include "bench_support.h"
 
 #include <fcntl.h>
@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 
+#include "dravik/dravik.h"
 #include "utils.h"
 
 double wallSeconds() {
@@ -139,4 +141,17 @@ std::string formatCount(double count) {
     if (count >= 1e6) return threeDigits(count / 1e6) + " M";
     if (count >= 1e3) return threeDigits(count / 1e3) + " k";
     return threeDigits(count);
+}
+
+double bestFrameTime(int runs, const std::function<void()>& draw) {
+    double best = 1e30;
+    for (int i = 0; i < runs; i++) {
+        const double start = wallSeconds();
+        draw();
+        uint32_t pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(DisplayProperties::renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        best = std::min(best, wallSeconds() - start);
+    }
+    return best;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ std::string selfPath();
 // From now on standard output (descriptor 1) goes to /dev/null, so that the viewer's console lines are not
 // printed; the benchmark's own lines go to the returned stream, the former standard output.
 FILE* keepTableOutput();
+
+// The least wall time of `runs` frames drawn by `draw` into the viewer's SDL renderer, each measured until the
+// renderer has executed every queued command (reading one pixel back needs the whole frame), s.
+double bestFrameTime(int runs, const std::function<void()>& draw);
 
 // Builds the viewer's parameter object from a command line given without the program name, as main does.
 void buildParameters(const std::vector<std::string>& args);

@@ -37,9 +37,8 @@ using std::cout;
 // 1. Shader sources
 // ============================================================================================================
 
-namespace {
-
-const char* const vertexShader =
+// The point shaders, shared with whatever draws the same layers outside a Renderer.
+const char* const pointVertexShader =
     "#version 130\n"
     "in vec3 inPosition;\n"
     "in vec4 inColor;\n"
@@ -50,13 +49,15 @@ const char* const vertexShader =
     "    gl_Position = projMatrix * vec4( inPosition, 1.0 );\n"
     "}\n";
 
-const char* const fragmentShader =
+const char* const pointFragmentShader =
     "#version 130\n"
     "in vec4 passColor;\n"
     "out vec4 outColor;\n"
     "void main() {\n"
     "    outColor = passColor;\n"
     "}\n";
+
+namespace {
 
 const char* const fontVertexShader =
     "#version 330 core\n"
@@ -450,8 +451,8 @@ GLuint createShader(GLenum shaderType, const char* source)
 
 void Renderer::createShaders()
 {
-    const GLuint vertex = createShader(GL_VERTEX_SHADER, vertexShader);
-    const GLuint fragment = createShader(GL_FRAGMENT_SHADER, fragmentShader);
+    const GLuint vertex = createShader(GL_VERTEX_SHADER, pointVertexShader);
+    const GLuint fragment = createShader(GL_FRAGMENT_SHADER, pointFragmentShader);
     impl->program = glCreateProgram();
     glAttachShader(impl->program, vertex);
     glAttachShader(impl->program, fragment);

@@ -26,6 +26,11 @@
 // Drawn records
 // ============================================================================================================
 
+// GLSL sources of the shaders that draw the point layers: a position (location of "inPosition") and a colour
+// ("inColor") per vertex, transformed by the uniform "projMatrix".
+extern const char* const pointVertexShader;
+extern const char* const pointFragmentShader;
+
 // One coloured vertex as the GPU buffers hold it: position in world units (nm in the 3D map), then colour
 // and opacity, each 0 to 1.
 struct Point {
