@@ -1,6 +1,6 @@
 // Shared helpers of the benchmark programs: clocks, measured child processes, the split between the viewer's
-// console output and the table, the parameter object, frame timing and table formatting. Writes descriptor 1 of the
-// process and ScenarioParameters::scenarioParameters; draws into DisplayProperties::renderer.
+// console output and the table, the parameter object, frame timing and table formatting. Writes descriptor 1
+// of the process and ScenarioParameters::scenarioParameters; draws into DisplayProperties::renderer.
 #include "bench_support.h"
 
 #include <fcntl.h>
