@@ -375,7 +375,7 @@ class CallsByPixels {
 public:
     // False when a call with the same pixels is already in the set.
     bool insert(const ChronoCall_t& call) {
-        if (2 * (used + 1) > slots.size()) grow();
+        if (2 * (used + 1) > mask + 1) grow();
         Slot_t& slot = slots[find(call)];
         if (slot.kind != emptyKind) return false;
         slot = {call.kind, call.rect};
@@ -398,7 +398,6 @@ private:
     }
     // The slot holding the call's pixels, or the empty slot where they would go.
     size_t find(const ChronoCall_t& call) const {
-        const size_t mask = slots.size() - 1;
         for (size_t i = hash(call.kind, call.rect) & mask;; i = (i + 1) & mask) {
             const Slot_t& s = slots[i];
             if (s.kind == emptyKind || (s.kind == call.kind && s.rect.x == call.rect.x && s.rect.y == call.rect.y &&
@@ -409,9 +408,9 @@ private:
     void grow() {
         std::vector<Slot_t> old(2 * slots.size(), Slot_t{emptyKind, {}});
         old.swap(slots);
+        mask = slots.size() - 1;
         for (const Slot_t& s : old) {
             if (s.kind == emptyKind) continue;
-            const size_t mask = slots.size() - 1;
             size_t i = hash(s.kind, s.rect) & mask;
             while (slots[i].kind != emptyKind) i = (i + 1) & mask;
             slots[i] = s;
@@ -419,6 +418,7 @@ private:
     }
 
     std::vector<Slot_t> slots = std::vector<Slot_t>(1024, Slot_t{emptyKind, {}});
+    size_t mask = 1023;  // slots.size() - 1
     size_t used = 0;
 };
 
