@@ -276,6 +276,7 @@ TEST(ChronoEvents, IndexFindsExactlyTheEventsMeetingASpan) {
         const simulationTime_t high = low + static_cast<simulationTime_t>(random() % (q % 2 == 0 ? 100 : 100000));
         std::vector<uint32_t> found;
         findEventsMeeting(index, low, high, found);
+        EXPECT_GE(countEventsNear(index, low, high), found.size());  // what a frame's choice of method relies on
         std::sort(found.begin(), found.end());
         std::vector<uint32_t> expected;
         for (uint32_t p = 0; p < events.size(); p++) {

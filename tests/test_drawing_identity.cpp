@@ -308,6 +308,34 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
     }
 }
 
+// Overlapping events drawn on one column each, once without pulses that meet (A and B) and once with (C and D):
+// the second frame, drawn with what the first taught the index, must show the same marks.
+TEST_P(DrawingIdentity, ChronogramFramesDrawnAgainKeepTheirCollisionMarks) {
+    const auto event = [](int32_t id, const char* type, simulationTime_t start, int32_t transmitter) {
+        return EventInfo_t{id, type, start, start + packetDuration(100, 10, 2), 10, 2, transmitter};
+    };
+    Data::vectEventInfo = {{0, "s", 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2},
+                           event(1, "r", 500000, 0), event(2, "c", 500200, 1),
+                           event(3, "r", 2000000, 0), event(4, "i", 2000050, 4)};
+    Data::verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+    Data::othersNodesToDisplayVector = {0, 1, 4};
+    DisplayProperties::windowWidth = canvasWidth;
+    buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+    const ChronoFrame_t frame = chronoFrame(0, 4000000, canvasWidth, 100, true);
+    DisplayProperties::zoom = frame.zoom;
+    for (const char* pass : {"first", "second"}) {
+        clear(0);
+        drawChronogramFrame(frame);
+        const std::vector<uint32_t> got = readBack();
+        const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth];
+        int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);
+        clear(0);
+        drawStraightforwardChronogramFrame(frame, shade);
+        const std::vector<uint32_t> expected = readBack();
+        ASSERT_TRUE(got == expected) << pass << " frame: " << firstDifference(got, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextureAndWindow, DrawingIdentity, testing::Values(Surface_t::TEXTURE, Surface_t::WINDOW),
                          [](const testing::TestParamInfo<Surface_t>& info) {
                              return std::string(info.param == Surface_t::TEXTURE ? "Texture" : "Window");

@@ -174,6 +174,16 @@ void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index
         index.classes.push_back(std::move(c));
     }
     index.overlapsAnother = overlapFlags(events);
+    index.pulsesMeet.assign(events.size(), EventIndex_t::PULSES_UNKNOWN);
+}
+
+size_t countEventsNear(const EventIndex_t& index, simulationTime_t low, simulationTime_t high) {
+    size_t count = 0;
+    for (const EventSpanClass_t& c : index.classes) {
+        const auto from = std::lower_bound(c.lows.begin(), c.lows.end(), earliestLow(low, c.longestSpan));
+        count += static_cast<size_t>(std::upper_bound(from, c.lows.end(), high) - from);
+    }
+    return count;
 }
 
 void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,

@@ -98,16 +98,15 @@ bool isEventVisible(simulationTime_t startDate, simulationTime_t endDate, simula
 void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_t& index, simulationTime_t viewStart,
                        simulationTime_t viewEnd, std::vector<uint32_t>& visible) {
     visible.clear();
-    // A visible event's span meets the window (it covers it, or one of its dates lies inside).
-    findEventsMeeting(index, viewStart, viewEnd, visible);
-    if (visible.size() > events.size() / 8) {
+    if (countEventsNear(index, viewStart, viewEnd) > events.size() / 8) {
         // A wide window: one pass over the events in vector order costs less than sorting the many found.
-        visible.clear();
         for (size_t p = 0; p < events.size(); p++)
             if (isEventVisible(events[p].startDate, events[p].endDate, viewStart, viewEnd))
                 visible.push_back(static_cast<uint32_t>(p));
         return;
     }
+    // A visible event's span meets the window (it covers it, or one of its dates lies inside).
+    findEventsMeeting(index, viewStart, viewEnd, visible);
     visible.erase(std::remove_if(visible.begin(), visible.end(),
                                  [&](uint32_t p) {
                                      return !isEventVisible(events[p].startDate, events[p].endDate, viewStart, viewEnd);
@@ -370,40 +369,52 @@ ChronoCall_t lineCall(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SDL_Color 
 }
 
 // A set of calls compared by their pixels (kind and rectangle; the colour aside): open addressing with linear
-// probing in a table of a power-of-two size, doubled when half full. A frame asks it a few times per event.
+// probing in a table of a power-of-two size, doubled when half full. A frame asks it a few times per event,
+// mostly for calls just met again (the events of a wide window pile up on few pixels): a small direct-mapped
+// table of calls known to be in the set answers those without reaching into the large one.
 class CallsByPixels {
 public:
     // False when a call with the same pixels is already in the set.
     bool insert(const ChronoCall_t& call) {
+        const size_t h = hash(call);
+        Slot_t& recentSlot = recent[h & recentMask];
+        if (samePixels(recentSlot, call)) return false;
         if (2 * (used + 1) > mask + 1) grow();
-        Slot_t& slot = slots[find(call)];
+        Slot_t& slot = slots[find(call, h)];
+        recentSlot = {call.kind, call.rect};
         if (slot.kind != emptyKind) return false;
-        slot = {call.kind, call.rect};
+        slot = recentSlot;
         used++;
         return true;
     }
-    bool contains(const ChronoCall_t& call) const { return slots[find(call)].kind != emptyKind; }
+    bool contains(const ChronoCall_t& call) const {
+        const size_t h = hash(call);
+        return samePixels(recent[h & recentMask], call) || slots[find(call, h)].kind != emptyKind;
+    }
 
 private:
     static constexpr int32_t emptyKind = -1;
+    static constexpr size_t recentMask = 1023;
     struct Slot_t {
         int32_t kind;
         SDL_Rect rect;
     };
 
-    static size_t hash(int32_t kind, const SDL_Rect& r) {
-        uint64_t h = static_cast<uint32_t>(kind);
-        for (int32_t v : {r.x, r.y, r.w, r.h}) h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
+    static size_t hash(const Slot_t& s) {
+        uint64_t h = static_cast<uint32_t>(s.kind);
+        for (int32_t v : {s.rect.x, s.rect.y, s.rect.w, s.rect.h})
+            h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
         return static_cast<size_t>(h ^ (h >> 29));
     }
-    // The slot holding the call's pixels, or the empty slot where they would go.
-    size_t find(const ChronoCall_t& call) const {
-        for (size_t i = hash(call.kind, call.rect) & mask;; i = (i + 1) & mask) {
-            const Slot_t& s = slots[i];
-            if (s.kind == emptyKind || (s.kind == call.kind && s.rect.x == call.rect.x && s.rect.y == call.rect.y &&
-                                        s.rect.w == call.rect.w && s.rect.h == call.rect.h))
-                return i;
-        }
+    static size_t hash(const ChronoCall_t& call) { return hash(Slot_t{call.kind, call.rect}); }
+    static bool samePixels(const Slot_t& s, const ChronoCall_t& call) {
+        return s.kind == call.kind && s.rect.x == call.rect.x && s.rect.y == call.rect.y && s.rect.w == call.rect.w &&
+               s.rect.h == call.rect.h;
+    }
+    // The slot holding the call's pixels, or the empty slot where they would go; h is the call's hash.
+    size_t find(const ChronoCall_t& call, size_t h) const {
+        for (size_t i = h & mask;; i = (i + 1) & mask)
+            if (slots[i].kind == emptyKind || samePixels(slots[i], call)) return i;
     }
     void grow() {
         std::vector<Slot_t> old(2 * slots.size(), Slot_t{emptyKind, {}});
@@ -411,7 +422,7 @@ private:
         mask = slots.size() - 1;
         for (const Slot_t& s : old) {
             if (s.kind == emptyKind) continue;
-            size_t i = hash(s.kind, s.rect) & mask;
+            size_t i = hash(s) & mask;
             while (slots[i].kind != emptyKind) i = (i + 1) & mask;
             slots[i] = s;
         }
@@ -420,6 +431,7 @@ private:
     std::vector<Slot_t> slots = std::vector<Slot_t>(1024, Slot_t{emptyKind, {}});
     size_t mask = 1023;  // slots.size() - 1
     size_t used = 0;
+    std::vector<Slot_t> recent = std::vector<Slot_t>(recentMask + 1, Slot_t{emptyKind, {}});
 };
 
 // The calls of the frame, gathered from its last event back to its first: a call whose pixels a later call
@@ -439,8 +451,7 @@ public:
         if (detail != MarkDetail_t::NONE) {
             const bool lines = collisionLinesCouldShow(e, detail), tick = tickCouldShow();
             if (lines || tick) {
-                findOverlapMarks(e, Data::vectEventInfo, Data::eventIndex, frame.pulseDuration,
-                                 lines ? detail : MarkDetail_t::TICK, candidates, marks);
+                findMarks(position, e, lines ? detail : MarkDetail_t::TICK);
                 computeEventDraw(e, row, shade, frame, marks, draw);
             }
         }
@@ -470,6 +481,26 @@ public:
     }
 
 private:
+    // The marks of the event at `position`, another event being known to overlap it or not known not to, from
+    // what the index knows where it can. With detail ANY every pulse start of the event lies on one column: its
+    // start date stands for whichever pulse meets another.
+    void findMarks(uint32_t position, const EventInfo_t& e, MarkDetail_t detail) {
+        EventIndex_t& index = Data::eventIndex;
+        const bool overlapKnown = position < index.overlapsAnother.size() && position < index.pulsesMeet.size();
+        if (overlapKnown && (detail == MarkDetail_t::TICK ||
+                             (detail == MarkDetail_t::ANY && index.pulsesMeet[position] != EventIndex_t::PULSES_UNKNOWN))) {
+            marks.overlapsAnother = true;
+            marks.pulseCollisions.clear();
+            if (detail == MarkDetail_t::ANY && index.pulsesMeet[position] == EventIndex_t::PULSES_MEET)
+                marks.pulseCollisions.push_back(e.startDate);
+            return;
+        }
+        findOverlapMarks(e, Data::vectEventInfo, index, frame.pulseDuration, detail, candidates, marks);
+        if (position < index.pulsesMeet.size() && detail != MarkDetail_t::TICK)
+            index.pulsesMeet[position] =
+                marks.pulseCollisions.empty() ? EventIndex_t::PULSES_APART : EventIndex_t::PULSES_MEET;
+    }
+
     void keep(const ChronoCall_t& call) {
         if (drawnLater.insert(call)) kept.push_back(call);
     }

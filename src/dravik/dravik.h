@@ -457,6 +457,10 @@ struct EventIndex_t {
     // not worked out: the index then knows nothing of overlaps (an event ends before it starts, or the event
     // identifiers are not the positions).
     std::vector<uint8_t> overlapsAnother;
+    // By position: whether a pulse of the event meets a pulse of another event (walkPulseTrains), as frames
+    // find it out: PULSES_UNKNOWN until one does.
+    enum : uint8_t { PULSES_UNKNOWN, PULSES_APART, PULSES_MEET };
+    std::vector<uint8_t> pulsesMeet;
 };
 
 void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index);
@@ -466,6 +470,9 @@ bool mayOverlapAnother(const EventIndex_t& index, uint32_t position);
 // class by class.
 void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,
                        std::vector<uint32_t>& found);
+// At least the number of events findEventsMeeting would find, at most a little more: the events of each class
+// whose earlier date lies where that class's search looks.
+size_t countEventsNear(const EventIndex_t& index, simulationTime_t low, simulationTime_t high);
 
 namespace Data {
 extern std::vector<EventInfo_t> vectEventInfo;  // kept events, in log order; never sorted
