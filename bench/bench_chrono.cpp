@@ -19,7 +19,8 @@ size_t visibleCount(const ChronoFrame_t& frame) {
 
 }  // namespace
 
-// Child: prints "kept loadCpu loadWall", then one line per window: "name visible fast straightforward".
+// Child: prints "kept loadCpu loadWall", then one line per window: "name|visible|first|later|straightforward",
+// the first redraw after the index was built, the best of the later ones, and the straightforward algorithm's.
 int benchChronoFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
@@ -50,11 +51,14 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         DisplayProperties::stepDuration = w.width;
         const ChronoFrame_t frame = currentChronoFrame();
         DisplayProperties::zoom = frame.zoom;
+        // The first redraw finds out which events' pulses meet another's; later ones remember it.
+        std::fill(Data::eventIndex.pulsesMeet.begin(), Data::eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
+        const double first = bestFrameTime(1, [&] { drawChronogramFrame(frame); });
         const double fast = bestFrameTime(7, [&] { drawChronogramFrame(frame); });
         int32_t shade = 100;
         const double straightforward =
             w.straightforward ? bestFrameTime(1, [&] { drawStraightforwardChronogramFrame(frame, shade); }) : 0;
-        fprintf(out, "%s|%zu|%.6f|%.6f\n", w.name, visibleCount(frame), fast, straightforward);
+        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f\n", w.name, visibleCount(frame), first, fast, straightforward);
     }
     return 0;
 }
@@ -79,17 +83,20 @@ int benchFigure4(const std::vector<std::string>& args) {
         if (end == std::string::npos) end = run.output.size();
         const std::string line = run.output.substr(from, end - from);
         from = end + 1;
-        const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
-        if (c == std::string::npos) continue;
+        const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1), d = line.find('|', c + 1);
+        if (d == std::string::npos) continue;
         const double visible = std::stod(line.substr(a + 1, b - a - 1));
-        const double fast = std::stod(line.substr(b + 1, c - b - 1)), straightforward = std::stod(line.substr(c + 1));
-        printRow(stdout, Row_t{std::string("4") + letter++,
-                               "redraw, " + line.substr(0, a) + ", " + formatCount(visible) + " visible",
-                               formatSeconds(fast),
+        const double first = std::stod(line.substr(b + 1, c - b - 1)), later = std::stod(line.substr(c + 1, d - c - 1));
+        const double straightforward = std::stod(line.substr(d + 1));
+        const std::string figure = std::string("4") + letter++;
+        printRow(stdout, Row_t{figure, "redraw, " + line.substr(0, a) + ", " + formatCount(visible) + " visible",
+                               formatSeconds(first),
                                straightforward > 0 ? "straightforward " + formatSeconds(straightforward)
                                                    : "straightforward: not run",
-                               straightforward > 0 ? formatFixed(straightforward / fast, 0) + "x faster" : "",
-                               "<= 50 ms", fast <= 0.050 ? "yes" : "no"});
+                               straightforward > 0 ? formatFixed(straightforward / first, 0) + "x faster" : "",
+                               "<= 50 ms", first <= 0.050 ? "yes" : "no"});
+        printRow(stdout, Row_t{"", "  the same, redrawn (pulse meetings known)", formatSeconds(later), "", "",
+                               "<= 50 ms", later <= 0.050 ? "yes" : "no"});
     }
     return 0;
 }
