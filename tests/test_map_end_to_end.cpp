@@ -282,3 +282,42 @@ TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
+
+// Four events within 807 fs of the largest time (2^63 - 1 fs), a step length of 2^63 - 1 fs and a first step of
+// 9223372036854775000 fs: the first window starts at that date and ends at the largest time instead of wrapping
+// to negative times; each of the two events at the largest time is a step of its own, whose window begins and
+// ends there; past the log, next enters empty steps at the largest time without a redraw, and going back walks
+// the same steps again. Nothing crashes or hangs, in the sanitizer build too.
+TEST_F(MapEndToEnd, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) {
+    const std::string largest = "9223372036854775807";
+    ASSERT_NO_FATAL_FAILURE(startViewer({"-D", fixturePath("map/largest-time"), "-s", largest, "--initialTimeSkip",
+                                         "9223372036854775000"}));
+    const std::string first = "rendering step 0 [ 9223372036854775000 , " + largest + " ], (2 events)\n";
+    const std::string lastStep = "[ " + largest + " , " + largest + " ], (1 events)\n";
+    const std::string empty = "loadStep [" + largest + ", " + largest + "]\n0 events loaded.\n";
+    press("n", "rendering step 1 " + lastStep, 1);
+    press("n", "rendering step 2 " + lastStep, 1);
+    press("n", empty, 1);
+    press("n", empty, 2);
+    press("p", empty, 3);
+    press("p", "rendering step 1 " + lastStep, 2);
+    press("p", "rendering step 0 " + lastStep, 1);
+    press("p", first, 2);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+
+    const std::string out = output();
+    const std::string full = "loadStep [" + largest + ", " + largest + "]\n1 events loaded.\n";
+    const std::string expected = "loadStep [0, 9223372036854775000]\n2 events loaded.\n" + first +  // start
+                                 full + "rendering step 1 " + lastStep +                            // n
+                                 full + "rendering step 2 " + lastStep +                            // n
+                                 empty + empty +                                                    // n, n
+                                 empty +                                                            // p
+                                 full + "rendering step 1 " + lastStep +                            // p
+                                 full + "rendering step 0 " + lastStep +                            // p
+                                 "loadStep [0, 9223372036854775000]\n2 events loaded.\n" + first;    // p
+    const size_t start = out.find("loadStep [");
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_EQ(out.substr(start), expected);
+    EXPECT_EQ(errors(), "");
+}

@@ -262,3 +262,102 @@ TEST(StepModel, InjectCountsTotalsAndReportsUnknownTypes) {
     EXPECT_EQ(step.histoTotal[1], 1);
     EXPECT_FALSE(step.vectGraphicNode[0].wasActive);
 }
+
+TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) {
+    const simulationTime_t largest = INT64_MAX;
+    struct Case_t {
+        std::string name;
+        simulationTime_t length, skip;
+        std::vector<Window_t> windows;  // entered by next from the first step, up to the first empty one
+        std::vector<Window_t> back;     // entered by going back from there
+    };
+    const std::vector<Event_t> events = {{"s", 9223372036854775000, 0},
+                                         {"r", 9223372036854775806, 1},
+                                         {"r", largest, 2},
+                                         {"r", largest, 0}};
+    const std::vector<Case_t> cases = {
+        // The first window, 9223372036854775000 fs long from that date, ends at the largest time.
+        {"longest step and first step",
+         largest, 9223372036854775000,
+         {{9223372036854775000, 9223372036854775000, 2}, {largest, largest, 1}, {largest, largest, 1},
+          {largest, largest, 0}},
+         {{largest, largest, 1}, {largest, largest, 1}, {9223372036854775000, 9223372036854775000, 2}}},
+        // On the grid of 1000 fs steps the first window starts at 9223372036854775000 fs; its end, 807 fs past
+        // the largest time, is cut there, so the events at the largest time fall into steps after it.
+        {"short steps",
+         1000, 0,
+         {{9223372036854775000, 1000, 2}, {largest, 1000, 1}, {largest, 1000, 1}, {largest, 1000, 0}},
+         {{largest, 1000, 1}, {largest, 1000, 1}, {9223372036854775000, 1000, 2}}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepData step = openSteps(events, c.length, c.skip);
+        testing::internal::CaptureStdout();
+        advanceStep(step, 0);
+        for (size_t i = 0; i < c.windows.size(); i++) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            expectWindow(step, c.windows[i]);
+            EXPECT_EQ(nextStepStart(step), largest);
+            // Every event lies inside its window, in one of its bins.
+            int binned = 0;
+            for (int count : step.histoTotal) binned += count;
+            EXPECT_EQ(binned, step.nbEvents);
+            if (i + 1 < c.windows.size()) {
+                EXPECT_EQ(advanceStep(step, nextStepStart(step)), c.windows[i + 1].events != 0);
+            }
+        }
+        // The two events at the largest time, in log order, one per step.
+        for (size_t i = 0; i < c.back.size(); i++) {
+            SCOPED_TRACE("back " + std::to_string(i));
+            EXPECT_TRUE(backStep(step));
+            expectWindow(step, c.back[i]);
+            if (i < 2) {
+                EXPECT_TRUE(step.vectGraphicNode[i == 0 ? 0 : 2].hasReceived);
+            }
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST(StepModel, StepLinesNearTheLargestTimeShowTheSaturatedWindow) {
+    StepData step = openSteps({{"r", 9223372036854775806, 1}, {"r", INT64_MAX, 2}}, INT64_MAX, 9223372036854775000);
+    testing::internal::CaptureStdout();
+    advanceStep(step, 0);
+    advanceStep(step, nextStepStart(step));
+    advanceStep(step, nextStepStart(step));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loadStep [0, 9223372036854775000]\n1 events loaded.\n"
+              "loadStep [9223372036854775807, 9223372036854775807]\n1 events loaded.\n"
+              "loadStep [9223372036854775807, 9223372036854775807]\n0 events loaded.\n");
+}
+
+TEST(StepModel, RetrieveStepOnAnEmptyTableRecordsTheFirstStepWhereTheReaderStands) {
+    StepData step = openSteps({{"r", 100, 0}, {"r", 1100, 1}}, 1000);
+    // The reader past the header block and the first event, as after a read of its own.
+    while (Data::output.readNextLine() != LogOutput::DATA) {
+    }
+    const int64_t position = Data::output.getFilePos();
+    ASSERT_EQ(stepIndex, 0u);
+    EXPECT_EQ(retrieveStep(), 0);
+    EXPECT_EQ(Data::output.getFilePos(), position);
+    EXPECT_EQ(stepIndex, 1u);
+    EXPECT_EQ(stepTable[0].time, 0);
+    EXPECT_EQ(stepTable[0].fpos, position);
+}
+
+TEST(StepModel, GoingBackBeforeAnyStepEntersTheFirstStep) {
+    StepData step = openSteps({{"r", 100, 0}, {"r", 1100, 1}}, 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(backStep(step));
+    expectWindow(step, {0, 1000, 1});
+    EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);
+    EXPECT_EQ(stepIndex, 1u);
+    // The table holds the first step as if the view had started with it.
+    EXPECT_TRUE(advanceStep(step, nextStepStart(step)));
+    expectWindow(step, {1000, 1000, 1});
+    EXPECT_TRUE(backStep(step));
+    expectWindow(step, {0, 1000, 1});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n1 events loaded.\n"
+              "loadStep [0, 1000]\n1 events loaded.\n");
+}

@@ -33,7 +33,12 @@ void recordStep(simulationTime_t startTime) {
         cout << "*** WARNING *** table is filled, going backwards does not work reliably anymore" << endl;
 }
 
+// Drops the table's last entry unless it is the only one, moves the reader to the position of the entry now last
+// and returns its start time (fs).
 simulationTime_t retrieveStep() {
+    // Nothing entered yet: going back enters the first step, at 0 fs from where the reader stands, as the map
+    // views enter it at their start; the table then holds that step as its only entry.
+    if (stepIndex == 0) recordStep(0);
     if (stepIndex > 1) stepIndex--;
     const steps& entry = stepTable[stepIndex - 1];
     Data::output.setFilePos(entry.fpos);
