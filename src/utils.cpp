@@ -22,6 +22,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
 
 using namespace std;
 using namespace tinyxml2;
@@ -40,6 +41,19 @@ namespace {
 
 [[noreturn]] void fatal(const string& message) {
     cerr << message << endl;
+    endProcess(1);
+}
+
+// What the process is doing that may ask for much memory at once, named by the message of a failed allocation;
+// empty when nothing in particular.
+string memoryUse;
+
+// The allocation failure handler of every program: a request the system refuses ends the process with a message
+// and status 1, where the unhandled failure would abort it. The message is written without allocating.
+void reportOutOfMemory() {
+    cerr << "*** ERROR *** out of memory";
+    if (!memoryUse.empty()) cerr << " while " << memoryUse;
+    cerr << endl;
     endProcess(1);
 }
 
@@ -90,6 +104,8 @@ struct ScenarioParameters::Options_t {
 
 void ScenarioParameters::initialize(int argc, char** argv, int program) {
     assert(scenarioParameters == nullptr);
+    // Every program starts here, before its first large allocation (the scenario's generated nodes).
+    set_new_handler(reportOutOfMemory);
     scenarioParameters = new ScenarioParameters(argc, argv, program);
 }
 
@@ -666,6 +682,15 @@ const int maxRejectedNormalDraws = 1000;
 // Square of a coordinate in nm², exact before the conversion: a 64-bit product overflows beyond about 3 m.
 double squared(distance_t v) { return static_cast<double>(static_cast<__int128>(v) * v); }
 
+// Room for all the nodes an area draws, asked for at once: a count beyond the memory (up to 2^31 - 1 nodes of
+// 24 bytes) ends the run at once with the area named, instead of after drawing as many nodes as fit.
+void reserveAreaNodes(vector<NodePosition>& nodes, int count, const string& area) {
+    if (count <= 0) return;
+    memoryUse = "placing the " + to_string(count) + " nodes of the area " + area;
+    nodes.reserve(static_cast<size_t>(count));
+    memoryUse.clear();
+}
+
 }  // namespace
 
 void NodesArea::addAreaFromXMLElement(XMLElement* _xmlElement) {
@@ -764,6 +789,7 @@ void NodesArea::drawNodes() {
     mt19937_64& g = *positionsRandomGenerator;
 
     if (shape == NodesAreaShape::RECTANGLE && distribution == NodesAreaDistribution::UNIFORM) {
+        reserveAreaNodes(nodes, nodesCount, describe());
         for (int i = 0; i < nodesCount; i++) {
             const distance_t px = drawX(g);
             const distance_t py = drawY(g);
@@ -771,8 +797,10 @@ void NodesArea::drawNodes() {
             nodes.emplace_back(px, py, pz);
         }
     } else if (shape == NodesAreaShape::RECTANGLE && distribution == NodesAreaDistribution::NORMAL) {
+        reserveAreaNodes(nodes, nodesCount, describe());
         drawNormalBox(normalX, normalY, normalZ);
     } else if (shape == NodesAreaShape::ELLIPSE && distribution == NodesAreaDistribution::UNIFORM && nodesCount > 0) {
+        reserveAreaNodes(nodes, nodesCount, describe());
         drawUniformEllipse(drawX, drawY, drawZ);
     }
 }

@@ -117,7 +117,9 @@ class ScenarioParameters {
 public:
     static ScenarioParameters* scenarioParameters;
 
-    // Builds the single instance; `program` is 0 for the simulator and anything else for the viewer.
+    // Builds the single instance; `program` is 0 for the simulator and anything else for the viewer. From then on
+    // an allocation the system refuses ends the process with "*** ERROR *** out of memory" on standard error
+    // (naming the area whose generated nodes did not fit, when that is the cause) and status 1.
     static void initialize(int argc, char** argv, int program);
 
     tinyxml2::XMLElement* getXMLRootNode() const { return XMLRootNode; }
