@@ -1,6 +1,7 @@
 // Hostile inputs, one table: missing files, directories in place of files, empty files, binary garbage, a
 // 100 MB line, a 1 MB header block, numbers beyond 64 bits, negative and huge node ids, times going
-// backwards, CRLF line ends, areas nested to the XML library's depth limit, a million nodes. Each run is
+// backwards and at the largest time, CRLF line ends, areas nested to the XML library's depth limit, areas of more
+// generated nodes than the memory holds (run with a limited address space), a million nodes. Each run is
 // written into a temporary directory by its case and run through a test program that stops after loading
 // (nodes listed) or goes on to read the whole events log as the map views or the chronogram do; each case
 // states the exact message lines or the outcome it must give, and the exit status. A few runs that get past
@@ -105,7 +106,17 @@ struct Case_t {
     // written (several lines at once when it holds line feeds).
     std::vector<std::string> out;
     std::vector<std::string> err;
+    // Run with its address space limited to memoryLimitKiB, so that a request beyond the memory is refused on any
+    // machine, at once.
+    bool limitedMemory = false;
 };
+
+const char* const memoryLimitKiB = "1048576";  // 1 GiB
+
+// A scenario whose world holds `content`.
+std::string worldOf(const std::string& content) {
+    return "<world sizeX_nm=\"1000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000\">" + content + "</world>";
+}
 
 const std::string replayOfStandard = "--- replayed 2 steps, 3 events, 3 in histograms, 3 node marks";
 
@@ -171,6 +182,51 @@ const Case_t cases[] = {
                              "sizeX_nm=\"1\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/></world>"));
      },
      {}, LOADING, 1, {}, {"*** ERROR: a nodes count must be specified when using uniform distribution\n"}},
+    {"AreaOfMoreNodesThanTheMemoryHoldsEndsTheRunWithAMessage",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText(worldOf("<area shape=\"rectangle\" distribution=\"uniform\" "
+                                                     "nodesCount=\"2147483647\" x_nm=\"0\" y_nm=\"0\" z_nm=\"0\" "
+                                                     "sizeX_nm=\"1\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/>")));
+     },
+     {}, LOADING, 1, {},
+     {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area RECTANGLE global(0,0,0) "
+      "local(0,0,0) size: 1 x 1 x 1\n"},
+     true},
+    {"GenericNodesBeyondTheMemoryEndTheRunWithAMessage",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText(worldOf("<genericNodes count=\"2147483647\" positionRNGSeed=\"1\"/>")));
+     },
+     {}, LOADING, 1, {},
+     {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area RECTANGLE global(0,0,0) "
+      "local(0,0,0) size: 1000 x 1000 x 1000\n"},
+     true},
+    {"EllipseOfMoreNodesThanTheMemoryHoldsEndsTheRunWithAMessage",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml", scenarioText(worldOf("<area shape=\"ellipse\" distribution=\"uniform\" "
+                                                     "nodesCount=\"2147483647\" x_nm=\"500\" y_nm=\"500\" "
+                                                     "z_nm=\"500\" sizeX_nm=\"100\" sizeY_nm=\"100\" "
+                                                     "sizeZ_nm=\"100\"/>")));
+     },
+     {}, LOADING, 1, {},
+     {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area ELLIPSE global(500,500,500) "
+      "local(500,500,500) size: 100 x 100 x 100\n"},
+     true},
+    {"NormalBoxOfMoreNodesThanTheMemoryHoldsEndsTheRunWithAMessage",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("scenario.xml",
+                scenarioText(worldOf("<area shape=\"rectangle\" distribution=\"normal\" nodesCount=\"2147483647\" "
+                                     "x_nm=\"0\" y_nm=\"0\" z_nm=\"0\" sizeX_nm=\"100\" sizeY_nm=\"100\" "
+                                     "sizeZ_nm=\"100\" meanX_nm=\"50\" meanY_nm=\"50\" meanZ_nm=\"50\" "
+                                     "deviationX_nm=\"10\" deviationY_nm=\"10\" deviationZ_nm=\"10\"/>")));
+     },
+     {}, LOADING, 1, {},
+     {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area RECTANGLE global(0,0,0) "
+      "local(0,0,0) size: 100 x 100 x 100\n"},
+     true},
     {"AreasNestedToTheDepthLimitAreRead",
      [](const Run_t& r) {
          r.standard();
@@ -337,6 +393,21 @@ const Case_t cases[] = {
                                                "1 -7 0 0 10 4 1 1\n");
      },
      {}, REPLAY, 0, {"--- replayed 2 steps, 4 events, 2 in histograms, 4 node marks"}, {}},
+    {"EventsAtTheLargestTimeEachGetAStepOfTheirOwn",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("s") + "0 9223372036854775000 0 0 10 4 1 1\n" + formatBlock("r") +
+                                  "1 9223372036854775806 1 0 10 4 1 1\n1 9223372036854775807 2 0 10 4 1 1\n"
+                                  "1 9223372036854775807 0 0 10 4 1 1\n");
+     },
+     {"-s", "9223372036854775807", "--initialTimeSkip", "9223372036854775000"}, REPLAY, 0,
+     {"loadStep [0, 9223372036854775000]\n2 events loaded.\n"
+      "loadStep [9223372036854775807, 9223372036854775807]\n1 events loaded.\n"
+      "loadStep [9223372036854775807, 9223372036854775807]\n1 events loaded.\n"
+      "loadStep [9223372036854775807, 9223372036854775807]\n0 events loaded.\n",
+      "--- replayed 3 steps, 4 events, 4 in histograms, 4 node marks; back at [9223372036854775000, "
+      "9223372036854775807) with 2 events\n"},
+     {}},
     {"EventsLogWithCrlfLineEndsIsRead",
      [](const Run_t& r) {
          r.standard();
@@ -397,11 +468,20 @@ class HostileInputs : public testing::TestWithParam<Case_t> {};
 
 TEST_P(HostileInputs, AnswersWithItsMessageOrOutcomeAndStatus) {
     const Case_t& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator ends the process with its own report when the system refuses a request, without
+    // calling the program's handler; it also needs far more address space than the limit leaves.
+    if (c.limitedMemory) GTEST_SKIP() << "the sanitizer build handles a refused allocation itself";
+#endif
     const Run_t run{makeTempDir()};
     c.write(run);
     std::vector<std::string> args{"-D", run.dir};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProcessResult_t result = runProgram(c.program == REPLAY ? REPLAY_ENTRY_BINARY : VIEWER_ENTRY_BINARY, args);
+    const std::string program = c.program == REPLAY ? REPLAY_ENTRY_BINARY : VIEWER_ENTRY_BINARY;
+    if (c.limitedMemory) {
+        args.insert(args.begin(), {"-c", std::string("ulimit -v ") + memoryLimitKiB + " && exec \"$0\" \"$@\"", program});
+    }
+    const ProcessResult_t result = runProgram(c.limitedMemory ? "/bin/sh" : program, args);
     EXPECT_EQ(result.status, c.status) << head(result.out) << head(result.err);
     for (const std::string& text : c.out)
         EXPECT_NE(result.out.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n" << head(result.out);
@@ -449,6 +529,14 @@ const MapCase_t mapCases[] = {
                                                  "1 -7 0 0 10 4 1 1\n");
      },
      {"loadStep [0, 1000000]\n2 events loaded.\n"}},
+    {"EventsAtTheLargestTimeShowTheirFirstStepEndingThere",
+     [](const Run_t& r) {
+         r.standard();
+         r.file("events.log", formatBlock("s") + "0 9223372036854775000 0 0 10 4 1 1\n" + formatBlock("r") +
+                                  "1 9223372036854775806 1 0 10 4 1 1\n1 9223372036854775807 2 0 10 4 1 1\n");
+     },
+     {"loadStep [0, 1000000]\n2 events loaded.\n",
+      "rendering step 0 [ 9223372036854000000 , 9223372036854775807 ], (2 events)\n"}},
     {"EmptyPositionsFileShowsAMapWithoutNodes",
      [](const Run_t& r) {
          r.standard();
@@ -463,6 +551,8 @@ const MapCase_t mapCases[] = {
 class HostileMap : public testing::TestWithParam<MapCase_t> {
 protected:
     void SetUp() override {
+        saveVariable("DISPLAY", display);
+        saveVariable("SDL_VIDEODRIVER", videoDriver);
         for (int attempt = 0; attempt < 20 && server < 0; attempt++) {
             const int number = 300 + (getpid() * 7 + attempt) % 3000;
             if (startServer(number)) setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
@@ -489,8 +579,10 @@ protected:
             dup2(quiet, 1);
             dup2(quiet, 2);
             const std::string display = ":" + std::to_string(number), fd = std::to_string(ready[1]);
+            // -noreset: the server would reset when its last client leaves (the check that it answers), and a
+            // program connecting meanwhile would find no server and draw off screen, without a window.
             execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -515,8 +607,28 @@ protected:
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
+        // The later tests of the process find the display and the video driver they started with.
+        restoreVariable("DISPLAY", display);
+        restoreVariable("SDL_VIDEODRIVER", videoDriver);
+    }
+    // An environment variable's value at the start of the test, and whether it was set.
+    struct SavedVariable_t {
+        bool set = false;
+        std::string value;
+    };
+    static void saveVariable(const char* name, SavedVariable_t& saved) {
+        const char* value = getenv(name);
+        saved.set = value != nullptr;
+        saved.value = saved.set ? value : "";
+    }
+    static void restoreVariable(const char* name, const SavedVariable_t& saved) {
+        if (saved.set)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
     }
     pid_t server = -1, viewer = -1;
+    SavedVariable_t display, videoDriver;
 };
 
 // The window of the program, found by its title: a visible one, or after 5 s (a loaded machine) any one; ""
