@@ -45,8 +45,10 @@ bool PrivateXServer::start() {
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: the server would reset whenever its last client leaves (a search for the window), and a program
+        // connecting meanwhile would find no server and draw off screen, without a window.
         execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+              "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -154,6 +156,37 @@ void requestClose(const std::string& displayName, const std::string& window) {
     XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
     XCloseDisplay(display);
 }
+
+namespace {
+
+// The X server of the test process (DISPLAY at its start) resets when its last client leaves, and refuses new
+// clients while it does. Without a client of its own, the process leaves the server with none each time a suite
+// shuts SDL down, and the next suite's connection fails every other time: SDL then falls back to drawing off
+// screen, in a window of another size. One connection held for the whole process keeps the server from
+// resetting. The first attempt may meet a server that the previous test process has just left: it is repeated
+// for up to 5 s.
+class HeldDisplayConnection : public testing::Environment {
+public:
+    void SetUp() override {
+        const char* name = getenv("DISPLAY");
+        if (name == nullptr) return;
+        for (int attempt = 0; attempt < 250 && display == nullptr; attempt++) {
+            display = XOpenDisplay(name);
+            if (display == nullptr) sleepMs(20);
+        }
+    }
+    void TearDown() override {
+        if (display != nullptr) XCloseDisplay(display);
+        display = nullptr;
+    }
+
+private:
+    Display* display = nullptr;
+};
+
+testing::Environment* const heldDisplayConnection = testing::AddGlobalTestEnvironment(new HeldDisplayConnection);
+
+}  // namespace
 
 void EndToEndTest::SetUp() { ASSERT_TRUE(xServer.start()) << "Xvfb did not start"; }
 

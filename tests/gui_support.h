@@ -1,7 +1,9 @@
 // Helpers of the end-to-end tests that drive the real dravik binary in an X server: a private Xvfb server per
 // test, the program started in the background with its output streams in files, its window found by title and
 // focused, keys pressed one at a time with a wait for their effect, the exit awaited with a timeout, and the
-// close request a window manager sends.
+// close request a window manager sends. The test process also holds one connection to the X server of its start
+// (DISPLAY) from the first test to the last, so that the server does not reset between two suites that open and
+// shut SDL down.
 #ifndef DRAVIK_GUI_SUPPORT_H
 #define DRAVIK_GUI_SUPPORT_H
 

@@ -2,7 +2,8 @@
 // colours of their activity, the legend, the display toggles (inactive nodes and the complementary colouring
 // change the legend only, the static layer staying as built), the camera keys and mouse drag, and the step keys
 // with their step counter.
-// Input is queued with SDL_PushEvent and handled by glProcessSDLEvent; frames are read back after redraw.
+// Input is queued with SDL_PushEvent and handled by glProcessSDLEvent; each redraw goes into a colour buffer of
+// the window's size, which keeps the frame after it is presented, and is read back from there.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -103,6 +104,7 @@ protected:
     StepData step;
     unsigned long currentStep = 0;
     GlFilters_t savedFilters{};
+    FrameCapture_t capture;
 
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests draw into an X display; run them under xvfb-run";
@@ -122,10 +124,13 @@ protected:
         step.startTime = 0;
         step.stepDuration = 1000000;
         step.nbEvents = 6;
+        ASSERT_TRUE(startFrameCapture(capture, width, height));
     }
 
     void TearDown() override {
+        stopFrameCapture(capture);
         renderer.closeWindow();
+        forgetSdlRenderer();
         setFilters(savedFilters);
     }
 
@@ -164,10 +169,7 @@ protected:
         Frame_t frame;
         frame.width = width;
         frame.height = height;
-        frame.rgba.resize(static_cast<size_t>(width) * height * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+        frame.rgba = readCapturedFrame(capture);
         return frame;
     }
 

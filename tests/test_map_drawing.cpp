@@ -457,6 +457,13 @@ protected:
         SDL_SetRenderTarget(DisplayProperties::renderer, target);
     }
 
+    // The window's own surface is the target again for the suites that use the renderer after this one.
+    static void TearDownTestSuite() {
+        SDL_SetRenderTarget(DisplayProperties::renderer, nullptr);
+        if (target != nullptr) SDL_DestroyTexture(target);
+        target = nullptr;
+    }
+
     void SetUp() override {
         ASSERT_NE(target, nullptr) << SDL_GetError();
         computeWindowSize();

@@ -115,13 +115,20 @@ TEST(MapLayout, InitialiseSDLOpensTheWindowWithTheLayoutOfTheDesktop) {
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(TTF_FontHeight(DisplayProperties::font), TTF_FontHeight(reference));
     TTF_CloseFont(reference);
-    SDL_Quit();
+    quitSdl();
 }
 
 TEST(MapLayout, WithoutAVideoDriverTheMapEndsWithTheSDLInitError) {
+    // The driver the process started with comes back for the later tests.
+    const char* startDriver = getenv("SDL_VIDEODRIVER");
+    const bool hadDriver = startDriver != nullptr;
+    const std::string previousDriver = hadDriver ? startDriver : "";
     setenv("SDL_VIDEODRIVER", "nonexistent", 1);
     const ProcessResult_t r = runDravik({"-D", fixturePath("map/grid"), "-s", "1000"});
-    unsetenv("SDL_VIDEODRIVER");
+    if (hadDriver)
+        setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(r.status, 1);
     // The first step is read before the window opens.
     EXPECT_NE(r.out.find("loadStep [0, 1000]\n11 events loaded.\nSDL_Init Error: nonexistent not available\n"),

@@ -56,6 +56,8 @@ class MapLoop : public testing::Test {
 protected:
     void SetUp() override {
         testing::internal::CaptureStdout();
+        // No window of an earlier suite of the process: the events of its window would join the queue.
+        quitSdl();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         resetView();
@@ -71,7 +73,7 @@ protected:
 
     void TearDown() override {
         testing::internal::GetCapturedStdout();
-        SDL_Quit();
+        quitSdl();
     }
 
     // Pushes one key and handles the queue: whether a redraw was asked for.

@@ -1,6 +1,7 @@
 // The renderer drawing into a real X window (run under Xvfb): window size, DPI fallback, point layers where
 // the camera projects them, in their colours and blended, lazy uploads, text glyphs, the frame-rate label,
-// and the fatal start-up failures. Frames are read back from the back buffer after each redraw.
+// and the fatal start-up failures. Each redraw goes into a colour buffer of the window's size, which keeps the
+// frame after it is presented, and is read back from there.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 
 #include "renderer.h"
 #include "test_renderer_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -47,15 +49,12 @@ struct Frame_t {
     }
 };
 
-Frame_t readFrame(int width, int height)
+Frame_t readFrame(const FrameCapture_t& capture)
 {
     Frame_t frame;
-    frame.width = width;
-    frame.height = height;
-    frame.rgba.resize(static_cast<size_t>(width) * height * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    frame.width = capture.width;
+    frame.height = capture.height;
+    frame.rgba = readCapturedFrame(capture);
     return frame;
 }
 
@@ -79,6 +78,7 @@ protected:
     Renderer renderer;
     std::string startupOutput;  // standard output of createWindow
     int width = 0, height = 0;  // pixels
+    FrameCapture_t capture;
 
     void SetUp() override
     {
@@ -89,9 +89,15 @@ protected:
         width = renderer.getWindowSize().first;
         height = renderer.getWindowSize().second;
         renderer.resetView(cx, cy, 0, area, area);
+        ASSERT_TRUE(startFrameCapture(capture, width, height));
     }
 
-    void TearDown() override { renderer.closeWindow(); }
+    void TearDown() override
+    {
+        stopFrameCapture(capture);
+        renderer.closeWindow();
+        forgetSdlRenderer();
+    }
 
     // The camera matrix that resetView(cx, cy, 0, area, area) builds.
     Matrix sceneMatrix() const
@@ -109,7 +115,7 @@ protected:
     Frame_t redrawAndRead()
     {
         renderer.redraw();
-        return readFrame(width, height);
+        return readFrame(capture);
     }
 
     // Pixel of a text-space position.

@@ -1,9 +1,11 @@
 // Helpers of the renderer tests: where a matrix puts a world point, in normalised device coordinates and in
-// window pixels (x from the left, y from the bottom, as glReadPixels counts them).
+// window pixels (x from the left, y from the bottom, as glReadPixels counts them), and a colour buffer that
+// keeps the frames the renderer presents, to be read back.
 #ifndef DRAVIK_TEST_RENDERER_SUPPORT_H
 #define DRAVIK_TEST_RENDERER_SUPPORT_H
 
 #include <array>
+#include <vector>
 
 #include "renderer.h"
 
@@ -20,6 +22,53 @@ inline std::array<float, 2> projectToPixel(const Matrix& m, float x, float y, fl
 {
     const std::array<float, 3> ndc = projectToNdc(m, x, y, z);
     return {(ndc[0] + 1.0f) * 0.5f * width, (ndc[1] + 1.0f) * 0.5f * height};
+}
+
+// A colour buffer of the window's size (8 bits per channel) that the renderer draws into instead of the window
+// while it is bound. The window's back buffer has undefined contents once a frame is presented (the buffer swap
+// ends each redraw), while this buffer keeps the frame until the next one is drawn. The window's viewport and the
+// renderer's blending (by the source alpha only) give the same pixels in either.
+struct FrameCapture_t {
+    GLuint framebuffer = 0, colour = 0;
+    int width = 0, height = 0;  // pixels
+};
+
+// Makes the buffer in the current context and binds it for drawing and reading; false when it is not complete.
+inline bool startFrameCapture(FrameCapture_t& capture, int width, int height)
+{
+    capture.width = width;
+    capture.height = height;
+    glGenRenderbuffers(1, &capture.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, capture.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &capture.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, capture.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, capture.colour);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// The last frame drawn: width x height RGBA pixels, rows from the bottom.
+inline std::vector<unsigned char> readCapturedFrame(const FrameCapture_t& capture)
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(capture.width) * capture.height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, capture.framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, capture.width, capture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// Gives the window its drawing back and deletes the buffer, before the context goes; nothing when no buffer was
+// made (no context to call).
+inline void stopFrameCapture(FrameCapture_t& capture)
+{
+    if (capture.framebuffer == 0 && capture.colour == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &capture.framebuffer);
+    glDeleteRenderbuffers(1, &capture.colour);
+    capture = FrameCapture_t{};
 }
 
 #endif

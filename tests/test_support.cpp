@@ -1,5 +1,8 @@
-// Helpers shared by the test suites: process runner, temporary files, fresh parameter objects.
+// Helpers shared by the test suites: process runner, temporary files, fresh parameter objects, SDL shutdown, and
+// a new events reader for each test.
 #include "test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -7,8 +10,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
+#include "dravik/dravik.h"
 #include "utils.h"
 
 BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
@@ -136,3 +141,27 @@ std::string unwrapped(const std::string& text) {
     }
     return joined;
 }
+
+void forgetSdlRenderer() { DisplayProperties::renderer = nullptr; }
+
+void quitSdl() {
+    SDL_Quit();
+    forgetSdlRenderer();
+}
+
+namespace {
+
+// The program's events reader (Data::output) keeps the formats declared by every file it has opened, the first
+// declaration of an identifier winning, while each test's log declares its own: every test starts with a new
+// reader, so that what it reads does not depend on the tests run before it in the process.
+class FreshEventsReader : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        Data::output.~LogOutput();
+        new (&Data::output) LogOutput();
+    }
+};
+
+const bool freshEventsReaderAdded =
+    (testing::UnitTest::GetInstance()->listeners().Append(new FreshEventsReader), true);
+
+}  // namespace

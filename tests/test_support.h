@@ -1,5 +1,7 @@
 // Helpers shared by the test suites: running the real dravik binary with its two output streams kept
-// apart, temporary directories and files, and building a fresh parameter object inside the test process.
+// apart, temporary directories and files, building a fresh parameter object inside the test process, and
+// shutting SDL down at the end of a suite. Every test of the process also starts with a new events reader
+// (Data::output), whatever files the tests before it opened.
 #ifndef DRAVIK_TEST_SUPPORT_H
 #define DRAVIK_TEST_SUPPORT_H
 
@@ -45,6 +47,12 @@ std::string fixturePath(const std::string& relative);
 // The previous instance stays allocated (the process never frees it), so that pointers into it stay valid.
 ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args);
 ScenarioParameters* buildSimulatorParameters(const std::vector<std::string>& args);
+
+// Shuts SDL down and forgets the 2D views' renderer and its window, which went with it, so that a later suite of
+// the same process opens a new window instead of drawing through a freed renderer.
+void quitSdl();
+// The forgetting alone, after a call that shut SDL down by itself (the 3D renderer's closeWindow).
+void forgetSdlRenderer();
 
 // A help text with its wrapped lines joined again: each line feed and the indentation after it become one blank.
 std::string unwrapped(const std::string& text);
