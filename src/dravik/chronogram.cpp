@@ -401,10 +401,10 @@ private:
     };
 
     static size_t hash(const Slot_t& s) {
-        uint64_t h = static_cast<uint32_t>(s.kind);
-        for (int32_t v : {s.rect.x, s.rect.y, s.rect.w, s.rect.h})
-            h = (h ^ static_cast<uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
-        return static_cast<size_t>(h ^ (h >> 29));
+        const uint64_t xy = static_cast<uint64_t>(static_cast<uint32_t>(s.rect.x)) << 32 | static_cast<uint32_t>(s.rect.y);
+        const uint64_t wh = static_cast<uint64_t>(static_cast<uint32_t>(s.rect.w)) << 32 | static_cast<uint32_t>(s.rect.h);
+        const uint64_t h = (xy * 0x9E3779B97F4A7C15ULL) ^ ((wh + static_cast<uint32_t>(s.kind)) * 0xC2B2AE3D27D4EB4FULL);
+        return static_cast<size_t>(h ^ (h >> 32));
     }
     static size_t hash(const ChronoCall_t& call) { return hash(Slot_t{call.kind, call.rect}); }
     static bool samePixels(const Slot_t& s, const ChronoCall_t& call) {
@@ -528,6 +528,30 @@ private:
     std::vector<ChronoCall_t> kept;  // from the last call of the frame back to its first
 };
 
+// The rows of the transmitters during one frame: a table by node identifier when the identifiers are small and
+// the frame has more events than there are rows, the map otherwise.
+class TransmitterRows {
+public:
+    TransmitterRows(const std::map<int32_t, int32_t>& rowByNodeId, size_t events) : rowByNodeId(rowByNodeId) {
+        if (rowByNodeId.empty() || events < rowByNodeId.size()) return;
+        const int32_t lowest = rowByNodeId.begin()->first, highest = rowByNodeId.rbegin()->first;
+        if (lowest < 0 || highest >= denseLimit) return;
+        byId.assign(static_cast<size_t>(highest) + 1, 0);  // a node without a row is drawn on row 0
+        for (const auto& entry : rowByNodeId) byId[static_cast<size_t>(entry.first)] = entry.second;
+    }
+    int32_t operator()(int32_t transmitterId) const {
+        if (byId.empty()) return rowOfTransmitter(rowByNodeId, transmitterId);
+        return transmitterId >= 0 && static_cast<size_t>(transmitterId) < byId.size()
+                   ? byId[static_cast<size_t>(transmitterId)]
+                   : 0;
+    }
+
+private:
+    static constexpr int32_t denseLimit = 1 << 20;  // identifiers, so at most 4 MiB of table
+    const std::map<int32_t, int32_t>& rowByNodeId;
+    std::vector<int32_t> byId;
+};
+
 }  // namespace
 
 ChronoFrame_t currentChronoFrame() {
@@ -561,10 +585,10 @@ void drawChronogramFrame(const ChronoFrame_t& frame) {
     static std::vector<uint32_t> visible;
     findVisibleEvents(Data::vectEventInfo, Data::eventIndex, frame.viewStart, frame.viewEnd, visible);
     FrameCalls calls(frame);
+    const TransmitterRows rows(Data::verticalPositionByNodeIdMap, visible.size());
     for (size_t j = visible.size(); j-- > 0;) {
         const EventInfo_t& e = Data::vectEventInfo[visible[j]];
-        calls.addEventBackwards(visible[j], rowOfTransmitter(Data::verticalPositionByNodeIdMap, e.transmitterId),
-                                shadeAfter(shadeCounter, j));
+        calls.addEventBackwards(visible[j], rows(e.transmitterId), shadeAfter(shadeCounter, j));
     }
     calls.drawForwards();
     shadeCounter = shadeAfter(shadeCounter, visible.size());
