@@ -13,7 +13,8 @@ namespace {
 
 size_t visibleCount(const ChronoFrame_t& frame) {
     size_t n = 0;
-    for (const EventInfo_t& e : Data::vectEventInfo) n += isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);
+    for (const EventInfo_t& e : Data::vectEventInfo)
+        n += isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);
     return n;
 }
 
@@ -83,7 +84,8 @@ int benchFigure4(const std::vector<std::string>& args) {
         if (end == std::string::npos) end = run.output.size();
         const std::string line = run.output.substr(from, end - from);
         from = end + 1;
-        const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1), d = line.find('|', c + 1);
+        const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
+        const size_t d = line.find('|', c + 1);
         if (d == std::string::npos) continue;
         const double visible = std::stod(line.substr(a + 1, b - a - 1));
         const double first = std::stod(line.substr(b + 1, c - b - 1)), later = std::stod(line.substr(c + 1, d - c - 1));

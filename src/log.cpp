@@ -420,8 +420,9 @@ __attribute__((always_inline)) static inline void storeField(LogItem& item, cons
 
 // Records in `starts` the first bytes of the first `wanted` fields (runs of bytes other than the space) from `p`
 // to `end`, the byte before `p` being a space or not a field's first byte; returns how many it found (at most
-// `wanted`), writing up to fieldSlack - 1 more. Looks for field starts sixteen bytes at a time (one at a time without SSE2); the bytes read may
-// pass `end` by fifteen, inside the block's padding, and start one byte before `p`.
+// `wanted`), writing up to fieldSlack - 1 more. Looks for field starts sixteen bytes at a time (one at a time
+// without SSE2); the bytes read may pass `end` by fifteen, inside the block's padding, and start one byte
+// before `p`.
 static size_t indexFields(const char* p, const char* end, size_t wanted, const char** starts)
 {
     size_t found = 0;

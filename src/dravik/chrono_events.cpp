@@ -151,7 +151,8 @@ void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index
     for (size_t i = 0; i < events.size(); i++) {
         const EventInfo_t& e = events[i];
         const simulationTime_t low = std::min(e.startDate, e.endDate), high = std::max(e.startDate, e.endDate);
-        byClass[spanClass(static_cast<uint64_t>(high) - static_cast<uint64_t>(low))].push_back(static_cast<uint32_t>(i));
+        const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+        byClass[spanClass(span)].push_back(static_cast<uint32_t>(i));
     }
     index.eventCount = events.size();
     index.classes.clear();

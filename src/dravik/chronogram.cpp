@@ -400,10 +400,12 @@ private:
         SDL_Rect rect;
     };
 
+    static uint64_t pair(int32_t high, int32_t low) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | static_cast<uint32_t>(low);
+    }
     static size_t hash(const Slot_t& s) {
-        const uint64_t xy = static_cast<uint64_t>(static_cast<uint32_t>(s.rect.x)) << 32 | static_cast<uint32_t>(s.rect.y);
-        const uint64_t wh = static_cast<uint64_t>(static_cast<uint32_t>(s.rect.w)) << 32 | static_cast<uint32_t>(s.rect.h);
-        const uint64_t h = (xy * 0x9E3779B97F4A7C15ULL) ^ ((wh + static_cast<uint32_t>(s.kind)) * 0xC2B2AE3D27D4EB4FULL);
+        const uint64_t h = pair(s.rect.x, s.rect.y) * 0x9E3779B97F4A7C15ULL ^
+                           (pair(s.rect.w, s.rect.h) + static_cast<uint32_t>(s.kind)) * 0xC2B2AE3D27D4EB4FULL;
         return static_cast<size_t>(h ^ (h >> 32));
     }
     static size_t hash(const ChronoCall_t& call) { return hash(Slot_t{call.kind, call.rect}); }
@@ -461,7 +463,8 @@ public:
             keep(lineCall(x, collisionLineTop, x, collisionLineBottom, draw.colour));
         }
         if (draw.tick) keep(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
-        for (size_t k = draw.pulses.size(); k-- > 0;) keep(ChronoCall_t{ChronoCall_t::BOX, draw.pulses[k], draw.colour});
+        for (size_t k = draw.pulses.size(); k-- > 0;)
+            keep(ChronoCall_t{ChronoCall_t::BOX, draw.pulses[k], draw.colour});
         keep(ChronoCall_t{ChronoCall_t::OUTLINE, draw.outline, draw.colour});
     }
 
@@ -481,14 +484,15 @@ public:
     }
 
 private:
-    // The marks of the event at `position`, another event being known to overlap it or not known not to, from
-    // what the index knows where it can. With detail ANY every pulse start of the event lies on one column: its
-    // start date stands for whichever pulse meets another.
+    // The marks of the event at `position`, which another event may overlap (mayOverlapAnother), from what the
+    // index knows where it can. With detail ANY every pulse start of the event lies on one column: its start date
+    // stands for whichever pulse meets another.
     void findMarks(uint32_t position, const EventInfo_t& e, MarkDetail_t detail) {
         EventIndex_t& index = Data::eventIndex;
-        const bool overlapKnown = position < index.overlapsAnother.size() && position < index.pulsesMeet.size();
-        if (overlapKnown && (detail == MarkDetail_t::TICK ||
-                             (detail == MarkDetail_t::ANY && index.pulsesMeet[position] != EventIndex_t::PULSES_UNKNOWN))) {
+        // Whether the index knows that another event overlaps this one, and whether it knows if pulses meet.
+        const bool overlaps = position < index.overlapsAnother.size() && position < index.pulsesMeet.size();
+        const bool meetingKnown = overlaps && index.pulsesMeet[position] != EventIndex_t::PULSES_UNKNOWN;
+        if (detail == MarkDetail_t::TICK ? overlaps : detail == MarkDetail_t::ANY && meetingKnown) {
             marks.overlapsAnother = true;
             marks.pulseCollisions.clear();
             if (detail == MarkDetail_t::ANY && index.pulsesMeet[position] == EventIndex_t::PULSES_MEET)
@@ -529,13 +533,14 @@ private:
 };
 
 // The rows of the transmitters during one frame: a table by node identifier when the identifiers are small and
-// the frame has more events than there are rows, the map otherwise.
+// the frame has many events, the map otherwise.
 class TransmitterRows {
 public:
     TransmitterRows(const std::map<int32_t, int32_t>& rowByNodeId, size_t events) : rowByNodeId(rowByNodeId) {
         if (rowByNodeId.empty() || events < rowByNodeId.size()) return;
         const int32_t lowest = rowByNodeId.begin()->first, highest = rowByNodeId.rbegin()->first;
-        if (lowest < 0 || highest >= denseLimit) return;
+        // Filling the table must cost less than the lookups it saves.
+        if (lowest < 0 || highest >= denseLimit || static_cast<size_t>(highest) > 8 * events) return;
         byId.assign(static_cast<size_t>(highest) + 1, 0);  // a node without a row is drawn on row 0
         for (const auto& entry : rowByNodeId) byId[static_cast<size_t>(entry.first)] = entry.second;
     }
