@@ -16,16 +16,6 @@ namespace {
 ScenarioParameters* withoutValues = nullptr;  // the scenario alone
 ScenarioParameters* withValues = nullptr;     // the scenario and a complementary file "values.txt"
 
-ScenarioParameters* buildParameters(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ScenarioParameters::scenarioParameters = nullptr;
-    TCLAP::OptionalUnlabeledTracker::alreadyOptional() = false;
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), 1);
-    return ScenarioParameters::scenarioParameters;
-}
-
 struct Setup_t {
     std::string directory;
 };

@@ -16,16 +16,6 @@ const char* const stepSettings[][2] = {{"1000", "0"}, {"7", "350"}, {"150", "0"}
 ScenarioParameters* parameters[4];
 ScenarioParameters* chronogramParameters[2];  // every node's rows discovered, and listed rows
 
-ScenarioParameters* buildParameters(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ScenarioParameters::scenarioParameters = nullptr;
-    TCLAP::OptionalUnlabeledTracker::alreadyOptional() = false;
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), 1);
-    return ScenarioParameters::scenarioParameters;
-}
-
 void setUp(void* context) {
     const std::string& dir = *static_cast<std::string*>(context);
     for (int i = 0; i < 4; i++)
