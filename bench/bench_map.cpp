@@ -28,14 +28,7 @@ void markActivity(StepData& step) {
     step.startTime = 0;
     step.stepDuration = 1000000;
     step.nbEvents = static_cast<int32_t>(step.vectGraphicNode.size());
-    for (int b = 0; b < DisplayProperties::histoElemNumber; b++) {
-        step.histoIgnored[b] = b % 7;
-        step.histoCollisions[b] = b % 5;
-        step.histoReceptions[b] = b % 11;
-        step.histoTransmissions[b] = b % 3;
-        step.histoTotal[b] = step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] +
-                             step.histoTransmissions[b];
-    }
+    fillEveryHistogram(step);
 }
 
 

@@ -75,3 +75,14 @@ void drawStraightforwardChronogramFrame(const ChronoFrame_t& frame, int32_t& sha
         shade = nextShade(shade);
     }
 }
+
+void fillEveryHistogram(StepData& step) {
+    for (int b = 0; b < DisplayProperties::histoElemNumber; b++) {
+        step.histoIgnored[b] = b % 7;
+        step.histoCollisions[b] = b % 5;
+        step.histoReceptions[b] = b % 11;
+        step.histoTransmissions[b] = b % 3;
+        step.histoTotal[b] = step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] +
+                             step.histoTransmissions[b];
+    }
+}

@@ -1,13 +1,18 @@
 // The straightforward drawings that the viewer's faster ones must match pixel for pixel: the 2D map frame with
 // one filledCircleRGBA call per circle, and the chronogram drawn as its algorithm reads, every stored event
 // checked for visibility and every drawn event compared with every stored one, one primitive call per pulse
-// and per mark. Shared by the pixel comparison tests and the benchmarks (which time them as baselines).
+// and per mark, and the histograms of a busy step. Shared by the pixel comparison tests and the benchmarks (which
+// time the drawings as baselines).
 #ifndef DRAVIK_TESTS_REFERENCE_DRAWING_H
 #define DRAVIK_TESTS_REFERENCE_DRAWING_H
 
 #include <cstdint>
 
 #include "dravik/dravik.h"
+
+// Puts something in most bins of the step's five histograms (a different pattern in each), so that a frame
+// draws every kind of bar.
+void fillEveryHistogram(StepData& step);
 
 // drawMapFrame's frame with the nodes drawn one filledCircleRGBA call per circle.
 void drawStraightforwardMapFrame(const StepData& step, const MapFrame_t& frame);

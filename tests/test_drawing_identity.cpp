@@ -195,14 +195,7 @@ StepData busyStep(size_t count, std::mt19937& random) {
         node.complementaryBlue = static_cast<int32_t>(random() % 256);
         step.vectGraphicNode.push_back(node);
     }
-    for (int b = 0; b < DisplayProperties::histoElemNumber; b++) {
-        step.histoIgnored[b] = b % 7;
-        step.histoCollisions[b] = b % 5;
-        step.histoReceptions[b] = b % 11;
-        step.histoTransmissions[b] = b % 3;
-        step.histoTotal[b] = step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] +
-                             step.histoTransmissions[b];
-    }
+    fillEveryHistogram(step);
     return step;
 }
 
