@@ -130,6 +130,74 @@ TEST(ChronoView, PulseTrainWalk) {
     EXPECT_EQ(first, (std::vector<simulationTime_t>{0}));
 }
 
+namespace {
+
+// The walk one pulse at a time, as the rule reads: the reference for the walk that passes runs of pulses at once.
+void walkPulseByPulse(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t tp,
+                      std::vector<simulationTime_t>& marks, bool firstOnly) {
+    const uint64_t interval1 = static_cast<uint64_t>(pulseStart(0, 1, e.beta, tp));
+    const uint64_t interval2 = static_cast<uint64_t>(pulseStart(0, 1, p.beta, tp));
+    uint64_t start1 = static_cast<uint64_t>(e.startDate), start2 = static_cast<uint64_t>(p.startDate);
+    int64_t p1Count = 0, p2Count = 0;
+    const auto end = [tp](uint64_t start) {
+        simulationTime_t sum;
+        return __builtin_add_overflow(static_cast<simulationTime_t>(start), tp, &sum) ? INT64_MAX : sum;
+    };
+    while (p1Count < e.size && p2Count < p.size) {
+        const simulationTime_t b1Start = static_cast<simulationTime_t>(start1), b1End = end(start1);
+        const simulationTime_t b2Start = static_cast<simulationTime_t>(start2), b2End = end(start2);
+        if (b1End < b2Start) {
+            p1Count++;
+            start1 += interval1;
+            if (b2End < static_cast<simulationTime_t>(start1)) {
+                p2Count++;
+                start2 += interval2;
+            }
+        } else if (b2End < b1Start) {
+            p2Count++;
+            start2 += interval2;
+        } else {
+            marks.push_back(b1Start);
+            if (firstOnly) return;
+            p1Count++;
+            start1 += interval1;
+            p2Count++;
+            start2 += interval2;
+        }
+    }
+}
+
+}  // namespace
+
+// Random pairs of trains, short and long, slow and fast, touching and one fs apart, and some near the ends of
+// the time range (where no run is passed at once): the same marks as the walk one pulse at a time.
+TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
+    std::mt19937_64 random(99);
+    size_t withMarks = 0;
+    for (int i = 0; i < 200000; i++) {
+        const simulationTime_t tp = 1 + static_cast<simulationTime_t>(random() % 120);
+        const auto train = [&](int32_t id) {
+            EventInfo_t t{id, "r", static_cast<simulationTime_t>(random() % 20000), 0,
+                          static_cast<int32_t>(random() % 25), static_cast<int32_t>(random() % 70), 0};
+            if (random() % 50 == 0) t.startDate = INT64_MAX - static_cast<simulationTime_t>(random() % 100000);
+            if (random() % 50 == 0) t.beta = -t.beta;
+            t.endDate = t.startDate + 1;
+            return t;
+        };
+        const EventInfo_t e = train(0), p = train(1);
+        for (bool firstOnly : {false, true}) {
+            std::vector<simulationTime_t> got, expected;
+            walkPulseTrains(e, p, tp, got, firstOnly);
+            walkPulseByPulse(e, p, tp, expected, firstOnly);
+            ASSERT_EQ(got, expected) << "e at " << e.startDate << " beta " << e.beta << " size " << e.size
+                                     << ", p at " << p.startDate << " beta " << p.beta << " size " << p.size
+                                     << ", pulses of " << tp << " fs, first only " << firstOnly;
+            withMarks += !got.empty();
+        }
+    }
+    EXPECT_GT(withMarks, 20000u);  // the pairs meet often enough to test the marks, not only their absence
+}
+
 TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
     const std::vector<EventInfo_t> events = crowdedEvents();
     EventIndex_t index;

@@ -119,6 +119,29 @@ bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p) {
     return e.startDate <= p.endDate && e.endDate >= p.startDate;
 }
 
+namespace {
+
+// Whether every pulse of e starts and ends well inside the time range and the pulses move forward: the walk's
+// arithmetic then never wraps nor saturates, and runs of pulses can be passed in one step.
+bool pulsesMoveForwardInRange(const EventInfo_t& e, simulationTime_t pulseDuration) {
+    const __int128 limit = static_cast<__int128>(1) << 61;
+    const __int128 interval = static_cast<__int128>(e.beta) * pulseDuration;
+    const __int128 lastStart = e.startDate + static_cast<__int128>(std::max(e.size - 1, 0)) * interval;
+    return pulseDuration > 0 && pulseDuration < limit && interval > 0 && interval < limit && e.startDate > -limit &&
+           lastStart < limit;
+}
+
+// How many pulses of a train, from the one starting at `start` (fs) on, end before `limit` (fs): those with
+// start + k x interval + pulseDuration < limit, k >= 0, at most `remaining`. The first one does.
+int64_t pulsesEndingBefore(uint64_t start, uint64_t interval, simulationTime_t pulseDuration, simulationTime_t limit,
+                           int64_t remaining) {
+    const __int128 room = static_cast<__int128>(limit) - pulseDuration - static_cast<int64_t>(start);  // > 0
+    const __int128 count = (room - 1) / interval + 1;
+    return count < remaining ? static_cast<int64_t>(count) : remaining;
+}
+
+}  // namespace
+
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
                      std::vector<simulationTime_t>& marks, bool firstOnly) {
     const simulationTime_t tp = pulseDuration;
@@ -127,12 +150,22 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
     const uint64_t interval2 = static_cast<uint64_t>(pulseStart(0, 1, p.beta, tp));
     uint64_t start1 = static_cast<uint64_t>(e.startDate), start2 = static_cast<uint64_t>(p.startDate);
     int64_t p1Count = 0, p2Count = 0;
+    // Where nothing wraps, a run of pulses of one train that all end before the other train's current pulse
+    // starts is passed at once: those pulses meet nothing and move nothing else.
+    const bool passRuns = pulsesMoveForwardInRange(e, tp) && pulsesMoveForwardInRange(p, tp);
     while (p1Count < e.size && p2Count < p.size) {
         const simulationTime_t b1Start = static_cast<simulationTime_t>(start1);
         const simulationTime_t b1End = saturatingAdd(b1Start, tp);
         const simulationTime_t b2Start = static_cast<simulationTime_t>(start2);
         const simulationTime_t b2End = saturatingAdd(b2Start, tp);
         if (b1End < b2Start) {
+            // All but the last pulse of e's run: the step past the last one may move p's train on too.
+            const int64_t run = passRuns ? pulsesEndingBefore(start1, interval1, tp, b2Start, e.size - p1Count) : 1;
+            if (run > 1) {
+                p1Count += run - 1;
+                start1 += static_cast<uint64_t>(run - 1) * interval1;
+                continue;
+            }
             p1Count++;
             start1 += interval1;
             if (b2End < static_cast<simulationTime_t>(start1)) {
@@ -140,8 +173,9 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
                 start2 += interval2;
             }
         } else if (b2End < b1Start) {
-            p2Count++;
-            start2 += interval2;
+            const int64_t run = passRuns ? pulsesEndingBefore(start2, interval2, tp, b1Start, p.size - p2Count) : 1;
+            p2Count += run;
+            start2 += static_cast<uint64_t>(run) * interval2;
         } else {
             marks.push_back(b1Start);
             if (firstOnly) return;
