@@ -60,10 +60,6 @@ void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId) {
     rows.nextRow++;
 }
 
-bool isPacketEventKey(const std::string& key) {
-    return key.size() == 1 && (key[0] == 'r' || key[0] == 's' || key[0] == 'c' || key[0] == 'i');
-}
-
 EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId) {
     if (discoverRows && transmitterId != chronoNodeId && nodeId != chronoNodeId)
         return EventRole_t::DISCOVERS_TRANSMITTER;

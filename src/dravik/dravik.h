@@ -185,6 +185,8 @@ const uint32_t stepTableSize = 1000;
 extern steps stepTable[stepTableSize];
 extern uint32_t stepIndex;
 
+// Whether a line format key is that of a packet event: "s", "r", "c" or "i".
+bool isPacketEventKey(const std::string& key);
 // Histogram bin of an event at `time` in the window, or -1 when it falls outside the window.
 int histogramBin(simulationTime_t time, simulationTime_t startTime, simulationTime_t stepDuration);
 
@@ -198,6 +200,8 @@ simulationTime_t getStepStartTime(StepData& data, simulationTime_t firstEvent);
 simulationTime_t nextStepStart(const StepData& data);
 void loadStep(StepData& data);
 bool advanceStep(StepData& data, simulationTime_t startTime);
+// The console line of a step shown by either map view: "rendering step N [ start , end ], (n events)".
+void printStepLine(int stepNum, const StepData& data);
 bool backStep(StepData& data);
 
 // ============================================================================================================
@@ -431,7 +435,6 @@ enum class EventRole_t {
     DISCOVERS_TRANSMITTER, // between other nodes, while the rows are discovered from the log
     IGNORED
 };
-bool isPacketEventKey(const std::string& key);  // "s", "r", "c" or "i"
 EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId);
 
 // Duration of a time-spread on-off keyed packet, fs: `size` pulses of `pulseDuration` fs, the starts of two

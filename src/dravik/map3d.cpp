@@ -14,7 +14,6 @@
 //   - Drawing
 //   - Input handling
 //   - Loop
-#include <iostream>
 
 #include "dravik.h"
 
@@ -228,8 +227,7 @@ void glDrawNodes(Renderer& renderer, const StepData& step) {
 }
 
 void glRenderStep(Renderer& render, int stepNum, const StepData& data) {
-    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << nextStepStart(data)
-         << " ], (" << data.nbEvents << " events)" << endl;
+    printStepLine(stepNum, data);
     render.clearDynamicPoints();
     glDrawNodes(render, data);
 }

@@ -1,7 +1,7 @@
 // One frame of the 2D map: the nodes coloured by their activity in the step, the SLR zone and complementary
 // circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
 // The geometry and colours are computed first as draw records, then drawn. Reads the step and the view state
-// and display settings of DisplayProperties; draws to DisplayProperties::renderer; writes standard output.
+// and display settings of DisplayProperties; draws to DisplayProperties::renderer; prints the step line.
 // Keeps the pixel runs of each circle radius drawn so far.
 //
 // Sections:
@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 
 #include "dravik.h"
 
@@ -477,8 +476,7 @@ void drawCumulativeHisto(const histData& _vectTransmissions, const histData& _ve
 // ============================================================================================================
 
 void renderStep(int stepNum, const StepData& data) {
-    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << nextStepStart(data)
-         << " ], (" << data.nbEvents << " events)" << endl;
+    printStepLine(stepNum, data);
     drawMapFrame(data, currentMapFrame());
     SDL_RenderPresent(DisplayProperties::renderer);
 }

@@ -1,6 +1,7 @@
 // The step model of the map views: the events log cut into windows of simulated time, read forward from
 // the log reader's position and re-read backward through a table of (start time, file position) pairs.
-// Reads and seeks Data::output; writes the caller's StepData and the step table (stepTable, stepIndex).
+// Reads and seeks Data::output; writes the caller's StepData and the step table (stepTable, stepIndex), and
+// the step line of both map views to standard output.
 #include <iostream>
 
 #include "dravik.h"
@@ -9,6 +10,10 @@ using namespace std;
 
 steps stepTable[stepTableSize];
 uint32_t stepIndex = 0;
+
+bool isPacketEventKey(const std::string& key) {
+    return key.size() == 1 && (key[0] == 'r' || key[0] == 's' || key[0] == 'c' || key[0] == 'i');
+}
 
 int histogramBin(simulationTime_t time, simulationTime_t startTime, simulationTime_t stepDuration) {
     if (time < startTime) return -1;
@@ -135,7 +140,7 @@ void loadStep(StepData& data) {
         if (lineType == LogOutput::END_OF_FILE) break;
         if (lineType != LogOutput::DATA) continue;
         const string type = Data::output.currentLineFormatKey();
-        if (type.size() != 1 || (type[0] != 'r' && type[0] != 's' && type[0] != 'c' && type[0] != 'i')) continue;
+        if (!isPacketEventKey(type)) continue;
         const simulationTime_t time = Data::output.getLogItemLongValue("time");
         const int id = Data::output.getLogItemIntValue("nodeID");
         // The sum wraps in 32 bits, as the sender's counters do.
@@ -170,4 +175,9 @@ bool backStep(StepData& data) {
     data.startTime = startTime;
     loadStep(data);
     return data.nbEvents != 0;
+}
+
+void printStepLine(int stepNum, const StepData& data) {
+    cout << "rendering step " << stepNum << " [ " << data.startTime << " , " << nextStepStart(data) << " ], ("
+         << data.nbEvents << " events)" << endl;
 }
