@@ -6,6 +6,7 @@
 
 #include "bench.h"
 #include "bench_support.h"
+#include "parameters_support.h"
 #include "dravik/dravik.h"
 #include "reference_drawing.h"
 
@@ -25,7 +26,7 @@ size_t visibleCount(const ChronoFrame_t& frame) {
 int benchChronoFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
-    buildParameters({"-D", runDir, "--chrono", args.at(1)});
+    buildViewerParameters({"-D", runDir, "--chrono", args.at(1)});
     initialiseVisualizer(Data::vectGraphicNode);
     initialiseSDL();
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();

@@ -7,6 +7,7 @@
 
 #include "bench.h"
 #include "bench_support.h"
+#include "parameters_support.h"
 #include "dravik/dravik.h"
 
 namespace {
@@ -38,7 +39,7 @@ BareLayer_t bareLayer(const std::vector<Point>& points, float size) {
 // Child: prints "staticPoints dynamicPoints viewerFrame bareFrame" (s per frame).
 int benchGlFrames(const std::vector<std::string>& args) {
     FILE* out = keepTableOutput();
-    buildParameters({"-D", args.at(0)});
+    buildViewerParameters({"-D", args.at(0)});
     NodeVect nodes;
     initialiseVisualizer(nodes);
     // The first step of the run, as mainGLLoopMap starts.

@@ -7,6 +7,7 @@
 
 #include "bench.h"
 #include "bench_support.h"
+#include "parameters_support.h"
 #include "dravik/dravik.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::string eventsLog(const std::string& runDir) { return runDir + "/events.log"
 int benchChronoPass(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
-    buildParameters({"-D", runDir, "--chrono", "0"});
+    buildViewerParameters({"-D", runDir, "--chrono", "0"});
     Data::output.open(eventsLog(runDir));
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
     loadNodeEvents();
@@ -68,7 +69,7 @@ int benchStepping(const std::vector<std::string>& args) {
     const std::string& stepLength = args.at(1);
     const int backSteps = std::stoi(args.at(2));
     FILE* out = keepTableOutput();
-    buildParameters({"-D", runDir, "-s", stepLength});
+    buildViewerParameters({"-D", runDir, "-s", stepLength});
     NodeVect nodes;
     initialiseVisualizer(nodes);
     StepData step;

@@ -6,6 +6,7 @@
 
 #include "bench.h"
 #include "bench_support.h"
+#include "parameters_support.h"
 #include "dravik/dravik.h"
 #include "reference_drawing.h"
 
@@ -39,7 +40,7 @@ int benchMapFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     const int straightforwardRuns = std::stoi(args.at(1));
     FILE* out = keepTableOutput();
-    buildParameters({"-D", runDir, "--complementaryNodeFloatInfoFileName", "neighbours.txt"});
+    buildViewerParameters({"-D", runDir, "--complementaryNodeFloatInfoFileName", "neighbours.txt"});
     NodeVect nodes;
     initialiseVisualizer(nodes);
     initialiseSDL();

@@ -1,6 +1,6 @@
 // Shared helpers of the benchmark programs: clocks, measured child processes, the split between the viewer's
-// console output and the table, the parameter object, frame timing and table formatting. Writes descriptor 1
-// of the process and ScenarioParameters::scenarioParameters; draws into DisplayProperties::renderer.
+// console output and the table, frame timing and table formatting. Writes descriptor 1 of the process; draws
+// into DisplayProperties::renderer.
 #include "bench_support.h"
 
 #include <fcntl.h>
@@ -16,7 +16,6 @@
 #include <ctime>
 
 #include "dravik/dravik.h"
-#include "utils.h"
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -93,15 +92,6 @@ FILE* keepTableOutput() {
     close(null);
     setvbuf(table, nullptr, _IOLBF, 0);
     return table;
-}
-
-void buildParameters(const std::vector<std::string>& args) {
-    std::vector<std::string> words{"dravik"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), 1);
 }
 
 void printHeader(FILE* out) {

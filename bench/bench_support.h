@@ -1,7 +1,7 @@
 // Shared helpers of the benchmark programs: clocks, child processes measured by the kernel, the viewer's
-// console output kept apart from the benchmark's table, the viewer's parameters built from a run directory,
-// and the rows of the printed table. Writes the process's standard output descriptor (sent to /dev/null so
-// that the viewer's own console lines do not mix with the table) and the parameter singleton.
+// console output kept apart from the benchmark's table, frame timing, and the rows of the printed table.
+// Writes the process's standard output descriptor (sent to /dev/null so that the viewer's own console lines do
+// not mix with the table). The viewer's parameters come from the tests' parameters_support.h.
 #ifndef DRAVIK_BENCH_SUPPORT_H
 #define DRAVIK_BENCH_SUPPORT_H
 
@@ -39,9 +39,6 @@ FILE* keepTableOutput();
 // The least wall time of `runs` frames drawn by `draw` into the viewer's SDL renderer, each measured until the
 // renderer has executed every queued command (reading one pixel back needs the whole frame), s.
 double bestFrameTime(int runs, const std::function<void()>& draw);
-
-// Builds the viewer's parameter object from a command line given without the program name, as main does.
-void buildParameters(const std::vector<std::string>& args);
 
 // One row of the table: what was measured, its figure, the baseline measured in the same run, their ratio,
 // the target and whether it is met.

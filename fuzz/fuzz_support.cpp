@@ -1,6 +1,5 @@
 // The fuzz build's process exit: endProcess returns to the guarded run of the current input instead of
-// ending the process (it replaces the weak definition of the library), scratch file helpers and the
-// viewer parameter objects of the targets.
+// ending the process (it replaces the weak definition of the library), and scratch file helpers.
 #include "fuzz_support.h"
 
 #include <unistd.h>
@@ -85,15 +84,4 @@ void silenceMessages() {
     // Without a buffer a stream fails every output at once, and flushes nothing after it.
     std::cout.rdbuf(nullptr);
     std::cerr.rdbuf(nullptr);
-}
-
-ScenarioParameters* buildParameters(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    // The parser remembers, process-wide, that an optional positional argument was declared.
-    ScenarioParameters::scenarioParameters = nullptr;
-    TCLAP::OptionalUnlabeledTracker::alreadyOptional() = false;
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), 1);
-    return ScenarioParameters::scenarioParameters;
 }

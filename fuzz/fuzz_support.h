@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "utils.h"
 
 // Runs body(context) with the exit path armed. Returns true when the body returned normally, false when it
 // reached endProcess (a fatal error with its message, or a quit): `status` then holds the status the process
@@ -20,10 +17,6 @@
 // (it discards or rebuilds it), and memory owned by dropped frames is left behind, as at a real exit. For
 // that reason leak detection is off in fuzz runs (the viewer frees nothing by design either).
 bool runGuarded(void (*body)(void*), void* context, int& status);
-
-// A new viewer parameter object built from a command line (words[0] is the program name), as main builds it;
-// the objects built before stay valid. Sets ScenarioParameters::scenarioParameters to it.
-ScenarioParameters* buildParameters(std::vector<std::string> words);
 
 // A directory of this process for scratch files: inside $DRAVIK_FUZZ_SCRATCH when set, else on a memory file
 // system when there is one.

@@ -10,6 +10,7 @@
 
 #include "dravik/dravik.h"
 #include "fuzz_support.h"
+#include "parameters_support.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ struct Setup_t {
 
 void setUp(void* context) {
     const std::string& dir = static_cast<Setup_t*>(context)->directory;
-    withoutValues = buildParameters({"dravik", "-D", dir, "scenario.xml"});
-    withValues = buildParameters(
-        {"dravik", "-D", dir, "scenario.xml", "--complementaryNodeFloatInfoFileName", "values.txt"});
+    withoutValues = buildViewerParameters({"-D", dir, "scenario.xml"});
+    withValues = buildViewerParameters(
+        {"-D", dir, "scenario.xml", "--complementaryNodeFloatInfoFileName", "values.txt"});
 }
 
 struct Run_t {

@@ -7,6 +7,7 @@
 
 #include "dravik/dravik.h"
 #include "fuzz_support.h"
+#include "parameters_support.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ ScenarioParameters* chronogramParameters[2];  // every node's rows discovered, a
 void setUp(void* context) {
     const std::string& dir = *static_cast<std::string*>(context);
     for (int i = 0; i < 4; i++)
-        parameters[i] = buildParameters({"dravik", "-D", dir, "scenario.xml", "-s", stepSettings[i][0],
+        parameters[i] = buildViewerParameters({"-D", dir, "scenario.xml", "-s", stepSettings[i][0],
                                          "--initialTimeSkip", stepSettings[i][1]});
-    chronogramParameters[0] = buildParameters({"dravik", "-D", dir, "scenario.xml", "--chrono", "1"});
+    chronogramParameters[0] = buildViewerParameters({"-D", dir, "scenario.xml", "--chrono", "1"});
     chronogramParameters[1] =
-        buildParameters({"dravik", "-D", dir, "scenario.xml", "--chrono", "2", "--cn", "0", "--cn", "-5"});
+        buildViewerParameters({"-D", dir, "scenario.xml", "--chrono", "2", "--cn", "0", "--cn", "-5"});
 }
 
 // Upper bound of steps walked in one run, so that a run always ends.

@@ -95,33 +95,6 @@ std::string readFile(const std::string& path) {
 
 std::string fixturePath(const std::string& relative) { return std::string(FIXTURES_DIR) + "/" + relative; }
 
-namespace {
-
-ScenarioParameters* buildParameters(const std::vector<std::string>& args, int program) {
-    std::vector<std::string> words{"dravik"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    // Kept reachable: the process never frees a parameter object, and the leak checker must not see one.
-    static std::vector<ScenarioParameters*> previous;
-    previous.push_back(ScenarioParameters::scenarioParameters);
-    ScenarioParameters::scenarioParameters = nullptr;
-    // The parser library remembers process-wide that an optional positional argument was declared, and
-    // refuses a second declaration; a process that builds several parameter objects forgets it in between.
-    TCLAP::OptionalUnlabeledTracker::alreadyOptional() = false;
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), program);
-    return ScenarioParameters::scenarioParameters;
-}
-
-}  // namespace
-
-ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args) { return buildParameters(args, 1); }
-
-ScenarioParameters* buildSimulatorParameters(const std::vector<std::string>& args) {
-    return buildParameters(args, 0);
-}
-
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

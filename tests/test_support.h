@@ -1,5 +1,5 @@
 // Helpers shared by the test suites: running the real dravik binary with its two output streams kept
-// apart, temporary directories and files, building a fresh parameter object inside the test process, and
+// apart, temporary directories and files, fresh parameter objects (parameters_support.h), and
 // shutting SDL down at the end of a suite. Every test of the process also starts with a new events reader
 // (Data::output), whatever files the tests before it opened.
 #ifndef DRAVIK_TEST_SUPPORT_H
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class ScenarioParameters;
+#include "parameters_support.h"
 
 struct ProcessResult_t {
     std::string out;  // standard output
@@ -43,10 +43,6 @@ void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 std::string fixturePath(const std::string& relative);
 
-// Builds the parameter object as the viewer does, from a command line given without the program name.
-// The previous instance stays allocated (the process never frees it), so that pointers into it stay valid.
-ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args);
-ScenarioParameters* buildSimulatorParameters(const std::vector<std::string>& args);
 
 // Shuts SDL down and forgets the 2D views' renderer and its window, which went with it, so that a later suite of
 // the same process opens a new window instead of drawing through a freed renderer.
