@@ -1,31 +1,25 @@
 // The straightforward map and chronogram drawings used as references by the pixel tests and the benchmarks.
-// Reads the step given, Data::vectEventInfo, Data::verticalPositionByNodeIdMap, othersNodesToDisplayVector and
-// the chronogram node of the scenario; draws to DisplayProperties::renderer.
+// Reads the step or the chronogram data given and the chronogram node of the scenario; draws to the window
+// given.
 #include "reference_drawing.h"
 
 #include <vector>
 
-namespace {
-
-SDL_Renderer* renderer() { return DisplayProperties::renderer; }
-
-}  // namespace
-
-void drawStraightforwardMapFrame(const StepData& step, const MapFrame_t& frame) {
-    SDL_SetRenderDrawColor(renderer(), 255, 255, 255, 255);
-    SDL_RenderClear(renderer());
-    drawCirclesOneByOne(nodeCircles(step, frame));
-    drawDrawingModesStates(frame);
+void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step, const MapFrame_t& frame) {
+    SDL_SetRenderDrawColor(window.renderer, 255, 255, 255, 255);
+    SDL_RenderClear(window.renderer);
+    drawCirclesOneByOne(window.renderer, nodeCircles(step, frame));
+    drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
-    drawHisto(step.histoIgnored, place.ignored.x, place.ignored.y, SDL_Color{180, 180, 0, 255}, step.nbIgnored);
-    drawHisto(step.histoCollisions, place.collisions.x, place.collisions.y, SDL_Color{180, 0, 0, 255},
+    drawHisto(window, step.histoIgnored, place.ignored.x, place.ignored.y, SDL_Color{180, 180, 0, 255},
+              step.nbIgnored);
+    drawHisto(window, step.histoCollisions, place.collisions.x, place.collisions.y, SDL_Color{180, 0, 0, 255},
               step.nbCollisions);
-    drawHisto(step.histoReceptions, place.receptions.x, place.receptions.y, SDL_Color{0, 180, 0, 255},
+    drawHisto(window, step.histoReceptions, place.receptions.x, place.receptions.y, SDL_Color{0, 180, 0, 255},
               step.nbReceptions);
-    drawHisto(step.histoTransmissions, place.transmissions.x, place.transmissions.y, SDL_Color{0, 0, 180, 255},
-              step.nbTransmissions);
-    drawCumulativeHisto(step.histoTransmissions, step.histoReceptions, step.histoCollisions, step.histoIgnored,
-                        step.histoTotal, place.cumulative.x, place.cumulative.y, step.nbEventsTotal);
+    drawHisto(window, step.histoTransmissions, place.transmissions.x, place.transmissions.y,
+              SDL_Color{0, 0, 180, 255}, step.nbTransmissions);
+    drawCumulativeHisto(window, step, place.cumulative.x, place.cumulative.y);
 }
 
 namespace {
@@ -35,49 +29,52 @@ int32_t xOf(simulationTime_t t, const ChronoFrame_t& frame) {
 }
 
 // One event: its outline, one box per pulse, and its marks against every stored event.
-void drawStraightforwardEvent(const EventInfo_t& e, const ChronoFrame_t& frame, int32_t shade) {
-    const int32_t yBase = 25 * rowOfTransmitter(Data::verticalPositionByNodeIdMap, e.transmitterId);
+void drawStraightforwardEvent(SDL_Renderer* renderer, const ChronoData_t& data, const EventInfo_t& e,
+                              const ChronoFrame_t& frame, int32_t shade) {
+    const int32_t yBase = 25 * rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId);
     const SDL_Color colour = eventColour(e.type, shade);
-    SDL_SetRenderDrawColor(renderer(), colour.r, colour.g, colour.b, colour.a);
+    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
     const SDL_Rect outline{xOf(e.startDate, frame), yBase + 2, clampToInt(spanWidth(e.startDate, e.endDate, frame.zoom)),
                            16};
-    SDL_RenderDrawRect(renderer(), &outline);
+    SDL_RenderDrawRect(renderer, &outline);
     const int32_t pulseWidth = clampToInt(std::max<int64_t>(1, spanWidth(0, frame.pulseDuration, frame.zoom)));
     for (int32_t i = 0; i < e.size; i++) {
         const SDL_Rect pulse{xOf(pulseStart(e.startDate, i, e.beta, frame.pulseDuration), frame), yBase + 6, pulseWidth,
                              10};
-        SDL_RenderFillRect(renderer(), &pulse);
+        SDL_RenderFillRect(renderer, &pulse);
     }
     if (!frame.showCollisions) return;
     std::vector<simulationTime_t> marks;
-    for (const EventInfo_t& p : Data::vectEventInfo) {
+    for (const EventInfo_t& p : data.vectEventInfo) {
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
         const int32_t tickX = xOf(e.startDate, frame);
-        SDL_RenderDrawLine(renderer(), tickX, yBase, tickX, yBase + 10);
+        SDL_RenderDrawLine(renderer, tickX, yBase, tickX, yBase + 10);
         marks.clear();
         walkPulseTrains(e, p, frame.pulseDuration, marks);
-        for (simulationTime_t t : marks) SDL_RenderDrawLine(renderer(), xOf(t, frame), 20, xOf(t, frame), 200);
+        for (simulationTime_t t : marks) SDL_RenderDrawLine(renderer, xOf(t, frame), 20, xOf(t, frame), 200);
     }
 }
 
 }  // namespace
 
-void drawStraightforwardChronogramFrame(const ChronoFrame_t& frame, int32_t& shade) {
-    SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer());
+void drawStraightforwardChronogramFrame(const Window2d_t& window, const ChronoData_t& data, const ChronoFrame_t& frame,
+                                        int32_t& shade) {
+    SDL_Renderer* renderer = window.renderer;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
     const SDL_Color white = {255, 255, 255, 255};
     for (const ChronoLabel_t& label :
-         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), Data::othersNodesToDisplayVector))
-        drawText(label.x, label.y, label.text, white);
-    for (const EventInfo_t& e : Data::vectEventInfo) {
+         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), data.othersNodesToDisplayVector))
+        drawText(window, label.x, label.y, label.text, white);
+    for (const EventInfo_t& e : data.vectEventInfo) {
         if (!isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd)) continue;
-        drawStraightforwardEvent(e, frame, shade);
+        drawStraightforwardEvent(renderer, data, e, frame, shade);
         shade = nextShade(shade);
     }
 }
 
 void fillEveryHistogram(StepData& step) {
-    for (int b = 0; b < DisplayProperties::histoElemNumber; b++) {
+    for (int b = 0; b < histoElemNumber; b++) {
         step.histoIgnored[b] = b % 7;
         step.histoCollisions[b] = b % 5;
         step.histoReceptions[b] = b % 11;

@@ -8,17 +8,19 @@
 
 #include <cstdint>
 
-#include "dravik/dravik.h"
+#include "dravik/chronogram.h"
+#include "dravik/map_drawing.h"
 
 // Puts something in most bins of the step's five histograms (a different pattern in each), so that a frame
 // draws every kind of bar.
 void fillEveryHistogram(StepData& step);
 
 // drawMapFrame's frame with the nodes drawn one filledCircleRGBA call per circle.
-void drawStraightforwardMapFrame(const StepData& step, const MapFrame_t& frame);
+void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step, const MapFrame_t& frame);
 
-// The chronogram of Data::vectEventInfo in `frame`, without its console line and present; `shade` is the shade
+// The chronogram of the data's events in `frame`, without its console line and present; `shade` is the shade
 // counter (0..154) of the first drawn event, and is left at the one after the last.
-void drawStraightforwardChronogramFrame(const ChronoFrame_t& frame, int32_t& shade);
+void drawStraightforwardChronogramFrame(const Window2d_t& window, const ChronoData_t& data, const ChronoFrame_t& frame,
+                                        int32_t& shade);
 
 #endif

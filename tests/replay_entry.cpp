@@ -4,30 +4,34 @@
 // events, and prints what it found in one "--- replayed" line.
 #include <iostream>
 
-#include "dravik/dravik.h"
+#include "dravik/chrono_events.h"
+#include "dravik/input_files.h"
+#include "dravik/step_model.h"
+#include "utils.h"
 
 int main(int argc, char** argv) {
     ScenarioParameters::initialize(argc, argv, 1);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    NodeVect nodes;
-    initialiseVisualizer(nodes);
-    std::cout << "--- loaded " << nodes.size() << " nodes" << std::endl;
+    const RunInputs_t inputs = initialiseVisualizer();
+    std::cout << "--- loaded " << inputs.vectGraphicNode.size() << " nodes" << std::endl;
     if (sp->getChronoNodeId() != -1) {
-        loadNodeEvents();
-        std::cout << "--- replayed " << Data::vectEventInfo.size() << " events, " << Data::othersNodesToDisplayVector.size()
+        LogOutput reader;
+        reader.open(inputs.eventsPath);
+        const ChronoData_t data = loadNodeEvents(reader);
+        std::cout << "--- replayed " << data.vectEventInfo.size() << " events, " << data.othersNodesToDisplayVector.size()
                   << " other rows" << std::endl;
         endProcess(0);
     }
-    StepData step;
-    step.vectGraphicNode = nodes;
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    const StepData& step = model.step();
     int64_t steps = 0, events = 0, marked = 0, binned = 0;
-    for (bool more = advanceStep(step, 0); more; more = advanceStep(step, nextStepStart(step))) {
+    for (bool more = model.advanceStep(0); more; more = model.advanceStep(nextStepStart(step))) {
         steps++;
         events += step.nbEvents;
         for (int32_t count : step.histoTotal) binned += count;
         for (const GraphicNode& n : step.vectGraphicNode) marked += n.wasActive ? 1 : 0;
     }
-    for (int i = 0; i < 3; i++) backStep(step);
+    for (int i = 0; i < 3; i++) model.backStep();
     std::cout << "--- replayed " << steps << " steps, " << events << " events, " << binned << " in histograms, "
               << marked << " node marks; back at [" << step.startTime << ", " << nextStepStart(step) << ") with "
               << step.nbEvents << " events" << std::endl;

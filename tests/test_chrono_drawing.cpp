@@ -3,7 +3,7 @@
 // collision lines, colours per type, labels, the row of a transmitter without one, and far-away events.
 #include <gtest/gtest.h>
 
-#include "dravik/dravik.h"
+#include "dravik/chronogram.h"
 #include "test_support.h"
 
 namespace {
@@ -23,41 +23,37 @@ const Pixel_t black = {0, 0, 0};
 class ChronoDrawing : public testing::Test {
 protected:
     void SetUp() override {
-        // One window per process, in chronogram mode on the fixture run (pulses of 100 fs, node 2).
-        if (DisplayProperties::renderer == nullptr) {
-            testing::internal::CaptureStdout();
-            buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-            initialiseSDL();
-            testing::internal::GetCapturedStdout();
-        }
-        ASSERT_NE(DisplayProperties::renderer, nullptr);
-        target = SDL_CreateTexture(DisplayProperties::renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+        // Chronogram mode on the fixture run (pulses of 100 fs, node 2), in the shared window.
+        testing::internal::CaptureStdout();
+        buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
+        view.window = testWindow();
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(view.window.renderer, nullptr);
+        target = SDL_CreateTexture(view.window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    canvasWidth, canvasHeight);
         ASSERT_NE(target, nullptr) << SDL_GetError();
-        SDL_SetRenderTarget(DisplayProperties::renderer, target);
-        DisplayProperties::windowWidth = canvasWidth;
-        DisplayProperties::chronoShowCollisions = true;
-        Data::verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
-        Data::othersNodesToDisplayVector = {0, 1, 4};
+        SDL_SetRenderTarget(view.window.renderer, target);
+        view.window.layout.windowWidth = canvasWidth;
+        data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+        data.othersNodesToDisplayVector = {0, 1, 4};
     }
 
     void TearDown() override {
-        SDL_SetRenderTarget(DisplayProperties::renderer, nullptr);
+        SDL_SetRenderTarget(view.window.renderer, nullptr);
         SDL_DestroyTexture(target);
     }
 
     // Draws the events in the window [start, start + duration] fs and reads the frame back; returns what
     // the frame printed.
     std::string drawFrame(const std::vector<EventInfo_t>& events, simulationTime_t start, simulationTime_t duration) {
-        Data::vectEventInfo = events;
-        buildEventIndex(Data::vectEventInfo, Data::eventIndex);
-        DisplayProperties::currentTime = start;
-        DisplayProperties::stepDuration = duration;
+        data.vectEventInfo = events;
+        buildEventIndex(data.vectEventInfo, data.eventIndex);
+        view.view = ChronoView_t{start, duration};
         testing::internal::CaptureStdout();
-        drawChronogram();
+        drawChronogram(view, data);
         const std::string printed = testing::internal::GetCapturedStdout();
         pixels.assign(canvasWidth * canvasHeight, 0);
-        SDL_RenderReadPixels(DisplayProperties::renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+        SDL_RenderReadPixels(view.window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                              canvasWidth * 4);
         return printed;
     }
@@ -75,13 +71,15 @@ protected:
         return false;
     }
 
+    ChronogramView_t view;
+    ChronoData_t data;
     SDL_Texture* target = nullptr;
     std::vector<uint32_t> pixels;
 };
 
 EventInfo_t packet(int32_t id, std::string type, int32_t transmitter, simulationTime_t start, int32_t beta,
                    int32_t size) {
-    return {id, type, start, start + packetDuration(100, beta, size), beta, size, transmitter};
+    return {id, eventKindOfKey(type), start, start + packetDuration(100, beta, size), beta, size, transmitter};
 }
 
 // The shade k of a drawn colour of this type.
@@ -145,7 +143,7 @@ TEST_F(ChronoDrawing, OverlapTicksAndPulseCollisionLine) {
     EXPECT_EQ(at(499, 100), black);
 
     // Without overlap marks only the boxes remain.
-    DisplayProperties::chronoShowCollisions = false;
+    view.chronoShowCollisions = false;
     drawFrame({packet(0, "s", 2, 2000, 10, 4), packet(1, "c", 1, 4300, 7, 3)}, 0, 10000);
     EXPECT_EQ(at(200, 0), black);
     EXPECT_EQ(at(430, 50), black);
@@ -191,7 +189,7 @@ TEST_F(ChronoDrawing, TransmitterWithoutRowIsDrawnOnRowZero) {
 
 TEST_F(ChronoDrawing, EventFarBeyondBothSidesAtHighZoomIsCutNotWrapped) {
     // 1000 pixels per fs; the outline runs from x = -10^18 to 10^18: only its top and bottom edges show.
-    const std::string printed = drawFrame({{0, "r", -1000000000000000LL, 1000000000000000LL, 1, 1, 0}}, 0, 1);
+    const std::string printed = drawFrame({{0, EventKind_t::RECEPTION, -1000000000000000LL, 1000000000000000LL, 1, 1, 0}}, 0, 1);
     EXPECT_EQ(printed, "Drawing [ 0; 1 ]  zoom:1000\n");
     const Pixel_t colour = at(0, 27);
     EXPECT_GE(shadeOf("r", colour), 0) << colour;

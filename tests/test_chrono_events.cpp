@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "dravik/dravik.h"
+#include "dravik/chronogram.h"
 #include "test_support.h"
 
 namespace {
@@ -19,8 +19,7 @@ struct Line_t {
     int node, transmitter, beta, size;
 };
 
-// An events log with the columns of the simulator's formats. The identifiers are unlike those of the other
-// suites: the one reader of the viewer keeps the first format of each identifier for good.
+// An events log with the columns of the simulator's formats.
 std::string eventLog(const std::vector<Line_t>& lines) {
     struct Format_t {
         int id;
@@ -80,6 +79,8 @@ std::string writeRun(const std::string& log) {
 
 struct Loaded_t {
     std::string out, err;  // what loading printed
+    ChronoData_t data;
+    simulationTime_t viewStart = -1;  // fs: where the chronogram's window starts
 };
 
 // Loads the events of a run as the chronogram mode does, from a fresh state.
@@ -90,17 +91,13 @@ Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string
     testing::internal::CaptureStdout();
     buildViewerParameters(args);
     testing::internal::GetCapturedStdout();
-    Data::vectEventInfo.clear();
-    Data::othersNodesToDisplaySet.clear();
-    Data::othersNodesToDisplayVector.clear();
-    Data::verticalPositionByNodeIdMap.clear();
-    DisplayProperties::chronoDisplayAllNodes = false;
-    DisplayProperties::currentTime = -1;
-    Data::output.open(dir + "/events.log");
+    LogOutput reader;
+    reader.open(dir + "/events.log");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    loadNodeEvents();
     Loaded_t loaded;
+    loaded.data = loadNodeEvents(reader);
+    loaded.viewStart = openChronogramView(Window2d_t{}).view.currentTime;
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
     return loaded;
@@ -108,14 +105,14 @@ Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string
 
 std::string describe(const EventInfo_t& e) {
     std::ostringstream text;
-    text << e.eventId << " " << e.type << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta << " size "
+    text << e.eventId << " " << eventKey(e.type) << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta << " size "
          << e.size << " from " << e.transmitterId;
     return text.str();
 }
 
-std::vector<std::string> keptEvents() {
+std::vector<std::string> keptEvents(const Loaded_t& loaded) {
     std::vector<std::string> described;
-    for (const EventInfo_t& e : Data::vectEventInfo) described.push_back(describe(e));
+    for (const EventInfo_t& e : loaded.data.vectEventInfo) described.push_back(describe(e));
     return described;
 }
 
@@ -134,17 +131,17 @@ TEST(ChronoEvents, DiscoversRowsFromTransmittersSeenAtOtherNodes) {
               "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
               "Others nodes to display:  0 1\n");
     EXPECT_EQ(l.err, "");
-    EXPECT_TRUE(DisplayProperties::chronoDisplayAllNodes);
-    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 s [2900, 6000] beta 10 size 4 from 2",
+    EXPECT_TRUE(l.data.chronoDisplayAllNodes);
+    EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 s [2900, 6000] beta 10 size 4 from 2",
                                                       "1 r [5900, 9000] beta 10 size 4 from 0",
                                                       "2 c [6400, 9500] beta 10 size 4 from 3",
                                                       "3 r [11900, 15000] beta 10 size 4 from 1"}));
-    EXPECT_EQ(Data::othersNodesToDisplayVector, (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(Data::othersNodesToDisplaySet, (std::set<int32_t>{0, 1}));
+    EXPECT_EQ(l.data.othersNodesToDisplayVector, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(l.data.othersNodesToDisplaySet, (std::set<int32_t>{0, 1}));
     // Transmitter 3 is only seen at node 2: its event is kept but it gets no row.
-    EXPECT_EQ(Data::verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{2, 0}, {0, 1}, {1, 2}}));
-    EXPECT_EQ(DisplayProperties::currentTime, 3000);
-    EXPECT_EQ(Data::eventIndex.eventCount, 4u);
+    EXPECT_EQ(l.data.verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{2, 0}, {0, 1}, {1, 2}}));
+    EXPECT_EQ(l.viewStart, 3000);
+    EXPECT_EQ(l.data.eventIndex.eventCount, 4u);
 }
 
 TEST(ChronoEvents, ListedNodesTakeTheirRowsInListOrder) {
@@ -153,19 +150,19 @@ TEST(ChronoEvents, ListedNodesTakeTheirRowsInListOrder) {
     EXPECT_EQ(l.out,
               "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
               "Others nodes to display:  1 2 4\n");
-    EXPECT_FALSE(DisplayProperties::chronoDisplayAllNodes);
-    EXPECT_EQ(Data::vectEventInfo.size(), 4u);
-    EXPECT_EQ(Data::othersNodesToDisplayVector, (std::vector<int32_t>{4, 2, 4, 1}));
-    EXPECT_EQ(Data::verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{2, 0}, {4, 1}, {1, 4}}));
-    EXPECT_EQ(DisplayProperties::currentTime, 0);
+    EXPECT_FALSE(l.data.chronoDisplayAllNodes);
+    EXPECT_EQ(l.data.vectEventInfo.size(), 4u);
+    EXPECT_EQ(l.data.othersNodesToDisplayVector, (std::vector<int32_t>{4, 2, 4, 1}));
+    EXPECT_EQ(l.data.verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{2, 0}, {4, 1}, {1, 4}}));
+    EXPECT_EQ(l.viewStart, 0);
 }
 
 TEST(ChronoEvents, EmptyLogGivesZeroCountsAndNoOtherNode) {
     const Loaded_t l = loadRun({}, {"--chrono", "7"});
     EXPECT_EQ(l.out,
               "0 events for selected node(s)\n0 events in total\nPoint of view: node 7\nOthers nodes to display: \n");
-    EXPECT_TRUE(Data::vectEventInfo.empty());
-    EXPECT_EQ(Data::verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{7, 0}}));
+    EXPECT_TRUE(l.data.vectEventInfo.empty());
+    EXPECT_EQ(l.data.verticalPositionByNodeIdMap, (std::map<int32_t, int32_t>{{7, 0}}));
 }
 
 TEST(ChronoEvents, OtherFormatsAreCountedButNeverKept) {
@@ -173,13 +170,13 @@ TEST(ChronoEvents, OtherFormatsAreCountedButNeverKept) {
                                {"--chrono", "2"});
     EXPECT_EQ(l.out,
               "1 events for selected node(s)\n3 events in total\nPoint of view: node 2\nOthers nodes to display: \n");
-    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 i [-70, 30] beta 1 size 1 from 5"}));
+    EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 i [-70, 30] beta 1 size 1 from 5"}));
 }
 
 TEST(ChronoEvents, PacketSizesOfOneAndZero) {
-    loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, {"--chrono", "2"});
+    const Loaded_t l = loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, {"--chrono", "2"});
     // size 1: one pulse whatever beta; size 0 with beta 3: 100 - 300 fs, so the start lies after the end.
-    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 r [900, 1000] beta 50 size 1 from 1",
+    EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 r [900, 1000] beta 50 size 1 from 1",
                                                       "1 r [1200, 1000] beta 3 size 0 from 1",
                                                       "2 r [1000, 1000] beta 1 size 0 from 1"}));
 }
@@ -187,7 +184,7 @@ TEST(ChronoEvents, PacketSizesOfOneAndZero) {
 TEST(ChronoEvents, MissingSizeIsReportedAndReadAsZero) {
     const Loaded_t l = loadRun({{"r-", 1000, 2, 1, 4, 9}}, {"--chrono", "2"});
     EXPECT_EQ(l.err, "*** ERROR *** Current line of log file does not have a size item\n");
-    EXPECT_EQ(keptEvents(), (std::vector<std::string>{"0 r [1300, 1000] beta 4 size 0 from 1"}));
+    EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 r [1300, 1000] beta 4 size 0 from 1"}));
 }
 
 TEST(ChronoEvents, PacketDurationRule) {
@@ -265,9 +262,9 @@ TEST(ChronoEvents, IndexFindsExactlyTheEventsMeetingASpan) {
         if (i % 50 == 0) duration = 300000;
         if (i % 37 == 0) duration = -static_cast<simulationTime_t>(random() % 3000);
         if (i % 41 == 0) duration = 0;
-        events.push_back({i, "r", end - duration, end, 10, 4, 0});
+        events.push_back({i, EventKind_t::RECEPTION, end - duration, end, 10, 4, 0});
     }
-    events.push_back({3000, "s", INT64_MIN, INT64_MAX, 1, 1, 0});  // a span of the whole range
+    events.push_back({3000, EventKind_t::SEND, INT64_MIN, INT64_MAX, 1, 1, 0});  // a span of the whole range
     EventIndex_t index;
     buildEventIndex(events, index);
     EXPECT_EQ(index.eventCount, events.size());
@@ -301,10 +298,10 @@ TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
         const simulationTime_t start = static_cast<simulationTime_t>(random() % 4000000);
         simulationTime_t duration = static_cast<simulationTime_t>(random() % 3000);
         if (i % 43 == 0) duration = 0;
-        events.push_back({i, "r", start, start + duration, 10, 4, 0});
+        events.push_back({i, EventKind_t::RECEPTION, start, start + duration, 10, 4, 0});
     }
-    events.push_back({2000, "r", events[5].endDate, events[5].endDate + 10, 10, 4, 0});  // touches event 5
-    events.push_back({2001, "r", events[9].startDate, events[9].endDate, 10, 4, 0});    // the span of event 9
+    events.push_back({2000, EventKind_t::RECEPTION, events[5].endDate, events[5].endDate + 10, 10, 4, 0});  // touches event 5
+    events.push_back({2001, EventKind_t::RECEPTION, events[9].startDate, events[9].endDate, 10, 4, 0});    // the span of event 9
     EventIndex_t index;
     buildEventIndex(events, index);
     ASSERT_EQ(index.overlapsAnother.size(), events.size());
@@ -324,8 +321,8 @@ TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
         const char* name;
         std::vector<EventInfo_t> events;
     } cases[] = {
-        {"a reversed span", {{0, "r", 100, 200, 1, 1, 0}, {1, "r", 500, 400, 1, 1, 0}}},
-        {"identifiers other than positions", {{0, "r", 100, 200, 1, 1, 0}, {0, "r", 500, 600, 1, 1, 0}}},
+        {"a reversed span", {{0, EventKind_t::RECEPTION, 100, 200, 1, 1, 0}, {1, EventKind_t::RECEPTION, 500, 400, 1, 1, 0}}},
+        {"identifiers other than positions", {{0, EventKind_t::RECEPTION, 100, 200, 1, 1, 0}, {0, EventKind_t::RECEPTION, 500, 600, 1, 1, 0}}},
     };
     for (const Case_t& c : cases) {
         buildEventIndex(c.events, index);

@@ -9,13 +9,13 @@
 #include <map>
 #include <random>
 
-#include "dravik/dravik.h"
+#include "dravik/chronogram.h"
 
 namespace {
 
 EventInfo_t event(int32_t id, simulationTime_t start, simulationTime_t end, int32_t beta, int32_t size,
                   std::string type = "r", int32_t transmitter = 0) {
-    return {id, type, start, end, beta, size, transmitter};
+    return {id, eventKindOfKey(type), start, end, beta, size, transmitter};
 }
 
 // An event of `size` pulses of 100 fs, `beta` pulse durations apart, starting at `start`.
@@ -177,7 +177,7 @@ TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
     for (int i = 0; i < 200000; i++) {
         const simulationTime_t tp = 1 + static_cast<simulationTime_t>(random() % 120);
         const auto train = [&](int32_t id) {
-            EventInfo_t t{id, "r", static_cast<simulationTime_t>(random() % 20000), 0,
+            EventInfo_t t{id, EventKind_t::RECEPTION, static_cast<simulationTime_t>(random() % 20000), 0,
                           static_cast<int32_t>(random() % 25), static_cast<int32_t>(random() % 70), 0};
             if (random() % 50 == 0) t.startDate = INT64_MAX - static_cast<simulationTime_t>(random() % 100000);
             if (random() % 50 == 0) t.beta = -t.beta;
@@ -411,7 +411,7 @@ TEST(ChronoView, ColoursPerType) {
         {"s", {45, 45, 255, 255}}, {"x", {0, 255, 0, 255}},
     };
     for (const Case_t& c : cases) {
-        const SDL_Color got = eventColour(c.type, 45);
+        const SDL_Color got = eventColour(eventKindOfKey(c.type), 45);
         EXPECT_EQ(std::vector<int>({got.r, got.g, got.b, got.a}),
                   std::vector<int>({c.colour.r, c.colour.g, c.colour.b, c.colour.a}))
             << c.type;

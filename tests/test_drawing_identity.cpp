@@ -9,7 +9,6 @@
 
 #include <random>
 
-#include "dravik/dravik.h"
 #include "reference_drawing.h"
 #include "test_support.h"
 
@@ -79,29 +78,26 @@ enum class Surface_t { TEXTURE, WINDOW };
 class DrawingIdentity : public testing::TestWithParam<Surface_t> {
 protected:
     void SetUp() override {
-        // One window per process, on the chronogram fixture run (pulses of 100 fs, node 2), large enough for the
-        // canvas; a new one when another suite of the process has shut the video down.
-        if (DisplayProperties::renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-            testing::internal::CaptureStdout();
-            buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-            initialiseSDL();
-            testing::internal::GetCapturedStdout();
-        }
-        ASSERT_NE(DisplayProperties::renderer, nullptr);
+        // The shared window, on the chronogram fixture run (pulses of 100 fs, node 2), large enough for the canvas.
+        testing::internal::CaptureStdout();
+        buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
+        window = testWindow();
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(window.renderer, nullptr);
         int width = 0, height = 0;
-        SDL_GetRendererOutputSize(DisplayProperties::renderer, &width, &height);
+        SDL_GetRendererOutputSize(window.renderer, &width, &height);
         ASSERT_GE(width, canvasWidth);
         ASSERT_GE(height, canvasHeight);
         if (GetParam() == Surface_t::TEXTURE) {
-            target = SDL_CreateTexture(DisplayProperties::renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+            target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                        canvasWidth, canvasHeight);
             ASSERT_NE(target, nullptr) << SDL_GetError();
-            SDL_SetRenderTarget(DisplayProperties::renderer, target);
+            SDL_SetRenderTarget(window.renderer, target);
         }
     }
 
     void TearDown() override {
-        SDL_SetRenderTarget(DisplayProperties::renderer, nullptr);
+        SDL_SetRenderTarget(window.renderer, nullptr);
         if (target != nullptr) SDL_DestroyTexture(target);
     }
 
@@ -109,7 +105,7 @@ protected:
     std::vector<uint32_t> readBack() {
         std::vector<uint32_t> pixels(static_cast<size_t>(canvasWidth) * canvasHeight, 0);
         const SDL_Rect canvas{0, 0, canvasWidth, canvasHeight};
-        EXPECT_EQ(SDL_RenderReadPixels(DisplayProperties::renderer, &canvas, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+        EXPECT_EQ(SDL_RenderReadPixels(window.renderer, &canvas, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                        canvasWidth * 4),
                   0)
             << SDL_GetError();
@@ -117,10 +113,19 @@ protected:
     }
 
     void clear(uint8_t grey) {
-        SDL_SetRenderDrawColor(DisplayProperties::renderer, grey, grey, grey, 255);
-        SDL_RenderClear(DisplayProperties::renderer);
+        SDL_SetRenderDrawColor(window.renderer, grey, grey, grey, 255);
+        SDL_RenderClear(window.renderer);
     }
 
+    // A chronogram view of the canvas's width in the window.
+    ChronogramView_t canvasChronogram() const {
+        ChronogramView_t view;
+        view.window = window;
+        view.window.layout.windowWidth = canvasWidth;
+        return view;
+    }
+
+    Window2d_t window;
     SDL_Texture* target = nullptr;
 };
 
@@ -162,10 +167,11 @@ TEST_P(DrawingIdentity, ComposedCirclesMatchOneCallPerCircleForEveryRadius) {
         circles.push_back(CircleDraw_t{500, 300, static_cast<int16_t>(radius / 2), randomColour(random)});
         circles.push_back(CircleDraw_t{500, 300, radius, randomColour(random)});
         clear(255);
-        drawCirclesOneByOne(circles);
+        drawCirclesOneByOne(window.renderer, circles);
         const std::vector<uint32_t> expected = readBack();
         clear(255);
-        drawCircles(circles);
+        std::map<int, CircleShape_t> shapes;
+        drawCircles(window.renderer, shapes, circles);
         const std::vector<uint32_t> got = readBack();
         ASSERT_TRUE(got == expected) << "radius " << radius << ": " << firstDifference(got, expected);
     }
@@ -209,11 +215,11 @@ MapFrame_t canvasMapFrame(int32_t nodeZoom) {
     frame.offsetXCenter = 350;
     frame.offsetYCenter = 400;
     frame.nodeZoom = nodeZoom;
-    frame.drawReceptions = frame.drawTransmissions = frame.drawCollisions = frame.drawIgnored = true;
-    frame.drawInactiveNodes = true;
-    frame.drawComplementaryFloat = false;
-    frame.useSLRZones = true;
-    frame.hasComplementaryFloat = true;
+    frame.filters.drawReceptions = frame.filters.drawTransmissions = frame.filters.drawCollisions = true;
+    frame.filters.drawIgnored = frame.filters.drawInactiveNodes = true;
+    frame.filters.drawComplementaryFloat = false;
+    frame.filters.useSLRZones = true;
+    frame.filters.hasComplementaryFloat = true;
     frame.windowWidth = canvasWidth;
     frame.histoWidth = 600;
     frame.histoHeight = 120;
@@ -225,6 +231,8 @@ MapFrame_t canvasMapFrame(int32_t nodeZoom) {
 TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
     std::mt19937 random(11);
     const StepData step = busyStep(3000, random);
+    MapView_t view;
+    view.window = window;
     struct Case_t {
         int32_t nodeZoom;
         bool zones, complementary, inactive, receptions;
@@ -233,16 +241,16 @@ TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
                             {5, false, true, false, true}, {1, true, false, false, false}, {9, true, true, true, false}};
     for (const Case_t& c : cases) {
         MapFrame_t frame = canvasMapFrame(c.nodeZoom);
-        frame.useSLRZones = c.zones;
-        frame.drawComplementaryFloat = c.complementary;
-        frame.drawInactiveNodes = c.inactive;
-        frame.drawReceptions = c.receptions;
+        frame.filters.useSLRZones = c.zones;
+        frame.filters.drawComplementaryFloat = c.complementary;
+        frame.filters.drawInactiveNodes = c.inactive;
+        frame.filters.drawReceptions = c.receptions;
         clear(0);
         testing::internal::CaptureStdout();
-        drawStraightforwardMapFrame(step, frame);
+        drawStraightforwardMapFrame(window, step, frame);
         const std::vector<uint32_t> expected = readBack();
         clear(0);
-        drawMapFrame(step, frame);
+        drawMapFrame(view, step, frame);
         const std::vector<uint32_t> got = readBack();
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(got == expected) << "node zoom " << c.nodeZoom << ": " << firstDifference(got, expected);
@@ -256,8 +264,9 @@ namespace {
 // 10^4 fs starting at 0: the shade of its pulse box gives the shade counter of the frame.
 std::vector<EventInfo_t> randomEvents(size_t count, std::mt19937& random) {
     std::vector<EventInfo_t> events;
-    events.push_back({0, "s", 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2});
-    const char* types[] = {"s", "r", "c", "i"};
+    events.push_back({0, EventKind_t::SEND, 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2});
+    const EventKind_t types[] = {EventKind_t::SEND, EventKind_t::RECEPTION, EventKind_t::COLLISION,
+                                 EventKind_t::IGNORED};
     const int32_t transmitters[] = {0, 1, 4};
     for (size_t i = 1; i < count; i++) {
         const int32_t beta = 1 + static_cast<int32_t>(random() % 30);
@@ -273,27 +282,27 @@ std::vector<EventInfo_t> randomEvents(size_t count, std::mt19937& random) {
 
 TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
     std::mt19937 random(5);
-    Data::vectEventInfo = randomEvents(1200, random);
-    buildEventIndex(Data::vectEventInfo, Data::eventIndex);
-    Data::verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
-    Data::othersNodesToDisplayVector = {0, 1, 4};
-    DisplayProperties::windowWidth = canvasWidth;
+    ChronoData_t data;
+    data.vectEventInfo = randomEvents(1200, random);
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+    data.othersNodesToDisplayVector = {0, 1, 4};
+    ChronogramView_t view = canvasChronogram();
     // Windows of 10^4 fs (pulses 10 pixels wide) to 4 x 10^6 fs (every event visible, many on one column).
     const simulationTime_t widths[] = {10000, 40000, 150000, 400000, 4000000};
     for (simulationTime_t width : widths) {
         for (bool collisions : {true, false}) {
             // The sentinel is visible in every window: they all start at 0.
             const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
-            DisplayProperties::zoom = frame.zoom;
             clear(0);
-            drawChronogramFrame(frame);
+            drawChronogramFrame(view, data, frame);
             const std::vector<uint32_t> got = readBack();
             const int sentinelX = static_cast<int>(timeToX(1000, 0, frame.zoom));
             const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth + sentinelX];
             int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);  // (k, k, 255) for a send
             ASSERT_EQ(sentinel, 0xFF0000FFu | static_cast<uint32_t>(shade) << 16 | static_cast<uint32_t>(shade) << 8);
             clear(0);
-            drawStraightforwardChronogramFrame(frame, shade);
+            drawStraightforwardChronogramFrame(window, data, frame, shade);
             const std::vector<uint32_t> expected = readBack();
             ASSERT_TRUE(got == expected) << "width " << width << " fs, collisions " << collisions << ": "
                                          << firstDifference(got, expected);
@@ -305,25 +314,25 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
 // the second frame, drawn with what the first taught the index, must show the same marks.
 TEST_P(DrawingIdentity, ChronogramFramesDrawnAgainKeepTheirCollisionMarks) {
     const auto event = [](int32_t id, const char* type, simulationTime_t start, int32_t transmitter) {
-        return EventInfo_t{id, type, start, start + packetDuration(100, 10, 2), 10, 2, transmitter};
+        return EventInfo_t{id, eventKindOfKey(type), start, start + packetDuration(100, 10, 2), 10, 2, transmitter};
     };
-    Data::vectEventInfo = {{0, "s", 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2},
-                           event(1, "r", 500000, 0), event(2, "c", 500200, 1),
-                           event(3, "r", 2000000, 0), event(4, "i", 2000050, 4)};
-    Data::verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
-    Data::othersNodesToDisplayVector = {0, 1, 4};
-    DisplayProperties::windowWidth = canvasWidth;
-    buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+    ChronoData_t data;
+    data.vectEventInfo = {{0, EventKind_t::SEND, 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2},
+                          event(1, "r", 500000, 0), event(2, "c", 500200, 1),
+                          event(3, "r", 2000000, 0), event(4, "i", 2000050, 4)};
+    data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+    data.othersNodesToDisplayVector = {0, 1, 4};
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    ChronogramView_t view = canvasChronogram();
     const ChronoFrame_t frame = chronoFrame(0, 4000000, canvasWidth, 100, true);
-    DisplayProperties::zoom = frame.zoom;
     for (const char* pass : {"first", "second"}) {
         clear(0);
-        drawChronogramFrame(frame);
+        drawChronogramFrame(view, data, frame);
         const std::vector<uint32_t> got = readBack();
         const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth];
         int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);
         clear(0);
-        drawStraightforwardChronogramFrame(frame, shade);
+        drawStraightforwardChronogramFrame(window, data, frame, shade);
         const std::vector<uint32_t> expected = readBack();
         ASSERT_TRUE(got == expected) << pass << " frame: " << firstDifference(got, expected);
     }

@@ -2,7 +2,7 @@
 // the getter of another, and step windows that reach past the largest time.
 #include <gtest/gtest.h>
 
-#include "dravik/dravik.h"
+#include "dravik/step_model.h"
 #include "test_support.h"
 
 namespace {
@@ -72,19 +72,17 @@ TEST(FuzzRegressions, StepWindowReachingPastTheLargestTimeEndsThere) {
               "#</lineFormat>\n"
               "0 4611686018427387909 1 0 0\n"
               "0 9223372036854775800 2 0 0\n");
-    Data::output.open(dir + "/events.log");
-    stepIndex = 0;
-    DisplayProperties::normalStepDuration = simulationTime_t(1) << 62;
-    DisplayProperties::initialTimeSkip = 0;
-    StepData step;
-    for (int i = 0; i < 3; i++) step.vectGraphicNode.emplace_back(i, 0, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(advanceStep(step, 0));
+    NodeVect nodes;
+    for (int i = 0; i < 3; i++) nodes.emplace_back(i, 0, 0, 0, 0, 0, 0);
+    StepModel model(dir + "/events.log", nodes, 0, simulationTime_t(1) << 62);
+    const StepData& step = model.step();
+    ASSERT_TRUE(model.advanceStep(0));
     EXPECT_EQ(step.startTime, simulationTime_t(1) << 62);
     EXPECT_EQ(step.nbEvents, 2);
     EXPECT_EQ(nextStepStart(step), INT64_MAX);
-    EXPECT_FALSE(advanceStep(step, nextStepStart(step)));
+    EXPECT_FALSE(model.advanceStep(nextStepStart(step)));
     EXPECT_EQ(step.nbEvents, 0);
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model.backStep());
     EXPECT_EQ(step.startTime, simulationTime_t(1) << 62);
     EXPECT_EQ(step.nbEvents, 2);
 }

@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#include "dravik/dravik.h"
+#include "dravik/input_files.h"
 #include "test_support.h"
 
 namespace {

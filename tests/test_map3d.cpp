@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dravik/dravik.h"
+#include "dravik/map3d.h"
 
 namespace {
 
-const GlFilters_t allShown{true, true, true, true, true, false, false, false};
+const DisplayFilters_t allShown{true, true, true, true, true, false, false, false};
 
 GraphicNode node(int id, int64_t x, int64_t y, int64_t z, int32_t corX = 0, int32_t corY = 0, int32_t corZ = 0) {
     return GraphicNode(id, x, y, z, corX, corY, corZ);
@@ -34,24 +34,6 @@ void expectPoints(const std::vector<Point>& actual, const std::vector<Point>& ex
         expectPoint(actual[i], expected[i]);
     }
 }
-
-// Display filters set to given values for one test, then put back.
-class DisplayFiltersGuard {
-public:
-    DisplayFiltersGuard() : saved(currentGlFilters()) {}
-    ~DisplayFiltersGuard() {
-        using namespace DisplayProperties;
-        drawTransmissions = saved.drawTransmissions;
-        drawReceptions = saved.drawReceptions;
-        drawCollisions = saved.drawCollisions;
-        drawIgnored = saved.drawIgnored;
-        drawInactiveNodes = saved.drawInactiveNodes;
-        drawComplementaryFloat = saved.drawComplementaryFloat;
-    }
-
-private:
-    GlFilters_t saved;
-};
 
 }  // namespace
 
@@ -89,7 +71,7 @@ TEST(Map3dStaticLayer, NodesAreShadedByZoneOrGreyThenCoveredByTheirComplementary
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        GlFilters_t filters = allShown;
+        DisplayFilters_t filters = allShown;
         filters.useSLRZones = c.useSLRZones;
         filters.drawInactiveNodes = c.drawInactiveNodes;
         filters.hasComplementaryFloat = c.hasComplementaryFloat;
@@ -101,7 +83,7 @@ TEST(Map3dStaticLayer, NodesAreShadedByZoneOrGreyThenCoveredByTheirComplementary
 TEST(Map3dStaticLayer, ComplementaryComponentsOutsideTheByteRangeAreNotWrapped) {
     NodeVect nodes{node(0, 0, 0, 0)};
     nodes[0].complementaryRed = -255, nodes[0].complementaryGreen = 510, nodes[0].complementaryBlue = 0;
-    GlFilters_t filters = allShown;
+    DisplayFilters_t filters = allShown;
     filters.drawInactiveNodes = false;
     filters.hasComplementaryFloat = filters.drawComplementaryFloat = true;
     // The colour buffer clamps them to 0 and 1.
@@ -114,10 +96,10 @@ TEST(Map3dActivityLayer, OnePointPerShownActivityInTheOrderReceivedCollisionSent
     struct Case_t {
         std::string name;
         bool hasReceived, hadCollision, hasTransmitted, hadIgnored;
-        GlFilters_t filters;
+        DisplayFilters_t filters;
         std::vector<Point> points;
     };
-    GlFilters_t noReceptions = allShown, noCollisions = allShown, noTransmissions = allShown, noIgnored = allShown;
+    DisplayFilters_t noReceptions = allShown, noCollisions = allShown, noTransmissions = allShown, noIgnored = allShown;
     noReceptions.drawReceptions = false;
     noCollisions.drawCollisions = false;
     noTransmissions.drawTransmissions = false;
@@ -158,9 +140,9 @@ TEST(Map3dActivityLayer, NodesAreTakenInOrderAtTheirPositionsInNanometres) {
 
 TEST(Map3dLegend, SixLabelsAlongTheTopFollowTheirFilters) {
     const int width = 1536, height = 864;
-    const std::vector<Text> shown = legendTexts(GlFilters_t{true, true, true, true, true, true, false, false},
+    const std::vector<Text> shown = legendTexts(DisplayFilters_t{true, true, true, true, true, true, false, false},
                                                 width, height);
-    const std::vector<Text> hidden = legendTexts(GlFilters_t{false, false, false, false, false, false, true, true},
+    const std::vector<Text> hidden = legendTexts(DisplayFilters_t{false, false, false, false, false, false, true, true},
                                                  width, height);
     const struct {
         float x;
@@ -185,7 +167,7 @@ TEST(Map3dLegend, SixLabelsAlongTheTopFollowTheirFilters) {
         EXPECT_EQ(hidden[i].text, expected[i].off);
     }
     // Each label follows its own filter only.
-    const std::vector<Text> onlyIgnored = legendTexts(GlFilters_t{false, false, false, true, false, false, false, false},
+    const std::vector<Text> onlyIgnored = legendTexts(DisplayFilters_t{false, false, false, true, false, false, false, false},
                                                       width, height);
     for (size_t i = 0; i < 6; i++) EXPECT_EQ(onlyIgnored[i].text, i == 3 ? expected[i].on : expected[i].off);
 }
@@ -228,6 +210,7 @@ TEST(Map3dInput, KeysMapToCommandsAndShiftMakesCameraMovesTenTimesLonger) {
         uint16_t modifiers;
         GlCommand_t command;
         Vector amount;
+        DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;  // for TOGGLE_FILTER
     };
     const Vector none{0, 0, 0};
     const std::vector<Case_t> cases = {
@@ -253,12 +236,12 @@ TEST(Map3dInput, KeysMapToCommandsAndShiftMakesCameraMovesTenTimesLonger) {
         {"j", SDLK_j, 0, GlCommand_t::ROTATE_CAMERA, {0, 0, -5}},
         {"u", SDLK_u, 0, GlCommand_t::ROTATE_CAMERA, {0, 0, 5}},
         {"rotations have no shift variant", SDLK_h, KMOD_LSHIFT, GlCommand_t::ROTATE_CAMERA, {0, 5, 0}},
-        {"s", SDLK_s, 0, GlCommand_t::TOGGLE_TRANSMISSIONS, none},
-        {"r", SDLK_r, 0, GlCommand_t::TOGGLE_RECEPTIONS, none},
-        {"c", SDLK_c, 0, GlCommand_t::TOGGLE_COLLISIONS, none},
-        {"i", SDLK_i, 0, GlCommand_t::TOGGLE_IGNORED, none},
-        {"t", SDLK_t, 0, GlCommand_t::TOGGLE_INACTIVE_NODES, none},
-        {"m", SDLK_m, 0, GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT, none},
+        {"s", SDLK_s, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::TRANSMISSIONS},
+        {"r", SDLK_r, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::RECEPTIONS},
+        {"c", SDLK_c, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::COLLISIONS},
+        {"i", SDLK_i, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::IGNORED},
+        {"t", SDLK_t, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::INACTIVE_NODES},
+        {"m", SDLK_m, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::COMPLEMENTARY_FLOAT},
         {"plain q", SDLK_q, 0, GlCommand_t::NONE, none},
         {"ctrl q", SDLK_q, KMOD_LCTRL, GlCommand_t::QUIT, none},
         {"shift q", SDLK_q, KMOD_LSHIFT, GlCommand_t::QUIT, none},
@@ -274,6 +257,9 @@ TEST(Map3dInput, KeysMapToCommandsAndShiftMakesCameraMovesTenTimesLonger) {
         const GlInput_t input = glKeyInput(c.key, c.modifiers);
         EXPECT_EQ(input.command, c.command);
         for (int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(input.amount[i], c.amount[i]) << "component " << i;
+        if (c.command == GlCommand_t::TOGGLE_FILTER) {
+            EXPECT_EQ(input.filter, c.filter);
+        }
     }
 }
 
@@ -302,35 +288,39 @@ TEST(Map3dInput, DraggingWithTheLeftButtonRotatesATenthOfADegreePerPixel) {
 }
 
 TEST(Map3dInput, EachToggleFlipsOneFilterAndOtherCommandsChangeNone) {
-    DisplayFiltersGuard guard;
+    using F = DisplayFilter_t;
     struct Case_t {
-        GlCommand_t command;
-        bool* filter;  // null when the command is no toggle
+        GlInput_t input;
+        bool DisplayFilters_t::*filter;  // null when the input is no toggle
     };
-    using namespace DisplayProperties;
+    const auto toggle = [](F filter) { return GlInput_t{GlCommand_t::TOGGLE_FILTER, Vector{0, 0, 0}, filter}; };
+    const auto other = [](GlCommand_t command) { return GlInput_t{command, Vector{0, 0, 0}}; };
     const std::vector<Case_t> cases = {
-        {GlCommand_t::TOGGLE_TRANSMISSIONS, &drawTransmissions},
-        {GlCommand_t::TOGGLE_RECEPTIONS, &drawReceptions},
-        {GlCommand_t::TOGGLE_COLLISIONS, &drawCollisions},
-        {GlCommand_t::TOGGLE_IGNORED, &drawIgnored},
-        {GlCommand_t::TOGGLE_INACTIVE_NODES, &drawInactiveNodes},
-        {GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT, &drawComplementaryFloat},
-        {GlCommand_t::NONE, nullptr},
-        {GlCommand_t::NEXT_STEP, nullptr},
-        {GlCommand_t::MOVE_CAMERA, nullptr},
+        {toggle(F::TRANSMISSIONS), &DisplayFilters_t::drawTransmissions},
+        {toggle(F::RECEPTIONS), &DisplayFilters_t::drawReceptions},
+        {toggle(F::COLLISIONS), &DisplayFilters_t::drawCollisions},
+        {toggle(F::IGNORED), &DisplayFilters_t::drawIgnored},
+        {toggle(F::INACTIVE_NODES), &DisplayFilters_t::drawInactiveNodes},
+        {toggle(F::COMPLEMENTARY_FLOAT), &DisplayFilters_t::drawComplementaryFloat},
+        {other(GlCommand_t::NONE), nullptr},
+        {other(GlCommand_t::NEXT_STEP), nullptr},
+        {other(GlCommand_t::MOVE_CAMERA), nullptr},
     };
-    bool* const filters[] = {&drawTransmissions, &drawReceptions, &drawCollisions,
-                             &drawIgnored,       &drawInactiveNodes, &drawComplementaryFloat};
+    bool DisplayFilters_t::*const filters[] = {&DisplayFilters_t::drawTransmissions, &DisplayFilters_t::drawReceptions,
+                                               &DisplayFilters_t::drawCollisions,    &DisplayFilters_t::drawIgnored,
+                                               &DisplayFilters_t::drawInactiveNodes,
+                                               &DisplayFilters_t::drawComplementaryFloat};
     for (const Case_t& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.command));
-        const bool toggle = c.filter != nullptr;
-        std::vector<bool> before;
-        for (bool* f : filters) before.push_back(*f);
-        EXPECT_EQ(applyGlToggle(c.command), toggle);
-        for (size_t i = 0; i < 6; i++) EXPECT_EQ(*filters[i], filters[i] == c.filter ? !before[i] : before[i]);
+        SCOPED_TRACE(static_cast<int>(c.input.command));
+        DisplayFilters_t shown;
+        const DisplayFilters_t before = shown;
+        const bool isToggle = c.filter != nullptr;
+        EXPECT_EQ(applyGlToggle(c.input, shown), isToggle);
+        for (size_t i = 0; i < 6; i++)
+            EXPECT_EQ(shown.*filters[i], filters[i] == c.filter ? !(before.*filters[i]) : before.*filters[i]);
         // A second press puts the filter back.
-        EXPECT_EQ(applyGlToggle(c.command), toggle);
-        for (size_t i = 0; i < 6; i++) EXPECT_EQ(*filters[i], before[i]);
+        EXPECT_EQ(applyGlToggle(c.input, shown), isToggle);
+        for (size_t i = 0; i < 6; i++) EXPECT_EQ(shown.*filters[i], before.*filters[i]);
     }
 }
 
@@ -341,6 +331,6 @@ TEST(Map3dStepLine, RenderingAStepPrintsItsNumberWindowAndEventCount) {
     step.stepDuration = 1000000;
     step.nbEvents = 12;
     testing::internal::CaptureStdout();
-    glRenderStep(renderer, 3, step);
+    glRenderStep(renderer, 3, step, DisplayFilters_t{});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "rendering step 3 [ 5000000 , 6000000 ], (12 events)\n");
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dravik/dravik.h"
+#include "dravik/map3d.h"
 #include "gui_support.h"
 #include "test_renderer_support.h"
 

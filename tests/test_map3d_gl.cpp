@@ -11,10 +11,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "dravik/dravik.h"
+#include "dravik/map3d.h"
 #include "test_renderer_support.h"
 #include "test_support.h"
 
@@ -101,15 +102,17 @@ protected:
     Renderer renderer;
     int width = 0, height = 0;  // pixels
     float staticSize = 0, dynamicSize = 0;  // point diameters, pixels
-    StepData step;
-    unsigned long currentStep = 0;
-    GlFilters_t savedFilters{};
+    StepData step;  // the step drawn, its activity set by hand
+    // The step model of the input handling; over the run's log in the tests of the step keys, whose steps are
+    // then drawn instead of `step`.
+    std::unique_ptr<StepModel> model;
+    bool drawModelSteps = false;
+    DisplayFilters_t filters;  // every filter on but the complementary colouring; no zones, no values
     FrameCapture_t capture;
 
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests draw into an X display; run them under xvfb-run";
-        savedFilters = currentGlFilters();
-        setFilters(GlFilters_t{true, true, true, true, true, false, false, false});
+        model = std::make_unique<StepModel>("", fixtureNodes(), 0, 1000000);
         testing::internal::CaptureStdout();
         renderer.createWindow("Dravik 3D map test");
         testing::internal::GetCapturedStdout();
@@ -131,35 +134,24 @@ protected:
         stopFrameCapture(capture);
         renderer.closeWindow();
         forgetSdlRenderer();
-        setFilters(savedFilters);
     }
 
-    static void setFilters(const GlFilters_t& f) {
-        using namespace DisplayProperties;
-        drawTransmissions = f.drawTransmissions;
-        drawReceptions = f.drawReceptions;
-        drawCollisions = f.drawCollisions;
-        drawIgnored = f.drawIgnored;
-        drawInactiveNodes = f.drawInactiveNodes;
-        drawComplementaryFloat = f.drawComplementaryFloat;
-        useSLRZones = f.useSLRZones;
-        hasComplementaryFloat = f.hasComplementaryFloat;
-    }
+    const StepData& shownStep() const { return drawModelSteps ? model->step() : step; }
 
     // What the loop does before its first frame.
     void showFirstStep() {
-        glRenderStaticStep(renderer, step);
+        glRenderStaticStep(renderer, step, filters);
         glRecenterView(renderer, step.vectGraphicNode);
         testing::internal::CaptureStdout();
-        glRenderStep(renderer, 0, step);
+        glRenderStep(renderer, 0, step, filters);
         testing::internal::GetCapturedStdout();
     }
 
     // Handles the queued input as the loop does; the step line is swallowed.
     bool processInput() {
         testing::internal::CaptureStdout();
-        const bool reprocess = glProcessSDLEvent(renderer, currentStep, step);
-        if (reprocess) glRenderStep(renderer, static_cast<int>(currentStep), step);
+        const bool reprocess = glProcessSDLEvent(renderer, *model, filters);
+        if (reprocess) glRenderStep(renderer, static_cast<int>(model->stepNumber()), shownStep(), filters);
         testing::internal::GetCapturedStdout();
         return reprocess;
     }
@@ -220,7 +212,7 @@ TEST_F(Map3dWindowTest, StepPointsShowInTheColoursOfTheirActivityOverGreyNodes) 
 TEST_F(Map3dWindowTest, TheLegendIsDrawnAtTheTopForOneFrame) {
     showFirstStep();
     const int legendRows = 32;  // pixels below the top edge that hold the legend and no node
-    glDrawDrawingModesStates(renderer);
+    glDrawDrawingModesStates(renderer, filters);
     EXPECT_GT(redrawAndRead().darkCount(height - legendRows, height), 100);
     EXPECT_EQ(redrawAndRead().darkCount(height - legendRows, height), 0);
 }
@@ -254,7 +246,7 @@ TEST_F(Map3dWindowTest, FilterKeysHideTheActivityPointsOfTheirKind) {
 }
 
 TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegendButNotTheNodePoints) {
-    DisplayProperties::hasComplementaryFloat = true;
+    filters.hasComplementaryFloat = true;
     for (GraphicNode& n : step.vectGraphicNode)
         n.complementaryRed = 0, n.complementaryGreen = 0, n.complementaryBlue = 255;
     showFirstStep();  // inactive nodes shown, complementary colouring hidden
@@ -262,7 +254,7 @@ TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegen
     const Matrix m = camera();
     // The frame as the loop draws it: the legend, then the points.
     const auto frameOfLoop = [&] {
-        glDrawDrawingModesStates(renderer);
+        glDrawDrawingModesStates(renderer, filters);
         return redrawAndRead();
     };
     const auto legendOf = [&](const Frame_t& frame) {
@@ -299,8 +291,8 @@ TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegen
     pushKey(SDLK_t);
     pushKey(SDLK_m);
     EXPECT_TRUE(processInput());
-    EXPECT_FALSE(DisplayProperties::drawInactiveNodes);
-    EXPECT_TRUE(DisplayProperties::drawComplementaryFloat);
+    EXPECT_FALSE(filters.drawInactiveNodes);
+    EXPECT_TRUE(filters.drawComplementaryFloat);
     expectNodePointsAsAtTheStart(frameOfLoop());
 }
 
@@ -378,13 +370,11 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
 }
 
 TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterMovesOnlyWhenTheStepEnteredHasEvents) {
-    Data::output.open(fixturePath("map3d/run/events.log"));
-    stepIndex = 0;
-    DisplayProperties::normalStepDuration = 1000000;
-    DisplayProperties::initialTimeSkip = 0;
-    step.vectGraphicNode = fixtureNodes();
+    model = std::make_unique<StepModel>(fixturePath("map3d/run/events.log"), fixtureNodes(), 0, 1000000);
+    drawModelSteps = true;
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
+    model->advanceStep(0);
     testing::internal::GetCapturedStdout();
     struct Case_t {
         std::string name;
@@ -410,7 +400,7 @@ TEST_F(Map3dWindowTest, StepKeysEnterStepsAndTheCounterMovesOnlyWhenTheStepEnter
         SCOPED_TRACE(c.name);
         pushKey(c.key);
         EXPECT_EQ(processInput(), c.reprocess);
-        EXPECT_EQ(currentStep, c.counter);
+        EXPECT_EQ(model->stepNumber(), c.counter);
         EXPECT_EQ(step.startTime, c.start);
         EXPECT_EQ(step.nbEvents, c.events);
     }

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dravik/dravik.h"
+#include "dravik/map_drawing.h"
 #include "test_support.h"
 
 namespace {
@@ -47,7 +47,9 @@ MapFrame_t testFrame() {
     f.offsetXCenter = 372;
     f.offsetYCenter = 512;
     f.nodeZoom = 3;
-    f.drawReceptions = f.drawTransmissions = f.drawCollisions = f.drawIgnored = f.drawInactiveNodes = true;
+    f.filters.drawReceptions = f.filters.drawTransmissions = f.filters.drawCollisions = f.filters.drawIgnored = true;
+    f.filters.drawInactiveNodes = true;
+    f.filters.drawComplementaryFloat = false;
     f.windowWidth = 1344;
     f.histoWidth = 600;
     f.histoHeight = 120;
@@ -202,14 +204,14 @@ TEST(MapColours, DotShowsTheLastApplicableStateOnTop) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE("did '" + c.did + "' off '" + c.filtersOff + "' zones " + std::to_string(c.zones));
         MapFrame_t f = testFrame();
-        f.useSLRZones = c.zones;
-        f.drawTransmissions = c.filtersOff.find('s') == std::string::npos;
-        f.drawReceptions = c.filtersOff.find('r') == std::string::npos;
-        f.drawCollisions = c.filtersOff.find('c') == std::string::npos;
-        f.drawIgnored = c.filtersOff.find('i') == std::string::npos;
-        f.drawInactiveNodes = c.filtersOff.find('t') == std::string::npos;
+        f.filters.useSLRZones = c.zones;
+        f.filters.drawTransmissions = c.filtersOff.find('s') == std::string::npos;
+        f.filters.drawReceptions = c.filtersOff.find('r') == std::string::npos;
+        f.filters.drawCollisions = c.filtersOff.find('c') == std::string::npos;
+        f.filters.drawIgnored = c.filtersOff.find('i') == std::string::npos;
+        f.filters.drawInactiveNodes = c.filtersOff.find('t') == std::string::npos;
         SDL_Color colour{};
-        const bool hasDot = nodeDotColour(activeNode(0, 0, 0, c.did), f, colour);
+        const bool hasDot = nodeDotColour(activeNode(0, 0, 0, c.did), f.filters, colour);
         EXPECT_EQ(hasDot, !c.colour.empty());
         if (hasDot) {
             EXPECT_EQ(rgb(colour), c.colour);
@@ -222,18 +224,18 @@ TEST(MapColours, SendingNodeColourFollowsTheParityOfFlowPlusSeqno) {
         {7, oddFlowBlue}, {6, blue}, {0, blue}, {-3, oddFlowBlue}, {-4, blue}, {INT_MIN, blue}, {INT_MAX, oddFlowBlue}};
     for (const auto& c : cases) {
         SDL_Color colour{};
-        ASSERT_TRUE(nodeDotColour(activeNode(0, 0, 0, "s", c.first), testFrame(), colour));
+        ASSERT_TRUE(nodeDotColour(activeNode(0, 0, 0, "s", c.first), testFrame().filters, colour));
         EXPECT_EQ(rgb(colour), c.second) << c.first;
     }
 }
 
 TEST(MapColours, EnabledActivityNeedsAKindWhoseFilterIsOn) {
     MapFrame_t f = testFrame();
-    EXPECT_FALSE(showsEnabledActivity(activeNode(0, 0, 0, ""), f));
-    EXPECT_TRUE(showsEnabledActivity(activeNode(0, 0, 0, "c"), f));
-    f.drawCollisions = false;
-    EXPECT_FALSE(showsEnabledActivity(activeNode(0, 0, 0, "c"), f));
-    EXPECT_TRUE(showsEnabledActivity(activeNode(0, 0, 0, "ci"), f));
+    EXPECT_FALSE(showsEnabledActivity(activeNode(0, 0, 0, ""), f.filters));
+    EXPECT_TRUE(showsEnabledActivity(activeNode(0, 0, 0, "c"), f.filters));
+    f.filters.drawCollisions = false;
+    EXPECT_FALSE(showsEnabledActivity(activeNode(0, 0, 0, "c"), f.filters));
+    EXPECT_TRUE(showsEnabledActivity(activeNode(0, 0, 0, "ci"), f.filters));
 }
 
 // ============================================================================================================
@@ -275,10 +277,10 @@ TEST(MapCircles, ThreePassesInDrawingOrder) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         MapFrame_t f = testFrame();
-        f.useSLRZones = c.zones;
-        f.hasComplementaryFloat = c.complementary;
-        f.drawComplementaryFloat = c.showComplementary;
-        f.drawInactiveNodes = c.inactive;
+        f.filters.useSLRZones = c.zones;
+        f.filters.hasComplementaryFloat = c.complementary;
+        f.filters.drawComplementaryFloat = c.showComplementary;
+        f.filters.drawInactiveNodes = c.inactive;
         EXPECT_EQ(circleTexts(step, f), c.circles);
     }
 }
@@ -288,8 +290,8 @@ TEST(MapCircles, HiddenInactiveNodesAndEveryActivityFilterOffLeaveNothing) {
     step.vectGraphicNode = {activeNode(0, 500000, 500000, "rcsi"), activeNode(1, 600000, 500000, "")};
     for (const bool zones : {false, true}) {
         MapFrame_t f = testFrame();
-        f.useSLRZones = zones;
-        f.drawInactiveNodes = f.drawReceptions = f.drawCollisions = f.drawTransmissions = f.drawIgnored = false;
+        f.filters.useSLRZones = zones;
+        f.filters.drawInactiveNodes = f.filters.drawReceptions = f.filters.drawCollisions = f.filters.drawTransmissions = f.filters.drawIgnored = false;
         EXPECT_TRUE(nodeCircles(step, f).empty()) << "zones " << zones;
     }
 }
@@ -320,15 +322,15 @@ TEST(MapLabels, ToggleLabelsShowTheirFilterInItsColourOrGrey) {
                                          "820 co(m)plementary float " + rgb(100, 100, 100)};
     auto texts = [](const MapFrame_t& frame) {
         std::vector<std::string> t;
-        for (const TextDraw_t& l : toggleLabels(frame)) {
+        for (const TextDraw_t& l : toggleLabels(frame.filters)) {
             EXPECT_EQ(l.y, 0);
             t.push_back(std::to_string(l.x) + " " + l.text + " " + rgb(l.colour));
         }
         return t;
     };
     EXPECT_EQ(texts(f), on);
-    f.drawTransmissions = f.drawReceptions = f.drawCollisions = f.drawIgnored = f.drawInactiveNodes = false;
-    f.drawComplementaryFloat = true;
+    f.filters.drawTransmissions = f.filters.drawReceptions = f.filters.drawCollisions = f.filters.drawIgnored = f.filters.drawInactiveNodes = false;
+    f.filters.drawComplementaryFloat = true;
     const std::string off = rgb(100, 100, 100);
     EXPECT_EQ(texts(f), (std::vector<std::string>{"20 (s)end " + off, "170 (r)eceive " + off,
                                                   "320 (c)ollisions " + off, "470 (i)gnore " + off,
@@ -451,57 +453,52 @@ class MapFrames : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildViewerParameters({"-D", fixturePath("map/grid")});
-        initialiseSDL();
-        target = SDL_CreateTexture(DisplayProperties::renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   DisplayProperties::windowWidth, DisplayProperties::windowHeight);
-        SDL_SetRenderTarget(DisplayProperties::renderer, target);
+        window = initialiseSDL();
+        target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   window.layout.windowWidth, window.layout.windowHeight);
+        SDL_SetRenderTarget(window.renderer, target);
     }
 
     // The window's own surface is the target again for the suites that use the renderer after this one.
     static void TearDownTestSuite() {
-        SDL_SetRenderTarget(DisplayProperties::renderer, nullptr);
+        SDL_SetRenderTarget(window.renderer, nullptr);
         if (target != nullptr) SDL_DestroyTexture(target);
         target = nullptr;
     }
 
     void SetUp() override {
         ASSERT_NE(target, nullptr) << SDL_GetError();
-        computeWindowSize();
-        DisplayProperties::offsetX = DisplayProperties::offsetY = 0.0f;
-        DisplayProperties::nodeZoom = 4;
-        DisplayProperties::drawReceptions = DisplayProperties::drawTransmissions = true;
-        DisplayProperties::drawCollisions = DisplayProperties::drawIgnored = true;
-        DisplayProperties::drawInactiveNodes = true;
-        DisplayProperties::drawComplementaryFloat = false;
-        DisplayProperties::useSLRZones = DisplayProperties::hasComplementaryFloat = false;
+        view = openMapView(window, 4, DisplayFilters_t{});
     }
 
     // Draws the step with renderStep and reads the frame back; `line` receives what it printed.
     Frame_t render(const StepData& step, std::string* line = nullptr) {
         testing::internal::CaptureStdout();
-        renderStep(3, step);
+        renderStep(view, 3, step);
         const std::string printed = testing::internal::GetCapturedStdout();
         if (line != nullptr) *line = printed;
         Frame_t f;
-        f.width = DisplayProperties::windowWidth;
-        f.height = DisplayProperties::windowHeight;
+        f.width = window.layout.windowWidth;
+        f.height = window.layout.windowHeight;
         f.argb.resize(static_cast<size_t>(f.width) * f.height);
-        EXPECT_EQ(SDL_RenderReadPixels(DisplayProperties::renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, f.argb.data(),
-                                       f.width * 4),
+        EXPECT_EQ(SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, f.argb.data(), f.width * 4),
                   0)
             << SDL_GetError();
         return f;
     }
 
     // The projected centre of a node in the current view, in pixels.
-    static SDL_Point centre(const GraphicNode& node) {
-        const MapPoint_t p = projectNode(node, currentMapFrame());
+    SDL_Point centre(const GraphicNode& node) const {
+        const MapPoint_t p = projectNode(node, mapFrame(view));
         return SDL_Point{static_cast<int>(p.x), static_cast<int>(p.y)};
     }
 
+    static Window2d_t window;
     static SDL_Texture* target;
+    MapView_t view;
 };
 
+Window2d_t MapFrames::window;
 SDL_Texture* MapFrames::target = nullptr;
 
 // Nodes on a row across the middle of the map, 100000 nm apart, doing what `did` says.
@@ -545,7 +542,7 @@ TEST_F(MapFrames, ZoneCirclesSurroundTheDotsAndReplaceTheGreyDots) {
     StepData step = rowOfNodes({"", "r", ""});
     step.vectGraphicNode[0].corX = 2, step.vectGraphicNode[0].corY = 3, step.vectGraphicNode[0].corZ = -1;
     step.vectGraphicNode[1].corX = 1;
-    DisplayProperties::useSLRZones = true;
+    view.filters.useSLRZones = true;
     Frame_t f = render(step);
     const SDL_Point c0 = centre(step.vectGraphicNode[0]), c1 = centre(step.vectGraphicNode[1]);
     const SDL_Point c2 = centre(step.vectGraphicNode[2]);
@@ -556,7 +553,7 @@ TEST_F(MapFrames, ZoneCirclesSurroundTheDotsAndReplaceTheGreyDots) {
     EXPECT_EQ(f.at(c1.x + 10, c1.y), white);
     EXPECT_EQ(f.count(grey, 0, 160, 744, 864), 0);
     // Inactive nodes hidden: only the active node keeps its zone circle.
-    DisplayProperties::drawInactiveNodes = false;
+    view.filters.drawInactiveNodes = false;
     f = render(step);
     EXPECT_EQ(f.at(c0.x, c0.y), white);
     EXPECT_EQ(f.at(c2.x + 6, c2.y), white);
@@ -567,8 +564,8 @@ TEST_F(MapFrames, ComplementaryCirclesCoverTheZoneCirclesUnderTheDots) {
     StepData step = rowOfNodes({"", "s"});
     step.vectGraphicNode[0].complementaryRed = 255, step.vectGraphicNode[0].complementaryBlue = 510;
     step.vectGraphicNode[1].complementaryGreen = 128;
-    DisplayProperties::useSLRZones = DisplayProperties::hasComplementaryFloat = true;
-    DisplayProperties::drawComplementaryFloat = true;
+    view.filters.useSLRZones = view.filters.hasComplementaryFloat = true;
+    view.filters.drawComplementaryFloat = true;
     const Frame_t f = render(step);
     const SDL_Point c0 = centre(step.vectGraphicNode[0]), c1 = centre(step.vectGraphicNode[1]);
     EXPECT_EQ(f.at(c0.x, c0.y), rgb(255, 0, 254));
@@ -580,8 +577,8 @@ TEST_F(MapFrames, ComplementaryCirclesCoverTheZoneCirclesUnderTheDots) {
 
 TEST_F(MapFrames, HiddenInactiveNodesAndEveryFilterOffLeaveTheMapEmpty) {
     const StepData step = rowOfNodes({"", "r", "c", "s", "i", "rcsi"});
-    DisplayProperties::drawInactiveNodes = DisplayProperties::drawReceptions = false;
-    DisplayProperties::drawCollisions = DisplayProperties::drawTransmissions = DisplayProperties::drawIgnored = false;
+    view.filters.drawInactiveNodes = view.filters.drawReceptions = false;
+    view.filters.drawCollisions = view.filters.drawTransmissions = view.filters.drawIgnored = false;
     const Frame_t f = render(step);
     // The map area below the cumulative histogram, left of the histogram column.
     EXPECT_EQ(f.count(white, 0, 160, 744, 864), 744 * 704);
@@ -589,17 +586,17 @@ TEST_F(MapFrames, HiddenInactiveNodesAndEveryFilterOffLeaveTheMapEmpty) {
 
 TEST_F(MapFrames, NodeBeyondTheSixteenBitRangeIsNotDrawnAtAWrappedPlace) {
     StepData step = rowOfNodes({"r"});
-    const double zoom = DisplayProperties::zoom;
-    const int64_t centreX = DisplayProperties::offsetXCenter;
+    const double zoom = view.zoom;
+    const int64_t centreX = window.layout.offsetXCenter;
     // A node one 65536-pixel turn to the right of the map centre, and one whose dot reaches past 32767.
     step.vectGraphicNode.push_back(activeNode(1, 500000 + static_cast<int64_t>(65536.5 * zoom), 300000, "c"));
     step.vectGraphicNode.push_back(
         activeNode(2, 500000 + static_cast<int64_t>((32766.5 - centreX) * zoom), 700000, "c"));
-    const MapPoint_t far = projectNode(step.vectGraphicNode[1], currentMapFrame());
-    const MapPoint_t edge = projectNode(step.vectGraphicNode[2], currentMapFrame());
+    const MapPoint_t far = projectNode(step.vectGraphicNode[1], mapFrame(view));
+    const MapPoint_t edge = projectNode(step.vectGraphicNode[2], mapFrame(view));
     ASSERT_GT(far.x, 32767);
     ASSERT_LE(edge.x, 32767);
-    ASSERT_GT(edge.x + DisplayProperties::nodeZoom, 32767);
+    ASSERT_GT(edge.x + view.nodeZoom, 32767);
     const Frame_t f = render(step);
     const int wrappedX = static_cast<int16_t>(static_cast<int64_t>(far.x));
     ASSERT_GE(wrappedX, 0);
@@ -643,7 +640,7 @@ TEST_F(MapFrames, ToggleLabelsAreDrawnInTheirFilterColour) {
     EXPECT_GT(f.count(yellow, 470, 0, 610, 40), 50);
     EXPECT_GT(f.count(rgb(100, 100, 100), 820, 0, 1040, 40), 50);
     EXPECT_EQ(f.count(white, 620, 0, 800, 40), 180 * 40);  // white on white while on
-    DisplayProperties::drawTransmissions = DisplayProperties::drawInactiveNodes = false;
+    view.filters.drawTransmissions = view.filters.drawInactiveNodes = false;
     f = render(step);
     EXPECT_EQ(f.count(blue, 20, 0, 160, 40), 0);
     EXPECT_GT(f.count(rgb(100, 100, 100), 20, 0, 160, 40), 50);

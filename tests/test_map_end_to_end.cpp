@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dravik/dravik.h"
+#include "dravik/map_loop.h"
 #include "gui_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "dravik/dravik.h"
+#include "dravik/map_window.h"
 #include "test_support.h"
 
 namespace {
@@ -90,30 +90,31 @@ TEST(MapLayout, WorldFitsTheMapAreaWithATenPercentMargin) {
 
 TEST(MapLayout, InitialiseSDLOpensTheWindowWithTheLayoutOfTheDesktop) {
     buildViewerParameters({"-D", fixturePath("map/grid")});
-    initialiseSDL();
+    const Window2d_t opened = initialiseSDL();
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
     const WindowLayout_t l = computeWindowLayout(DesktopSize_t{true, mode.w, mode.h}, 600, 120, 1000000, 1000000);
-    EXPECT_EQ(DisplayProperties::windowWidth, l.windowWidth);
-    EXPECT_EQ(DisplayProperties::windowHeight, l.windowHeight);
-    EXPECT_EQ(DisplayProperties::offsetXCenter, l.offsetXCenter);
-    EXPECT_EQ(DisplayProperties::offsetYCenter, l.offsetYCenter);
-    EXPECT_EQ(DisplayProperties::offsetXCenterMap, -500000);
-    EXPECT_EQ(DisplayProperties::offsetYCenterMap, -500000);
-    EXPECT_EQ(DisplayProperties::zoom, l.zoom);
-    ASSERT_NE(DisplayProperties::renderer, nullptr);
-    ASSERT_NE(DisplayProperties::font, nullptr);
-    SDL_Window* window = SDL_RenderGetWindow(DisplayProperties::renderer);
+    EXPECT_EQ(opened.layout.windowWidth, l.windowWidth);
+    EXPECT_EQ(opened.layout.windowHeight, l.windowHeight);
+    EXPECT_EQ(opened.layout.offsetXCenter, l.offsetXCenter);
+    EXPECT_EQ(opened.layout.offsetYCenter, l.offsetYCenter);
+    EXPECT_EQ(opened.layout.offsetXCenterMap, -500000);
+    EXPECT_EQ(opened.layout.offsetYCenterMap, -500000);
+    EXPECT_EQ(opened.layout.zoom, l.zoom);
+    ASSERT_NE(opened.renderer, nullptr);
+    ASSERT_NE(opened.font, nullptr);
+    SDL_Window* window = SDL_RenderGetWindow(opened.renderer);
+    EXPECT_EQ(window, opened.window);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Dravik 0.9.5+");
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     EXPECT_EQ(width, l.windowWidth);
     EXPECT_EQ(height, l.windowHeight);
     // The first font of the list, at point size 20.
-    EXPECT_STREQ(TTF_FontFaceFamilyName(DisplayProperties::font), "Liberation Sans");
+    EXPECT_STREQ(TTF_FontFaceFamilyName(opened.font), "Liberation Sans");
     TTF_Font* reference = TTF_OpenFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 20);
     ASSERT_NE(reference, nullptr);
-    EXPECT_EQ(TTF_FontHeight(DisplayProperties::font), TTF_FontHeight(reference));
+    EXPECT_EQ(TTF_FontHeight(opened.font), TTF_FontHeight(reference));
     TTF_CloseFont(reference);
     quitSdl();
 }

@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
-#include "dravik/dravik.h"
+#include "dravik/map_loop.h"
 #include "test_support.h"
 
 namespace {
 
-void resetView() {
-    DisplayProperties::zoom = 1000.0;
-    DisplayProperties::offsetX = DisplayProperties::offsetY = 0.0f;
-    DisplayProperties::moveSpeed = 10.0f;
-    DisplayProperties::drawReceptions = DisplayProperties::drawTransmissions = true;
-    DisplayProperties::drawCollisions = DisplayProperties::drawIgnored = true;
-    DisplayProperties::drawInactiveNodes = true;
-    DisplayProperties::drawComplementaryFloat = false;
+// A view at 1000 nm per pixel, no pan, 10 pixels per arrow press, the start filters.
+MapView_t startView() {
+    MapView_t view;
+    view.zoom = 1000.0;
+    return view;
 }
 
 void pushKey(SDL_Keycode key, uint16_t modifiers = 0, uint8_t repeat = 0) {
@@ -60,15 +58,11 @@ protected:
         quitSdl();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        resetView();
         const std::string dir = makeTempDir();
         writeFile(dir + "/events.log", receptionLog({{100, 0}, {1100, 1}, {2100, 0}, {2200, 1}}));
-        Data::output.open(dir + "/events.log");
-        stepIndex = 0;
-        DisplayProperties::normalStepDuration = 1000;
-        DisplayProperties::initialTimeSkip = 0;
-        step.vectGraphicNode = {GraphicNode(0, 0, 0, 0, 0, 0, 0), GraphicNode(1, 0, 0, 0, 0, 0, 0)};
-        advanceStep(step, 0);
+        const NodeVect nodes = {GraphicNode(0, 0, 0, 0, 0, 0, 0), GraphicNode(1, 0, 0, 0, 0, 0, 0)};
+        model = std::make_unique<StepModel>(dir + "/events.log", nodes, 0, 1000);
+        model->advanceStep(0);
     }
 
     void TearDown() override {
@@ -79,21 +73,25 @@ protected:
     // Pushes one key and handles the queue: whether a redraw was asked for.
     bool press(SDL_Keycode key, uint8_t repeat = 0) {
         pushKey(key, 0, repeat);
-        return processSDLEvent(currentStep, step);
+        return processSDLEvent(view, *model);
     }
+    unsigned long currentStep() const { return model->stepNumber(); }
+    const StepData& step() const { return model->step(); }
 
-    StepData step;
-    unsigned long currentStep = 0;
+    std::unique_ptr<StepModel> model;
+    MapView_t view = startView();
 };
 
 }  // namespace
 
 TEST(MapKeys, EachKeyHasItsAction) {
     using A = MapKeyAction_t;
+    using F = DisplayFilter_t;
     struct Case_t {
         SDL_Keycode key;
         uint16_t modifiers;
         A action;
+        F filter = F::TRANSMISSIONS;  // for TOGGLE_FILTER
     };
     const std::vector<Case_t> cases = {
         {SDLK_n, 0, A::NEXT_STEP},
@@ -103,12 +101,12 @@ TEST(MapKeys, EachKeyHasItsAction) {
         {SDLK_p, 0, A::PREVIOUS_STEP},
         {SDLK_a, 0, A::ZOOM_OUT},
         {SDLK_z, 0, A::ZOOM_IN},
-        {SDLK_s, 0, A::TOGGLE_TRANSMISSIONS},
-        {SDLK_r, 0, A::TOGGLE_RECEPTIONS},
-        {SDLK_c, 0, A::TOGGLE_COLLISIONS},
-        {SDLK_i, 0, A::TOGGLE_IGNORED},
-        {SDLK_t, 0, A::TOGGLE_INACTIVE_NODES},
-        {SDLK_m, 0, A::TOGGLE_COMPLEMENTARY_FLOAT},
+        {SDLK_s, 0, A::TOGGLE_FILTER, F::TRANSMISSIONS},
+        {SDLK_r, 0, A::TOGGLE_FILTER, F::RECEPTIONS},
+        {SDLK_c, 0, A::TOGGLE_FILTER, F::COLLISIONS},
+        {SDLK_i, 0, A::TOGGLE_FILTER, F::IGNORED},
+        {SDLK_t, 0, A::TOGGLE_FILTER, F::INACTIVE_NODES},
+        {SDLK_m, 0, A::TOGGLE_FILTER, F::COMPLEMENTARY_FLOAT},
         {SDLK_LEFT, 0, A::PAN_LEFT},
         {SDLK_RIGHT, 0, A::PAN_RIGHT},
         {SDLK_UP, 0, A::PAN_UP},
@@ -126,29 +124,36 @@ TEST(MapKeys, EachKeyHasItsAction) {
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " modifiers " + std::to_string(c.modifiers));
-        EXPECT_EQ(mapKeyAction(c.key, c.modifiers), c.action);
+        F filter = F::TRANSMISSIONS;
+        EXPECT_EQ(mapKeyAction(c.key, c.modifiers, filter), c.action);
+        if (c.action == A::TOGGLE_FILTER) {
+            EXPECT_EQ(filter, c.filter);
+        }
     }
 }
 
 TEST(MapKeys, ViewActionsChangeTheViewState) {
     using A = MapKeyAction_t;
-    const std::vector<A> toggles = {A::TOGGLE_TRANSMISSIONS, A::TOGGLE_RECEPTIONS, A::TOGGLE_COLLISIONS,
-                                    A::TOGGLE_IGNORED, A::TOGGLE_INACTIVE_NODES, A::TOGGLE_COMPLEMENTARY_FLOAT};
-    const std::vector<bool*> filters = {&DisplayProperties::drawTransmissions, &DisplayProperties::drawReceptions,
-                                        &DisplayProperties::drawCollisions,    &DisplayProperties::drawIgnored,
-                                        &DisplayProperties::drawInactiveNodes, &DisplayProperties::drawComplementaryFloat};
+    using F = DisplayFilter_t;
+    const std::vector<F> toggles = {F::TRANSMISSIONS, F::RECEPTIONS,     F::COLLISIONS,
+                                    F::IGNORED,       F::INACTIVE_NODES, F::COMPLEMENTARY_FLOAT};
+    const std::vector<bool DisplayFilters_t::*> filters = {
+        &DisplayFilters_t::drawTransmissions, &DisplayFilters_t::drawReceptions,
+        &DisplayFilters_t::drawCollisions,    &DisplayFilters_t::drawIgnored,
+        &DisplayFilters_t::drawInactiveNodes, &DisplayFilters_t::drawComplementaryFloat};
     for (size_t i = 0; i < toggles.size(); i++) {
         SCOPED_TRACE(i);
-        resetView();
-        const bool before = *filters[i];
-        applyViewAction(toggles[i]);
-        EXPECT_EQ(*filters[i], !before);
+        MapView_t view = startView();
+        const bool before = view.filters.*filters[i];
+        applyViewAction(view, A::TOGGLE_FILTER, toggles[i]);
+        EXPECT_EQ(view.filters.*filters[i], !before);
         for (size_t j = 0; j < filters.size(); j++)
             if (j != i) {
-                EXPECT_EQ(*filters[j], j != 5);  // the others keep their initial value
+                EXPECT_EQ(view.filters.*filters[j], j != 5);  // the others keep their initial value
             }
-        applyViewAction(toggles[i]);
-        EXPECT_EQ(*filters[i], before);
+        EXPECT_FALSE(view.filters.useSLRZones || view.filters.hasComplementaryFloat);
+        applyViewAction(view, A::TOGGLE_FILTER, toggles[i]);
+        EXPECT_EQ(view.filters.*filters[i], before);
     }
     struct Pan_t {
         A action;
@@ -156,23 +161,24 @@ TEST(MapKeys, ViewActionsChangeTheViewState) {
     };
     for (const Pan_t& p : {Pan_t{A::PAN_LEFT, 10000, 0}, Pan_t{A::PAN_RIGHT, -10000, 0}, Pan_t{A::PAN_UP, 0, 10000},
                            Pan_t{A::PAN_DOWN, 0, -10000}}) {
-        resetView();
-        applyViewAction(p.action);
-        EXPECT_EQ(DisplayProperties::offsetX, p.x);
-        EXPECT_EQ(DisplayProperties::offsetY, p.y);
-        EXPECT_EQ(DisplayProperties::zoom, 1000.0);
+        MapView_t view = startView();
+        applyViewAction(view, p.action, F::TRANSMISSIONS);
+        EXPECT_EQ(view.offsetX, p.x);
+        EXPECT_EQ(view.offsetY, p.y);
+        EXPECT_EQ(view.zoom, 1000.0);
     }
 }
 
 TEST(MapKeys, ZoomOutThenInRestoresTheScaleAndTenZoomsInEnlargeTheMap) {
-    resetView();
-    DisplayProperties::zoom = 1562.5;
-    applyViewAction(MapKeyAction_t::ZOOM_OUT);
-    EXPECT_DOUBLE_EQ(DisplayProperties::zoom, 1718.75);
-    applyViewAction(MapKeyAction_t::ZOOM_IN);
-    EXPECT_DOUBLE_EQ(DisplayProperties::zoom, 1562.5);
-    for (int i = 0; i < 10; i++) applyViewAction(MapKeyAction_t::ZOOM_IN);
-    EXPECT_NEAR(1562.5 / DisplayProperties::zoom, 2.5937, 1e-4);
+    MapView_t view = startView();
+    view.zoom = 1562.5;
+    const DisplayFilter_t none = DisplayFilter_t::TRANSMISSIONS;
+    applyViewAction(view, MapKeyAction_t::ZOOM_OUT, none);
+    EXPECT_DOUBLE_EQ(view.zoom, 1718.75);
+    applyViewAction(view, MapKeyAction_t::ZOOM_IN, none);
+    EXPECT_DOUBLE_EQ(view.zoom, 1562.5);
+    for (int i = 0; i < 10; i++) applyViewAction(view, MapKeyAction_t::ZOOM_IN, none);
+    EXPECT_NEAR(1562.5 / view.zoom, 2.5937, 1e-4);
 }
 
 TEST(MapKeys, OnePanPressMovesTheDrawingByMoveSpeedPixels) {
@@ -212,48 +218,48 @@ TEST_F(MapLoop, NextAndPreviousKeysMoveThroughTheStepsAndTheCounter) {
     for (size_t i = 0; i < presses.size(); i++) {
         SCOPED_TRACE("press " + std::to_string(i));
         EXPECT_EQ(press(presses[i].key), presses[i].render);
-        EXPECT_EQ(currentStep, presses[i].counter);
-        EXPECT_EQ(step.startTime, presses[i].start);
+        EXPECT_EQ(currentStep(), presses[i].counter);
+        EXPECT_EQ(step().startTime, presses[i].start);
     }
 }
 
 TEST_F(MapLoop, NextPastTheEndEntersEmptyStepsThatPreviousPopsWithoutRedrawing) {
     EXPECT_TRUE(press(SDLK_n));
     EXPECT_TRUE(press(SDLK_n));
-    EXPECT_EQ(currentStep, 2u);
+    EXPECT_EQ(currentStep(), 2u);
     // Two presses past the end: no redraw, the counter stays, the step is the empty window after the log.
     EXPECT_FALSE(press(SDLK_n));
     EXPECT_FALSE(press(SDLK_n));
-    EXPECT_EQ(currentStep, 2u);
-    EXPECT_EQ(step.startTime, 4000);
-    EXPECT_EQ(step.nbEvents, 0);
+    EXPECT_EQ(currentStep(), 2u);
+    EXPECT_EQ(step().startTime, 4000);
+    EXPECT_EQ(step().nbEvents, 0);
     // The first "p" reloads an empty step; the second brings back the last step, one number lower.
     EXPECT_FALSE(press(SDLK_p));
-    EXPECT_EQ(currentStep, 2u);
+    EXPECT_EQ(currentStep(), 2u);
     EXPECT_TRUE(press(SDLK_p));
-    EXPECT_EQ(currentStep, 1u);
-    EXPECT_EQ(step.startTime, 2000);
-    EXPECT_EQ(step.nbEvents, 2);
+    EXPECT_EQ(currentStep(), 1u);
+    EXPECT_EQ(step().startTime, 2000);
+    EXPECT_EQ(step().nbEvents, 2);
 }
 
 TEST_F(MapLoop, HeldNextKeyStepsOnWithEveryRepeat) {
     EXPECT_TRUE(press(SDLK_n, 1));
     EXPECT_TRUE(press(SDLK_n, 1));
-    EXPECT_EQ(currentStep, 2u);
-    EXPECT_EQ(step.startTime, 2000);
+    EXPECT_EQ(currentStep(), 2u);
+    EXPECT_EQ(step().startTime, 2000);
 }
 
 TEST_F(MapLoop, ViewKeysAskForARedraw) {
     EXPECT_TRUE(press(SDLK_a));
-    EXPECT_DOUBLE_EQ(DisplayProperties::zoom, 1100.0);
+    EXPECT_DOUBLE_EQ(view.zoom, 1100.0);
     EXPECT_TRUE(press(SDLK_LEFT));
-    EXPECT_EQ(DisplayProperties::offsetX, 11000.0f);
+    EXPECT_EQ(view.offsetX, 11000.0f);
     EXPECT_TRUE(press(SDLK_t));
-    EXPECT_FALSE(DisplayProperties::drawInactiveNodes);
+    EXPECT_FALSE(view.filters.drawInactiveNodes);
     // "m" toggles its filter even without a complementary file.
     EXPECT_TRUE(press(SDLK_m));
-    EXPECT_TRUE(DisplayProperties::drawComplementaryFloat);
-    EXPECT_EQ(currentStep, 0u);
+    EXPECT_TRUE(view.filters.drawComplementaryFloat);
+    EXPECT_EQ(currentStep(), 0u);
 }
 
 TEST_F(MapLoop, QueuedEventsAreConsumedUntilOneAsksForARedraw) {
@@ -262,12 +268,12 @@ TEST_F(MapLoop, QueuedEventsAreConsumedUntilOneAsksForARedraw) {
     pushEvent(SDL_KEYUP);
     pushKey(SDLK_a);
     pushKey(SDLK_t);
-    EXPECT_TRUE(processSDLEvent(currentStep, step));
-    EXPECT_DOUBLE_EQ(DisplayProperties::zoom, 1100.0);
-    EXPECT_TRUE(DisplayProperties::drawInactiveNodes);  // "t" waits for the next call
+    EXPECT_TRUE(processSDLEvent(view, *model));
+    EXPECT_DOUBLE_EQ(view.zoom, 1100.0);
+    EXPECT_TRUE(view.filters.drawInactiveNodes);  // "t" waits for the next call
     EXPECT_EQ(queuedEvents(), 1);
-    EXPECT_TRUE(processSDLEvent(currentStep, step));
-    EXPECT_FALSE(DisplayProperties::drawInactiveNodes);
+    EXPECT_TRUE(processSDLEvent(view, *model));
+    EXPECT_FALSE(view.filters.drawInactiveNodes);
     EXPECT_EQ(queuedEvents(), 0);
 }
 
@@ -277,10 +283,10 @@ TEST_F(MapLoop, EventsThatChangeNothingAskForNoRedraw) {
     pushEvent(SDL_MOUSEBUTTONDOWN);
     pushKey(SDLK_q);
     pushKey(SDLK_x);
-    EXPECT_FALSE(processSDLEvent(currentStep, step));
+    EXPECT_FALSE(processSDLEvent(view, *model));
     EXPECT_EQ(queuedEvents(), 0);
-    EXPECT_DOUBLE_EQ(DisplayProperties::zoom, 1000.0);
-    EXPECT_EQ(step.startTime, 0);
+    EXPECT_DOUBLE_EQ(view.zoom, 1000.0);
+    EXPECT_EQ(step().startTime, 0);
 }
 
 TEST(MapLoopQuit, QuitEventAndQWithAModifierEndTheProcessWithStatus0) {
@@ -289,9 +295,9 @@ TEST(MapLoopQuit, QuitEventAndQWithAModifierEndTheProcessWithStatus0) {
         SDL_Init(SDL_INIT_EVENTS);
         SDL_Event copy = event;
         SDL_PushEvent(&copy);
-        StepData step;
-        unsigned long counter = 0;
-        processSDLEvent(counter, step);
+        MapView_t view;
+        StepModel model("", NodeVect{}, 0, 1000);
+        processSDLEvent(view, model);
     };
     SDL_Event quit{};
     quit.type = SDL_QUIT;

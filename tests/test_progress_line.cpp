@@ -6,7 +6,8 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "dravik/dravik.h"
+#include "dravik/chrono_events.h"
+#include "dravik/progress.h"
 #include "test_support.h"
 
 using testing::internal::CaptureStderr;
@@ -32,14 +33,13 @@ TEST(ProgressLine, NothingIsWrittenWhenStandardErrorIsNotATerminal) {
 TEST(ProgressLine, ChronogramLoadWritesNoProgressWhenStandardErrorIsAFile) {
     testing::internal::CaptureStdout();
     buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-    Data::vectEventInfo.clear();
-    Data::output.open(fixturePath("chrono") + "/events.log");
+    LogOutput reader;
+    reader.open(fixturePath("chrono") + "/events.log");
     CaptureStderr();
-    loadNodeEvents();
+    loadNodeEvents(reader);
     const std::string errors = GetCapturedStderr();
     testing::internal::GetCapturedStdout();
-    // No progress line: nothing rewritten in place (the log of this run has no error line either, when the
-    // process's reader has learnt no other log's formats before).
+    // No progress line: nothing rewritten in place.
     EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
 }
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <sstream>
 
-#include "dravik/dravik.h"
+#include "dravik/step_model.h"
 #include "test_support.h"
 
 namespace {
@@ -38,18 +39,14 @@ std::string eventLog(const std::vector<Event_t>& events) {
     return log.str();
 }
 
-// A fresh step model over `events` with `nodeCount` nodes: the reader opened, the table emptied.
-StepData openSteps(const std::vector<Event_t>& events, simulationTime_t stepLength, simulationTime_t initialSkip = 0,
-                   int nodeCount = 4) {
+// A new step model over `events` with `nodeCount` nodes.
+std::unique_ptr<StepModel> openSteps(const std::vector<Event_t>& events, simulationTime_t stepLength,
+                                     simulationTime_t initialSkip = 0, int nodeCount = 4) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/events.log", eventLog(events));
-    Data::output.open(dir + "/events.log");
-    stepIndex = 0;
-    DisplayProperties::normalStepDuration = stepLength;
-    DisplayProperties::initialTimeSkip = initialSkip;
-    StepData step;
-    for (int i = 0; i < nodeCount; i++) step.vectGraphicNode.emplace_back(i, 0, 0, 0, 0, 0, 0);
-    return step;
+    NodeVect nodes;
+    for (int i = 0; i < nodeCount; i++) nodes.emplace_back(i, 0, 0, 0, 0, 0, 0);
+    return std::make_unique<StepModel>(dir + "/events.log", nodes, initialSkip, stepLength);
 }
 
 struct Window_t {
@@ -85,13 +82,14 @@ TEST(StepModel, WindowsSkipEmptyTimeAndSplitAtTheBoundary) {
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        StepData step = openSteps(c.events, c.length, c.skip);
+        std::unique_ptr<StepModel> model = openSteps(c.events, c.length, c.skip);
+        const StepData& step = model->step();
         testing::internal::CaptureStdout();
-        bool hasEvents = advanceStep(step, 0);
+        bool hasEvents = model->advanceStep(0);
         for (size_t i = 0; i < c.windows.size(); i++) {
             EXPECT_TRUE(hasEvents) << "step " << i;
             expectWindow(step, c.windows[i]);
-            hasEvents = advanceStep(step, step.startTime + step.stepDuration);
+            hasEvents = model->advanceStep(step.startTime + step.stepDuration);
         }
         testing::internal::GetCapturedStdout();
         EXPECT_FALSE(hasEvents) << "the log should be over";
@@ -99,52 +97,55 @@ TEST(StepModel, WindowsSkipEmptyTimeAndSplitAtTheBoundary) {
 }
 
 TEST(StepModel, PrintsTheWindowAndTheEventCountOfEachStep) {
-    StepData step = openSteps({{"r", 3500, 0}, {"r", 3900, 1}, {"r", 4100, 2}}, 300, 1000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 3500, 0}, {"r", 3900, 1}, {"r", 4100, 2}}, 300, 1000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
-    advanceStep(step, step.startTime + step.stepDuration);
-    advanceStep(step, step.startTime + step.stepDuration);
+    model->advanceStep(0);
+    model->advanceStep(step.startTime + step.stepDuration);
+    model->advanceStep(step.startTime + step.stepDuration);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "loadStep [0, 1000]\n2 events loaded.\nloadStep [4000, 300]\n1 events loaded.\n"
               "loadStep [4300, 300]\n0 events loaded.\n");
 }
 
 TEST(StepModel, GoingBackReloadsTheEarlierStep) {
-    StepData step = openSteps({{"r", 100, 0}, {"s", 1100, 1, 3, 4}, {"c", 2100, 2}}, 1000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 100, 0}, {"s", 1100, 1, 3, 4}, {"c", 2100, 2}}, 1000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
+    model->advanceStep(0);
     // Back from the first step reloads the first step; the table keeps its only entry.
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model->backStep());
     expectWindow(step, {0, 1000, 1});
-    EXPECT_EQ(stepIndex, 1u);
+    EXPECT_EQ(model->tableIndex(), 1u);
     EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);
 
-    advanceStep(step, 1000);
-    advanceStep(step, 2000);
+    model->advanceStep(1000);
+    model->advanceStep(2000);
     EXPECT_TRUE(step.vectGraphicNode[2].hadCollision);
     EXPECT_FALSE(step.vectGraphicNode[1].hasTransmitted);
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model->backStep());
     expectWindow(step, {1000, 1000, 1});
     // Flags are recomputed from the log for the reloaded step only.
     EXPECT_TRUE(step.vectGraphicNode[1].hasTransmitted);
     EXPECT_FALSE(step.vectGraphicNode[2].hadCollision);
     EXPECT_FALSE(step.vectGraphicNode[0].hasReceived);
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model->backStep());
     expectWindow(step, {0, 1000, 1});
     testing::internal::GetCapturedStdout();
 }
 
 TEST(StepModel, EmptyStepsAfterTheEndArePoppedFirstWhenGoingBack) {
-    StepData step = openSteps({{"r", 100, 0}, {"r", 1100, 0}}, 1000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 100, 0}, {"r", 1100, 0}}, 1000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
-    EXPECT_TRUE(advanceStep(step, 1000));
-    EXPECT_FALSE(advanceStep(step, 2000));
-    EXPECT_FALSE(advanceStep(step, 3000));
+    model->advanceStep(0);
+    EXPECT_TRUE(model->advanceStep(1000));
+    EXPECT_FALSE(model->advanceStep(2000));
+    EXPECT_FALSE(model->advanceStep(3000));
     expectWindow(step, {3000, 1000, 0});
-    EXPECT_FALSE(backStep(step));  // reloads the empty step at 2000
+    EXPECT_FALSE(model->backStep());  // reloads the empty step at 2000
     expectWindow(step, {2000, 1000, 0});
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model->backStep());
     expectWindow(step, {1000, 1000, 1});
     testing::internal::GetCapturedStdout();
 }
@@ -152,37 +153,39 @@ TEST(StepModel, EmptyStepsAfterTheEndArePoppedFirstWhenGoingBack) {
 TEST(StepModel, TableWarnsFromTheThousandthForwardStep) {
     std::vector<Event_t> events;
     for (int k = 0; k < 1003; k++) events.push_back({"r", k * 100 + 50, 0});
-    StepData step = openSteps(events, 100);
+    std::unique_ptr<StepModel> model = openSteps(events, 100);
+    const StepData& step = model->step();
     const std::string warning = "*** WARNING *** table is filled, going backwards does not work reliably anymore\n";
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
-    for (int k = 1; k < 999; k++) advanceStep(step, step.startTime + step.stepDuration);
+    model->advanceStep(0);
+    for (int k = 1; k < 999; k++) model->advanceStep(step.startTime + step.stepDuration);
     const std::string before = testing::internal::GetCapturedStdout();
     EXPECT_EQ(before.find(warning), std::string::npos);
-    EXPECT_EQ(stepIndex, 999u);
+    EXPECT_EQ(model->tableIndex(), 999u);
 
     testing::internal::CaptureStdout();
-    advanceStep(step, step.startTime + step.stepDuration);  // the 1000th forward step
-    advanceStep(step, step.startTime + step.stepDuration);
+    model->advanceStep(step.startTime + step.stepDuration);  // the 1000th forward step
+    model->advanceStep(step.startTime + step.stepDuration);
     const std::string after = testing::internal::GetCapturedStdout();
     EXPECT_EQ(after, warning + "loadStep [99900, 100]\n1 events loaded.\n" + warning +
                          "loadStep [100000, 100]\n1 events loaded.\n");
-    EXPECT_EQ(stepIndex, 999u);
+    EXPECT_EQ(model->tableIndex(), 999u);
     expectWindow(step, {100000, 100, 1});
 
     // The step on display sits in the last entry: going back reloads the step two entries earlier.
     testing::internal::CaptureStdout();
-    backStep(step);
+    model->backStep();
     testing::internal::GetCapturedStdout();
     expectWindow(step, {99700, 100, 1});
 }
 
 TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
-    StepData step = openSteps({{"r", 0, 0}, {"r", 10, 0}, {"c", 10, 1}, {"s", 999, 2, 3, 4}, {"i", 500, 3},
+    std::unique_ptr<StepModel> model = openSteps({{"r", 0, 0}, {"r", 10, 0}, {"c", 10, 1}, {"s", 999, 2, 3, 4}, {"i", 500, 3},
                                {"i", 501, 0}},
                               1000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
+    model->advanceStep(0);
     testing::internal::GetCapturedStdout();
     const GraphicNode& n0 = step.vectGraphicNode[0];
     EXPECT_TRUE(n0.wasActive && n0.hasReceived && n0.hadIgnored);
@@ -201,11 +204,51 @@ TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
     EXPECT_EQ(step.nbIgnored, 2);
 
     // Clearing keeps the last flow and sequence sum of the sender.
+    StepData cleared = step;
+    clearStepData(cleared);
+    EXPECT_EQ(cleared.vectGraphicNode[2].lastTransmissionFlowIdseqno, 7);
+    EXPECT_FALSE(cleared.vectGraphicNode[2].hasTransmitted);
+    EXPECT_EQ(cleared.nbEventsTotal, 0);
+    EXPECT_EQ(cleared.histoIgnored[50], 0);
+}
+
+TEST(StepModel, ClearingResetsEveryNodeWhateverMarkedIt) {
+    // Nodes marked by hand, not by any event of a step.
+    StepData step;
+    step.vectGraphicNode.emplace_back(0, 0, 0, 0, 0, 0, 0);
+    step.vectGraphicNode.emplace_back(1, 0, 0, 0, 0, 0, 0);
+    for (GraphicNode& n : step.vectGraphicNode) {
+        n.wasActive = n.hasReceived = n.hasTransmitted = n.hadCollision = n.hadIgnored = true;
+        n.nbReceptions = n.nbTransmissions = n.nbCollisions = n.nbIgnored = 3;
+        n.lastTransmissionFlowIdseqno = 5;
+    }
     clearStepData(step);
-    EXPECT_EQ(step.vectGraphicNode[2].lastTransmissionFlowIdseqno, 7);
-    EXPECT_FALSE(step.vectGraphicNode[2].hasTransmitted);
-    EXPECT_EQ(step.nbEventsTotal, 0);
-    EXPECT_EQ(step.histoIgnored[50], 0);
+    for (const GraphicNode& n : step.vectGraphicNode) {
+        EXPECT_FALSE(n.wasActive || n.hasReceived || n.hasTransmitted || n.hadCollision || n.hadIgnored);
+        EXPECT_EQ(n.nbReceptions + n.nbTransmissions + n.nbCollisions + n.nbIgnored, 0);
+        EXPECT_EQ(n.lastTransmissionFlowIdseqno, 5);
+    }
+
+}
+
+TEST(StepModel, AModelGivenMarkedNodesShowsOnlyTheEventsOfItsSteps) {
+    NodeVect nodes;
+    nodes.emplace_back(0, 0, 0, 0, 0, 0, 0);
+    nodes.emplace_back(1, 0, 0, 0, 0, 0, 0);
+    nodes[0].wasActive = nodes[0].hadCollision = true;
+    nodes[0].nbCollisions = 2;
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/events.log", eventLog({{"r", 100, 1}, {"s", 1100, 1}}));
+    StepModel model(dir + "/events.log", nodes, 0, 1000);
+    testing::internal::CaptureStdout();
+    model.advanceStep(0);
+    EXPECT_FALSE(model.step().vectGraphicNode[0].wasActive || model.step().vectGraphicNode[0].hadCollision);
+    EXPECT_EQ(model.step().vectGraphicNode[0].nbCollisions, 0);
+    EXPECT_TRUE(model.step().vectGraphicNode[1].hasReceived);
+    model.next();
+    EXPECT_FALSE(model.step().vectGraphicNode[1].hasReceived);
+    EXPECT_TRUE(model.step().vectGraphicNode[1].hasTransmitted);
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(StepModel, HistogramBinStaysInsideTheHundredBins) {
@@ -223,9 +266,10 @@ TEST(StepModel, HistogramBinStaysInsideTheHundredBins) {
 
 TEST(StepModel, EventsOutsideTheWindowOrOfUnknownNodesAreCountedWithoutMarks) {
     // A log out of time order and node ids that index no loaded node.
-    StepData step = openSteps({{"r", 5500, 1}, {"r", 4000, 0}, {"s", 5600, -3}, {"c", 5700, 4}, {"i", 5800, 99}}, 1000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 5500, 1}, {"r", 4000, 0}, {"s", 5600, -3}, {"c", 5700, 4}, {"i", 5800, 99}}, 1000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
+    model->advanceStep(0);
     testing::internal::GetCapturedStdout();
     expectWindow(step, {5000, 1000, 5});
     EXPECT_EQ(step.nbEventsTotal, 5);
@@ -291,9 +335,10 @@ TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) 
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        StepData step = openSteps(events, c.length, c.skip);
+        std::unique_ptr<StepModel> model = openSteps(events, c.length, c.skip);
+        const StepData& step = model->step();
         testing::internal::CaptureStdout();
-        advanceStep(step, 0);
+        model->advanceStep(0);
         for (size_t i = 0; i < c.windows.size(); i++) {
             SCOPED_TRACE("step " + std::to_string(i));
             expectWindow(step, c.windows[i]);
@@ -303,13 +348,13 @@ TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) 
             for (int count : step.histoTotal) binned += count;
             EXPECT_EQ(binned, step.nbEvents);
             if (i + 1 < c.windows.size()) {
-                EXPECT_EQ(advanceStep(step, nextStepStart(step)), c.windows[i + 1].events != 0);
+                EXPECT_EQ(model->advanceStep(nextStepStart(step)), c.windows[i + 1].events != 0);
             }
         }
         // The two events at the largest time, in log order, one per step.
         for (size_t i = 0; i < c.back.size(); i++) {
             SCOPED_TRACE("back " + std::to_string(i));
-            EXPECT_TRUE(backStep(step));
+            EXPECT_TRUE(model->backStep());
             expectWindow(step, c.back[i]);
             if (i < 2) {
                 EXPECT_TRUE(step.vectGraphicNode[i == 0 ? 0 : 2].hasReceived);
@@ -320,11 +365,12 @@ TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) 
 }
 
 TEST(StepModel, StepLinesNearTheLargestTimeShowTheSaturatedWindow) {
-    StepData step = openSteps({{"r", 9223372036854775806, 1}, {"r", INT64_MAX, 2}}, INT64_MAX, 9223372036854775000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 9223372036854775806, 1}, {"r", INT64_MAX, 2}}, INT64_MAX, 9223372036854775000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    advanceStep(step, 0);
-    advanceStep(step, nextStepStart(step));
-    advanceStep(step, nextStepStart(step));
+    model->advanceStep(0);
+    model->advanceStep(nextStepStart(step));
+    model->advanceStep(nextStepStart(step));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "loadStep [0, 9223372036854775000]\n1 events loaded.\n"
               "loadStep [9223372036854775807, 9223372036854775807]\n1 events loaded.\n"
@@ -332,30 +378,31 @@ TEST(StepModel, StepLinesNearTheLargestTimeShowTheSaturatedWindow) {
 }
 
 TEST(StepModel, RetrieveStepOnAnEmptyTableRecordsTheFirstStepWhereTheReaderStands) {
-    StepData step = openSteps({{"r", 100, 0}, {"r", 1100, 1}}, 1000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 100, 0}, {"r", 1100, 1}}, 1000);
     // The reader past the header block and the first event, as after a read of its own.
-    while (Data::output.readNextLine() != LogOutput::DATA) {
+    while (model->reader().readNextLine() != LogOutput::DATA) {
     }
-    const int64_t position = Data::output.getFilePos();
-    ASSERT_EQ(stepIndex, 0u);
-    EXPECT_EQ(retrieveStep(), 0);
-    EXPECT_EQ(Data::output.getFilePos(), position);
-    EXPECT_EQ(stepIndex, 1u);
-    EXPECT_EQ(stepTable[0].time, 0);
-    EXPECT_EQ(stepTable[0].fpos, position);
+    const int64_t position = model->reader().getFilePos();
+    ASSERT_EQ(model->tableIndex(), 0u);
+    EXPECT_EQ(model->retrieveStep(), 0);
+    EXPECT_EQ(model->reader().getFilePos(), position);
+    EXPECT_EQ(model->tableIndex(), 1u);
+    EXPECT_EQ(model->table()[0].time, 0);
+    EXPECT_EQ(model->table()[0].fpos, position);
 }
 
 TEST(StepModel, GoingBackBeforeAnyStepEntersTheFirstStep) {
-    StepData step = openSteps({{"r", 100, 0}, {"r", 1100, 1}}, 1000);
+    std::unique_ptr<StepModel> model = openSteps({{"r", 100, 0}, {"r", 1100, 1}}, 1000);
+    const StepData& step = model->step();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model->backStep());
     expectWindow(step, {0, 1000, 1});
     EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);
-    EXPECT_EQ(stepIndex, 1u);
+    EXPECT_EQ(model->tableIndex(), 1u);
     // The table holds the first step as if the view had started with it.
-    EXPECT_TRUE(advanceStep(step, nextStepStart(step)));
+    EXPECT_TRUE(model->advanceStep(nextStepStart(step)));
     expectWindow(step, {1000, 1000, 1});
-    EXPECT_TRUE(backStep(step));
+    EXPECT_TRUE(model->backStep());
     expectWindow(step, {0, 1000, 1});
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n1 events loaded.\n"

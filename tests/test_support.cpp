@@ -1,5 +1,5 @@
-// Helpers shared by the test suites: process runner, temporary files, fresh parameter objects, SDL shutdown, and
-// a new events reader for each test.
+// Helpers shared by the test suites: process runner, temporary files, fresh parameter objects, the shared 2D
+// window and SDL shutdown. Holds the shared window's record.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +10,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 
-#include "dravik/dravik.h"
 #include "utils.h"
 
 BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
@@ -115,26 +113,21 @@ std::string unwrapped(const std::string& text) {
     return joined;
 }
 
-void forgetSdlRenderer() { DisplayProperties::renderer = nullptr; }
+namespace {
+
+// The shared window, or none (renderer null).
+Window2d_t sharedWindow;
+
+}  // namespace
+
+const Window2d_t& testWindow() {
+    if (sharedWindow.renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) sharedWindow = initialiseSDL();
+    return sharedWindow;
+}
+
+void forgetSdlRenderer() { sharedWindow = Window2d_t{}; }
 
 void quitSdl() {
     SDL_Quit();
     forgetSdlRenderer();
 }
-
-namespace {
-
-// The program's events reader (Data::output) keeps the formats declared by every file it has opened, the first
-// declaration of an identifier winning, while each test's log declares its own: every test starts with a new
-// reader, so that what it reads does not depend on the tests run before it in the process.
-class FreshEventsReader : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override {
-        Data::output.~LogOutput();
-        new (&Data::output) LogOutput();
-    }
-};
-
-const bool freshEventsReaderAdded =
-    (testing::UnitTest::GetInstance()->listeners().Append(new FreshEventsReader), true);
-
-}  // namespace

@@ -1,13 +1,13 @@
 // Helpers shared by the test suites: running the real dravik binary with its two output streams kept
-// apart, temporary directories and files, fresh parameter objects (parameters_support.h), and
-// shutting SDL down at the end of a suite. Every test of the process also starts with a new events reader
-// (Data::output), whatever files the tests before it opened.
+// apart, temporary directories and files, fresh parameter objects (parameters_support.h), the 2D window that
+// the drawing suites share, and shutting SDL down at the end of a suite.
 #ifndef DRAVIK_TEST_SUPPORT_H
 #define DRAVIK_TEST_SUPPORT_H
 
 #include <string>
 #include <vector>
 
+#include "dravik/map_window.h"
 #include "parameters_support.h"
 
 struct ProcessResult_t {
@@ -43,9 +43,11 @@ void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 std::string fixturePath(const std::string& relative);
 
-
-// Shuts SDL down and forgets the 2D views' renderer and its window, which went with it, so that a later suite of
-// the same process opens a new window instead of drawing through a freed renderer.
+// The 2D window of the drawing suites, opened by initialiseSDL with the parameters in force the first time it is
+// asked for, and again after SDL was shut down.
+const Window2d_t& testWindow();
+// Shuts SDL down and forgets the 2D window, which went with it, so that a later suite of the same process opens
+// a new window instead of drawing through a freed renderer.
 void quitSdl();
 // The forgetting alone, after a call that shut SDL down by itself (the 3D renderer's closeWindow).
 void forgetSdlRenderer();

@@ -1,22 +1,23 @@
 // The viewer's start-up up to the loading of the input files, as a test program: after the parameter
-// summary and a "--- loading" marker it loads the run, then prints every node and the settings it produced.
+// summary and a "--- loading" marker it loads the run, then prints every node and the settings the views use.
 #include <iostream>
 
-#include "dravik/dravik.h"
+#include "dravik/input_files.h"
+#include "utils.h"
 
 int main(int argc, char** argv) {
     ScenarioParameters::initialize(argc, argv, 1);
     std::cout << "--- loading" << std::endl;
-    NodeVect nodes;
-    initialiseVisualizer(nodes);
+    const RunInputs_t inputs = initialiseVisualizer();
     std::cout << "--- loaded" << std::endl;
-    for (const GraphicNode& n : nodes)
+    for (const GraphicNode& n : inputs.vectGraphicNode)
         std::cout << "node " << n.id << " " << n.x << " " << n.y << " " << n.z << " zone " << n.corX << " " << n.corY
                   << " " << n.corZ << " value " << n.complementaryFloatValue << " rgb " << n.complementaryRed << " "
                   << n.complementaryGreen << " " << n.complementaryBlue << "\n";
-    std::cout << "useSLRZones " << DisplayProperties::useSLRZones << " hasComplementaryFloat "
-              << DisplayProperties::hasComplementaryFloat << " stepDuration " << DisplayProperties::stepDuration
-              << " normalStepDuration " << DisplayProperties::normalStepDuration << " initialTimeSkip "
-              << DisplayProperties::initialTimeSkip << " nodeZoom " << DisplayProperties::nodeZoom << std::endl;
+    // The views take their step lengths and dot size from the parameters.
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    std::cout << "useSLRZones " << inputs.useSLRZones << " hasComplementaryFloat " << inputs.hasComplementaryFloat
+              << " stepDuration " << sp->getStepDuration() << " normalStepDuration " << sp->getStepDuration()
+              << " initialTimeSkip " << sp->getInitialTimeSkip() << " nodeZoom " << sp->getNodeZoom() << std::endl;
     endProcess(0);
 }

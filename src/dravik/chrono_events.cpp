@@ -1,22 +1,14 @@
-// The chronogram's data: the events of the chronogram node read once from the events log (Data::output),
-// the rows of the other nodes, and the index of the kept events by date. Reads the scenario parameters;
-// defines and fills Data::vectEventInfo, othersNodesToDisplaySet, othersNodesToDisplayVector,
-// verticalPositionByNodeIdMap and eventIndex, and sets DisplayProperties::chronoDisplayAllNodes and
-// currentTime. Its pass over the log shows a progress line on standard error when that is a terminal.
+// The chronogram's data: the events of the chronogram node read once from the events log, the rows of the
+// other nodes, and the index of the kept events by date. Reads the scenario parameters and the reader given;
+// returns the data. Its pass over the log shows a progress line on standard error when that is a terminal.
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
 #include <algorithm>
 #include <iostream>
 
-#include "dravik.h"
-
-namespace Data {
-std::vector<EventInfo_t> vectEventInfo;
-std::set<int32_t> othersNodesToDisplaySet;
-std::vector<int32_t> othersNodesToDisplayVector;
-std::map<int32_t, int32_t> verticalPositionByNodeIdMap;
-EventIndex_t eventIndex;
-}  // namespace Data
+#include "dravik/chrono_events.h"
+#include "dravik/progress.h"
+#include "utils.h"
 
 // ============================================================================================================
 // Rows and event roles
@@ -197,33 +189,34 @@ void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulati
 // Loading
 // ============================================================================================================
 
-void loadNodeEvents() {
+ChronoData_t loadNodeEvents(LogOutput& output) {
     const ScenarioParameters& parameters = *ScenarioParameters::scenarioParameters;
     const simulationTime_t tp = parameters.getPulseDuration();
     const int32_t chronoNodeId = parameters.getChronoNodeId();
     const std::vector<int> listed = parameters.getOthersNodesToDisplay();
 
+    ChronoData_t data;
     ChronoRows_t rows = initialRows(chronoNodeId, listed);
-    DisplayProperties::chronoDisplayAllNodes = listed.empty();
-    const bool discoverRows = DisplayProperties::chronoDisplayAllNodes;
+    data.chronoDisplayAllNodes = listed.empty();
+    const bool discoverRows = data.chronoDisplayAllNodes;
 
     int64_t nodeEventsCount = 0, totalEventsCount = 0;
     int32_t nextEventId = 0;
     ProgressLine_t progress =
-        startProgress("Reading the events log", openFileSize(Data::output.outputFile), ProgressClock_t::now());
+        startProgress("Reading the events log", openFileSize(output.outputFile), ProgressClock_t::now());
     for (uint32_t lines = 1;; lines++) {
-        if (lines % 65536 == 0) reportProgress(progress, Data::output.getFilePos(), ProgressClock_t::now());
-        const LogOutput::LineType line = Data::output.readNextLine();
+        if (lines % 65536 == 0) reportProgress(progress, output.getFilePos(), ProgressClock_t::now());
+        const LogOutput::LineType line = output.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
         if (line == LogOutput::COMMENT) continue;
         totalEventsCount++;
-        const std::string type = Data::output.currentLineFormatKey();
-        if (!isPacketEventKey(type)) continue;
-        const int32_t nodeId = Data::output.getLogItemIntValue("nodeID");
-        const int32_t transmitterId = Data::output.getLogItemIntValue("transmitterID");
-        const simulationTime_t time = Data::output.getLogItemLongValue("time");
-        const int32_t beta = Data::output.getLogItemIntValue("beta");
-        const int32_t size = Data::output.getLogItemIntValue("size");
+        const EventKind_t kind = eventKindOfKey(output.currentLineFormatKey());
+        if (!isPacketEvent(kind)) continue;
+        const int32_t nodeId = output.getLogItemIntValue("nodeID");
+        const int32_t transmitterId = output.getLogItemIntValue("transmitterID");
+        const simulationTime_t time = output.getLogItemLongValue("time");
+        const int32_t beta = output.getLogItemIntValue("beta");
+        const int32_t size = output.getLogItemIntValue("size");
         switch (eventRole(chronoNodeId, discoverRows, nodeId, transmitterId)) {
             case EventRole_t::DISCOVERS_TRANSMITTER:
                 discoverTransmitter(rows, transmitterId);
@@ -231,7 +224,7 @@ void loadNodeEvents() {
             case EventRole_t::KEPT: {
                 const simulationTime_t start = static_cast<simulationTime_t>(
                     static_cast<uint64_t>(time) - static_cast<uint64_t>(packetDuration(tp, beta, size)));
-                Data::vectEventInfo.push_back({nextEventId, type, start, time, beta, size, transmitterId});
+                data.vectEventInfo.push_back({nextEventId, kind, start, time, beta, size, transmitterId});
                 nextEventId++;
                 nodeEventsCount++;
                 break;
@@ -242,17 +235,16 @@ void loadNodeEvents() {
     }
 
     endProgress(progress);
-    Data::othersNodesToDisplayVector = std::move(rows.others);
-    Data::othersNodesToDisplaySet = std::move(rows.othersSet);
-    Data::verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);
-    buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+    data.othersNodesToDisplayVector = std::move(rows.others);
+    data.othersNodesToDisplaySet = std::move(rows.othersSet);
+    data.verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
 
     std::cout << nodeEventsCount << " events for selected node(s)" << std::endl;
     std::cout << totalEventsCount << " events in total" << std::endl;
     std::cout << "Point of view: node " << chronoNodeId << std::endl;
     std::cout << "Others nodes to display: ";
-    for (int32_t id : Data::othersNodesToDisplaySet) std::cout << " " << id;
+    for (int32_t id : data.othersNodesToDisplaySet) std::cout << " " << id;
     std::cout << std::endl;
-
-    DisplayProperties::currentTime = parameters.getInitialTimeSkip();
+    return data;
 }

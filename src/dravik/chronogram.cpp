@@ -1,8 +1,7 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
-// overlap marks, and its keyboard loop. Reads Data::vectEventInfo, verticalPositionByNodeIdMap,
-// othersNodesToDisplayVector and eventIndex (rebuilding the index if the event vector changed), and the pulse
-// duration and chronogram node of the scenario; reads DisplayProperties::windowWidth and renderer, and reads
-// and writes currentTime, stepDuration, zoom and chronoShowCollisions. Keeps the run's shade counter.
+// overlap marks, and its keyboard loop. Reads the chronogram data (rebuilding its index if the event vector
+// changed) and the pulse duration, step length, initial time skip and chronogram node of the scenario; the loop
+// holds the view record (time window, collision flag, shade counter), which the keys change.
 //
 // Sections: time and pixel arithmetic, visibility and overlaps, view changes and keys, draw records,
 // drawing, loop.
@@ -11,18 +10,15 @@
 #include <cstdio>
 #include <iostream>
 
-#include "dravik.h"
+#include "dravik/chronogram.h"
 
 namespace {
 
 // Geometry of a row, pixels from the row's top edge yBase.
-const int32_t rowHeight = 25;
 const int32_t labelX = 20;
 const int32_t outlineTop = 2, outlineHeight = 16;
 const int32_t pulseTop = 6, pulseHeight = 10;
 const int32_t tickLength = 10;
-// A pulse collision line spans these window rows whatever the event's row, pixels.
-const int32_t collisionLineTop = 20, collisionLineBottom = 200;
 // Pixels kept beyond each side of the window when a box is cut, so that no cut edge shows.
 const int32_t clipGuard = 2;
 
@@ -282,16 +278,9 @@ int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t 
 
 int32_t nextShade(int32_t counter) { return (counter + 100) % 155; }
 
-SDL_Color eventColour(const std::string& type, int32_t shade) {
-    const Uint8 k = static_cast<Uint8>(shade);
-    // The keys are one letter: compared by it.
-    switch (type.size() == 1 ? type[0] : '\0') {
-        case 'c': return {255, k, k, 255};
-        case 'r': return {k, 255, k, 255};
-        case 'i': return {255, 255, k, 255};
-        case 's': return {k, k, 255, 255};
-        default: return {0, 255, 0, 255};
-    }
+SDL_Color eventColour(EventKind_t type, int32_t shade) {
+    if (!isPacketEvent(type)) return kindColour(type);
+    return kindShade(type, 255, static_cast<uint8_t>(shade));
 }
 
 std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others) {
@@ -393,253 +382,62 @@ int32_t shadeAfter(int32_t counter, size_t events) {
     return static_cast<int32_t>((counter + 100 * static_cast<int64_t>(events % 31)) % 155);
 }
 
-namespace {
-
-// Shade counter of the whole run: it moves on by one step after every drawn event.
-int32_t shadeCounter = 100;
-
-ChronoCall_t lineCall(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SDL_Color colour) {
-    return ChronoCall_t{ChronoCall_t::LINE, SDL_Rect{x1, y1, x2, y2}, colour};
+ChronogramView_t openChronogramView(const Window2d_t& window) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    ChronogramView_t view;
+    view.window = window;
+    view.view = ChronoView_t{sp->getInitialTimeSkip(), sp->getStepDuration()};
+    return view;
 }
 
-// A set of calls compared by their pixels (kind and rectangle; the colour aside): open addressing with linear
-// probing in a table of a power-of-two size, doubled when half full. A frame asks it a few times per event,
-// mostly for calls just met again (the events of a wide window pile up on few pixels): a small direct-mapped
-// table of calls known to be in the set answers those without reaching into the large one.
-class CallsByPixels {
-public:
-    // False when a call with the same pixels is already in the set.
-    bool insert(const ChronoCall_t& call) {
-        const size_t h = hash(call);
-        Slot_t& recentSlot = recent[h & recentMask];
-        if (samePixels(recentSlot, call)) return false;
-        if (2 * (used + 1) > mask + 1) grow();
-        Slot_t& slot = slots[find(call, h)];
-        recentSlot = {call.kind, call.rect};
-        if (slot.kind != emptyKind) return false;
-        slot = recentSlot;
-        used++;
-        return true;
-    }
-    bool contains(const ChronoCall_t& call) const {
-        const size_t h = hash(call);
-        return samePixels(recent[h & recentMask], call) || slots[find(call, h)].kind != emptyKind;
-    }
-
-private:
-    static constexpr int32_t emptyKind = -1;
-    static constexpr size_t recentMask = 1023;
-    struct Slot_t {
-        int32_t kind;
-        SDL_Rect rect;
-    };
-
-    static uint64_t pair(int32_t high, int32_t low) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | static_cast<uint32_t>(low);
-    }
-    static size_t hash(const Slot_t& s) {
-        const uint64_t h = pair(s.rect.x, s.rect.y) * 0x9E3779B97F4A7C15ULL ^
-                           (pair(s.rect.w, s.rect.h) + static_cast<uint32_t>(s.kind)) * 0xC2B2AE3D27D4EB4FULL;
-        return static_cast<size_t>(h ^ (h >> 32));
-    }
-    static size_t hash(const ChronoCall_t& call) { return hash(Slot_t{call.kind, call.rect}); }
-    static bool samePixels(const Slot_t& s, const ChronoCall_t& call) {
-        return s.kind == call.kind && s.rect.x == call.rect.x && s.rect.y == call.rect.y && s.rect.w == call.rect.w &&
-               s.rect.h == call.rect.h;
-    }
-    // The slot holding the call's pixels, or the empty slot where they would go; h is the call's hash.
-    size_t find(const ChronoCall_t& call, size_t h) const {
-        for (size_t i = h & mask;; i = (i + 1) & mask)
-            if (slots[i].kind == emptyKind || samePixels(slots[i], call)) return i;
-    }
-    void grow() {
-        std::vector<Slot_t> old(2 * slots.size(), Slot_t{emptyKind, {}});
-        old.swap(slots);
-        mask = slots.size() - 1;
-        for (const Slot_t& s : old) {
-            if (s.kind == emptyKind) continue;
-            size_t i = hash(s) & mask;
-            while (slots[i].kind != emptyKind) i = (i + 1) & mask;
-            slots[i] = s;
-        }
-    }
-
-    std::vector<Slot_t> slots = std::vector<Slot_t>(1024, Slot_t{emptyKind, {}});
-    size_t mask = 1023;  // slots.size() - 1
-    size_t used = 0;
-    std::vector<Slot_t> recent = std::vector<Slot_t>(recentMask + 1, Slot_t{emptyKind, {}});
-};
-
-// The calls of the frame, gathered from its last event back to its first: a call whose pixels a later call
-// draws again shows nothing and is left out, and an event's overlap marks are looked for only when one of them
-// could still show.
-class FrameCalls {
-public:
-    explicit FrameCalls(const ChronoFrame_t& frame) : frame(frame) {}
-
-    void addEventBackwards(uint32_t position, int32_t row, int32_t shade) {
-        const EventInfo_t& e = Data::vectEventInfo[position];
-        computeEventDraw(e, row, shade, frame, noMarks, draw);
-        // An event that no other overlaps has no overlap marks.
-        const MarkDetail_t detail = frame.showCollisions && mayOverlapAnother(Data::eventIndex, position)
-                                        ? markDetail(e, frame)
-                                        : MarkDetail_t::NONE;
-        if (detail != MarkDetail_t::NONE) {
-            const bool lines = collisionLinesCouldShow(e, detail), tick = tickCouldShow();
-            if (lines || tick) {
-                findMarks(position, e, lines ? detail : MarkDetail_t::TICK);
-                computeEventDraw(e, row, shade, frame, marks, draw);
-            }
-        }
-        // The event's own calls in reverse: collision lines, tick, pulse boxes, outline.
-        for (size_t k = draw.collisionXs.size(); k-- > 0;) {
-            const int32_t x = draw.collisionXs[k];
-            keep(lineCall(x, collisionLineTop, x, collisionLineBottom, draw.colour));
-        }
-        if (draw.tick) keep(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
-        for (size_t k = draw.pulses.size(); k-- > 0;)
-            keep(ChronoCall_t{ChronoCall_t::BOX, draw.pulses[k], draw.colour});
-        keep(ChronoCall_t{ChronoCall_t::OUTLINE, draw.outline, draw.colour});
-    }
-
-    // The kept calls, drawn in the frame's order.
-    void drawForwards() const {
-        SDL_Renderer* renderer = DisplayProperties::renderer;
-        for (size_t k = kept.size(); k-- > 0;) {
-            const ChronoCall_t& c = kept[k];
-            SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
-            if (c.kind == ChronoCall_t::OUTLINE)
-                SDL_RenderDrawRect(renderer, &c.rect);
-            else if (c.kind == ChronoCall_t::BOX)
-                SDL_RenderFillRect(renderer, &c.rect);
-            else
-                SDL_RenderDrawLine(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
-        }
-    }
-
-private:
-    // The marks of the event at `position`, which another event may overlap (mayOverlapAnother), from what the
-    // index knows where it can. With detail ANY every pulse start of the event lies on one column: its start date
-    // stands for whichever pulse meets another.
-    void findMarks(uint32_t position, const EventInfo_t& e, MarkDetail_t detail) {
-        EventIndex_t& index = Data::eventIndex;
-        // Whether the index knows that another event overlaps this one, and whether it knows if pulses meet.
-        const bool overlaps = position < index.overlapsAnother.size() && position < index.pulsesMeet.size();
-        const bool meetingKnown = overlaps && index.pulsesMeet[position] != EventIndex_t::PULSES_UNKNOWN;
-        if (detail == MarkDetail_t::TICK ? overlaps : detail == MarkDetail_t::ANY && meetingKnown) {
-            marks.overlapsAnother = true;
-            marks.pulseCollisions.clear();
-            if (detail == MarkDetail_t::ANY && index.pulsesMeet[position] == EventIndex_t::PULSES_MEET)
-                marks.pulseCollisions.push_back(e.startDate);
-            return;
-        }
-        findOverlapMarks(e, Data::vectEventInfo, index, frame.pulseDuration, detail, candidates, marks);
-        if (position < index.pulsesMeet.size() && detail != MarkDetail_t::TICK)
-            index.pulsesMeet[position] =
-                marks.pulseCollisions.empty() ? EventIndex_t::PULSES_APART : EventIndex_t::PULSES_MEET;
-    }
-
-    void keep(const ChronoCall_t& call) {
-        if (drawnLater.insert(call)) kept.push_back(call);
-    }
-
-    // Whether the tick of the event whose calls are in `draw`, or one of its collision lines, could show: a call
-    // that a later call draws again cannot. With detail ANY every pulse start of e lies on one column, the only
-    // place of its collision lines.
-    bool tickCouldShow() const {
-        return !drawnLater.contains(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
-    }
-    bool collisionLinesCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
-        if (detail == MarkDetail_t::ALL) return true;
-        const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
-        if (x < 0 || x >= frame.windowWidth) return false;
-        const int32_t column = static_cast<int32_t>(x);
-        return !drawnLater.contains(lineCall(column, collisionLineTop, column, collisionLineBottom, draw.colour));
-    }
-
-    const ChronoFrame_t& frame;
-    const OverlapMarks_t noMarks{};
-    OverlapMarks_t marks;
-    std::vector<uint32_t> candidates;
-    EventDraw_t draw;
-    CallsByPixels drawnLater;
-    std::vector<ChronoCall_t> kept;  // from the last call of the frame back to its first
-};
-
-// The rows of the transmitters during one frame: a table by node identifier when the identifiers are small and
-// the frame has many events, the map otherwise.
-class TransmitterRows {
-public:
-    TransmitterRows(const std::map<int32_t, int32_t>& rowByNodeId, size_t events) : rowByNodeId(rowByNodeId) {
-        if (rowByNodeId.empty() || events < rowByNodeId.size()) return;
-        const int32_t lowest = rowByNodeId.begin()->first, highest = rowByNodeId.rbegin()->first;
-        // Filling the table must cost less than the lookups it saves.
-        if (lowest < 0 || highest >= denseLimit || static_cast<size_t>(highest) > 8 * events) return;
-        byId.assign(static_cast<size_t>(highest) + 1, 0);  // a node without a row is drawn on row 0
-        for (const auto& entry : rowByNodeId) byId[static_cast<size_t>(entry.first)] = entry.second;
-    }
-    int32_t operator()(int32_t transmitterId) const {
-        if (byId.empty()) return rowOfTransmitter(rowByNodeId, transmitterId);
-        return transmitterId >= 0 && static_cast<size_t>(transmitterId) < byId.size()
-                   ? byId[static_cast<size_t>(transmitterId)]
-                   : 0;
-    }
-
-private:
-    static constexpr int32_t denseLimit = 1 << 20;  // identifiers, so at most 4 MiB of table
-    const std::map<int32_t, int32_t>& rowByNodeId;
-    std::vector<int32_t> byId;
-};
-
-}  // namespace
-
-ChronoFrame_t currentChronoFrame() {
-    return chronoFrame(DisplayProperties::currentTime, DisplayProperties::stepDuration, DisplayProperties::windowWidth,
-                       ScenarioParameters::scenarioParameters->getPulseDuration(),
-                       DisplayProperties::chronoShowCollisions);
+ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
+    return chronoFrame(view.view.currentTime, view.view.stepDuration, view.window.layout.windowWidth,
+                       ScenarioParameters::scenarioParameters->getPulseDuration(), view.chronoShowCollisions);
 }
 
-void drawChronogram() {
-    const ChronoFrame_t frame = currentChronoFrame();
-    DisplayProperties::zoom = frame.zoom;
+void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
+    const ChronoFrame_t frame = chronogramFrame(view);
     std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
-    drawChronogramFrame(frame);
-    SDL_RenderPresent(DisplayProperties::renderer);
+    drawChronogramFrame(view, data, frame);
+    SDL_RenderPresent(view.window.renderer);
 }
 
-void drawChronogramFrame(const ChronoFrame_t& frame) {
-    SDL_Renderer* renderer = DisplayProperties::renderer;
+void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame) {
+    SDL_Renderer* renderer = view.window.renderer;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 
     const SDL_Color white = {255, 255, 255, 255};
     for (const ChronoLabel_t& label :
-         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), Data::othersNodesToDisplayVector))
-        drawText(label.x, label.y, label.text, white);
+         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), data.othersNodesToDisplayVector))
+        drawText(view.window, label.x, label.y, label.text, white);
 
     // The index follows the event vector: built after loading, built again if the vector was replaced.
-    if (Data::eventIndex.eventCount != Data::vectEventInfo.size())
-        buildEventIndex(Data::vectEventInfo, Data::eventIndex);
+    if (data.eventIndex.eventCount != data.vectEventInfo.size()) buildEventIndex(data.vectEventInfo, data.eventIndex);
     // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
-    static std::vector<uint32_t> visible;
-    findVisibleEvents(Data::vectEventInfo, Data::eventIndex, frame.viewStart, frame.viewEnd, visible);
-    FrameCalls calls(frame);
-    const TransmitterRows rows(Data::verticalPositionByNodeIdMap, visible.size());
-    for (size_t j = visible.size(); j-- > 0;) {
-        const EventInfo_t& e = Data::vectEventInfo[visible[j]];
-        calls.addEventBackwards(visible[j], rows(e.transmitterId), shadeAfter(shadeCounter, j));
+    findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
+    const std::vector<ChronoCall_t> calls = chronoFrameCallsBackwards(data, view.visible, view.shadeCounter, frame);
+    for (size_t k = calls.size(); k-- > 0;) {
+        const ChronoCall_t& c = calls[k];
+        SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+        if (c.kind == ChronoCall_t::OUTLINE)
+            SDL_RenderDrawRect(renderer, &c.rect);
+        else if (c.kind == ChronoCall_t::BOX)
+            SDL_RenderFillRect(renderer, &c.rect);
+        else
+            SDL_RenderDrawLine(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
     }
-    calls.drawForwards();
-    shadeCounter = shadeAfter(shadeCounter, visible.size());
+    view.shadeCounter = shadeAfter(view.shadeCounter, view.visible.size());
 }
 
 // ============================================================================================================
 // Loop
 // ============================================================================================================
 
-void mainSDLLoopChrono() {
-    std::cout << "width: " << DisplayProperties::windowWidth << std::endl;
-    drawChronogram();
+void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data) {
+    ChronogramView_t view = openChronogramView(window);
+    std::cout << "width: " << window.layout.windowWidth << std::endl;
+    drawChronogram(view, data);
     SDL_Event event;
     for (;;) {
         if (SDL_WaitEvent(&event) == 0) continue;
@@ -648,8 +446,7 @@ void mainSDLLoopChrono() {
             endProcess(0);
         }
         if (event.type != SDL_KEYDOWN) continue;
-        const ChronoView_t view = {DisplayProperties::currentTime, DisplayProperties::stepDuration};
-        ChronoView_t changed = view;
+        ChronoView_t changed = view.view;
         switch (chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod)) {
             case ChronoKeyAction_t::NONE:
                 continue;
@@ -657,24 +454,23 @@ void mainSDLLoopChrono() {
                 SDL_Quit();
                 endProcess(0);
             case ChronoKeyAction_t::SCROLL_RIGHT:
-                changed = scrolledRight(view);
+                changed = scrolledRight(view.view);
                 break;
             case ChronoKeyAction_t::SCROLL_LEFT:
-                changed = scrolledLeft(view);
+                changed = scrolledLeft(view.view);
                 break;
             case ChronoKeyAction_t::ZOOM_IN:
-                changed = zoomedIn(view);
+                changed = zoomedIn(view.view);
                 std::cout << "step change:" << changed.stepDuration << std::endl;
                 break;
             case ChronoKeyAction_t::ZOOM_OUT:
-                changed = zoomedOut(view);
+                changed = zoomedOut(view.view);
                 break;
             case ChronoKeyAction_t::TOGGLE_COLLISIONS:
-                DisplayProperties::chronoShowCollisions = !DisplayProperties::chronoShowCollisions;
+                view.chronoShowCollisions = !view.chronoShowCollisions;
                 break;
         }
-        DisplayProperties::currentTime = changed.currentTime;
-        DisplayProperties::stepDuration = changed.stepDuration;
-        drawChronogram();
+        view.view = changed;
+        drawChronogram(view, data);
     }
 }

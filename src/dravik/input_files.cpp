@@ -1,8 +1,7 @@
 // Loading of a run's input files before any view opens: the node positions (required), the SLR zone
-// coordinates and the complementary float values (optional), and the opening of the events log.
-// Writes the nodes of the caller's vector, the step and zoom settings of DisplayProperties, the
-// provisional window size, the load flags useSLRZones and hasComplementaryFloat, and the Data file handles;
-// a big positions file shows a progress line on standard error when that is a terminal.
+// coordinates and the complementary float values (optional), and the check that the events log can be read.
+// Reads the scenario parameters; returns what it loaded. A big positions file shows a progress line on
+// standard error when that is a terminal.
 //
 // Sections:
 //   - Line scanning
@@ -18,7 +17,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "dravik.h"
+#include "dravik/input_files.h"
+#include "dravik/map_window.h"
+#include "dravik/progress.h"
+#include "utils.h"
 
 using namespace std;
 
@@ -28,14 +30,20 @@ namespace {
 // Line scanning
 // ============================================================================================================
 
-// One line of a text file, any length: `text` holds the line with its line end, or is null at the end.
+// One line of a text file, any length: `text` holds the line with its line end, or is null at the end. The
+// reader owns the file and closes it.
 struct LineReader_t {
     FILE* file;
     char* text = nullptr;
     size_t capacity = 0;
 
     explicit LineReader_t(FILE* f) : file(f) {}
-    ~LineReader_t() { free(text); }
+    ~LineReader_t() {
+        free(text);
+        fclose(file);
+    }
+    LineReader_t(const LineReader_t&) = delete;
+    LineReader_t& operator=(const LineReader_t&) = delete;
     bool next() { return getline(&text, &capacity, file) >= 0; }
 };
 
@@ -77,18 +85,18 @@ void warnInconsistentId() {
 // Provisional window size
 // ============================================================================================================
 
+// The 2D window's size before the desktop is known, from its start width of 1220 pixels: printed only, the
+// window takes its size from the desktop when it opens.
 void printProvisionalWindowSize() {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const int32_t windowWidth = 1220;  // pixels
     const int64_t quotient = sp->getWorldZSize() / sp->getWorldXSize();
     const double ratio = static_cast<double>(quotient);
-    const double height = (DisplayProperties::windowWidth - DisplayProperties::histoWidth) * ratio +
-                          DisplayProperties::histoHeight;
-    DisplayProperties::windowHeight = static_cast<int32_t>(min(1300.0, trunc(height)));
-    if (DisplayProperties::windowWidth > 2000) DisplayProperties::windowWidth = 2000;
+    const double height = (windowWidth - histoWidth) * ratio + histoHeight;
+    const int32_t windowHeight = static_cast<int32_t>(min(1300.0, trunc(height)));
     cout << "worldXSize: " << sp->getWorldXSize() << " worldZSize: " << sp->getWorldZSize() << endl;
     cout << "ratio: " << quotient << endl;
-    cout << "windowWidth: " << DisplayProperties::windowWidth << " windowHeight: " << DisplayProperties::windowHeight
-         << endl;
+    cout << "windowWidth: " << windowWidth << " windowHeight: " << windowHeight << endl;
     cout << endl;
 }
 
@@ -98,13 +106,13 @@ void printProvisionalWindowSize() {
 
 void loadPositions(const string& fileName, NodeVect& nodes) {
     cout << "Loading position file " << fileName << "..." << endl;
-    Data::positionsFile = openForReading(fileName);
-    if (Data::positionsFile == nullptr) {
+    FILE* file = openForReading(fileName);
+    if (file == nullptr) {
         cout << "Error while opening position file " << fileName << endl;
         endProcess(1);
     }
-    LineReader_t line(Data::positionsFile);
-    ProgressLine_t progress = startProgress(fileName, openFileSize(Data::positionsFile), ProgressClock_t::now());
+    LineReader_t line(file);
+    ProgressLine_t progress = startProgress(fileName, openFileSize(file), ProgressClock_t::now());
     int64_t v[7];
     for (uint32_t lines = 1; line.next(); lines++) {
         const int count = scanIntegers(line.text, v, 7);
@@ -117,7 +125,7 @@ void loadPositions(const string& fileName, NodeVect& nodes) {
             endProgress(progress);
             parseError(line.text);
         }
-        if (lines % 65536 == 0) reportProgress(progress, ftell(Data::positionsFile), ProgressClock_t::now());
+        if (lines % 65536 == 0) reportProgress(progress, ftell(file), ProgressClock_t::now());
     }
     endProgress(progress);
     cout << "  " << nodes.size() << " nodes loaded" << endl;
@@ -127,16 +135,16 @@ void loadPositions(const string& fileName, NodeVect& nodes) {
 // SLR positions file
 // ============================================================================================================
 
-void loadSLRPositions(const string& fileName, NodeVect& nodes) {
+// False when the file is not there.
+bool loadSLRPositions(const string& fileName, NodeVect& nodes) {
     cout << "Looking for SLR positions file...";
-    Data::SLRPositionsFile = openForReading(fileName);
-    if (Data::SLRPositionsFile == nullptr) {
+    FILE* file = openForReading(fileName);
+    if (file == nullptr) {
         cout << fileName << " not found" << endl;
-        return;
+        return false;
     }
     cout << "  " << fileName << " found" << endl;
-    DisplayProperties::useSLRZones = true;
-    LineReader_t line(Data::SLRPositionsFile);
+    LineReader_t line(file);
     int64_t v[4];
     size_t count = 0;
     while (line.next()) {
@@ -153,6 +161,7 @@ void loadSLRPositions(const string& fileName, NodeVect& nodes) {
         count++;
     }
     cout << "  " << count << " SLR positions loaded for " << nodes.size() << " nodes" << endl;
+    return true;
 }
 
 // ============================================================================================================
@@ -172,17 +181,16 @@ bool scanIdAndValue(const char* line, int32_t& id, float& value) {
 }
 
 void loadComplementaryValues(const string& fileName, NodeVect& nodes) {
-    Data::complementaryNodeFloatInfoFile = openForReading(fileName);
-    if (Data::complementaryNodeFloatInfoFile == nullptr) {
+    FILE* file = openForReading(fileName);
+    if (file == nullptr) {
         cout << "*** ERROR *** Could not open complementary node float info file " << fileName << endl;
         endProcess(1);
     }
     cout << "Loading complementary float informations from " << fileName << endl;
-    DisplayProperties::hasComplementaryFloat = true;
     // The maximum starts at the smallest positive float, so a file of negative values ramps towards 0.
     float minVal = FLT_MAX, maxVal = FLT_MIN;
     size_t count = 0;
-    LineReader_t line(Data::complementaryNodeFloatInfoFile);
+    LineReader_t line(file);
     while (line.next()) {
         int32_t id = 0;
         float value = 0.0f;
@@ -239,29 +247,30 @@ void complementaryColour(float value, float ratio, int32_t& red, int32_t& green,
 // Entry
 // ============================================================================================================
 
-void initialiseVisualizer(NodeVect& vectGraphicNode) {
+RunInputs_t initialiseVisualizer() {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    DisplayProperties::stepDuration = sp->getStepDuration();
-    DisplayProperties::normalStepDuration = sp->getStepDuration();
-    DisplayProperties::initialTimeSkip = sp->getInitialTimeSkip();
-    DisplayProperties::nodeZoom = sp->getNodeZoom();
-
     const string base = sp->getScenarioDirectory() + "/" + sp->getPrefix();
     const string positionsName = base + "positions" + ScenarioParameters::getDefaultExtension();
-    const string eventsName = base + "events" + ScenarioParameters::getDefaultExtension();
+    RunInputs_t inputs;
+    inputs.eventsPath = base + "events" + ScenarioParameters::getDefaultExtension();
     printProvisionalWindowSize();
 
-    loadPositions(positionsName, vectGraphicNode);
-    loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(), vectGraphicNode);
-    if (!sp->getComplementaryNodeFloatInfoFileName().empty())
+    loadPositions(positionsName, inputs.vectGraphicNode);
+    inputs.useSLRZones = loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(),
+                                          inputs.vectGraphicNode);
+    if (!sp->getComplementaryNodeFloatInfoFileName().empty()) {
         loadComplementaryValues(sp->getScenarioDirectory() + "/" + sp->getComplementaryNodeFloatInfoFileName(),
-                                vectGraphicNode);
+                                inputs.vectGraphicNode);
+        inputs.hasComplementaryFloat = true;
+    }
 
-    cout << "Opening events file " << eventsName << "..." << endl;
-    Data::eventsFile = openForReading(eventsName);
-    if (Data::eventsFile == nullptr) {
-        cout << "Error while opening events file " << eventsName << endl;
+    cout << "Opening events file " << inputs.eventsPath << "..." << endl;
+    // Checked here so that a missing log stops the run before any view opens; each view opens its own reader.
+    FILE* events = openForReading(inputs.eventsPath);
+    if (events == nullptr) {
+        cout << "Error while opening events file " << inputs.eventsPath << endl;
         endProcess(1);
     }
-    Data::output.open(eventsName);
+    fclose(events);
+    return inputs;
 }

@@ -1,28 +1,26 @@
 // Entry point of the viewer: prints the banner, builds the scenario parameters from the command line and the
-// scenario file (which prints the start-up summary), and runs the mode the command line asks for.
-// Reads the scenario parameters; the 2D map loads its nodes into a vector of its own.
+// scenario file (which prints the start-up summary), loads the run's input files and runs the mode the command
+// line asks for. Each mode's loop holds its own state.
 #include <iostream>
 
-#include "dravik.h"
+#include "dravik/chronogram.h"
+#include "dravik/input_files.h"
+#include "dravik/map3d.h"
+#include "dravik/map_loop.h"
 
 int main(int argc, char** argv) {
     std::cout << "Dravik 0.9.5+" << std::endl;
     ScenarioParameters::initialize(argc, argv, 1);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const RunInputs_t inputs = initialiseVisualizer();
     // A chronogram node wins over the 3D map, which wins over the 2D map.
     if (sp->getChronoNodeId() != -1) {
-        initialiseVisualizer(Data::vectGraphicNode);
-        initialiseSDL();
-        loadNodeEvents();
-        mainSDLLoopChrono();
-    } else if (sp->getD3Mode()) {
-        NodeVect nodes;
-        initialiseVisualizer(nodes);
-        mainGLLoopMap(nodes);
-    } else {
-        NodeVect nodes;
-        initialiseVisualizer(nodes);
-        mainSDLLoopMap(nodes);
+        const Window2d_t window = initialiseSDL();
+        LogOutput events;
+        events.open(inputs.eventsPath);
+        ChronoData_t data = loadNodeEvents(events);
+        mainSDLLoopChrono(window, data);
     }
-    endProcess(0);
+    if (sp->getD3Mode()) mainGLLoopMap(inputs);
+    mainSDLLoopMap(inputs);
 }

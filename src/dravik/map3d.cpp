@@ -1,12 +1,11 @@
 // The 3D map mode: the run replayed step by step as coloured points in a rotatable scene drawn by the
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
-// functions; the thin drawing and event functions apply them. Reads the step model and the display settings
-// of DisplayProperties, toggles its display filters; writes the step lines to standard output. The static
+// functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
+// the filter record, which the keys toggle; the step lines go to standard output. The static
 // layer of node points is built once from the first step and never rebuilt: toggling inactive nodes or the
 // complementary colouring changes only the legend, not the node points.
 //
 // Sections:
-//   - Display settings
 //   - Point layers
 //   - Legend
 //   - Camera aim
@@ -14,20 +13,9 @@
 //   - Drawing
 //   - Input handling
 //   - Loop
-
-#include "dravik.h"
+#include "dravik/map3d.h"
 
 using namespace std;
-
-// ============================================================================================================
-// Display settings
-// ============================================================================================================
-
-GlFilters_t currentGlFilters() {
-    using namespace DisplayProperties;
-    return GlFilters_t{drawTransmissions, drawReceptions,         drawCollisions, drawIgnored,
-                       drawInactiveNodes, drawComplementaryFloat, useSLRZones,    hasComplementaryFloat};
-}
 
 // ============================================================================================================
 // Point layers
@@ -43,13 +31,19 @@ Point nodePoint(const GraphicNode& node, float r, float g, float b, float a) {
     return Point{static_cast<float>(node.x), static_cast<float>(node.y), static_cast<float>(node.z), r, g, b, a};
 }
 
+// A translucent point in the colour of an event kind.
+Point activityPoint(const GraphicNode& node, EventKind_t kind) {
+    const SDL_Color c = kindColour(kind);
+    return nodePoint(node, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, activityOpacity);
+}
+
 }  // namespace
 
 float zoneChannel(int32_t coordinate) {
     return static_cast<float>(0.6 + 0.2 * (coordinate % 2));
 }
 
-vector<Point> staticNodePoints(const NodeVect& nodes, const GlFilters_t& filters) {
+vector<Point> staticNodePoints(const NodeVect& nodes, const DisplayFilters_t& filters) {
     vector<Point> points;
     if (filters.drawInactiveNodes) {
         for (const GraphicNode& node : nodes) {
@@ -69,14 +63,13 @@ vector<Point> staticNodePoints(const NodeVect& nodes, const GlFilters_t& filters
     return points;
 }
 
-vector<Point> activityPoints(const NodeVect& nodes, const GlFilters_t& filters) {
+vector<Point> activityPoints(const NodeVect& nodes, const DisplayFilters_t& filters) {
     vector<Point> points;
     for (const GraphicNode& node : nodes) {
-        if (node.hasReceived && filters.drawReceptions) points.push_back(nodePoint(node, 0, 1, 0, activityOpacity));
-        if (node.hadCollision && filters.drawCollisions) points.push_back(nodePoint(node, 1, 0, 0, activityOpacity));
-        if (node.hasTransmitted && filters.drawTransmissions)
-            points.push_back(nodePoint(node, 0, 0, 1, activityOpacity));
-        if (node.hadIgnored && filters.drawIgnored) points.push_back(nodePoint(node, 1, 1, 0, activityOpacity));
+        if (node.hasReceived && filters.drawReceptions) points.push_back(activityPoint(node, EventKind_t::RECEPTION));
+        if (node.hadCollision && filters.drawCollisions) points.push_back(activityPoint(node, EventKind_t::COLLISION));
+        if (node.hasTransmitted && filters.drawTransmissions) points.push_back(activityPoint(node, EventKind_t::SEND));
+        if (node.hadIgnored && filters.drawIgnored) points.push_back(activityPoint(node, EventKind_t::IGNORED));
     }
     return points;
 }
@@ -85,7 +78,7 @@ vector<Point> activityPoints(const NodeVect& nodes, const GlFilters_t& filters) 
 // Legend
 // ============================================================================================================
 
-vector<Text> legendTexts(const GlFilters_t& filters, int windowWidth, int windowHeight) {
+vector<Text> legendTexts(const DisplayFilters_t& filters, int windowWidth, int windowHeight) {
     struct Entry_t {
         int x;  // text units from the left edge (half pixels)
         bool on;
@@ -168,6 +161,8 @@ GlInput_t cameraTurn(float yaw, float pitch, float roll) {
 
 GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers) {
     const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    GlInput_t toggle = command(GlCommand_t::TOGGLE_FILTER);
+    if (filterOfKey(key, toggle.filter)) return toggle;
     switch (key) {
         case SDLK_n:
         case SDLK_SPACE: return command(GlCommand_t::NEXT_STEP);
@@ -184,12 +179,6 @@ GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers) {
         case SDLK_k: return cameraTurn(0, -keyTurn, 0);
         case SDLK_j: return cameraTurn(0, 0, -keyTurn);
         case SDLK_u: return cameraTurn(0, 0, keyTurn);
-        case SDLK_s: return command(GlCommand_t::TOGGLE_TRANSMISSIONS);
-        case SDLK_r: return command(GlCommand_t::TOGGLE_RECEPTIONS);
-        case SDLK_c: return command(GlCommand_t::TOGGLE_COLLISIONS);
-        case SDLK_i: return command(GlCommand_t::TOGGLE_IGNORED);
-        case SDLK_t: return command(GlCommand_t::TOGGLE_INACTIVE_NODES);
-        case SDLK_m: return command(GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT);
         // Any modifier state counts, a lit Caps Lock or Num Lock included.
         case SDLK_q: return command(modifiers != 0 ? GlCommand_t::QUIT : GlCommand_t::NONE);
         default: return command(GlCommand_t::NONE);
@@ -201,40 +190,33 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel) {
     return cameraTurn(0, static_cast<float>(-xrel / dragDegrees), static_cast<float>(-yrel / dragDegrees));
 }
 
-bool applyGlToggle(GlCommand_t command) {
-    using namespace DisplayProperties;
-    switch (command) {
-        case GlCommand_t::TOGGLE_TRANSMISSIONS: drawTransmissions = !drawTransmissions; return true;
-        case GlCommand_t::TOGGLE_RECEPTIONS: drawReceptions = !drawReceptions; return true;
-        case GlCommand_t::TOGGLE_COLLISIONS: drawCollisions = !drawCollisions; return true;
-        case GlCommand_t::TOGGLE_IGNORED: drawIgnored = !drawIgnored; return true;
-        case GlCommand_t::TOGGLE_INACTIVE_NODES: drawInactiveNodes = !drawInactiveNodes; return true;
-        case GlCommand_t::TOGGLE_COMPLEMENTARY_FLOAT: drawComplementaryFloat = !drawComplementaryFloat; return true;
-        default: return false;
-    }
+bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters) {
+    if (input.command != GlCommand_t::TOGGLE_FILTER) return false;
+    toggleFilter(filters, input.filter);
+    return true;
 }
 
 // ============================================================================================================
 // Drawing
 // ============================================================================================================
 
-void glRenderStaticStep(Renderer& renderer, const StepData& firstStep) {
-    for (const Point& p : staticNodePoints(firstStep.vectGraphicNode, currentGlFilters())) renderer.addStaticPoint(p);
+void glRenderStaticStep(Renderer& renderer, const StepData& firstStep, const DisplayFilters_t& filters) {
+    for (const Point& p : staticNodePoints(firstStep.vectGraphicNode, filters)) renderer.addStaticPoint(p);
 }
 
-void glDrawNodes(Renderer& renderer, const StepData& step) {
-    for (const Point& p : activityPoints(step.vectGraphicNode, currentGlFilters())) renderer.addDynamicPoint(p);
+void glDrawNodes(Renderer& renderer, const StepData& step, const DisplayFilters_t& filters) {
+    for (const Point& p : activityPoints(step.vectGraphicNode, filters)) renderer.addDynamicPoint(p);
 }
 
-void glRenderStep(Renderer& render, int stepNum, const StepData& data) {
+void glRenderStep(Renderer& render, int stepNum, const StepData& data, const DisplayFilters_t& filters) {
     printStepLine(stepNum, data);
     render.clearDynamicPoints();
-    glDrawNodes(render, data);
+    glDrawNodes(render, data, filters);
 }
 
-void glDrawDrawingModesStates(Renderer& render) {
+void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters) {
     const pair<int, int> size = render.getWindowSize();
-    for (const Text& t : legendTexts(currentGlFilters(), size.first, size.second)) render.addText(t);
+    for (const Text& t : legendTexts(filters, size.first, size.second)) render.addText(t);
 }
 
 void glRecenterView(Renderer& renderer, const vector<GraphicNode>& nodes) {
@@ -255,36 +237,29 @@ namespace {
 }
 
 // Applies one input; true when the step or a display filter changed.
-bool applyGlInput(const GlInput_t& input, Renderer& renderer, unsigned long& currentStep, StepData& step) {
+bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, DisplayFilters_t& filters) {
     switch (input.command) {
         case GlCommand_t::NONE: return false;
         case GlCommand_t::QUIT: quitMap3d();
         // The counter moves only when the step entered holds events, as in the 2D map: empty steps past the end
         // of the log are not counted, so going back from them numbers the steps one lower than on the way in.
-        case GlCommand_t::NEXT_STEP: {
-            const bool hasEvents = advanceStep(step, nextStepStart(step));
-            if (hasEvents) currentStep++;
-            return hasEvents;
-        }
-        case GlCommand_t::PREVIOUS_STEP: {
-            const bool hasEvents = backStep(step);
-            if (hasEvents && currentStep > 0) currentStep--;
-            return hasEvents;
-        }
+        case GlCommand_t::NEXT_STEP: return model.next();
+        case GlCommand_t::PREVIOUS_STEP: return model.previous();
         case GlCommand_t::MOVE_CAMERA: renderer.translate(input.amount); return false;
         case GlCommand_t::ROTATE_CAMERA:
             renderer.rotate(input.amount[0], input.amount[1], input.amount[2]);
             return false;
-        default:
-            // A display toggle: the step is redrawn. The static layer is left as built at the start, so inactive
-            // nodes and the complementary colouring change only in the legend.
-            return applyGlToggle(input.command);
+        case GlCommand_t::TOGGLE_FILTER:
+            // The step is redrawn. The static layer is left as built at the start, so inactive nodes and the
+            // complementary colouring change only in the legend.
+            return applyGlToggle(input, filters);
     }
+    return false;
 }
 
 }  // namespace
 
-bool glProcessSDLEvent(Renderer& renderer, unsigned long& currentStep, StepData& step) {
+bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters) {
     bool reprocess = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -293,7 +268,7 @@ bool glProcessSDLEvent(Renderer& renderer, unsigned long& currentStep, StepData&
         if (event.type == SDL_KEYDOWN) input = glKeyInput(event.key.keysym.sym, event.key.keysym.mod);
         if (event.type == SDL_MOUSEMOTION)
             input = glMouseMotionInput(event.motion.state, event.motion.xrel, event.motion.yrel);
-        if (applyGlInput(input, renderer, currentStep, step)) reprocess = true;
+        if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
     return reprocess;
 }
@@ -302,21 +277,23 @@ bool glProcessSDLEvent(Renderer& renderer, unsigned long& currentStep, StepData&
 // Loop
 // ============================================================================================================
 
-void mainGLLoopMap(NodeVect& nodes) {
-    StepData step;
-    step.vectGraphicNode = nodes;
-    advanceStep(step, 0);
+void mainGLLoopMap(const RunInputs_t& inputs) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    model.advanceStep(0);
+    DisplayFilters_t filters;
+    filters.useSLRZones = inputs.useSLRZones;
+    filters.hasComplementaryFloat = inputs.hasComplementaryFloat;
     Renderer renderer;
     renderer.createWindow("Dravik 0.9.5+");
-    unsigned long currentStep = 0;
-    glRenderStaticStep(renderer, step);
-    glRecenterView(renderer, step.vectGraphicNode);
-    glRenderStep(renderer, 0, step);
+    glRenderStaticStep(renderer, model.step(), filters);
+    glRecenterView(renderer, model.step().vectGraphicNode);
+    glRenderStep(renderer, 0, model.step(), filters);
     // No waiting for input: every pass redraws, which keeps the frame-rate label alive.
     for (;;) {
-        if (glProcessSDLEvent(renderer, currentStep, step))
-            glRenderStep(renderer, static_cast<int>(currentStep), step);
-        glDrawDrawingModesStates(renderer);
+        if (glProcessSDLEvent(renderer, model, filters))
+            glRenderStep(renderer, static_cast<int>(model.stepNumber()), model.step(), filters);
+        glDrawDrawingModesStates(renderer, filters);
         renderer.redraw();
     }
 }

@@ -1,8 +1,8 @@
 // One frame of the 2D map: the nodes coloured by their activity in the step, the SLR zone and complementary
 // circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
-// The geometry and colours are computed first as draw records, then drawn. Reads the step and the view state
-// and display settings of DisplayProperties; draws to DisplayProperties::renderer; prints the step line.
-// Keeps the pixel runs of each circle radius drawn so far.
+// The geometry and colours are computed first as draw records, then drawn. Reads the step and the view record;
+// draws to the view's renderer and keeps the pixel runs of each circle radius drawn so far in the view;
+// prints the step line.
 //
 // Sections:
 //   - Frame context
@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "dravik.h"
+#include "dravik/map_drawing.h"
 
 using namespace std;
 
@@ -28,25 +28,27 @@ using namespace std;
 // Frame context
 // ============================================================================================================
 
-MapFrame_t currentMapFrame() {
-    using namespace DisplayProperties;
-    return MapFrame_t{zoom,
-                      offsetX,
-                      offsetY,
-                      offsetXCenterMap,
-                      offsetYCenterMap,
-                      offsetXCenter,
-                      offsetYCenter,
-                      nodeZoom,
-                      drawReceptions,
-                      drawTransmissions,
-                      drawCollisions,
-                      drawIgnored,
-                      drawInactiveNodes,
-                      drawComplementaryFloat,
-                      useSLRZones,
-                      hasComplementaryFloat,
-                      windowWidth,
+MapView_t openMapView(const Window2d_t& window, int32_t nodeZoom, const DisplayFilters_t& filters) {
+    MapView_t view;
+    view.window = window;
+    view.zoom = window.layout.zoom;
+    view.nodeZoom = nodeZoom;
+    view.filters = filters;
+    return view;
+}
+
+MapFrame_t mapFrame(const MapView_t& view) {
+    const WindowLayout_t& layout = view.window.layout;
+    return MapFrame_t{view.zoom,
+                      view.offsetX,
+                      view.offsetY,
+                      layout.offsetXCenterMap,
+                      layout.offsetYCenterMap,
+                      layout.offsetXCenter,
+                      layout.offsetYCenter,
+                      view.nodeZoom,
+                      view.filters,
+                      layout.windowWidth,
                       histoWidth,
                       histoHeight};
 }
@@ -82,14 +84,11 @@ bool circleFitsCoordinates(const MapPoint_t& centre, int64_t radius) {
 // Node colours
 // ============================================================================================================
 
-const SDL_Color flowColors[2] = {{0, 0, 255, 255}, {98, 124, 237, 255}};
+const SDL_Color flowColors[2] = {kindColour(EventKind_t::SEND), {98, 124, 237, 255}};
 
 namespace {
 
 const SDL_Color inactiveGrey{200, 200, 200, 255};
-const SDL_Color receivedGreen{0, 255, 0, 255};
-const SDL_Color collisionRed{255, 0, 0, 255};
-const SDL_Color ignoredYellow{255, 255, 0, 255};
 
 }  // namespace
 
@@ -102,22 +101,22 @@ SDL_Color zoneColour(const GraphicNode& node) {
     return SDL_Color{zoneShade(node.corX), zoneShade(node.corY), zoneShade(node.corZ), 255};
 }
 
-bool showsEnabledActivity(const GraphicNode& node, const MapFrame_t& frame) {
-    return (node.hasReceived && frame.drawReceptions) || (node.hadCollision && frame.drawCollisions) ||
-           (node.hasTransmitted && frame.drawTransmissions) || (node.hadIgnored && frame.drawIgnored);
+bool showsEnabledActivity(const GraphicNode& node, const DisplayFilters_t& filters) {
+    return (node.hasReceived && filters.drawReceptions) || (node.hadCollision && filters.drawCollisions) ||
+           (node.hasTransmitted && filters.drawTransmissions) || (node.hadIgnored && filters.drawIgnored);
 }
 
-bool nodeDotColour(const GraphicNode& node, const MapFrame_t& frame, SDL_Color& colour) {
+bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL_Color& colour) {
     // The dots of one node share centre and radius: the last state that applies is the one seen.
-    if (node.hadIgnored && frame.drawIgnored)
-        colour = ignoredYellow;
-    else if (node.hasTransmitted && frame.drawTransmissions)
+    if (node.hadIgnored && filters.drawIgnored)
+        colour = kindColour(EventKind_t::IGNORED);
+    else if (node.hasTransmitted && filters.drawTransmissions)
         colour = flowColors[node.lastTransmissionFlowIdseqno & 1];
-    else if (node.hadCollision && frame.drawCollisions)
-        colour = collisionRed;
-    else if (node.hasReceived && frame.drawReceptions)
-        colour = receivedGreen;
-    else if (!frame.useSLRZones && frame.drawInactiveNodes)
+    else if (node.hadCollision && filters.drawCollisions)
+        colour = kindColour(EventKind_t::COLLISION);
+    else if (node.hasReceived && filters.drawReceptions)
+        colour = kindColour(EventKind_t::RECEPTION);
+    else if (!filters.useSLRZones && filters.drawInactiveNodes)
         colour = inactiveGrey;
     else
         return false;
@@ -152,17 +151,18 @@ vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame) 
     const int64_t dotRadius = frame.nodeZoom;
     const int64_t circleRadius = 2 * dotRadius;
 
+    const DisplayFilters_t& filters = frame.filters;
     vector<CircleDraw_t> circles;
-    if (frame.useSLRZones)
+    if (filters.useSLRZones)
         for (size_t i = 0; i < nodes.size(); i++)
-            if (frame.drawInactiveNodes || showsEnabledActivity(nodes[i], frame))
+            if (filters.drawInactiveNodes || showsEnabledActivity(nodes[i], filters))
                 addCircle(circles, centres[i], circleRadius, zoneColour(nodes[i]));
-    if (frame.hasComplementaryFloat && frame.drawComplementaryFloat)
+    if (filters.hasComplementaryFloat && filters.drawComplementaryFloat)
         for (size_t i = 0; i < nodes.size(); i++)
             addCircle(circles, centres[i], circleRadius, complementaryColourOf(nodes[i]));
     for (size_t i = 0; i < nodes.size(); i++) {
         SDL_Color colour;
-        if (nodeDotColour(nodes[i], frame, colour)) addCircle(circles, centres[i], dotRadius, colour);
+        if (nodeDotColour(nodes[i], filters, colour)) addCircle(circles, centres[i], dotRadius, colour);
     }
     return circles;
 }
@@ -171,7 +171,7 @@ vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame) 
 // Toggle labels
 // ============================================================================================================
 
-vector<TextDraw_t> toggleLabels(const MapFrame_t& frame) {
+vector<TextDraw_t> toggleLabels(const DisplayFilters_t& filters) {
     const SDL_Color off{100, 100, 100, 255};
     const SDL_Color white{255, 255, 255, 255};
     struct Toggle_t {
@@ -181,12 +181,12 @@ vector<TextDraw_t> toggleLabels(const MapFrame_t& frame) {
         SDL_Color onColour;
     };
     const Toggle_t toggles[] = {
-        {20, "(s)end", frame.drawTransmissions, SDL_Color{0, 0, 255, 255}},
-        {170, "(r)eceive", frame.drawReceptions, receivedGreen},
-        {320, "(c)ollisions", frame.drawCollisions, collisionRed},
-        {470, "(i)gnore", frame.drawIgnored, ignoredYellow},
-        {620, "inac(t)ive nodes", frame.drawInactiveNodes, white},
-        {820, "co(m)plementary float", frame.drawComplementaryFloat, white},
+        {20, "(s)end", filters.drawTransmissions, kindColour(EventKind_t::SEND)},
+        {170, "(r)eceive", filters.drawReceptions, kindColour(EventKind_t::RECEPTION)},
+        {320, "(c)ollisions", filters.drawCollisions, kindColour(EventKind_t::COLLISION)},
+        {470, "(i)gnore", filters.drawIgnored, kindColour(EventKind_t::IGNORED)},
+        {620, "inac(t)ive nodes", filters.drawInactiveNodes, white},
+        {820, "co(m)plementary float", filters.drawComplementaryFloat, white},
     };
     vector<TextDraw_t> labels;
     for (const Toggle_t& t : toggles) labels.push_back(TextDraw_t{t.x, 0, t.text, t.on ? t.onColour : off});
@@ -199,10 +199,12 @@ vector<TextDraw_t> toggleLabels(const MapFrame_t& frame) {
 
 namespace {
 
-const SDL_Color ignoredBars{180, 180, 0, 255};
-const SDL_Color collisionBars{180, 0, 0, 255};
-const SDL_Color receptionBars{0, 180, 0, 255};
-const SDL_Color transmissionBars{0, 0, 180, 255};
+// The bars of a kind: its colour with the full channels at 180.
+const uint8_t barChannel = 180;
+const SDL_Color ignoredBars = kindShade(EventKind_t::IGNORED, barChannel, 0);
+const SDL_Color collisionBars = kindShade(EventKind_t::COLLISION, barChannel, 0);
+const SDL_Color receptionBars = kindShade(EventKind_t::RECEPTION, barChannel, 0);
+const SDL_Color transmissionBars = kindShade(EventKind_t::SEND, barChannel, 0);
 const SDL_Color outlineWhite{255, 255, 255, 255};
 
 // Scale of a histogram box: pixels per event upwards, pixels per bin across.
@@ -213,7 +215,7 @@ struct HistogramScale_t {
 
 HistogramScale_t histogramScale(int32_t maximum, int width, int height) {
     return HistogramScale_t{maximum != 0 ? static_cast<double>(height) / maximum : 1.0,
-                            width / static_cast<double>(DisplayProperties::histoElemNumber)};
+                            width / static_cast<double>(histoElemNumber)};
 }
 
 // Adds the bar of `value` events of bin `bin`, standing on `base` (pixels, growing downwards); returns
@@ -243,7 +245,7 @@ int32_t histogramMaximum(const histData& histogram) {
 vector<BarDraw_t> histogramBars(const histData& histogram, int x, int y, int width, int height, SDL_Color colour) {
     const HistogramScale_t scale = histogramScale(histogramMaximum(histogram), width, height);
     vector<BarDraw_t> bars;
-    for (int i = 0; i < DisplayProperties::histoElemNumber; i++)
+    for (int i = 0; i < histoElemNumber; i++)
         addBar(bars, i, histogram[i], x, y + height, scale, colour);
     return bars;
 }
@@ -253,7 +255,7 @@ vector<BarDraw_t> cumulativeHistogramBars(const histData& transmissions, const h
                                           int x, int y, int width, int height) {
     const HistogramScale_t scale = histogramScale(histogramMaximum(total), width, height);
     vector<BarDraw_t> bars;
-    for (int i = 0; i < DisplayProperties::histoElemNumber; i++) {
+    for (int i = 0; i < histoElemNumber; i++) {
         // Each part is truncated on its own and stands on the one below it.
         int base = y + height;
         base -= addBar(bars, i, transmissions[i], x, base, scale, transmissionBars);
@@ -319,15 +321,14 @@ uint32_t opaqueArgb(SDL_Color colour) {
     return 0xFF000000u | static_cast<uint32_t>(colour.r) << 16 | static_cast<uint32_t>(colour.g) << 8 | colour.b;
 }
 
-void drawCirclesOneByOne(const vector<CircleDraw_t>& circles) {
+void drawCirclesOneByOne(SDL_Renderer* renderer, const vector<CircleDraw_t>& circles) {
     // The renderer queues every call until the frame is presented: the lines of a million circles overflow the
     // driver, so the queue is handed over every so many circles.
     const size_t circlesPerFlush = 65536;
     for (size_t i = 0; i < circles.size(); i++) {
         const CircleDraw_t& c = circles[i];
-        filledCircleRGBA(DisplayProperties::renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b,
-                         c.colour.a);
-        if ((i + 1) % circlesPerFlush == 0) SDL_RenderFlush(DisplayProperties::renderer);
+        filledCircleRGBA(renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+        if ((i + 1) % circlesPerFlush == 0) SDL_RenderFlush(renderer);
     }
 }
 
@@ -356,8 +357,7 @@ CircleShape_t readCircleShape(SDL_Renderer* renderer, int radius) {
 }
 
 // The shape of a radius, read back the first time it is drawn.
-const CircleShape_t& circleShape(SDL_Renderer* renderer, int radius) {
-    static map<int, CircleShape_t> shapes;
+const CircleShape_t& circleShape(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, int radius) {
     auto found = shapes.find(radius);
     if (found == shapes.end()) found = shapes.emplace(radius, readCircleShape(renderer, radius)).first;
     return found->second;
@@ -366,15 +366,14 @@ const CircleShape_t& circleShape(SDL_Renderer* renderer, int radius) {
 // Paints the circles into an image of the part of the output that they cover and copies the image over it.
 // False, with nothing drawn, when the renderer gives no image texture. The texture lives for one frame: the
 // renderer may be replaced between frames.
-bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
-    SDL_Renderer* renderer = DisplayProperties::renderer;
+bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
     // Every radius is read back before the image is locked (reading switches the render target), and the
     // circles' extent, cut to the output, bounds the image (pixels).
     int left = width, top = height, right = -1, bottom = -1;
     for (const CircleDraw_t& c : circles) {
-        circleShape(renderer, c.radius);
+        circleShape(renderer, shapes, c.radius);
         const int reach = c.radius + shapeMargin;  // a shape lies within its read-back square
         left = min(left, max(0, c.x - reach));
         top = min(top, max(0, c.y - reach));
@@ -400,7 +399,7 @@ bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
     int shapeRadius = -1;
     for (const CircleDraw_t& c : circles) {
         if (c.radius != shapeRadius) {
-            shape = &circleShape(renderer, c.radius);
+            shape = &circleShape(renderer, shapes, c.radius);
             shapeRadius = c.radius;
         }
         paintCircle(pixels, area.w, area.h, pitch, c.x - left, c.y - top, *shape, opaqueArgb(c.colour));
@@ -413,13 +412,13 @@ bool drawCirclesComposed(const vector<CircleDraw_t>& circles) {
 
 }  // namespace
 
-void drawCircles(const vector<CircleDraw_t>& circles) {
+void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
     if (circles.empty()) return;
     // A radius beyond this needs a large read-back for few circles: such circles are drawn one by one.
     const int16_t largestComposedRadius = 512;
     bool composable = true;
     for (const CircleDraw_t& c : circles) composable = composable && c.radius <= largestComposedRadius;
-    if (!composable || !drawCirclesComposed(circles)) drawCirclesOneByOne(circles);
+    if (!composable || !drawCirclesComposed(renderer, shapes, circles)) drawCirclesOneByOne(renderer, circles);
 }
 
 // ============================================================================================================
@@ -428,70 +427,68 @@ void drawCircles(const vector<CircleDraw_t>& circles) {
 
 namespace {
 
-void drawTexts(const vector<TextDraw_t>& texts) {
-    for (const TextDraw_t& t : texts) drawText(t.x, t.y, t.text, t.colour);
+void drawTexts(const Window2d_t& window, const vector<TextDraw_t>& texts) {
+    for (const TextDraw_t& t : texts) drawText(window, t.x, t.y, t.text, t.colour);
 }
 
 // One histogram box: its white outline, its bars, then its labels.
-void drawHistogramBox(const vector<BarDraw_t>& bars, int32_t maximum, int nbEvents, int x, int y) {
-    SDL_Renderer* renderer = DisplayProperties::renderer;
-    const int width = DisplayProperties::histoWidth, height = DisplayProperties::histoHeight;
-    const SDL_Rect outline{x, y, width, height};
+void drawHistogramBox(const Window2d_t& window, const vector<BarDraw_t>& bars, int32_t maximum, int nbEvents, int x,
+                      int y) {
+    SDL_Renderer* renderer = window.renderer;
+    const SDL_Rect outline{x, y, histoWidth, histoHeight};
     SDL_SetRenderDrawColor(renderer, outlineWhite.r, outlineWhite.g, outlineWhite.b, outlineWhite.a);
     SDL_RenderDrawRect(renderer, &outline);
     for (const BarDraw_t& bar : bars) {
         SDL_SetRenderDrawColor(renderer, bar.colour.r, bar.colour.g, bar.colour.b, bar.colour.a);
         SDL_RenderFillRect(renderer, &bar.rect);
     }
-    drawTexts(histogramLabels(maximum, nbEvents, x, y, width, height));
+    drawTexts(window, histogramLabels(maximum, nbEvents, x, y, histoWidth, histoHeight));
 }
 
 }  // namespace
 
-void drawNodes(const StepData& step, const MapFrame_t& frame) { drawCircles(nodeCircles(step, frame)); }
-
-void drawNodes(const StepData& step) { drawNodes(step, currentMapFrame()); }
-
-void drawDrawingModesStates(const MapFrame_t& frame) { drawTexts(toggleLabels(frame)); }
-
-void drawDrawingModesStates() { drawDrawingModesStates(currentMapFrame()); }
-
-void drawHisto(const histData& _vect, int _xRect, int _yRect, SDL_Color _color, int _nbEvents) {
-    const vector<BarDraw_t> bars = histogramBars(_vect, _xRect, _yRect, DisplayProperties::histoWidth,
-                                                 DisplayProperties::histoHeight, _color);
-    drawHistogramBox(bars, histogramMaximum(_vect), _nbEvents, _xRect, _yRect);
+void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame) {
+    drawCircles(view.window.renderer, view.circleShapes, nodeCircles(step, frame));
 }
 
-void drawCumulativeHisto(const histData& _vectTransmissions, const histData& _vectReceptions,
-                         const histData& _vectCollisions, const histData& _vectIgnored, const histData& _vectTotal,
-                         int _xRect, int _yRect, int _nbEvents) {
+void drawDrawingModesStates(const Window2d_t& window, const MapFrame_t& frame) {
+    drawTexts(window, toggleLabels(frame.filters));
+}
+
+void drawHisto(const Window2d_t& window, const histData& _vect, int _xRect, int _yRect, SDL_Color _color,
+               int _nbEvents) {
+    const vector<BarDraw_t> bars = histogramBars(_vect, _xRect, _yRect, histoWidth, histoHeight, _color);
+    drawHistogramBox(window, bars, histogramMaximum(_vect), _nbEvents, _xRect, _yRect);
+}
+
+void drawCumulativeHisto(const Window2d_t& window, const StepData& data, int _xRect, int _yRect) {
     const vector<BarDraw_t> bars =
-        cumulativeHistogramBars(_vectTransmissions, _vectReceptions, _vectCollisions, _vectIgnored, _vectTotal,
-                                _xRect, _yRect, DisplayProperties::histoWidth, DisplayProperties::histoHeight);
-    drawHistogramBox(bars, histogramMaximum(_vectTotal), _nbEvents, _xRect, _yRect);
+        cumulativeHistogramBars(data.histoTransmissions, data.histoReceptions, data.histoCollisions, data.histoIgnored,
+                                data.histoTotal, _xRect, _yRect, histoWidth, histoHeight);
+    drawHistogramBox(window, bars, histogramMaximum(data.histoTotal), data.nbEventsTotal, _xRect, _yRect);
 }
 
 // ============================================================================================================
 // Frame
 // ============================================================================================================
 
-void renderStep(int stepNum, const StepData& data) {
+void renderStep(MapView_t& view, int stepNum, const StepData& data) {
     printStepLine(stepNum, data);
-    drawMapFrame(data, currentMapFrame());
-    SDL_RenderPresent(DisplayProperties::renderer);
+    drawMapFrame(view, data, mapFrame(view));
+    SDL_RenderPresent(view.window.renderer);
 }
 
-void drawMapFrame(const StepData& data, const MapFrame_t& frame) {
-    SDL_SetRenderDrawColor(DisplayProperties::renderer, 255, 255, 255, 255);
-    SDL_RenderClear(DisplayProperties::renderer);
-    drawNodes(data, frame);
-    drawDrawingModesStates(frame);
+void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {
+    const Window2d_t& window = view.window;
+    SDL_SetRenderDrawColor(window.renderer, 255, 255, 255, 255);
+    SDL_RenderClear(window.renderer);
+    drawNodes(view, data, frame);
+    drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
-    drawHisto(data.histoIgnored, place.ignored.x, place.ignored.y, ignoredBars, data.nbIgnored);
-    drawHisto(data.histoCollisions, place.collisions.x, place.collisions.y, collisionBars, data.nbCollisions);
-    drawHisto(data.histoReceptions, place.receptions.x, place.receptions.y, receptionBars, data.nbReceptions);
-    drawHisto(data.histoTransmissions, place.transmissions.x, place.transmissions.y, transmissionBars,
+    drawHisto(window, data.histoIgnored, place.ignored.x, place.ignored.y, ignoredBars, data.nbIgnored);
+    drawHisto(window, data.histoCollisions, place.collisions.x, place.collisions.y, collisionBars, data.nbCollisions);
+    drawHisto(window, data.histoReceptions, place.receptions.x, place.receptions.y, receptionBars, data.nbReceptions);
+    drawHisto(window, data.histoTransmissions, place.transmissions.x, place.transmissions.y, transmissionBars,
               data.nbTransmissions);
-    drawCumulativeHisto(data.histoTransmissions, data.histoReceptions, data.histoCollisions, data.histoIgnored,
-                        data.histoTotal, place.cumulative.x, place.cumulative.y, data.nbEventsTotal);
+    drawCumulativeHisto(window, data, place.cumulative.x, place.cumulative.y);
 }

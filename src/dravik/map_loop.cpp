@@ -1,13 +1,14 @@
 // The 2D map mode's loop: it enters the first step, opens the window, and then waits for input, turning keys
 // into step changes (through the step model) and view changes, and redraws only after a change.
-// Reads and writes DisplayProperties' zoom, pan offsets and display filters; reads moveSpeed; owns the step.
-#include <iostream>
+// Owns the step model and the view record; writes the step lines to standard output.
+#include "dravik/map_loop.h"
 
-#include "dravik.h"
+#include <iostream>
 
 using namespace std;
 
-MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers) {
+MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t& filter) {
+    if (filterOfKey(key, filter)) return MapKeyAction_t::TOGGLE_FILTER;
     switch (key) {
         case SDLK_n:
         case SDLK_SPACE: return MapKeyAction_t::NEXT_STEP;
@@ -15,12 +16,6 @@ MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers) {
         case SDLK_p: return MapKeyAction_t::PREVIOUS_STEP;
         case SDLK_a: return MapKeyAction_t::ZOOM_OUT;
         case SDLK_z: return MapKeyAction_t::ZOOM_IN;
-        case SDLK_s: return MapKeyAction_t::TOGGLE_TRANSMISSIONS;
-        case SDLK_r: return MapKeyAction_t::TOGGLE_RECEPTIONS;
-        case SDLK_c: return MapKeyAction_t::TOGGLE_COLLISIONS;
-        case SDLK_i: return MapKeyAction_t::TOGGLE_IGNORED;
-        case SDLK_t: return MapKeyAction_t::TOGGLE_INACTIVE_NODES;
-        case SDLK_m: return MapKeyAction_t::TOGGLE_COMPLEMENTARY_FLOAT;
         case SDLK_LEFT: return MapKeyAction_t::PAN_LEFT;
         case SDLK_RIGHT: return MapKeyAction_t::PAN_RIGHT;
         case SDLK_UP: return MapKeyAction_t::PAN_UP;
@@ -35,23 +30,17 @@ float pannedOffset(float offset, double pixels, double zoom) {
     return static_cast<float>(static_cast<double>(offset) + pixels * zoom);
 }
 
-void applyViewAction(MapKeyAction_t action) {
-    using namespace DisplayProperties;
-    const double step = moveSpeed;  // pixels
+void applyViewAction(MapView_t& view, MapKeyAction_t action, DisplayFilter_t filter) {
+    const double step = view.moveSpeed;  // pixels
     switch (action) {
-        case MapKeyAction_t::ZOOM_OUT: zoom = zoom * 1.1; break;
-        case MapKeyAction_t::ZOOM_IN: zoom = zoom / 1.1; break;
-        case MapKeyAction_t::TOGGLE_TRANSMISSIONS: drawTransmissions = !drawTransmissions; break;
-        case MapKeyAction_t::TOGGLE_RECEPTIONS: drawReceptions = !drawReceptions; break;
-        case MapKeyAction_t::TOGGLE_COLLISIONS: drawCollisions = !drawCollisions; break;
-        case MapKeyAction_t::TOGGLE_IGNORED: drawIgnored = !drawIgnored; break;
-        case MapKeyAction_t::TOGGLE_INACTIVE_NODES: drawInactiveNodes = !drawInactiveNodes; break;
-        case MapKeyAction_t::TOGGLE_COMPLEMENTARY_FLOAT: drawComplementaryFloat = !drawComplementaryFloat; break;
+        case MapKeyAction_t::ZOOM_OUT: view.zoom = view.zoom * 1.1; break;
+        case MapKeyAction_t::ZOOM_IN: view.zoom = view.zoom / 1.1; break;
+        case MapKeyAction_t::TOGGLE_FILTER: toggleFilter(view.filters, filter); break;
         // The pan in nm scales with the zoom, so the drawing moves by moveSpeed pixels.
-        case MapKeyAction_t::PAN_LEFT: offsetX = pannedOffset(offsetX, step, zoom); break;
-        case MapKeyAction_t::PAN_RIGHT: offsetX = pannedOffset(offsetX, -step, zoom); break;
-        case MapKeyAction_t::PAN_UP: offsetY = pannedOffset(offsetY, step, zoom); break;
-        case MapKeyAction_t::PAN_DOWN: offsetY = pannedOffset(offsetY, -step, zoom); break;
+        case MapKeyAction_t::PAN_LEFT: view.offsetX = pannedOffset(view.offsetX, step, view.zoom); break;
+        case MapKeyAction_t::PAN_RIGHT: view.offsetX = pannedOffset(view.offsetX, -step, view.zoom); break;
+        case MapKeyAction_t::PAN_UP: view.offsetY = pannedOffset(view.offsetY, step, view.zoom); break;
+        case MapKeyAction_t::PAN_DOWN: view.offsetY = pannedOffset(view.offsetY, -step, view.zoom); break;
         case MapKeyAction_t::NONE:
         case MapKeyAction_t::NEXT_STEP:
         case MapKeyAction_t::PREVIOUS_STEP:
@@ -67,30 +56,24 @@ namespace {
 }
 
 // Handles one input event; true when the frame must be redrawn.
-bool handleMapEvent(const SDL_Event& event, unsigned long& currentStep, StepData& step) {
+bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitMap();
     if (event.type != SDL_KEYDOWN) return false;
-    const MapKeyAction_t action = mapKeyAction(event.key.keysym.sym, event.key.keysym.mod);
+    DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;
+    const MapKeyAction_t action = mapKeyAction(event.key.keysym.sym, event.key.keysym.mod, filter);
     switch (action) {
         case MapKeyAction_t::NONE: return false;
         case MapKeyAction_t::QUIT: quitMap();
-        case MapKeyAction_t::NEXT_STEP: {
-            // A step without events (after the end of the log) is entered but not drawn.
-            const bool render = advanceStep(step, nextStepStart(step));
-            if (render) currentStep++;
-            return render;
-        }
-        case MapKeyAction_t::PREVIOUS_STEP:
-            if (!backStep(step)) return false;
-            if (currentStep > 0) currentStep--;
-            return true;
-        default: applyViewAction(action); return true;
+        // A step without events (after the end of the log) is entered but not drawn.
+        case MapKeyAction_t::NEXT_STEP: return model.next();
+        case MapKeyAction_t::PREVIOUS_STEP: return model.previous();
+        default: applyViewAction(view, action, filter); return true;
     }
 }
 
 }  // namespace
 
-bool processSDLEvent(unsigned long& currentStep, StepData& step) {
+bool processSDLEvent(MapView_t& view, StepModel& model) {
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) {
         cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
@@ -99,18 +82,20 @@ bool processSDLEvent(unsigned long& currentStep, StepData& step) {
     // Events already queued are consumed until one asks for a redraw or none is left. The queue is read
     // directly: polling would stop early at the marker that ends each batch of pumped input.
     for (;;) {
-        const bool render = handleMapEvent(event, currentStep, step);
+        const bool render = handleMapEvent(event, view, model);
         if (render || SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return render;
     }
 }
 
-void mainSDLLoopMap(NodeVect& nodes) {
-    StepData step;
-    step.vectGraphicNode = nodes;
-    advanceStep(step, 0);
-    initialiseSDL();
-    unsigned long currentStep = 0;
-    renderStep(0, step);
+void mainSDLLoopMap(const RunInputs_t& inputs) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    model.advanceStep(0);
+    DisplayFilters_t filters;
+    filters.useSLRZones = inputs.useSLRZones;
+    filters.hasComplementaryFloat = inputs.hasComplementaryFloat;
+    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), filters);
+    renderStep(view, 0, model.step());
     for (;;)
-        if (processSDLEvent(currentStep, step)) renderStep(static_cast<int>(currentStep), step);
+        if (processSDLEvent(view, model)) renderStep(view, static_cast<int>(model.stepNumber()), model.step());
 }

@@ -1,7 +1,7 @@
 // The 2D window: its layout (window size, map area, map scale) computed from the desktop and the world size,
 // its opening with the renderer and the font, and the one text-drawing function of the 2D views.
-// Reads the world size from the scenario parameters and the histogram box size from DisplayProperties;
-// writes DisplayProperties' window size, map centre offsets, zoom, renderer and font.
+// Reads the world size from the scenario parameters; the opened window's record goes to its caller. Holds the
+// X library's default error handler, which Xlib's handler interface leaves no other place for.
 //
 // Sections:
 //   - Layout
@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "dravik.h"
+#include "dravik/map_window.h"
+
+#include "renderer.h"
 
 // Last: the X library's macros (None, Status, ...) would clash with names of the headers above.
 #include <X11/Xlib.h>
@@ -74,7 +76,7 @@ WindowLayout_t computeWindowLayout(const DesktopSize_t& desktop, int32_t histoWi
     return layout;
 }
 
-void computeWindowSize() {
+WindowLayout_t computeWindowSize() {
     SDL_DisplayMode mode;
     DesktopSize_t desktop{false, 0, 0};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
@@ -82,16 +84,7 @@ void computeWindowSize() {
     else
         cout << "SDL_GetDesktopDisplayMode failed: " << SDL_GetError() << endl;
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    const WindowLayout_t layout = computeWindowLayout(desktop, DisplayProperties::histoWidth,
-                                                      DisplayProperties::histoHeight, sp->getWorldXSize(),
-                                                      sp->getWorldZSize());
-    DisplayProperties::windowWidth = layout.windowWidth;
-    DisplayProperties::windowHeight = layout.windowHeight;
-    DisplayProperties::offsetXCenter = layout.offsetXCenter;
-    DisplayProperties::offsetYCenter = layout.offsetYCenter;
-    DisplayProperties::offsetXCenterMap = layout.offsetXCenterMap;
-    DisplayProperties::offsetYCenterMap = layout.offsetYCenterMap;
-    DisplayProperties::zoom = layout.zoom;
+    return computeWindowLayout(desktop, histoWidth, histoHeight, sp->getWorldXSize(), sp->getWorldZSize());
 }
 
 // ============================================================================================================
@@ -124,24 +117,25 @@ const int fontPointSize = 20;
 
 }  // namespace
 
-void initialiseSDL() {
+Window2d_t initialiseSDL() {
     // Before SDL is up: SDL passes on to the handler it finds, and puts it back when it closes its connections.
     defaultXErrorHandler = XSetErrorHandler(filterXError);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         cout << "SDL_Init Error: " << SDL_GetError() << endl;
         endProcess(1);
     }
-    computeWindowSize();
-    SDL_Window* window = SDL_CreateWindow("Dravik 0.9.5+", 100, 100, DisplayProperties::windowWidth,
-                                          DisplayProperties::windowHeight, SDL_WINDOW_SHOWN);
+    Window2d_t w;
+    w.layout = computeWindowSize();
+    SDL_Window* window = SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight,
+                                          SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         cout << "SDL_CreateWindow Error: " << SDL_GetError() << endl;
         SDL_Quit();
         endProcess(1);
     }
-    DisplayProperties::renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (DisplayProperties::renderer == nullptr) {
+    w.window = window;
+    w.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (w.renderer == nullptr) {
         SDL_DestroyWindow(window);
         cout << "SDL_CreateRenderer Error: " << SDL_GetError() << endl;
         SDL_Quit();
@@ -153,31 +147,32 @@ void initialiseSDL() {
         SDL_Quit();
     }
     for (const char* file : fontFiles) {
-        DisplayProperties::font = TTF_OpenFont(file, fontPointSize);
-        if (DisplayProperties::font != nullptr) break;
+        w.font = TTF_OpenFont(file, fontPointSize);
+        if (w.font != nullptr) break;
     }
-    if (DisplayProperties::font == nullptr) {
+    if (w.font == nullptr) {
         cerr << "*** ERROR ***  no font file found (LiberationSans-Regular, Arial), please create a file called "
                 "font.ttf in the current directory"
              << endl;
         endProcess(1);
     }
-    SDL_SetRenderDrawColor(DisplayProperties::renderer, 0, 0, 0, 255);
-    SDL_RenderClear(DisplayProperties::renderer);
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    return w;
 }
 
 // ============================================================================================================
 // Text
 // ============================================================================================================
 
-void drawText(int _xPos, int _yPos, string _text, SDL_Color _color) {
-    SDL_Surface* surface = TTF_RenderText_Solid(DisplayProperties::font, _text.c_str(), _color);
+void drawText(const Window2d_t& window, int _xPos, int _yPos, const string& _text, SDL_Color _color) {
+    SDL_Surface* surface = TTF_RenderText_Solid(window.font, _text.c_str(), _color);
     // An empty text gives no surface and draws nothing.
     if (surface == nullptr) return;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(DisplayProperties::renderer, surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(window.renderer, surface);
     SDL_Rect target{_xPos, _yPos, 0, 0};
     SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h);
     SDL_FreeSurface(surface);
-    SDL_RenderCopy(DisplayProperties::renderer, texture, nullptr, &target);
+    SDL_RenderCopy(window.renderer, texture, nullptr, &target);
     SDL_DestroyTexture(texture);
 }

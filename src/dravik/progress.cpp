@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dravik.h"
+#include "dravik/progress.h"
 
 std::string progressText(const std::string& what, int64_t done, int64_t total) {
     char text[160];

@@ -1,0 +1,206 @@
+// The chronogram's speed machinery: the calls of one frame gathered from its last event back to its first, with
+// a table of the calls already gathered (by their pixels) so that a call drawn over later is left out, and the
+// rows of the transmitters from a table by identifier when a frame has many events. Reads the chronogram data
+// given; writes what frames learn of meeting pulses into its index.
+#include <algorithm>
+
+#include "dravik/chronogram.h"
+
+namespace {
+
+ChronoCall_t lineCall(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SDL_Color colour) {
+    return ChronoCall_t{ChronoCall_t::LINE, SDL_Rect{x1, y1, x2, y2}, colour};
+}
+
+// A set of calls compared by their pixels (kind and rectangle; the colour aside): open addressing with linear
+// probing in a table of a power-of-two size, doubled when half full. A frame asks it a few times per event,
+// mostly for calls just met again (the events of a wide window pile up on few pixels): a small direct-mapped
+// table of calls known to be in the set answers those without reaching into the large one.
+class CallsByPixels {
+public:
+    // False when a call with the same pixels is already in the set.
+    bool insert(const ChronoCall_t& call) {
+        const size_t h = hash(call);
+        Slot_t& recentSlot = recent[h & recentMask];
+        if (samePixels(recentSlot, call)) return false;
+        if (2 * (used + 1) > mask + 1) grow();
+        Slot_t& slot = slots[find(call, h)];
+        recentSlot = {call.kind, call.rect};
+        if (slot.kind != emptyKind) return false;
+        slot = recentSlot;
+        used++;
+        return true;
+    }
+    bool contains(const ChronoCall_t& call) const {
+        const size_t h = hash(call);
+        return samePixels(recent[h & recentMask], call) || slots[find(call, h)].kind != emptyKind;
+    }
+
+private:
+    static constexpr int32_t emptyKind = -1;
+    static constexpr size_t recentMask = 1023;
+    struct Slot_t {
+        int32_t kind;
+        SDL_Rect rect;
+    };
+
+    static uint64_t pair(int32_t high, int32_t low) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | static_cast<uint32_t>(low);
+    }
+    static size_t hash(const Slot_t& s) {
+        const uint64_t h = pair(s.rect.x, s.rect.y) * 0x9E3779B97F4A7C15ULL ^
+                           (pair(s.rect.w, s.rect.h) + static_cast<uint32_t>(s.kind)) * 0xC2B2AE3D27D4EB4FULL;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+    static size_t hash(const ChronoCall_t& call) { return hash(Slot_t{call.kind, call.rect}); }
+    static bool samePixels(const Slot_t& s, const ChronoCall_t& call) {
+        return s.kind == call.kind && s.rect.x == call.rect.x && s.rect.y == call.rect.y && s.rect.w == call.rect.w &&
+               s.rect.h == call.rect.h;
+    }
+    // The slot holding the call's pixels, or the empty slot where they would go; h is the call's hash.
+    size_t find(const ChronoCall_t& call, size_t h) const {
+        for (size_t i = h & mask;; i = (i + 1) & mask)
+            if (slots[i].kind == emptyKind || samePixels(slots[i], call)) return i;
+    }
+    void grow() {
+        std::vector<Slot_t> old(2 * slots.size(), Slot_t{emptyKind, {}});
+        old.swap(slots);
+        mask = slots.size() - 1;
+        for (const Slot_t& s : old) {
+            if (s.kind == emptyKind) continue;
+            size_t i = hash(s) & mask;
+            while (slots[i].kind != emptyKind) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
+
+    std::vector<Slot_t> slots = std::vector<Slot_t>(1024, Slot_t{emptyKind, {}});
+    size_t mask = 1023;  // slots.size() - 1
+    size_t used = 0;
+    std::vector<Slot_t> recent = std::vector<Slot_t>(recentMask + 1, Slot_t{emptyKind, {}});
+};
+
+// The calls of the frame, gathered from its last event back to its first: a call whose pixels a later call
+// draws again shows nothing and is left out, and an event's overlap marks are looked for only when one of them
+// could still show.
+class FrameCalls {
+public:
+    FrameCalls(const ChronoFrame_t& frame, const std::vector<EventInfo_t>& events, EventIndex_t& index)
+        : frame(frame), events(events), index(index) {}
+
+    void addEventBackwards(uint32_t position, int32_t row, int32_t shade) {
+        const EventInfo_t& e = events[position];
+        computeEventDraw(e, row, shade, frame, noMarks, draw);
+        // An event that no other overlaps has no overlap marks.
+        const MarkDetail_t detail = frame.showCollisions && mayOverlapAnother(index, position)
+                                        ? markDetail(e, frame)
+                                        : MarkDetail_t::NONE;
+        if (detail != MarkDetail_t::NONE) {
+            const bool lines = collisionLinesCouldShow(e, detail), tick = tickCouldShow();
+            if (lines || tick) {
+                findMarks(position, e, lines ? detail : MarkDetail_t::TICK);
+                computeEventDraw(e, row, shade, frame, marks, draw);
+            }
+        }
+        // The event's own calls in reverse: collision lines, tick, pulse boxes, outline.
+        for (size_t k = draw.collisionXs.size(); k-- > 0;) {
+            const int32_t x = draw.collisionXs[k];
+            keep(lineCall(x, collisionLineTop, x, collisionLineBottom, draw.colour));
+        }
+        if (draw.tick) keep(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
+        for (size_t k = draw.pulses.size(); k-- > 0;)
+            keep(ChronoCall_t{ChronoCall_t::BOX, draw.pulses[k], draw.colour});
+        keep(ChronoCall_t{ChronoCall_t::OUTLINE, draw.outline, draw.colour});
+    }
+
+    // The kept calls, from the last call of the frame back to its first.
+    std::vector<ChronoCall_t>& keptBackwards() { return kept; }
+
+private:
+    // The marks of the event at `position`, which another event may overlap (mayOverlapAnother), from what the
+    // index knows where it can. With detail ANY every pulse start of the event lies on one column: its start date
+    // stands for whichever pulse meets another.
+    void findMarks(uint32_t position, const EventInfo_t& e, MarkDetail_t detail) {
+        // Whether the index knows that another event overlaps this one, and whether it knows if pulses meet.
+        const bool overlaps = position < index.overlapsAnother.size() && position < index.pulsesMeet.size();
+        const bool meetingKnown = overlaps && index.pulsesMeet[position] != EventIndex_t::PULSES_UNKNOWN;
+        if (detail == MarkDetail_t::TICK ? overlaps : detail == MarkDetail_t::ANY && meetingKnown) {
+            marks.overlapsAnother = true;
+            marks.pulseCollisions.clear();
+            if (detail == MarkDetail_t::ANY && index.pulsesMeet[position] == EventIndex_t::PULSES_MEET)
+                marks.pulseCollisions.push_back(e.startDate);
+            return;
+        }
+        findOverlapMarks(e, events, index, frame.pulseDuration, detail, candidates, marks);
+        if (position < index.pulsesMeet.size() && detail != MarkDetail_t::TICK)
+            index.pulsesMeet[position] =
+                marks.pulseCollisions.empty() ? EventIndex_t::PULSES_APART : EventIndex_t::PULSES_MEET;
+    }
+
+    void keep(const ChronoCall_t& call) {
+        if (drawnLater.insert(call)) kept.push_back(call);
+    }
+
+    // Whether the tick of the event whose calls are in `draw`, or one of its collision lines, could show: a call
+    // that a later call draws again cannot. With detail ANY every pulse start of e lies on one column, the only
+    // place of its collision lines.
+    bool tickCouldShow() const {
+        return !drawnLater.contains(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
+    }
+    bool collisionLinesCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
+        if (detail == MarkDetail_t::ALL) return true;
+        const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
+        if (x < 0 || x >= frame.windowWidth) return false;
+        const int32_t column = static_cast<int32_t>(x);
+        return !drawnLater.contains(lineCall(column, collisionLineTop, column, collisionLineBottom, draw.colour));
+    }
+
+    const ChronoFrame_t& frame;
+    const std::vector<EventInfo_t>& events;
+    EventIndex_t& index;
+    const OverlapMarks_t noMarks{};
+    OverlapMarks_t marks;
+    std::vector<uint32_t> candidates;
+    EventDraw_t draw;
+    CallsByPixels drawnLater;
+    std::vector<ChronoCall_t> kept;  // from the last call of the frame back to its first
+};
+
+// The rows of the transmitters during one frame: a table by node identifier when the identifiers are small and
+// the frame has many events, the map otherwise.
+class TransmitterRows {
+public:
+    TransmitterRows(const std::map<int32_t, int32_t>& rowByNodeId, size_t events) : rowByNodeId(rowByNodeId) {
+        if (rowByNodeId.empty() || events < rowByNodeId.size()) return;
+        const int32_t lowest = rowByNodeId.begin()->first, highest = rowByNodeId.rbegin()->first;
+        // Filling the table must cost less than the lookups it saves.
+        if (lowest < 0 || highest >= denseLimit || static_cast<size_t>(highest) > 8 * events) return;
+        byId.assign(static_cast<size_t>(highest) + 1, 0);  // a node without a row is drawn on row 0
+        for (const auto& entry : rowByNodeId) byId[static_cast<size_t>(entry.first)] = entry.second;
+    }
+    int32_t operator()(int32_t transmitterId) const {
+        if (byId.empty()) return rowOfTransmitter(rowByNodeId, transmitterId);
+        return transmitterId >= 0 && static_cast<size_t>(transmitterId) < byId.size()
+                   ? byId[static_cast<size_t>(transmitterId)]
+                   : 0;
+    }
+
+private:
+    static constexpr int32_t denseLimit = 1 << 20;  // identifiers, so at most 4 MiB of table
+    const std::map<int32_t, int32_t>& rowByNodeId;
+    std::vector<int32_t> byId;
+};
+
+}  // namespace
+
+
+std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                                    int32_t shade, const ChronoFrame_t& frame) {
+    FrameCalls calls(frame, data.vectEventInfo, data.eventIndex);
+    const TransmitterRows rows(data.verticalPositionByNodeIdMap, visible.size());
+    for (size_t j = visible.size(); j-- > 0;) {
+        const EventInfo_t& e = data.vectEventInfo[visible[j]];
+        calls.addEventBackwards(visible[j], rows(e.transmitterId), shadeAfter(shade, j));
+    }
+    return std::move(calls.keptBackwards());
+}

@@ -1,0 +1,105 @@
+// The chronogram's data: the events of the chronogram node read once from the events log, the rows of the
+// other nodes, and the index of the kept events by date, returned to the chronogram's loop that holds them.
+#ifndef DRAVIK_CHRONO_EVENTS_H
+#define DRAVIK_CHRONO_EVENTS_H
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "dravik/node.h"
+#include "log.h"
+
+// One event of the chronogram node: a packet that it sent, received, lost in a collision or ignored.
+struct EventInfo_t {
+    int32_t eventId;             // index among the kept events: 0, 1, 2, ... in log order
+    EventKind_t type;            // a packet event kind, from the line format key "s", "r", "c" or "i"
+    simulationTime_t startDate;  // fs: endDate minus the packet duration (after endDate when that is negative)
+    simulationTime_t endDate;    // fs: the line's "time", the moment the packet ends
+    int32_t beta;                // spacing between two pulse starts, in pulse durations
+    int32_t size;                // packet size in bits, one pulse slot per bit
+    int32_t transmitterId;       // the node that sent the packet; selects the row
+};
+
+// Rows of the chronogram: row 0 is the chronogram node, rows 1, 2, ... the other nodes in order.
+struct ChronoRows_t {
+    std::vector<int32_t> others;            // the other nodes in row order; may hold a node twice
+    std::set<int32_t> othersSet;            // the same nodes
+    std::map<int32_t, int32_t> rowByNodeId;  // an id keeps the first row it was given
+    int32_t nextRow;                        // row of the next node to be added
+    // Whether othersSet holds each id from 0 up to the largest one of it below denseIdLimit: the test made for
+    // every event line, without a search of the set.
+    std::vector<bool> othersById;
+    static constexpr int32_t denseIdLimit = 1 << 26;
+};
+
+// The rows before the log is read: the chronogram node on row 0, then the listed nodes in list order, each
+// list entry using up one row even when its node already has one.
+ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNodes);
+// Gives a transmitter seen in the log the next row, unless it is already one of the other nodes.
+void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId);
+
+// What an event line does to the chronogram.
+enum class EventRole_t {
+    KEPT,                  // observed at the chronogram node
+    DISCOVERS_TRANSMITTER, // between other nodes, while the rows are discovered from the log
+    IGNORED
+};
+EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId);
+
+// Duration of a time-spread on-off keyed packet, fs: `size` pulses of `pulseDuration` fs, the starts of two
+// consecutive pulses beta x pulseDuration fs apart; size - 1 wraps in 32 bits, the rest wraps in 64 bits.
+simulationTime_t packetDuration(simulationTime_t pulseDuration, int32_t beta, int32_t size);
+// Start of pulse `index` of a packet starting at `startDate`, fs (64 bits, wrapping).
+simulationTime_t pulseStart(simulationTime_t startDate, int64_t index, int32_t beta, simulationTime_t pulseDuration);
+
+// The kept events sorted by date, to find the events whose time span meets a given span without looking at
+// every event. The span of an event is [min(startDate, endDate), max(startDate, endDate)]. Events are filed
+// by span class (the bit length of their span length), and inside a class sorted by the earlier date: an
+// event of a class whose longest span is S meets [low, high] only if its earlier date lies in [low - S, high].
+struct EventSpanClass_t {
+    uint64_t longestSpan;                 // fs
+    std::vector<simulationTime_t> lows;   // earlier dates, fs, increasing
+    std::vector<simulationTime_t> highs;  // later dates, fs, in the order of `lows`
+    std::vector<uint32_t> positions;      // positions in the event vector, in the order of `lows`
+};
+struct EventIndex_t {
+    size_t eventCount = 0;  // size of the event vector the index was built from
+    std::vector<EventSpanClass_t> classes;  // the classes that hold events
+    // By position in the event vector: whether another event overlaps the event (eventsOverlap). Empty when
+    // not worked out: the index then knows nothing of overlaps (an event ends before it starts, or the event
+    // identifiers are not the positions).
+    std::vector<uint8_t> overlapsAnother;
+    // By position: whether a pulse of the event meets a pulse of another event (walkPulseTrains), as frames
+    // find it out: PULSES_UNKNOWN until one does.
+    enum : uint8_t { PULSES_UNKNOWN, PULSES_APART, PULSES_MEET };
+    std::vector<uint8_t> pulsesMeet;
+};
+
+void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index);
+// Whether another event may overlap the event at `position`: false only when the index knows none does.
+bool mayOverlapAnother(const EventIndex_t& index, uint32_t position);
+// Appends to `found` the positions of the events whose span meets [low, high] (closed, low <= high),
+// class by class.
+void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,
+                       std::vector<uint32_t>& found);
+// At least the number of events findEventsMeeting would find, at most a little more: the events of each class
+// whose earlier date lies where that class's search looks.
+size_t countEventsNear(const EventIndex_t& index, simulationTime_t low, simulationTime_t high);
+
+// What the chronogram shows, read once from the events log.
+struct ChronoData_t {
+    std::vector<EventInfo_t> vectEventInfo;                       // kept events, in log order; never sorted
+    std::set<int32_t> othersNodesToDisplaySet;                    // the other nodes
+    std::vector<int32_t> othersNodesToDisplayVector;              // the other nodes in row order (row 1 first)
+    std::map<int32_t, int32_t> verticalPositionByNodeIdMap;       // node id to row
+    EventIndex_t eventIndex;                                      // index of vectEventInfo by date
+    bool chronoDisplayAllNodes = false;  // no node was listed: the rows are discovered from the log
+};
+
+// Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the
+// index and prints the counts.
+ChronoData_t loadNodeEvents(LogOutput& output);
+
+#endif

@@ -1,0 +1,173 @@
+// The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
+// overlap marks: the time and pixel arithmetic, visibility and overlaps, the view changes and keys, the draw
+// records of one frame, and the view record held by its loop.
+//
+// Sections: visibility and overlaps - frame context and pixel arithmetic - view changes and keys - draw
+// records - frame calls - view and loop.
+#ifndef DRAVIK_CHRONOGRAM_H
+#define DRAVIK_CHRONOGRAM_H
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dravik/chrono_events.h"
+#include "dravik/map_window.h"
+
+// Geometry of a row, pixels from the row's top edge.
+const int32_t rowHeight = 25;
+// A pulse collision line spans these window rows whatever the event's row, pixels.
+const int32_t collisionLineTop = 20, collisionLineBottom = 200;
+
+// Whether an event is drawn in the window [viewStart, viewEnd] (fs, closed): it covers the window, or it
+// starts or ends inside it.
+bool isEventVisible(simulationTime_t startDate, simulationTime_t endDate, simulationTime_t viewStart,
+                    simulationTime_t viewEnd);
+// Positions of the events visible in [viewStart, viewEnd] (viewStart <= viewEnd), increasing, found through the
+// index.
+void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_t& index, simulationTime_t viewStart,
+                       simulationTime_t viewEnd, std::vector<uint32_t>& visible);
+// Whether two events overlap: e starts at or before p ends and ends at or after p starts (touching counts).
+bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
+// Walks the pulse trains of e and p together and appends to `marks` the start (fs) of every pulse of e that
+// meets a pulse of p, touching ends included; with `firstOnly`, stops after the first one.
+void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
+                     std::vector<simulationTime_t>& marks, bool firstOnly = false);
+
+// How much of an event's overlap marks a frame can show. Its tick and its collision lines all lie at its
+// pulse starts (the tick at the first): NONE when they all fall outside the window, ANY when they all fall on
+// one pixel column (one mark shows as much as all of them), ALL otherwise.
+// TICK, asked for only when every collision line the event could have is drawn again later in the frame: whether
+// another event overlaps it, nothing more.
+enum class MarkDetail_t { NONE, ANY, ALL, TICK };
+
+// The overlap marks of one event against all the other events.
+struct OverlapMarks_t {
+    bool overlapsAnother = false;  // another event overlaps it (one tick per such event, all at one place)
+    std::vector<simulationTime_t> pulseCollisions;  // fs: pulse starts of the event that meet another pulse;
+                                                    // increasing, no repeats
+};
+// The marks of e in the given detail: all of them, or (ANY) stopped at the first collision, or (NONE) none.
+// `candidates` is scratch space.
+void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
+                      simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
+                      OverlapMarks_t& marks);
+
+// The time window and the scale of one chronogram frame, computed once per frame.
+struct ChronoFrame_t {
+    simulationTime_t viewStart, viewEnd;  // fs
+    double zoom;                          // pixels per fs
+    simulationTime_t pulseDuration;       // fs
+    int32_t windowWidth;                  // pixels
+    bool showCollisions;
+};
+ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDuration, int32_t windowWidth,
+                          simulationTime_t pulseDuration, bool showCollisions);
+MarkDetail_t markDetail(const EventInfo_t& e, const ChronoFrame_t& frame);
+
+// A value truncated toward zero, saturated to the 64-bit range (NaN gives 0).
+int64_t saturatingTrunc(double value);
+// Width of the span from `from` to `to` (fs), pixels: trunc((to - from) x zoom), saturated to the 64-bit range.
+int64_t spanWidth(simulationTime_t from, simulationTime_t to, double zoom);
+// x of time t, pixels: trunc((t - viewStart) x zoom), saturated to the 64-bit range.
+int64_t timeToX(simulationTime_t t, simulationTime_t viewStart, double zoom);
+// A pixel coordinate clamped to the int range.
+int32_t clampToInt(int64_t pixels);
+// The horizontal extent [x, x + width) cut to a band reaching `guard` pixels beyond both sides of a window of
+// `windowWidth` pixels: the part inside the window and the place of every edge inside it stay the same.
+void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX, int32_t& clippedWidth);
+
+// Row of a transmitter; a transmitter without a row is drawn on row 0.
+int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t transmitterId);
+// The shade counter after one more drawn event: (counter + 100) mod 155, the shades of an ever-growing
+// counter that starts at 100 and grows by 100.
+int32_t nextShade(int32_t counter);
+// Colour of an event of kind `type` with shade k (0..154): its kind's colour with the off channels at k; kinds
+// that are not packet events are green.
+SDL_Color eventColour(EventKind_t type, int32_t shade);
+
+// Time window after a key: scrolling by a quarter of the width, zooming about the centre.
+struct ChronoView_t {
+    simulationTime_t currentTime;   // left edge, fs
+    simulationTime_t stepDuration;  // width, fs
+};
+ChronoView_t scrolledRight(const ChronoView_t& view);
+ChronoView_t scrolledLeft(const ChronoView_t& view);
+// The width shrinks to trunc(0.8 x width) but never below 1 fs.
+ChronoView_t zoomedIn(const ChronoView_t& view);
+ChronoView_t zoomedOut(const ChronoView_t& view);
+
+enum class ChronoKeyAction_t { NONE, SCROLL_RIGHT, SCROLL_LEFT, ZOOM_IN, ZOOM_OUT, TOGGLE_COLLISIONS, QUIT };
+ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers);
+
+// One row label.
+struct ChronoLabel_t {
+    int32_t x, y;  // pixels
+    std::string text;
+};
+std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others);
+
+// What one event puts on the screen, computed before anything is drawn.
+struct EventDraw_t {
+    SDL_Color colour;
+    SDL_Rect outline;
+    std::vector<SDL_Rect> pulses;  // touching or overlapping pulse boxes merged, boxes outside the window left out
+    bool tick;                     // whether another event overlaps it
+    int32_t tickX, tickTop, tickBottom;     // pixels
+    std::vector<int32_t> collisionXs;       // x of the pulse collision lines inside the window, no repeats
+};
+void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
+                      const OverlapMarks_t& marks, EventDraw_t& draw);
+
+// The shade counter after `events` more drawn events (nextShade applied that many times).
+int32_t shadeAfter(int32_t counter, size_t events);
+
+// One drawing call of a chronogram frame: SDL_RenderDrawRect of `rect` (OUTLINE), SDL_RenderFillRect of `rect`
+// (BOX), or SDL_RenderDrawLine from (rect.x, rect.y) to (rect.w, rect.h) (LINE), all in pixels. Two calls of the
+// same kind and rect colour the same pixels, so of such calls only the last one of a frame shows.
+struct ChronoCall_t {
+    enum Kind_t : int32_t { OUTLINE, BOX, LINE } kind;
+    SDL_Rect rect;
+    SDL_Color colour;
+};
+
+// ============================================================================================================
+// Frame calls
+// ============================================================================================================
+
+// The calls that draw the visible events of a frame (their positions in `visible`, increasing), from the last
+// call of the frame back to its first, without the calls whose pixels a later call draws again. The event at
+// visible[j] has shade shadeAfter(shade, j). Overlap marks are looked for only where one could still show;
+// what the index learns of meeting pulses is kept in it (chrono_calls.cpp).
+std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                                    int32_t shade, const ChronoFrame_t& frame);
+
+// ============================================================================================================
+// View and loop
+// ============================================================================================================
+
+// The chronogram as its loop holds it.
+struct ChronogramView_t {
+    Window2d_t window;
+    ChronoView_t view;                  // the time window: left edge and width, fs
+    bool chronoShowCollisions = true;   // overlap marks shown
+    int32_t shadeCounter = 100;         // moves on by one step after every drawn event of the run
+    std::vector<uint32_t> visible;      // scratch: the visible events of a frame
+};
+
+// The view of a window at the start: the window from the initial time skip, as wide as a step.
+ChronogramView_t openChronogramView(const Window2d_t& window);
+// The frame of the view: its time window, width and collision flag, and the scenario's pulse duration.
+ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
+// Prints the frame's console line, draws the frame and presents it.
+void drawChronogram(ChronogramView_t& view, ChronoData_t& data);
+// drawChronogram's picture without its console line and present: background, labels, visible events. The
+// view's shade counter moves on past the drawn events; the index is rebuilt if the event vector changed.
+void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
+// The chronogram's loop: redraws after each key that changes the view, until the user quits.
+[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data);
+
+#endif

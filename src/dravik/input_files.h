@@ -1,0 +1,31 @@
+// Loading of a run's input files before any view opens: the node positions (required), the SLR zone coordinates
+// and the complementary float values (optional), and the check that the events log can be read. The loaded
+// inputs are returned to the caller; the scenario parameters are read.
+#ifndef DRAVIK_INPUT_FILES_H
+#define DRAVIK_INPUT_FILES_H
+
+#include <cstdint>
+#include <string>
+
+#include "dravik/node.h"
+
+// What the input files of a run gave.
+struct RunInputs_t {
+    NodeVect vectGraphicNode;            // in the order of the positions file
+    bool useSLRZones = false;            // an SLR positions file was loaded
+    bool hasComplementaryFloat = false;  // a complementary node float file was loaded
+    std::string eventsPath;              // the events log, checked readable
+};
+
+// Prints the provisional window size, loads the positions, SLR and complementary files and checks the events
+// log; every failure ends the process with its message.
+RunInputs_t initialiseVisualizer();
+
+// Number of whitespace-separated signed decimal integers at the start of `line`, at most `maxCount`,
+// stored into `values`; stops at the first text that is not such an integer.
+int scanIntegers(const char* line, int64_t* values, int maxCount);
+
+// Colour of a complementary value on the ramp of `ratio` = 255 / (max - min), in single precision.
+void complementaryColour(float value, float ratio, int32_t& red, int32_t& green, int32_t& blue);
+
+#endif

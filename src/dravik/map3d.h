@@ -1,0 +1,74 @@
+// The 3D map mode: the step-by-step replay as coloured points in a rotatable scene (a static layer of every
+// node, a dynamic layer of the current step's activity, a legend) and a loop that polls input and redraws
+// continuously. The loop holds the renderer, the step model and the filters. World units are nanometres.
+#ifndef DRAVIK_MAP3D_H
+#define DRAVIK_MAP3D_H
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "dravik/display_filters.h"
+#include "dravik/input_files.h"
+#include "dravik/step_model.h"
+#include "renderer.h"
+
+// Colour channel of one SLR zone coordinate: 0.6 + 0.2 x (coordinate mod 2) in double, the remainder taking
+// the sign of the coordinate (0.8 odd positive, 0.6 even, 0.4 odd negative).
+float zoneChannel(int32_t coordinate);
+// The static layer, nodes in order: one opaque point per node (shaded by its SLR zone, or grey without zones)
+// when inactive nodes are shown, then one half-transparent point per node in its complementary colour when
+// that colouring is loaded and shown.
+std::vector<Point> staticNodePoints(const NodeVect& nodes, const DisplayFilters_t& filters);
+// The dynamic layer of a step, nodes in order: one translucent point per activity of the node whose filter is
+// on, in the order received (green), collision (red), sent (blue), ignored (yellow).
+std::vector<Point> activityPoints(const NodeVect& nodes, const DisplayFilters_t& filters);
+// The six legend texts at the top of a window of windowWidth x windowHeight pixels, in text space.
+std::vector<Text> legendTexts(const DisplayFilters_t& filters, int windowWidth, int windowHeight);
+
+// Where the camera aims: the centre and the extent of the box holding the origin and every node, nm.
+struct GlViewBox_t {
+    float xoff, yoff, zoff;  // centre
+    float width, height;     // extent along x and y
+};
+GlViewBox_t nodeViewBox(const NodeVect& nodes);
+
+// What one input does in the 3D map.
+enum class GlCommand_t {
+    NONE,
+    NEXT_STEP,
+    PREVIOUS_STEP,
+    MOVE_CAMERA,    // translate the scene by `amount`, nm
+    ROTATE_CAMERA,  // rotate by `amount` = (yaw, pitch, roll), degrees
+    TOGGLE_FILTER,  // toggle `filter`
+    QUIT
+};
+struct GlInput_t {
+    GlCommand_t command;
+    Vector amount;  // for the camera commands; zero otherwise
+    DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;  // for TOGGLE_FILTER
+};
+// A key press (or auto-repeat) from its symbol and modifier state; Shift makes camera moves ten times longer.
+GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers);
+// A mouse motion of (xrel, yrel) pixels with the button mask `buttons`: a drag with the left button rotates.
+GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
+// Applies a filter toggle; true when `input` is one, false (nothing changed) otherwise. Only the activity points
+// and the legend follow the toggles; the static layer does not.
+bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
+
+// Builds the static layer from the nodes of a step; called once, at the start.
+void glRenderStaticStep(Renderer& renderer, const StepData& firstStep, const DisplayFilters_t& filters);
+// Adds the dynamic points of one step.
+void glDrawNodes(Renderer& renderer, const StepData& step, const DisplayFilters_t& filters);
+// Prints the step line and rebuilds the dynamic layer.
+void glRenderStep(Renderer& render, int stepNum, const StepData& data, const DisplayFilters_t& filters);
+// Queues the legend for the next frame.
+void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters);
+// Handles every pending input without waiting; true when the step or a display filter changed.
+bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters);
+// Aims the camera at the node cloud.
+void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
+// The 3D map mode: opens the window and polls, updates and redraws until the user quits.
+[[noreturn]] void mainGLLoopMap(const RunInputs_t& inputs);
+
+#endif

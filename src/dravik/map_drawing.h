@@ -1,0 +1,181 @@
+// One frame of the 2D map: the view record of the 2D map (layout, pan, zoom, filters, window, circle cache),
+// the per-frame context computed from it, the draw records computed from a step (circles, labels, bars), and
+// the thin functions that draw them.
+//
+// Sections:
+//   - View and frame context
+//   - Projection and node colours
+//   - Node circles
+//   - Circle drawing
+//   - Labels and histograms
+//   - Frame
+#ifndef DRAVIK_MAP_DRAWING_H
+#define DRAVIK_MAP_DRAWING_H
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dravik/display_filters.h"
+#include "dravik/map_window.h"
+#include "dravik/step_model.h"
+
+// ============================================================================================================
+// View and frame context
+// ============================================================================================================
+
+// The pixels of a filled circle as runs of one row each, relative to its centre (pixels).
+struct CircleRun_t {
+    int dy;              // row offset, downwards
+    int dxFrom, dxTo;    // first and last column offsets of the run, both filled
+};
+struct CircleShape_t {
+    std::vector<CircleRun_t> runs;  // row by row, left to right
+    int reach = 0;                  // largest row or column offset of a run, pixels
+};
+
+// The 2D map as its loop holds it.
+struct MapView_t {
+    Window2d_t window;
+    double zoom = 1000.0;           // nm per pixel
+    float offsetX = 0.0f, offsetY = 0.0f;  // user pan, nm
+    float moveSpeed = 10.0f;        // pixels per arrow key press
+    int32_t nodeZoom = 2;           // node dot radius, pixels
+    DisplayFilters_t filters;
+    // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
+    std::map<int, CircleShape_t> circleShapes;
+};
+
+// The view with its window opened by initialiseSDL, at the layout's zoom.
+MapView_t openMapView(const Window2d_t& window, int32_t nodeZoom, const DisplayFilters_t& filters);
+
+// Everything a map frame is drawn from besides the step, read from the view once per frame.
+struct MapFrame_t {
+    double zoom;                                 // nm per pixel
+    float offsetX, offsetY;                      // user pan, nm
+    int64_t offsetXCenterMap, offsetYCenterMap;  // nm
+    int64_t offsetXCenter, offsetYCenter;        // pixels
+    int32_t nodeZoom;                            // dot radius, pixels
+    DisplayFilters_t filters;
+    int32_t windowWidth;              // pixels
+    int32_t histoWidth, histoHeight;  // pixels
+};
+
+MapFrame_t mapFrame(const MapView_t& view);
+
+// ============================================================================================================
+// Projection and node colours
+// ============================================================================================================
+
+// Colours of sending nodes, by the parity of their "flow" + "seqno" sum: even, odd.
+extern const SDL_Color flowColors[2];
+
+// Pixel position of a node: (coordinate + pan + centring) summed in single precision, divided by the zoom
+// and moved to the map centre in double precision, truncated toward zero (whole numbers, any magnitude).
+struct MapPoint_t {
+    double x, y;  // pixels
+};
+MapPoint_t projectNode(const GraphicNode& node, const MapFrame_t& frame);
+
+// Whether a filled circle of `radius` pixels around `centre` stays within the 16-bit signed coordinates of
+// the circle primitive; a circle that does not is left out rather than drawn at a wrapped place.
+bool circleFitsCoordinates(const MapPoint_t& centre, int64_t radius);
+
+// Shade of one SLR zone coordinate: 100 when even, 200 when odd and positive, 0 when odd and negative.
+uint8_t zoneShade(int32_t coordinate);
+SDL_Color zoneColour(const GraphicNode& node);
+// Whether the node shows at least one kind of activity whose filter is on.
+bool showsEnabledActivity(const GraphicNode& node, const DisplayFilters_t& filters);
+// The colour of the node's dot, the state seen on top (ignored over sent over collision over received over
+// inactive); false when no state applies and the node gets no dot.
+bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL_Color& colour);
+
+// ============================================================================================================
+// Node circles
+// ============================================================================================================
+
+// One filled circle, ready for the circle primitive.
+struct CircleDraw_t {
+    int16_t x, y;    // centre, pixels
+    int16_t radius;  // pixels
+    SDL_Color colour;
+};
+// The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node.
+std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame);
+
+// ============================================================================================================
+// Circle drawing
+// ============================================================================================================
+
+// The runs of the pixels of alpha other than 0 in a side x side ARGB image whose centre pixel is
+// (centre, centre).
+CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre);
+// Paints `shape` centred on (x, y) in `argb` into an image of width x height pixels, rows `pitch` pixels apart;
+// the parts outside the image are left out.
+void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
+                 uint32_t argb);
+// An opaque colour as an ARGB8888 pixel.
+uint32_t opaqueArgb(SDL_Color colour);
+// Draws the circles in order, one filledCircleRGBA call each.
+void drawCirclesOneByOne(SDL_Renderer* renderer, const std::vector<CircleDraw_t>& circles);
+// Draws the circles in order, with the pixels of drawCirclesOneByOne: composed in memory in one image, with
+// the shape of each radius read back from the circle primitive into `shapes` the first time it is drawn (one
+// by one beyond a radius of 512 pixels).
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleDraw_t>& circles);
+
+// ============================================================================================================
+// Labels and histograms
+// ============================================================================================================
+
+// One text, its top left corner at (x, y) pixels.
+struct TextDraw_t {
+    int x, y;
+    std::string text;
+    SDL_Color colour;
+};
+// The six toggle labels on the top line, coloured by their filter.
+std::vector<TextDraw_t> toggleLabels(const DisplayFilters_t& filters);
+
+// Top left corners of the five histogram boxes, in pixels.
+struct HistogramPlacement_t {
+    SDL_Point ignored, collisions, receptions, transmissions, cumulative;
+};
+HistogramPlacement_t histogramPlacement(int32_t windowWidth, int32_t histoWidth, int32_t histoHeight);
+
+// One filled bar of a histogram.
+struct BarDraw_t {
+    SDL_Rect rect;  // pixels
+    SDL_Color colour;
+};
+// The largest bin, at least 0.
+int32_t histogramMaximum(const histData& histogram);
+// The bars of one histogram in a box at (x, y) of width x height pixels, scaled to its own maximum.
+std::vector<BarDraw_t> histogramBars(const histData& histogram, int x, int y, int width, int height,
+                                     SDL_Color colour);
+// The four kinds stacked bin by bin (transmissions at the bottom, then receptions, collisions, ignored),
+// scaled to the largest bin of `total`.
+std::vector<BarDraw_t> cumulativeHistogramBars(const histData& transmissions, const histData& receptions,
+                                               const histData& collisions, const histData& ignored,
+                                               const histData& total, int x, int y, int width, int height);
+// The three white labels of a histogram box: its maximum, its zero line and its event count.
+std::vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, int width, int height);
+
+// ============================================================================================================
+// Frame
+// ============================================================================================================
+
+// Prints the step line, draws the frame and presents it.
+void renderStep(MapView_t& view, int stepNum, const StepData& data);
+// The frame of renderStep without the step line and the present: background, nodes, labels, histograms.
+void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame);
+// The parts of a frame: the node circles, the toggle labels, one histogram box, the stacked histogram box.
+void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame);
+void drawDrawingModesStates(const Window2d_t& window, const MapFrame_t& frame);
+void drawHisto(const Window2d_t& window, const histData& _vect, int _xRect, int _yRect, SDL_Color _color,
+               int _nbEvents);
+void drawCumulativeHisto(const Window2d_t& window, const StepData& data, int _xRect, int _yRect);
+
+#endif

@@ -1,0 +1,58 @@
+// The 2D window shared by the 2D map and the chronogram: its layout computed from the desktop and the world
+// size, its opening with the renderer and the font, and the one text-drawing function of the 2D views. The
+// window record is returned to the view that opens it.
+#ifndef DRAVIK_MAP_WINDOW_H
+#define DRAVIK_MAP_WINDOW_H
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+
+#include "utils.h"
+
+// Size of one histogram box of the 2D map, pixels.
+const int32_t histoWidth = 600, histoHeight = 120;
+
+// The desktop of display 0: its size, or `known` false when SDL could not report its mode.
+struct DesktopSize_t {
+    bool known;
+    int32_t width, height;  // pixels
+};
+
+// Geometry of the 2D window: its size, the map area and the scale at which the whole world fits it.
+struct WindowLayout_t {
+    int32_t windowWidth, windowHeight;  // pixels
+    int32_t renderWidth;   // width of the map area, pixels
+    int32_t renderHeight;  // window height less the histogram box height, pixels
+    int64_t offsetXCenter, offsetYCenter;        // centre of the map area, pixels
+    int64_t offsetXCenterMap, offsetYCenterMap;  // minus half the world size along X and Z, nm
+    double zoom;                                 // nm per pixel
+};
+
+// Maximum window size allowed by the desktop: 80 % of it, or 1220 x 800 pixels when it is unknown.
+void maximumWindowSize(const DesktopSize_t& desktop, int32_t& maxWindowWidth, int32_t& maxWindowHeight);
+
+// The layout for a desktop, a histogram box of histoWidth x histoHeight pixels and a world of
+// worldXSize x worldZSize nm (worldXSize must be positive).
+WindowLayout_t computeWindowLayout(const DesktopSize_t& desktop, int32_t histoWidth, int32_t histoHeight,
+                                   distance_t worldXSize, distance_t worldZSize);
+
+// The layout of the current desktop (SDL's video must be up) and the scenario's world.
+WindowLayout_t computeWindowSize();
+
+// An open 2D window: its layout, the window, its renderer and the font of its texts.
+struct Window2d_t {
+    WindowLayout_t layout;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    TTF_Font* font = nullptr;
+};
+
+// Starts SDL's video, computes the layout and opens the window, its renderer and the font; every failure ends
+// the process with status 1.
+Window2d_t initialiseSDL();
+void drawText(const Window2d_t& window, int _xPos, int _yPos, const std::string& _text, SDL_Color _color);
+
+#endif
