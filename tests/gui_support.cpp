@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,19 +161,37 @@ void requestClose(const std::string& displayName, const std::string& window) {
 
 namespace {
 
+// One attempt to connect to the X server `name`, nullptr when it fails. A server that resets closes the
+// connections that it has accepted and not yet set up: when that happens between the connection and the
+// sending of its setup, the write meets a closed socket and raises SIGPIPE, which would end the whole test
+// process although XOpenDisplay only fails. SIGPIPE is held back in this thread for the attempt, and one that it
+// raised is taken off before it is let through again.
+Display* openDisplayOnce(const char* name) {
+    sigset_t brokenPipe, previous;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    Display* display = XOpenDisplay(name);
+    const timespec noWait{0, 0};
+    while (sigtimedwait(&brokenPipe, nullptr, &noWait) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return display;
+}
+
 // The X server of the test process (DISPLAY at its start) resets when its last client leaves, and refuses new
 // clients while it does. Without a client of its own, the process leaves the server with none each time a suite
 // shuts SDL down, and the next suite's connection fails every other time: SDL then falls back to drawing off
 // screen, in a window of another size. One connection held for the whole process keeps the server from
-// resetting. The first attempt may meet a server that the previous test process has just left: it is repeated
-// for up to 5 s.
+// resetting. The first attempt may meet a server that another test process has just left (with ctest -j2, two
+// test processes share the server, each holding its connection): it is repeated for up to 5 s.
 class HeldDisplayConnection : public testing::Environment {
 public:
     void SetUp() override {
         const char* name = getenv("DISPLAY");
         if (name == nullptr) return;
         for (int attempt = 0; attempt < 250 && display == nullptr; attempt++) {
-            display = XOpenDisplay(name);
+            display = openDisplayOnce(name);
             if (display == nullptr) sleepMs(20);
         }
     }

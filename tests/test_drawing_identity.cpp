@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "reference_drawing.h"
 #include "test_support.h"
@@ -47,6 +50,68 @@ TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
                                             1, 4, 4, 4, 2, 0,  //
                                             0, 4, 4, 4, 2, 0};
     EXPECT_EQ(pixels, expected);
+}
+
+namespace {
+
+// Where a shape centred on (x, y) puts the pixel (column, row), from its runs alone.
+bool shapeCovers(const CircleShape_t& shape, int x, int y, int column, int row) {
+    for (const CircleRun_t& run : shape.runs)
+        if (row == y + run.dy && column >= x + run.dxFrom && column <= x + run.dxTo) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixelsOfTheShape) {
+    const std::vector<std::pair<const char*, CircleShape_t>> shapes = {
+        {"dot", {{{0, 0, 0}}, 0}},
+        {"radius 1", {{{-1, 0, 0}, {0, -1, 1}, {1, 0, 0}}, 1}},
+        {"radius 2", {{{-2, -1, 1}, {-1, -2, 2}, {0, -2, 2}, {1, -2, 2}, {2, -1, 1}}, 2}},
+        {"radius 3", {{{-3, -1, 1}, {-2, -2, 2}, {-1, -3, 3}, {0, -3, 3}, {1, -3, 3}, {2, -2, 2}, {3, -1, 1}}, 3}},
+        // Its farthest column on the right in one row only, and a row of two runs.
+        {"lopsided", {{{-2, 0, 0}, {-1, 0, 0}, {0, -2, 2}, {1, 0, 0}, {2, -2, -2}, {2, 0, 0}}, 2}},
+    };
+    const int width = 12, height = 9;               // the image, pixels
+    const int guardRows = 4;                        // rows of the buffer before and after the image
+    const uint32_t guard = 0xDEADBEEF, empty = 0x01020304, paint = 0xFF00FF00;
+    for (const int pitch : {width, width + 3}) {     // rows one after the other, or with unused pixels between
+        for (const auto& [shapeName, shape] : shapes) {
+            const int r = shape.reach;
+            // Centre columns and rows: one pixel past the low edge, touching it from inside, one pixel inside it,
+            // the middle, and the same three at the high edge.
+            const std::vector<int> columns = {r - 1, r, r + 1, width / 2, width - 2 - r, width - 1 - r, width - r};
+            const std::vector<int> rows = {r - 1, r, r + 1, height / 2, height - 2 - r, height - 1 - r, height - r};
+            for (const int x : columns) {
+                for (const int y : rows) {
+                    SCOPED_TRACE(std::string(shapeName) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                 "), pitch " + std::to_string(pitch));
+                    const size_t size = static_cast<size_t>(pitch) * (height + 2 * guardRows);
+                    std::vector<uint32_t> buffer(size, guard), expected(size, guard);
+                    for (int row = 0; row < height; row++) {
+                        for (int column = 0; column < width; column++) {
+                            const size_t at = static_cast<size_t>(row + guardRows) * pitch + column;
+                            buffer[at] = empty;
+                            expected[at] = shapeCovers(shape, x, y, column, row) ? paint : empty;
+                        }
+                    }
+                    paintCircle(buffer.data() + static_cast<size_t>(guardRows) * pitch, width, height, pitch, x, y,
+                                shape, paint);
+                    // The first pixel that differs, by its place in the image (guard rows and columns outside it).
+                    std::string difference;
+                    for (size_t i = 0; i < size && difference.empty(); i++) {
+                        if (buffer[i] == expected[i]) continue;
+                        const int row = static_cast<int>(i / pitch) - guardRows, column = static_cast<int>(i % pitch);
+                        const bool outside = row < 0 || row >= height || column >= width;
+                        difference = std::string(outside ? "guard " : "") + "pixel (" + std::to_string(column) +
+                                     ", " + std::to_string(row) + ") is " +
+                                     (buffer[i] == paint ? "painted" : "not painted");
+                    }
+                    EXPECT_EQ(difference, "");
+                }
+            }
+        }
+    }
 }
 
 TEST(ChronogramShades, ShadeAfterManyEventsIsTheCounterStepped) {

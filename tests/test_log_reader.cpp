@@ -366,9 +366,9 @@ TEST(LogReader, ReopeningKeepsTheFormatsLearnt)
 TEST(LogReaderDeathTest, UnknownItemTypeEndsTheProcess)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Float", "\\*\\*\\* ERROR: Unknown data type \"Float\""},
-        {"integer 32", "\\*\\*\\* ERROR: Unknown data type \"integer 32\""},
-        {"Undefined Item Type", "\\*\\*\\* ERROR: Unknown data type \"Undefined Item Type\""},
+        {"Float", "^\\*\\*\\* ERROR: Unknown data type \"Float\"\n$"},
+        {"integer 32", "^\\*\\*\\* ERROR: Unknown data type \"integer 32\"\n$"},
+        {"Undefined Item Type", "^\\*\\*\\* ERROR: Unknown data type \"Undefined Item Type\"\n$"},
     };
     for (const auto& c : cases) {
         const std::string path = logFile(headerBlock(0, "a", {{c.first, "v"}}) + "0 1\n");
@@ -392,7 +392,7 @@ TEST(LogReaderDeathTest, ItemWithoutTypeEndsTheProcessAsAnUnknownType)
             reader.open(path);
             readUntilData(reader);
         },
-        testing::ExitedWithCode(1), "\\*\\*\\* ERROR: Unknown data type \"\"");
+        testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: Unknown data type \"\"\n$");
 }
 
 TEST(LogReaderDeathTest, FilePositionWithoutAFileEndsTheProcess)

@@ -215,21 +215,27 @@ TEST(SampleRun, PrefixNamesTheFilesAndTheScenarioCarriesIt)
 TEST(SampleRun, BadArgumentsAreRefusedWithTheUsage)
 {
     const std::string directory = makeTempDir() + "/run";
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {directory, "10", "10"},
-        {directory, "0", "10", "1"},
-        {directory, "ten", "10", "1"},
-        {directory, "10", "-1", "1"},
-        {directory, "10", "10", "1x"},
-        {directory, "10", "10", "1", "a/b"},
-        {directory, "10", "10", "1", ""},
-        {directory, "10", "10", "1", "p", "extra"},
+    struct Case_t {
+        std::vector<std::string> args;
+        std::string problem;  // the first line of the error stream, after "*** ERROR *** "
     };
-    for (const std::vector<std::string>& args : cases) {
-        const ProcessResult_t result = runProgram(generatorPath(), args);
+    const std::string count = "four or five arguments expected";
+    const std::string prefix = "PREFIX must be a non-empty name without '/', '\"', '<' or '&'";
+    const std::vector<Case_t> cases = {
+        {{}, count},
+        {{directory, "10", "10"}, count},
+        {{directory, "0", "10", "1"}, "NODES must be a whole number from 1 to 10000000"},
+        {{directory, "ten", "10", "1"}, "NODES must be a whole number from 1 to 10000000"},
+        {{directory, "10", "-1", "1"}, "SENDS must be a whole number from 0 to 2147483647"},
+        {{directory, "10", "10", "1x"}, "SEED must be a whole number from -2147483648 to 2147483647"},
+        {{directory, "10", "10", "1", "a/b"}, prefix},
+        {{directory, "10", "10", "1", ""}, prefix},
+        {{directory, "10", "10", "1", "p", "extra"}, count},
+    };
+    for (const Case_t& c : cases) {
+        const ProcessResult_t result = runProgram(generatorPath(), c.args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err.rfind("*** ERROR *** ", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find("usage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]"), std::string::npos);
+        EXPECT_EQ(result.err,
+                  "*** ERROR *** " + c.problem + "\nusage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]\n");
     }
 }

@@ -311,12 +311,23 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
     struct Case_t {
         std::string name;
         std::vector<Input_t> inputs;
-        Vector moved;                 // nm
-        std::array<float, 3> turned;  // yaw, pitch, roll, degrees
-        bool changes;                 // whether some node lands elsewhere
+        Vector moved;       // nm
+        Quaternion turned;  // the camera's rotation after the inputs
+        bool changes;       // whether some node lands elsewhere
     };
     const Vector still{0, 0, 0};
-    const std::array<float, 3> straight{0, 0, 0};
+    const Quaternion straight{1, 0, 0, 0};
+    // The turn of a key, `degrees` about one axis (1 = x for roll, 2 = y for pitch): cos(a/2) + sin(a/2) axis.
+    const auto keyTurn = [](int axis, float degrees) {
+        const float half = degrees * 3.14159265f / 360;
+        Quaternion q{std::cos(half), 0, 0, 0};
+        q[axis] = std::sin(half);
+        return q;
+    };
+    // The drag of (60, -40) pixels: pitch -6 degrees then roll 4 degrees, the Hamilton product
+    // (cos 3, 0, -sin 3, 0) (cos 2, sin 2, 0, 0) = (cos 3 cos 2, cos 3 sin 2, -sin 3 cos 2, sin 3 sin 2),
+    // computed in double precision.
+    const Quaternion dragTurn{0.998021197f, 0.034851668f, -0.052304075f, 0.001826499f};
     const std::vector<Case_t> cases = {
         {"a brings the scene closer", {key(SDLK_a)}, {0, 0, 40000}, straight, true},
         {"shift a ten times as much", {key(SDLK_a, KMOD_LSHIFT)}, {0, 0, 400000}, straight, true},
@@ -327,11 +338,11 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
         {"right", {key(SDLK_RIGHT)}, {-100000, 0, 0}, straight, true},
         {"up shifts it down", {key(SDLK_UP)}, {0, -100000, 0}, straight, true},
         {"down", {key(SDLK_DOWN)}, {0, 100000, 0}, straight, true},
-        {"h", {key(SDLK_h)}, still, {0, 5, 0}, true},
-        {"k", {key(SDLK_k)}, still, {0, -5, 0}, true},
-        {"j", {key(SDLK_j)}, still, {0, 0, -5}, true},
-        {"u", {key(SDLK_u)}, still, {0, 0, 5}, true},
-        {"a drag with the left button", {motion(SDL_BUTTON_LMASK, 60, -40)}, still, {0, -6, 4}, true},
+        {"h", {key(SDLK_h)}, still, keyTurn(2, 5), true},
+        {"k", {key(SDLK_k)}, still, keyTurn(2, -5), true},
+        {"j", {key(SDLK_j)}, still, keyTurn(1, -5), true},
+        {"u", {key(SDLK_u)}, still, keyTurn(1, 5), true},
+        {"a drag with the left button", {motion(SDL_BUTTON_LMASK, 60, -40)}, still, dragTurn, true},
         {"a motion without button", {motion(0, 60, -40)}, still, straight, false},
         {"every queued input in one call", {key(SDLK_a), key(SDLK_LEFT), key(SDLK_x)}, {100000, 0, 40000}, straight,
          true},
@@ -348,8 +359,7 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
         EXPECT_FALSE(processInput()) << "camera moves change neither the step nor a filter";
         const Frame_t frame = redrawAndRead();
         const Matrix before = camera();
-        const Matrix after = camera(c.moved, naiveQuatMul(Quaternion{1, 0, 0, 0},
-                                                         eulerQuaternion(c.turned[0], c.turned[1], c.turned[2])));
+        const Matrix after = camera(c.moved, c.turned);
         float largestShift = 0;  // pixels
         int checked = 0;
         for (size_t i = 0; i < 5; i++) {

@@ -771,12 +771,16 @@ TEST(NodesAreaDeathTest, MalformedAreaEndsTheProcessWithItsMessage) {
          "<area shape=\"rectangle\" " + box +
              R"( distribution="normal" nodesCount="1" meanX_nm="50" meanY_nm="100000" meanZ_nm="50")"
              R"( deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/>)",
-         "(^|\n)\\*\\*\\* ERROR \\*\\*\\* 1000 normal draws in a row fell outside the area"},
+         "(^|\n)\\*\\*\\* ERROR \\*\\*\\* 1000 normal draws in a row fell outside the area RECTANGLE "
+         "global\\(0,0,0\\) local\\(0,0,0\\) size: 100 x 100 x 100 \\(mean 50,100000,50 deviation 10,10,10\\): "
+         "its nodes cannot be placed\n"},
         {"normal zero deviation with the mean outside the box",
          "<area shape=\"rectangle\" " + box +
              R"( distribution="normal" nodesCount="1" meanX_nm="-1" meanY_nm="50" meanZ_nm="50")"
              R"( deviationX_nm="0" deviationY_nm="0" deviationZ_nm="0"/>)",
-         "(^|\n)\\*\\*\\* ERROR \\*\\*\\* 1000 normal draws in a row fell outside the area"},
+         "(^|\n)\\*\\*\\* ERROR \\*\\*\\* 1000 normal draws in a row fell outside the area RECTANGLE "
+         "global\\(0,0,0\\) local\\(0,0,0\\) size: 100 x 100 x 100 \\(mean -1,50,50 deviation 0,0,0\\): "
+         "its nodes cannot be placed\n"},
     };
     for (const FatalCase_t& c : cases) {
         SCOPED_TRACE(c.what);

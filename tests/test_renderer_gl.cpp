@@ -259,15 +259,21 @@ TEST_F(RendererWindowTest, CameraOperationsMoveThePicture)
 {
     struct Case_t {
         std::string name;
-        Vector move;     // translate, world units
-        Vector angles;   // rotate (yaw, pitch, roll), degrees
+        Vector move;          // translate, world units
+        Vector angles;        // rotate (yaw, pitch, roll), degrees
+        Quaternion rotation;  // the camera's rotation then
     };
+    const Quaternion straight{1, 0, 0, 0};
+    const float halfRoot2 = static_cast<float>(std::sqrt(0.5));
+    // Pitch 30 then roll -20: the Hamilton product (cos 15, 0, sin 15, 0) (cos 10, -sin 10, 0, 0)
+    // = (cos 15 cos 10, -cos 15 sin 10, sin 15 cos 10, sin 15 sin 10), computed in double precision.
+    const Quaternion pitchAndRoll{0.951251243f, -0.167731259f, 0.254887002f, 0.044943456f};
     const std::vector<Case_t> cases = {
-        {"no change", {0, 0, 0}, {0, 0, 0}},
-        {"translate right", {100000, 0, 0}, {0, 0, 0}},
-        {"translate down and closer", {0, -100000, 40000}, {0, 0, 0}},
-        {"yaw a quarter turn", {0, 0, 0}, {90, 0, 0}},
-        {"pitch and roll", {0, 0, 0}, {0, 30, -20}},
+        {"no change", {0, 0, 0}, {0, 0, 0}, straight},
+        {"translate right", {100000, 0, 0}, {0, 0, 0}, straight},
+        {"translate down and closer", {0, -100000, 40000}, {0, 0, 0}, straight},
+        {"yaw a quarter turn", {0, 0, 0}, {90, 0, 0}, {halfRoot2, 0, 0, halfRoot2}},
+        {"pitch and roll", {0, 0, 0}, {0, 30, -20}, pitchAndRoll},
     };
     const Point point{cx + 200000, cy + 100000, 50000, 1, 0, 0, 1};
     renderer.addStaticPoint(point);
@@ -278,8 +284,7 @@ TEST_F(RendererWindowTest, CameraOperationsMoveThePicture)
         renderer.rotate(c.angles[0], c.angles[1], c.angles[2]);
         const float distance = viewDistance(0, area, area, width, height);
         const Vector position{c.move[0], c.move[1], -distance + c.move[2]};
-        const Matrix expected = cameraMatrix(Vector{-cx, -cy, -0.0f}, position,
-                                             eulerQuaternion(c.angles[0], c.angles[1], c.angles[2]), width, height);
+        const Matrix expected = cameraMatrix(Vector{-cx, -cy, -0.0f}, position, c.rotation, width, height);
         const std::array<int, 2> pixel = pixelOf(expected, point);
         expectColourNear(redrawAndRead().at(pixel[0], pixel[1]), {255, 0, 0});
     }

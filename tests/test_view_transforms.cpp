@@ -3,6 +3,7 @@
 // the angle quaternions and the combined camera matrix.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,6 +35,27 @@ void expectMatrixNear(const Matrix& actual, const Matrix& expected, float tolera
 void expectQuaternionNear(const Quaternion& actual, const Quaternion& expected, float tolerance)
 {
     for (int i = 0; i < 4; i++) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
+// Quaternions in double precision, (w, x, y, z), for expectations built without the code under test.
+typedef std::array<double, 4> ExactQuaternion;
+
+// The turn by `degrees` about one coordinate axis: cos(a/2) + sin(a/2) (x i or y j or z k).
+ExactQuaternion axisTurn(char axis, double degrees)
+{
+    const double half = degrees * 3.14159265358979323846 / 360.0;
+    ExactQuaternion q{std::cos(half), 0, 0, 0};
+    q[axis == 'x' ? 1 : axis == 'y' ? 2 : 3] = std::sin(half);
+    return q;
+}
+
+// The Hamilton product a b, written out component by component.
+ExactQuaternion hamiltonProduct(const ExactQuaternion& a, const ExactQuaternion& b)
+{
+    return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+            a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+            a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+            a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 
 }  // namespace
@@ -234,6 +256,34 @@ TEST(EulerQuaternion, TurnsYawAboutZPitchAboutYRollAboutX)
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         expectQuaternionNear(eulerQuaternion(c.yaw, c.pitch, c.roll), c.expected, 1e-6f);
+    }
+}
+
+TEST(EulerQuaternion, CombinedAnglesAreTheYawTurnThenThePitchTurnThenTheRollTurn)
+{
+    // Each expectation is the product yaw about z, pitch about y, roll about x (the order in which the single
+    // angles above combine), from quaternions of one axis each, in double precision.
+    struct Case_t {
+        std::string name;
+        float yaw, pitch, roll;
+    };
+    const std::vector<Case_t> cases = {
+        {"yaw and pitch", 30, 45, 0},
+        {"pitch and roll", 0, 30, -20},
+        {"yaw and roll", 60, 0, 25},
+        {"all three", 40, -35, 70},
+        {"all three negative", -120, -50, -10},
+        {"small drag: pitch and roll of a few degrees", 0, -6, 4},
+        {"long diagonal drag", 0, -100, 100},
+        {"beyond half turns", 200, 190, -270},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExactQuaternion exact = hamiltonProduct(
+            hamiltonProduct(axisTurn('z', c.yaw), axisTurn('y', c.pitch)), axisTurn('x', c.roll));
+        const Quaternion expected{static_cast<float>(exact[0]), static_cast<float>(exact[1]),
+                                  static_cast<float>(exact[2]), static_cast<float>(exact[3])};
+        expectQuaternionNear(eulerQuaternion(c.yaw, c.pitch, c.roll), expected, 1e-6f);
     }
 }
 
