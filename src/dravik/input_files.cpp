@@ -247,6 +247,13 @@ void complementaryColour(float value, float ratio, int32_t& red, int32_t& green,
 // Entry
 // ============================================================================================================
 
+DisplayFilters_t startFilters(const RunInputs_t& inputs) {
+    DisplayFilters_t filters;
+    filters.useSLRZones = inputs.useSLRZones;
+    filters.hasComplementaryFloat = inputs.hasComplementaryFloat;
+    return filters;
+}
+
 RunInputs_t initialiseVisualizer() {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     const string base = sp->getScenarioDirectory() + "/" + sp->getPrefix();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dravik/display_filters.h"
 #include "dravik/node.h"
 
 // What the input files of a run gave.
@@ -20,6 +21,9 @@ struct RunInputs_t {
 // Prints the provisional window size, loads the positions, SLR and complementary files and checks the events
 // log; every failure ends the process with its message.
 RunInputs_t initialiseVisualizer();
+
+// The filters of a map view at its start: the default filters, with what the inputs loaded.
+DisplayFilters_t startFilters(const RunInputs_t& inputs);
 
 // Number of whitespace-separated signed decimal integers at the start of `line`, at most `maxCount`,
 // stored into `values`; stops at the first text that is not such an integer.

@@ -281,9 +281,7 @@ void mainGLLoopMap(const RunInputs_t& inputs) {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
-    DisplayFilters_t filters;
-    filters.useSLRZones = inputs.useSLRZones;
-    filters.hasComplementaryFloat = inputs.hasComplementaryFloat;
+    DisplayFilters_t filters = startFilters(inputs);
     Renderer renderer;
     renderer.createWindow("Dravik 0.9.5+");
     glRenderStaticStep(renderer, model.step(), filters);

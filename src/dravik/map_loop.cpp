@@ -91,10 +91,7 @@ void mainSDLLoopMap(const RunInputs_t& inputs) {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
-    DisplayFilters_t filters;
-    filters.useSLRZones = inputs.useSLRZones;
-    filters.hasComplementaryFloat = inputs.hasComplementaryFloat;
-    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), filters);
+    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
     renderStep(view, 0, model.step());
     for (;;)
         if (processSDLEvent(view, model)) renderStep(view, static_cast<int>(model.stepNumber()), model.step());

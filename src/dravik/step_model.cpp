@@ -39,15 +39,22 @@ void clearCounters(StepData& data) {
     data.nbIgnored = data.nbCollisions = data.nbReceptions = data.nbTransmissions = data.nbEventsTotal = 0;
 }
 
-// Counts one event of a kind into the step: its histogram bin (when inside the window) and its counter.
-void countEvent(StepData& data, histData& histogram, int32_t& counter, int bin) {
-    if (bin >= 0) {
-        data.histoTotal[bin]++;
-        histogram[bin]++;
-    }
-    counter++;
-    data.nbEventsTotal++;
-}
+// Where a packet event of one kind is counted: the node's flag and counter, the step's histogram and counter.
+struct KindCounters_t {
+    bool GraphicNode::*flag;
+    int32_t GraphicNode::*nodeCount;
+    histData StepData::*histogram;
+    int32_t StepData::*stepCount;
+};
+
+// The counters of the four packet event kinds, in the order of EventKind_t.
+const KindCounters_t kindCounters[] = {
+    {&GraphicNode::hasTransmitted, &GraphicNode::nbTransmissions, &StepData::histoTransmissions,
+     &StepData::nbTransmissions},
+    {&GraphicNode::hasReceived, &GraphicNode::nbReceptions, &StepData::histoReceptions, &StepData::nbReceptions},
+    {&GraphicNode::hadCollision, &GraphicNode::nbCollisions, &StepData::histoCollisions, &StepData::nbCollisions},
+    {&GraphicNode::hadIgnored, &GraphicNode::nbIgnored, &StepData::histoIgnored, &StepData::nbIgnored},
+};
 
 }  // namespace
 
@@ -57,37 +64,22 @@ void clearStepData(StepData& data) {
 }
 
 void injectStepEvent(StepData& data, EventKind_t kind, int32_t id, simulationTime_t time, int32_t flowIdSeqno) {
+    if (kind == EventKind_t::OTHER) return;
     const int bin = histogramBin(time, data.startTime, data.stepDuration);
     // An id that is not the index of a loaded node is counted in the step but marks no node.
     const bool known = id >= 0 && static_cast<size_t>(id) < data.vectGraphicNode.size();
     GraphicNode* node = known ? &data.vectGraphicNode[static_cast<size_t>(id)] : nullptr;
-    switch (kind) {
-        case EventKind_t::RECEPTION:
-            if (node != nullptr) node->nbReceptions++, node->wasActive = node->hasReceived = true;
-            countEvent(data, data.histoReceptions, data.nbReceptions, bin);
-            break;
-        case EventKind_t::COLLISION:
-            if (node != nullptr) node->nbCollisions++, node->wasActive = node->hadCollision = true;
-            countEvent(data, data.histoCollisions, data.nbCollisions, bin);
-            break;
-        case EventKind_t::SEND:
-            if (node != nullptr) {
-                node->nbTransmissions++;
-                node->lastTransmissionFlowIdseqno = flowIdSeqno;
-                node->wasActive = node->hasTransmitted = true;
-            }
-            countEvent(data, data.histoTransmissions, data.nbTransmissions, bin);
-            break;
-        case EventKind_t::IGNORED:
-            if (node != nullptr) node->nbIgnored++, node->wasActive = node->hadIgnored = true;
-            countEvent(data, data.histoIgnored, data.nbIgnored, bin);
-            break;
-        case EventKind_t::TOTAL_ONLY:
-            if (bin >= 0) data.histoTotal[bin]++;
-            data.nbEventsTotal++;
-            break;
-        case EventKind_t::OTHER: break;
-    }
+    // Every event counts into the step's total; a packet event also into its kind's counters and its node.
+    if (bin >= 0) data.histoTotal[bin]++;
+    data.nbEventsTotal++;
+    if (!isPacketEvent(kind)) return;
+    const KindCounters_t& counters = kindCounters[static_cast<size_t>(kind)];
+    if (bin >= 0) (data.*counters.histogram)[bin]++;
+    data.*counters.stepCount += 1;
+    if (node == nullptr) return;
+    node->*counters.nodeCount += 1;
+    node->wasActive = node->*counters.flag = true;
+    if (kind == EventKind_t::SEND) node->lastTransmissionFlowIdseqno = flowIdSeqno;
 }
 
 void injectStepData(StepData& data, string _type, int _id, long _time, int flowIdSeqno) {

@@ -43,7 +43,7 @@ int histogramBin(simulationTime_t time, simulationTime_t startTime, simulationTi
 void clearStepData(StepData& data);
 // Accounts one event of the kind whose key is `_type`; an unknown key is reported and counted nowhere.
 void injectStepData(StepData& data, std::string _type, int _id, long _time, int flowIdSeqno);
-// Accounts one event of a kind parsed already.
+// Accounts one event of a kind parsed already; a kind OTHER is counted nowhere.
 void injectStepEvent(StepData& data, EventKind_t kind, int32_t id, simulationTime_t time, int32_t flowIdSeqno);
 simulationTime_t getStepStartTime(StepData& data, simulationTime_t firstEvent);
 // The end of the step's window, startTime + stepDuration, which is the start of the next step; saturated at
