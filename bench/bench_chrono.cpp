@@ -1,20 +1,21 @@
 // Figure 4: loadNodeEvents on a run whose chronogram node keeps about 10^6 events, then one redraw
 // (drawChronogramFrame: what drawChronogram draws, without its console line and present) in windows of several
 // widths, against the straightforward algorithm where it finishes in reasonable time. Reads a run through the
-// viewer's loaders and opens its window; writes DisplayProperties and the chronogram data.
+// viewer's loaders and opens its window; the child holds the chronogram data and view.
 #include <algorithm>
 
 #include "bench.h"
 #include "bench_support.h"
 #include "parameters_support.h"
-#include "dravik/dravik.h"
+#include "dravik/chronogram.h"
+#include "dravik/input_files.h"
 #include "reference_drawing.h"
 
 namespace {
 
-size_t visibleCount(const ChronoFrame_t& frame) {
+size_t visibleCount(const ChronoData_t& data, const ChronoFrame_t& frame) {
     size_t n = 0;
-    for (const EventInfo_t& e : Data::vectEventInfo)
+    for (const EventInfo_t& e : data.vectEventInfo)
         n += isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd);
     return n;
 }
@@ -27,40 +28,44 @@ int benchChronoFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
     buildViewerParameters({"-D", runDir, "--chrono", args.at(1)});
-    initialiseVisualizer(Data::vectGraphicNode);
-    initialiseSDL();
+    const RunInputs_t inputs = initialiseVisualizer();
+    ChronogramView_t view = openChronogramView(initialiseSDL());
+    LogOutput reader;
+    reader.open(inputs.eventsPath);
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
-    loadNodeEvents();
-    fprintf(out, "%zu %.6f %.6f\n", Data::vectEventInfo.size(), cpuSeconds() - cpu0, wallSeconds() - wall0);
-    if (Data::vectEventInfo.empty()) return 1;
+    ChronoData_t data = loadNodeEvents(reader);
+    fprintf(out, "%zu %.6f %.6f\n", data.vectEventInfo.size(), cpuSeconds() - cpu0, wallSeconds() - wall0);
+    if (data.vectEventInfo.empty()) return 1;
 
-    const simulationTime_t middle = Data::vectEventInfo[Data::vectEventInfo.size() / 2].endDate;
-    const simulationTime_t first = Data::vectEventInfo.front().startDate, last = Data::vectEventInfo.back().endDate;
+    const simulationTime_t middle = data.vectEventInfo[data.vectEventInfo.size() / 2].endDate;
+    const simulationTime_t first = data.vectEventInfo.front().startDate, last = data.vectEventInfo.back().endDate;
     struct Window_t {
         const char* name;
         simulationTime_t start, width;  // fs
         bool straightforward;           // whether the straightforward algorithm is timed too
     };
     const Window_t windows[] = {
-        {"initial window (1 ns at 0)", DisplayProperties::currentTime, DisplayProperties::stepDuration, true},
+        {"initial window (1 ns at 0)", view.view.currentTime, view.view.stepDuration, true},
         {"1 ns mid-run", middle, 1000000, true},
         {"1 us mid-run", middle, 1000000000, true},
         {"100 us mid-run", middle, 100000000000, false},
         {"whole run", first, last - first, false},
     };
+    SDL_Renderer* renderer = view.window.renderer;
     for (const Window_t& w : windows) {
-        DisplayProperties::currentTime = w.start;
-        DisplayProperties::stepDuration = w.width;
-        const ChronoFrame_t frame = currentChronoFrame();
-        DisplayProperties::zoom = frame.zoom;
+        view.view = ChronoView_t{w.start, w.width};
+        const ChronoFrame_t frame = chronogramFrame(view);
         // The first redraw finds out which events' pulses meet another's; later ones remember it.
-        std::fill(Data::eventIndex.pulsesMeet.begin(), Data::eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
-        const double first = bestFrameTime(1, [&] { drawChronogramFrame(frame); });
-        const double fast = bestFrameTime(7, [&] { drawChronogramFrame(frame); });
+        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
+        const double first = bestFrameTime(renderer, 1, [&] { drawChronogramFrame(view, data, frame); });
+        const double fast = bestFrameTime(renderer, 7, [&] { drawChronogramFrame(view, data, frame); });
         int32_t shade = 100;
         const double straightforward =
-            w.straightforward ? bestFrameTime(1, [&] { drawStraightforwardChronogramFrame(frame, shade); }) : 0;
-        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f\n", w.name, visibleCount(frame), first, fast, straightforward);
+            w.straightforward
+                ? bestFrameTime(renderer, 1,
+                                [&] { drawStraightforwardChronogramFrame(view.window, data, frame, shade); })
+                : 0;
+        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f\n", w.name, visibleCount(data, frame), first, fast, straightforward);
     }
     return 0;
 }

@@ -1,14 +1,15 @@
 // Figure 5: 3D map frames (one pass of mainGLLoopMap's loop: input poll, legend, Renderer::redraw) of the first
 // step of runs of several node counts, against a bare draw of the same two point layers in the same window and
 // context (one glDrawArrays per layer, same shaders, camera, point sizes and blending, then the buffer swap),
-// alternated frame by frame. Reads a run through initialiseVisualizer and the step model; writes DisplayProperties
-// and its own GL objects.
+// alternated frame by frame. Reads a run through initialiseVisualizer; the child holds the step model, the
+// filters, the renderer and its own GL objects.
 #include <algorithm>
 
 #include "bench.h"
 #include "bench_support.h"
 #include "parameters_support.h"
-#include "dravik/dravik.h"
+#include "dravik/input_files.h"
+#include "dravik/map3d.h"
 
 namespace {
 
@@ -39,22 +40,20 @@ BareLayer_t bareLayer(const std::vector<Point>& points, float size) {
 // Child: prints "staticPoints dynamicPoints viewerFrame bareFrame" (s per frame).
 int benchGlFrames(const std::vector<std::string>& args) {
     FILE* out = keepTableOutput();
-    buildViewerParameters({"-D", args.at(0)});
-    NodeVect nodes;
-    initialiseVisualizer(nodes);
+    const ScenarioParameters* sp = buildViewerParameters({"-D", args.at(0)});
+    const RunInputs_t inputs = initialiseVisualizer();
+    const DisplayFilters_t filters = startFilters(inputs);
     // The first step of the run, as mainGLLoopMap starts.
-    StepData step;
-    step.vectGraphicNode = nodes;
-    advanceStep(step, 0);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    model.advanceStep(0);
+    const StepData& step = model.step();
     Renderer renderer;
     renderer.createWindow("Dravik 0.9.5+");
-    glRenderStaticStep(renderer, step);
+    glRenderStaticStep(renderer, step, filters);
     glRecenterView(renderer, step.vectGraphicNode);
-    glRenderStep(renderer, 0, step);
-    unsigned long currentStep = 0;
+    glRenderStep(renderer, 0, step, filters);
 
     // The same layers, camera and point sizes, drawn bare.
-    const GlFilters_t filters = currentGlFilters();
     const std::vector<Point> staticPoints = staticNodePoints(step.vectGraphicNode, filters);
     const std::vector<Point> dynamicPoints = activityPoints(step.vectGraphicNode, filters);
     float dpi = fallbackDpi;
@@ -83,8 +82,9 @@ int benchGlFrames(const std::vector<std::string>& args) {
     double viewer = 1e30, bare = 1e30;
     for (int i = 0; i < pairs; i++) {
         double start = wallSeconds();
-        if (glProcessSDLEvent(renderer, currentStep, step)) glRenderStep(renderer, static_cast<int>(currentStep), step);
-        glDrawDrawingModesStates(renderer);
+        if (glProcessSDLEvent(renderer, model, filters))
+            glRenderStep(renderer, static_cast<int>(model.stepNumber()), model.step(), filters);
+        glDrawDrawingModesStates(renderer, filters);
         renderer.redraw();
         glFinish();
         viewer = std::min(viewer, wallSeconds() - start);

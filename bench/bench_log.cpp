@@ -2,13 +2,15 @@
 // against wc -l and mawk, and stepping through a whole log with the step model, with its peak memory against
 // a log ten times shorter. The measured passes run in child processes of this program, so that every pass,
 // the viewer's or a command's, is timed by the kernel the same way and peak memory is the child's own.
-// Reads and writes the viewer's globals (Data::output, the step table, the chronogram data) in the children.
+// Each child holds what it measures: an events reader with the chronogram data, or a step model.
 #include <sstream>
 
 #include "bench.h"
 #include "bench_support.h"
 #include "parameters_support.h"
-#include "dravik/dravik.h"
+#include "dravik/chrono_events.h"
+#include "dravik/input_files.h"
+#include "dravik/step_model.h"
 
 namespace {
 
@@ -39,13 +41,15 @@ int benchChronoPass(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
     buildViewerParameters({"-D", runDir, "--chrono", "0"});
-    Data::output.open(eventsLog(runDir));
+    LogOutput reader;
+    reader.open(eventsLog(runDir));
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
-    loadNodeEvents();
+    // The data lives to the end of the child, as in the viewer: freeing it is not part of the pass.
+    const ChronoData_t data = loadNodeEvents(reader);
     const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
     // loadNodeEvents counts the data lines: every kept event and every other one.
     size_t lines = 0;
-    for (Data::output.setFilePos(0); Data::output.readNextLine() != LogOutput::END_OF_FILE;) lines++;
+    for (reader.setFilePos(0); reader.readNextLine() != LogOutput::END_OF_FILE;) lines++;
     fprintf(out, "%.6f %.6f %zu\n", cpu, wall, lines);
     return 0;
 }
@@ -69,20 +73,19 @@ int benchStepping(const std::vector<std::string>& args) {
     const std::string& stepLength = args.at(1);
     const int backSteps = std::stoi(args.at(2));
     FILE* out = keepTableOutput();
-    buildViewerParameters({"-D", runDir, "-s", stepLength});
-    NodeVect nodes;
-    initialiseVisualizer(nodes);
-    StepData step;
-    step.vectGraphicNode = nodes;
+    const ScenarioParameters* sp = buildViewerParameters({"-D", runDir, "-s", stepLength});
+    const RunInputs_t inputs = initialiseVisualizer();
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    const StepData& step = model.step();
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
     double events = 0, steps = 0;
-    for (bool more = advanceStep(step, 0); more; more = advanceStep(step, step.startTime + step.stepDuration)) {
+    for (bool more = model.advanceStep(0); more; more = model.advanceStep(nextStepStart(step))) {
         events += step.nbEvents;
         steps++;
     }
     const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
     const double backCpu0 = cpuSeconds(), backWall0 = wallSeconds();
-    for (int i = 0; i < backSteps; i++) backStep(step);
+    for (int i = 0; i < backSteps; i++) model.backStep();
     fprintf(out, "%.6f %.6f %.0f %.0f %.6f %.6f\n", cpu, wall, events, steps, cpuSeconds() - backCpu0,
             wallSeconds() - backWall0);
     return 0;

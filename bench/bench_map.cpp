@@ -1,13 +1,14 @@
 // Figure 3: one 2D map frame (drawMapFrame: what renderStep draws, without its present) at several node
 // counts, against the same frame with one filledCircleRGBA call per circle, both measured until the renderer
-// has finished the frame. Reads a run's nodes through initialiseVisualizer and opens the viewer's window;
-// writes DisplayProperties.
+// has finished the frame. Reads a run's nodes through initialiseVisualizer and opens the viewer's window; the
+// child holds the map view and the step it draws.
 #include <algorithm>
 
 #include "bench.h"
 #include "bench_support.h"
 #include "parameters_support.h"
-#include "dravik/dravik.h"
+#include "dravik/input_files.h"
+#include "dravik/map_drawing.h"
 #include "reference_drawing.h"
 
 namespace {
@@ -40,32 +41,38 @@ int benchMapFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     const int straightforwardRuns = std::stoi(args.at(1));
     FILE* out = keepTableOutput();
-    buildViewerParameters({"-D", runDir, "--complementaryNodeFloatInfoFileName", "neighbours.txt"});
-    NodeVect nodes;
-    initialiseVisualizer(nodes);
-    initialiseSDL();
+    const ScenarioParameters* sp =
+        buildViewerParameters({"-D", runDir, "--complementaryNodeFloatInfoFileName", "neighbours.txt"});
+    const RunInputs_t inputs = initialiseVisualizer();
+    const DisplayFilters_t filters = startFilters(inputs);
+    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), filters);
+    SDL_Renderer* renderer = view.window.renderer;
     StepData step;
-    step.vectGraphicNode = nodes;
+    step.vectGraphicNode = inputs.vectGraphicNode;
     markActivity(step);
 
-    DisplayProperties::drawComplementaryFloat = false;
-    MapFrame_t frame = currentMapFrame();
+    MapFrame_t frame = mapFrame(view);
     const size_t circles = nodeCircles(step, frame).size();
-    bestFrameTime(1, [&] { drawMapFrame(step, frame); });  // the first frame reads the circle shapes back
-    const double fast = bestFrameTime(9, [&] { drawMapFrame(step, frame); });
+    // The first frame reads the circle shapes back.
+    bestFrameTime(renderer, 1, [&] { drawMapFrame(view, step, frame); });
+    const double fast = bestFrameTime(renderer, 9, [&] { drawMapFrame(view, step, frame); });
     const double straightforward =
-        straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })
-                                : 0;
-    const double present = bestFrameTime(5, [&] { SDL_RenderPresent(DisplayProperties::renderer); });
+        straightforwardRuns > 0
+            ? bestFrameTime(renderer, straightforwardRuns,
+                            [&] { drawStraightforwardMapFrame(view.window, step, frame); })
+            : 0;
+    const double present = bestFrameTime(renderer, 5, [&] { SDL_RenderPresent(renderer); });
 
-    DisplayProperties::drawComplementaryFloat = true;  // the m key: complementary circles over the zones
-    frame = currentMapFrame();
-    const double fastComplementary = bestFrameTime(9, [&] { drawMapFrame(step, frame); });
+    view.filters.drawComplementaryFloat = true;  // the m key: complementary circles over the zones
+    frame = mapFrame(view);
+    const double fastComplementary = bestFrameTime(renderer, 9, [&] { drawMapFrame(view, step, frame); });
     const double straightforwardComplementary =
-        straightforwardRuns > 0 ? bestFrameTime(straightforwardRuns, [&] { drawStraightforwardMapFrame(step, frame); })
-                                : 0;
-    fprintf(out, "%zu %zu %.6f %.6f %.6f %.6f %.6f\n", nodes.size(), circles, fast, straightforward, present,
-            fastComplementary, straightforwardComplementary);
+        straightforwardRuns > 0
+            ? bestFrameTime(renderer, straightforwardRuns,
+                            [&] { drawStraightforwardMapFrame(view.window, step, frame); })
+            : 0;
+    fprintf(out, "%zu %zu %.6f %.6f %.6f %.6f %.6f\n", inputs.vectGraphicNode.size(), circles, fast, straightforward,
+            present, fastComplementary, straightforwardComplementary);
     return 0;
 }
 

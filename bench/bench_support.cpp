@@ -1,6 +1,6 @@
 // Shared helpers of the benchmark programs: clocks, measured child processes, the split between the viewer's
-// console output and the table, frame timing and table formatting. Writes descriptor 1 of the process; draws
-// into DisplayProperties::renderer.
+// console output and the table, frame timing and table formatting. Writes descriptor 1 of the process; reads
+// back from the renderer that the caller's frames draw into.
 #include "bench_support.h"
 
 #include <fcntl.h>
@@ -14,8 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-
-#include "dravik/dravik.h"
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -133,14 +131,14 @@ std::string formatCount(double count) {
     return threeDigits(count);
 }
 
-double bestFrameTime(int runs, const std::function<void()>& draw) {
+double bestFrameTime(SDL_Renderer* renderer, int runs, const std::function<void()>& draw) {
     double best = 1e30;
     for (int i = 0; i < runs; i++) {
         const double start = wallSeconds();
         draw();
         uint32_t pixel = 0;
         const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(DisplayProperties::renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
         best = std::min(best, wallSeconds() - start);
     }
     return best;

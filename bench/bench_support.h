@@ -1,9 +1,12 @@
 // Shared helpers of the benchmark programs: clocks, child processes measured by the kernel, the viewer's
 // console output kept apart from the benchmark's table, frame timing, and the rows of the printed table.
 // Writes the process's standard output descriptor (sent to /dev/null so that the viewer's own console lines do
-// not mix with the table). The viewer's parameters come from the tests' parameters_support.h.
+// not mix with the table); draws only into the renderer it is given. The viewer's parameters come from the
+// tests' parameters_support.h.
 #ifndef DRAVIK_BENCH_SUPPORT_H
 #define DRAVIK_BENCH_SUPPORT_H
+
+#include <SDL2/SDL.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,9 +39,9 @@ std::string selfPath();
 // printed; the benchmark's own lines go to the returned stream, the former standard output.
 FILE* keepTableOutput();
 
-// The least wall time of `runs` frames drawn by `draw` into the viewer's SDL renderer, each measured until the
-// renderer has executed every queued command (reading one pixel back needs the whole frame), s.
-double bestFrameTime(int runs, const std::function<void()>& draw);
+// The least wall time of `runs` frames drawn by `draw` into `renderer`, each measured until the renderer has
+// executed every queued command (reading one pixel back needs the whole frame), s.
+double bestFrameTime(SDL_Renderer* renderer, int runs, const std::function<void()>& draw);
 
 // One row of the table: what was measured, its figure, the baseline measured in the same run, their ratio,
 // the target and whether it is met.

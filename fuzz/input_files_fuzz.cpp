@@ -2,13 +2,12 @@
 // loaded by initialiseVisualizer, with or without the optional files, and the integer scanner and colour ramp
 // on arbitrary text and floats. Input, in the order of the data provider: the positions file and the SLR
 // file as escaped strings, then the complementary file (the rest); a flag byte and two floats from the end.
+// Points ScenarioParameters::scenarioParameters at one of two objects built once; each run holds what it loads.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "dravik/dravik.h"
+#include "dravik/input_files.h"
 #include "fuzz_support.h"
 #include "parameters_support.h"
 
@@ -29,15 +28,10 @@ void setUp(void* context) {
 }
 
 struct Run_t {
-    NodeVect nodes;
+    RunInputs_t inputs;
 };
 
-void load(void* context) { initialiseVisualizer(static_cast<Run_t*>(context)->nodes); }
-
-void closeFile(FILE*& file) {
-    if (file != nullptr) std::fclose(file);
-    file = nullptr;
-}
+void load(void* context) { static_cast<Run_t*>(context)->inputs = initialiseVisualizer(); }
 
 void writeText(const std::string& path, const std::string& text) {
     writeScratchFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -85,16 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((flags & 4) == 0) writeText(dir + "/events.log", "");
 
     ScenarioParameters::scenarioParameters = (flags & 2) != 0 ? withValues : withoutValues;
-    DisplayProperties::windowWidth = 1220;
-    DisplayProperties::useSLRZones = false;
-    DisplayProperties::hasComplementaryFloat = false;
     Run_t run;
     int status = 0;
     runGuarded(load, &run, status);
-    closeFile(Data::positionsFile);
-    closeFile(Data::SLRPositionsFile);
-    closeFile(Data::complementaryNodeFloatInfoFile);
-    closeFile(Data::eventsFile);
-    Data::output.close();
     return 0;
 }

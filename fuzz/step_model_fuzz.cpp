@@ -1,11 +1,16 @@
 // Fuzz target of the step model and the chronogram's event extraction over an arbitrary events log: the map
 // views' walk forward step by step and back through the step table, then the extraction of one node's events
 // and its index by date. Input: the events log, then up to 15 operation bytes, then one byte whose low four
-// bits give their number and whose high bits choose the step settings.
+// bits give their number and whose high bits choose the step settings. Points
+// ScenarioParameters::scenarioParameters at objects built once; each input's run holds its model and reader.
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "dravik/dravik.h"
+#include "dravik/chrono_events.h"
+#include "dravik/chronogram.h"
+#include "dravik/input_files.h"
+#include "dravik/step_model.h"
 #include "fuzz_support.h"
 #include "parameters_support.h"
 
@@ -34,44 +39,39 @@ struct Run_t {
     const uint8_t* operations;
     size_t operationCount;
     int settings;
-    NodeVect nodes;
-    StepData step;
+    // Held here rather than in the guarded frames, which a fatal path drops without destroying their objects:
+    // the target closes the logs and destroys these whatever the end.
+    RunInputs_t inputs;
+    std::optional<StepModel> model;
+    LogOutput reader;
 };
 
 void walkSteps(void* context) {
     Run_t& run = *static_cast<Run_t*>(context);
     ScenarioParameters::scenarioParameters = parameters[run.settings];
-    initialiseVisualizer(run.nodes);
-    run.step.vectGraphicNode = run.nodes;
-    stepIndex = 0;
-    advanceStep(run.step, 0);
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    run.inputs = initialiseVisualizer();
+    StepModel& model = run.model.emplace(run.inputs.eventsPath, run.inputs.vectGraphicNode, sp->getInitialTimeSkip(),
+                                         sp->getStepDuration());
+    model.advanceStep(0);
     for (size_t i = 0; i < run.operationCount; i++) {
-        if ((run.operations[i] & 1) != 0) backStep(run.step);
-        else advanceStep(run.step, nextStepStart(run.step));
+        if ((run.operations[i] & 1) != 0) model.backStep();
+        else model.advanceStep(nextStepStart(model.step()));
     }
-    for (int i = 0; i < maxSteps && advanceStep(run.step, nextStepStart(run.step)); i++) {
+    for (int i = 0; i < maxSteps && model.advanceStep(nextStepStart(model.step())); i++) {
     }
-    for (int i = 0; i < 5; i++) backStep(run.step);
+    for (int i = 0; i < 5; i++) model.backStep();
 }
 
 void extractEvents(void* context) {
     Run_t& run = *static_cast<Run_t*>(context);
     ScenarioParameters::scenarioParameters = chronogramParameters[run.settings & 1];
-    run.nodes.clear();
-    initialiseVisualizer(run.nodes);
-    Data::vectEventInfo.clear();
-    loadNodeEvents();
+    run.inputs = initialiseVisualizer();
+    run.reader.open(run.inputs.eventsPath);
+    const ChronoData_t data = loadNodeEvents(run.reader);
     std::vector<uint32_t> visible;
-    findVisibleEvents(Data::vectEventInfo, Data::eventIndex, 0, 1000000, visible);
-    findVisibleEvents(Data::vectEventInfo, Data::eventIndex, INT64_MIN, INT64_MAX, visible);
-}
-
-void closeFiles() {
-    for (FILE** file : {&Data::positionsFile, &Data::SLRPositionsFile, &Data::eventsFile}) {
-        if (*file != nullptr) std::fclose(*file);
-        *file = nullptr;
-    }
-    Data::output.close();
+    findVisibleEvents(data.vectEventInfo, data.eventIndex, 0, 1000000, visible);
+    findVisibleEvents(data.vectEventInfo, data.eventIndex, INT64_MIN, INT64_MAX, visible);
 }
 
 }  // namespace
@@ -105,9 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.operationCount = operationCount;
     run.settings = last >> 6;
     int status = 0;
+    // Destroying a reader frees its buffer but leaves its file open: each log is closed after its run.
     runGuarded(walkSteps, &run, status);
-    closeFiles();
+    if (run.model) run.model->reader().close();
     runGuarded(extractEvents, &run, status);
-    closeFiles();
+    run.reader.close();
     return 0;
 }

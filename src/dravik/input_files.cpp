@@ -59,10 +59,8 @@ FILE* openForReading(const string& name) {
     return file;
 }
 
-[[noreturn]] void parseError(const char* line) {
-    cout << "*** WARNING *** parse error on line: " << line << endl;
-    endProcess(1);
-}
+// The message of a line that stops the loading; the caller ends the process once its file is closed.
+void reportParseError(const char* line) { cout << "*** WARNING *** parse error on line: " << line << endl; }
 
 // A float converted to a 32-bit integer by truncation, saturating instead of overflowing (NaN gives 0).
 int32_t truncatedToInt32(float value) {
@@ -104,12 +102,13 @@ void printProvisionalWindowSize() {
 // Positions file
 // ============================================================================================================
 
-void loadPositions(const string& fileName, NodeVect& nodes) {
+// False, with its message printed, when the file cannot be read or a line is not a node.
+bool loadPositions(const string& fileName, NodeVect& nodes) {
     cout << "Loading position file " << fileName << "..." << endl;
     FILE* file = openForReading(fileName);
     if (file == nullptr) {
         cout << "Error while opening position file " << fileName << endl;
-        endProcess(1);
+        return false;
     }
     LineReader_t line(file);
     ProgressLine_t progress = startProgress(fileName, openFileSize(file), ProgressClock_t::now());
@@ -123,32 +122,40 @@ void loadPositions(const string& fileName, NodeVect& nodes) {
                                static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]));
         else {
             endProgress(progress);
-            parseError(line.text);
+            reportParseError(line.text);
+            return false;
         }
         if (lines % 65536 == 0) reportProgress(progress, ftell(file), ProgressClock_t::now());
     }
     endProgress(progress);
     cout << "  " << nodes.size() << " nodes loaded" << endl;
+    return true;
 }
 
 // ============================================================================================================
 // SLR positions file
 // ============================================================================================================
 
-// False when the file is not there.
-bool loadSLRPositions(const string& fileName, NodeVect& nodes) {
+// What became of an optional file.
+enum class OptionalLoad_t { LOADED, ABSENT, FAILED };
+
+// FAILED, with its message printed, when a line is not a node's zone.
+OptionalLoad_t loadSLRPositions(const string& fileName, NodeVect& nodes) {
     cout << "Looking for SLR positions file...";
     FILE* file = openForReading(fileName);
     if (file == nullptr) {
         cout << fileName << " not found" << endl;
-        return false;
+        return OptionalLoad_t::ABSENT;
     }
     cout << "  " << fileName << " found" << endl;
     LineReader_t line(file);
     int64_t v[4];
     size_t count = 0;
     while (line.next()) {
-        if (scanIntegers(line.text, v, 4) < 4) parseError(line.text);
+        if (scanIntegers(line.text, v, 4) < 4) {
+            reportParseError(line.text);
+            return OptionalLoad_t::FAILED;
+        }
         const int32_t id = static_cast<int32_t>(v[0]);
         if (!isNodeIndex(nodes, id)) {
             warnInconsistentId();
@@ -161,7 +168,7 @@ bool loadSLRPositions(const string& fileName, NodeVect& nodes) {
         count++;
     }
     cout << "  " << count << " SLR positions loaded for " << nodes.size() << " nodes" << endl;
-    return true;
+    return OptionalLoad_t::LOADED;
 }
 
 // ============================================================================================================
@@ -180,11 +187,12 @@ bool scanIdAndValue(const char* line, int32_t& id, float& value) {
     return true;
 }
 
-void loadComplementaryValues(const string& fileName, NodeVect& nodes) {
+// False, with its message printed, when the file cannot be read.
+bool loadComplementaryValues(const string& fileName, NodeVect& nodes) {
     FILE* file = openForReading(fileName);
     if (file == nullptr) {
         cout << "*** ERROR *** Could not open complementary node float info file " << fileName << endl;
-        endProcess(1);
+        return false;
     }
     cout << "Loading complementary float informations from " << fileName << endl;
     // The maximum starts at the smallest positive float, so a file of negative values ramps towards 0.
@@ -215,6 +223,7 @@ void loadComplementaryValues(const string& fileName, NodeVect& nodes) {
         complementaryColour(node.complementaryFloatValue, ratio, node.complementaryRed, node.complementaryGreen,
                             node.complementaryBlue);
     cout << count << " complementary float informations loaded for " << nodes.size() << " nodes" << endl;
+    return true;
 }
 
 }  // namespace
@@ -262,12 +271,16 @@ RunInputs_t initialiseVisualizer() {
     inputs.eventsPath = base + "events" + ScenarioParameters::getDefaultExtension();
     printProvisionalWindowSize();
 
-    loadPositions(positionsName, inputs.vectGraphicNode);
-    inputs.useSLRZones = loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(),
-                                          inputs.vectGraphicNode);
-    if (!sp->getComplementaryNodeFloatInfoFileName().empty()) {
-        loadComplementaryValues(sp->getScenarioDirectory() + "/" + sp->getComplementaryNodeFloatInfoFileName(),
-                                inputs.vectGraphicNode);
+    // Each loader has closed its file when it returns: a failure ends the process with nothing left open.
+    if (!loadPositions(positionsName, inputs.vectGraphicNode)) endProcess(1);
+    const OptionalLoad_t zones = loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(),
+                                                  inputs.vectGraphicNode);
+    if (zones == OptionalLoad_t::FAILED) endProcess(1);
+    inputs.useSLRZones = zones == OptionalLoad_t::LOADED;
+    const string valuesName = sp->getComplementaryNodeFloatInfoFileName();
+    if (!valuesName.empty()) {
+        if (!loadComplementaryValues(sp->getScenarioDirectory() + "/" + valuesName, inputs.vectGraphicNode))
+            endProcess(1);
         inputs.hasComplementaryFloat = true;
     }
 
