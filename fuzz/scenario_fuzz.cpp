@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 namespace {
 

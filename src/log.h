@@ -20,7 +20,7 @@
 
 #include <tinyxml2.h>
 
-#include "utils.h"
+#include "scenario_parameters.h"
 
 // ============================================================================================================
 // Line formats and items

@@ -29,7 +29,7 @@
 #include <map>
 #include <vector>
 
-#include "utils.h"
+#include "common.h"
 
 using std::cout;
 

@@ -21,8 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include "nodes_area.h"
+#include "scenario_parameters.h"
 #include "test_support.h"
-#include "utils.h"
 
 namespace {
 

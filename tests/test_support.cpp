@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "dravik/dravik.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& workDir) {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "log.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 namespace {
 

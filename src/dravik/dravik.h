@@ -31,7 +31,7 @@
 
 #include "log.h"
 #include "renderer.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 // ============================================================================================================
 // Nodes and histograms

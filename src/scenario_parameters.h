@@ -1,102 +1,20 @@
-// Scenario configuration: the one parameter object built from the command line and the scenario XML file
-// (ScenarioParameters, reached through ScenarioParameters::scenarioParameters), the node-area tree of the
-// scenario with its generated positions (NodesArea), the shared scalar types, and the process's single exit path.
-#ifndef DRAVIK_UTILS_H
-#define DRAVIK_UTILS_H
+// Scenario parameters: the one parameter object of a program, built from its command line and the scenario XML
+// file (ScenarioParameters, reached through ScenarioParameters::scenarioParameters), with the records it hands
+// out (NodeInfo, logInfo_t). ScenarioParameters::initialize writes the singleton once at start-up; every other
+// module only reads it.
+#ifndef DRAVIK_SCENARIO_PARAMETERS_H
+#define DRAVIK_SCENARIO_PARAMETERS_H
 
 #include <cstdint>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <tclap/CmdLine.h>
 #include <tinyxml2.h>
 
-// Simulated time in femtoseconds.
-typedef int64_t simulationTime_t;
-// Length in nanometres.
-typedef int64_t distance_t;
-
-// Ends the process with `status` once its message has been written: 1 after a fatal error, 0 after a quit.
-// Every end of the process goes through here; the definition is weak so that a fuzzing build can replace it.
-[[noreturn]] void endProcess(int status);
-
-// The XML library's reading of a 32-bit integer attribute (decimal, or hexadecimal after "0x"), refusing what
-// it would store wrapped: a number beyond the 32-bit range reads as unparsable (XML_WRONG_ATTRIBUTE_TYPE)
-// instead of as -1 or as its low 32 bits.
-tinyxml2::XMLError queryInt32Attribute(const tinyxml2::XMLElement* element, const char* name, int* value);
-
-// ============================================================================================================
-// Node areas
-// ============================================================================================================
-
-enum class NodesAreaShape : int32_t { UNKNOWN = 0, INVALID = 1, RECTANGLE = 2, RECTANGLE_HOLE = 3, ELLIPSE = 4 };
-
-enum class NodesAreaDistribution : int32_t { UNKNOWN = 0, NONE = 1, UNIFORM = 2, NORMAL = 3 };
-
-struct NodePosition {
-    distance_t x, y, z;  // nm
-    NodePosition(distance_t _x, distance_t _y, distance_t _z) : x(_x), y(_y), z(_z) {}
-};
-
-// Uniform integer draw on [a, b] by rejection: the same numbers on every build, unlike the standard
-// library's distribution, whose downscaling method differs between implementations.
-struct UniformIntDraw_t {
-    int64_t a = 0, b = 0;
-    int64_t operator()(std::mt19937_64& generator) const;
-};
-
-// Normal draw by the polar method with a one-value cache, with explicit fused multiply-adds.
-struct NormalDraw_t {
-    double mean = 0.0, deviation = 0.0;
-    bool hasCached = false;
-    double cached = 0.0;
-    double operator()(std::mt19937_64& generator);
-};
-
-// The next generator output scaled into [0, 1).
-double canonicalValue(std::mt19937_64& generator);
-
-// One area of the scenario's node-area tree: a box, a box-shaped hole or an ellipsoid that draws its own
-// nodes at random, with nested sub-areas. The tree lives until the process ends.
-class NodesArea {
-public:
-    NodesAreaShape shape = NodesAreaShape::UNKNOWN;
-    NodesAreaDistribution distribution = NodesAreaDistribution::UNKNOWN;
-    int nodesCount = 0;
-    int positionRNGSeed = 0;
-    distance_t x = 0, y = 0, z = 0;                 // world position, nm
-    distance_t localX = 0, localY = 0, localZ = 0;  // position in the parent's frame, nm
-    distance_t sizeX = 0, sizeY = 0, sizeZ = 0;     // nm
-    distance_t meanX = 0, meanY = 0, meanZ = 0;     // normal distribution, in the area's frame, nm
-    distance_t deviationX = 0, deviationY = 0, deviationZ = 0;
-    std::mt19937_64* positionsRandomGenerator = nullptr;
-    NodesArea* parent = nullptr;
-    std::vector<NodesArea*> children;
-    std::vector<NodePosition> nodes;
-
-    NodesArea() = default;
-    void addAreaFromXMLElement(tinyxml2::XMLElement* _xmlElement);
-    std::vector<NodePosition> getNodesPositionsVector();
-    void setShapeRectangle(distance_t _x, distance_t _y, distance_t _z, distance_t _sizeX, distance_t _sizeY,
-                           distance_t _sizeZ);
-    void print(std::string _shift);
-
-private:
-    void readAreaElement(NodesArea* parentArea, tinyxml2::XMLElement* element);
-    void drawNodes();
-    void drawNormalBox(NormalDraw_t& drawX, NormalDraw_t& drawY, NormalDraw_t& drawZ);
-    void drawUniformEllipse(const UniformIntDraw_t& drawX, const UniformIntDraw_t& drawY,
-                            const UniformIntDraw_t& drawZ);
-    bool contains(const NodePosition& p) const;
-    double ellipseSum(distance_t px, distance_t py, distance_t pz) const;
-    std::string describe() const;
-};
-
-// ============================================================================================================
-// Scenario parameters
-// ============================================================================================================
+#include "common.h"
+#include "nodes_area.h"
 
 // One manually positioned node of the scenario.
 struct NodeInfo {
@@ -220,6 +138,7 @@ private:
     struct Options_t;  // the option objects without a handle member, alive until their values are copied
 
     ScenarioParameters(int argc, char** argv, int program);
+    void parseCommandLine(int argc, char** argv, int program);
     void registerSimulatorOptions(TCLAP::CmdLine& cmd, Options_t& options);
     void registerViewerOptions(TCLAP::CmdLine& cmd, Options_t& options);
     void registerSharedOptions(TCLAP::CmdLine& cmd, Options_t& options);
