@@ -1,16 +1,13 @@
-// Trace log format: typed line formats (LogItem, OutputLineFormat), the reader and writer of one
-// self-describing log file (LogOutput), and the simulator's ten standard formats and four outputs (LogSystem).
-// Shared state: the process-wide next format identifier and LogSystem's statics; LogSystem reads the
-// scenario through ScenarioParameters::scenarioParameters.
+// Trace log format: typed line formats (LogItem, OutputLineFormat) and the reader and writer of one
+// self-describing log file (LogOutput). Shared state: the process-wide next format identifier.
 //
-// Sections: line formats and items - log reader and writer - standard formats and outputs.
+// Sections: line formats and items - log reader and writer.
 #ifndef DRAVIK_LOG_H
 #define DRAVIK_LOG_H
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -19,8 +16,6 @@
 #include <vector>
 
 #include <tinyxml2.h>
-
-#include "scenario_parameters.h"
 
 // ============================================================================================================
 // Line formats and items
@@ -231,53 +226,6 @@ private:
     void appendEscaped(const std::string& text);
     void appendInteger(int64_t value);
     void appendDataLine(const OutputLineFormat& format, const logValue_t* values);
-};
-
-// ============================================================================================================
-// Standard formats and outputs
-// ============================================================================================================
-
-// The simulator's ten standard line formats (identifiers 0 to 9) and its four log outputs, each with three
-// writers of which the scenario gives at most one a destination.
-class LogSystem {
-public:
-    static std::ofstream EventsLog;
-    static std::ofstream EstimationLog;
-    static std::ofstream SummarizeLog;
-    static std::ofstream RoutingInfoLog;
-    static FILE* EventsLogC;
-    static FILE* EstimationLogC;
-    static FILE* SummarizeLogC;
-    static FILE* RoutingInfoLogC;
-    static LogOutput EventsLogOutput;
-    static LogOutput EstimationLogOutput;
-    static LogOutput SummarizeLogOutput;
-    static LogOutput RoutingInfoOuput;
-
-    static OutputLineFormat sentEventLog;
-    static OutputLineFormat receptionEventLog;
-    static OutputLineFormat collisionEventLog;
-    static OutputLineFormat ignoredEventLog;
-    static OutputLineFormat routingRCV;
-    static OutputLineFormat routingSND;
-    static OutputLineFormat memoryTrace;
-    static OutputLineFormat dstReach;
-    static OutputLineFormat slrBroadcastReach;
-    static OutputLineFormat hcdBroadcastReach;
-
-    // Directs the four outputs as the scenario says and fills the ten formats. Call once, after
-    // ScenarioParameters::initialize and before logging.
-    static void initLogSystem();
-    static void initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput);
-    // The body of initOutputStream once the scenario entry is found: `entry` is null when the scenario has
-    // none for `name`; a file is named filePathStart + suffix + ".log" (filePathStart: directory, "/", prefix).
-    static void directOutputStream(const std::string& name, const logInfo_t* entry,
-                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
-                                   LogOutput& logOutput);
-
-private:
-    static LogSystem myLogSystem;
-    static void addStandardItems();
 };
 
 #endif

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "log.h"
+#include "log_system.h"
 #include "test_support.h"
 
 using testing::internal::CaptureStderr;

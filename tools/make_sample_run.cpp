@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "log.h"
+#include "log_system.h"
 #include "scenario_parameters.h"
 
 namespace {
