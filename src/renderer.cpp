@@ -237,6 +237,26 @@ GLuint createShader(GLenum shaderType, const char* source)
     endProcess(1);
 }
 
+namespace {
+
+// Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
+void linkProgram(GLuint program)
+{
+    glLinkProgram(program);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_FALSE) return;
+
+    GLint logLength = 0;  // bytes, terminating zero included
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<char> log(static_cast<size_t>(logLength) + 1, '\0');
+    if (logLength > 0) glGetProgramInfoLog(program, logLength, nullptr, log.data());
+    cout << "Could not link program. Error code: " << status << ", message: " << log.data() << "\n";
+    endProcess(1);
+}
+
+}  // namespace
+
 void Renderer::createShaders()
 {
     const GLuint vertex = createShader(GL_VERTEX_SHADER, pointVertexShader);
@@ -246,7 +266,7 @@ void Renderer::createShaders()
     glAttachShader(impl->program, fragment);
     glBindAttribLocation(impl->program, impl->inPosition, "inPosition");
     glBindAttribLocation(impl->program, impl->inColor, "inColor");
-    glLinkProgram(impl->program);
+    linkProgram(impl->program);
     glUseProgram(impl->program);
 }
 
@@ -441,7 +461,7 @@ GLuint createFontProgram()
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
-    glLinkProgram(program);
+    linkProgram(program);
     glUseProgram(program);
     return program;
 }
