@@ -50,7 +50,7 @@ void start(void* context) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), 1);
+    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), ProgramKind_t::VIEWER);
 }
 
 }  // namespace

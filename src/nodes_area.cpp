@@ -146,7 +146,8 @@ void NodesArea::readAreaElement(NodesArea* parentArea, XMLElement* element) {
     if (distribution == NodesAreaDistribution::UNKNOWN && shape != NodesAreaShape::RECTANGLE_HOLE)
         fatalError(string("*** ERROR: unknown distribution ") + "unknown");
 
-    if (shape != NodesAreaShape::RECTANGLE_HOLE && queryInt32Attribute(element, "nodesCount", &nodesCount) != XML_SUCCESS)
+    if (shape != NodesAreaShape::RECTANGLE_HOLE &&
+        queryInt32Attribute(element, "nodesCount", &nodesCount) != XML_SUCCESS)
         fatalError(string("*** ERROR: a nodes count must be specified when using ") +
                    (isUniform ? "uniform" : "normal") + " distribution");
 

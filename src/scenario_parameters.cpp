@@ -32,26 +32,27 @@ string heading(const string& text) { return "\x1b[36;1m" + text + "\x1b[0m"; }
 
 ScenarioParameters* ScenarioParameters::scenarioParameters = nullptr;
 
-void ScenarioParameters::initialize(int argc, char** argv, int program) {
+void ScenarioParameters::initialize(int argc, char** argv, ProgramKind_t program) {
     assert(scenarioParameters == nullptr);
     // Every program starts here, before its first large allocation (the scenario's generated nodes).
     set_new_handler(reportOutOfMemory);
     scenarioParameters = new ScenarioParameters(argc, argv, program);
 }
 
-ScenarioParameters::ScenarioParameters(int argc, char** argv, int program) {
+ScenarioParameters::ScenarioParameters(int argc, char** argv, ProgramKind_t program) {
     // The scenario helpers and the node-area builder read the instance through the static pointer while
     // construction is still running.
     scenarioParameters = this;
     parseCommandLine(argc, argv, program);
-    if (program != 0) checkViewerOptions();
+    if (program == ProgramKind_t::VIEWER) checkViewerOptions();
 
     scenarioFileCompleteName = scenarioDirectory;
     if (scenarioFileCompleteName.empty() || scenarioFileCompleteName.back() != '/') scenarioFileCompleteName += "/";
     scenarioFileCompleteName += scenarioFileName;
 
     readScenarioFile();
-    if (program == 0 && !doNotUseNeighboursList && communicationRangeStandardDeviation != 0)
+    if (program == ProgramKind_t::SIMULATOR && !simulator.doNotUseNeighboursList &&
+        simulator.communicationRangeStandardDeviation != 0)
         fatalError("*** ERROR *** Incompatible parameters. You must not use neighbours list pre-computation if "
                    "you intend to use non zero standard deviation of the communication range. Add "
                    "--doNotUseNeighboursList to your command line");
@@ -201,7 +202,7 @@ void ScenarioParameters::readScenarioFile() {
     if (deden != nullptr && dedenParam != nullptr) {
         string enabled;
         queryStringAttr(deden, "enabled", enabled, false, nullptr, "false", "");
-        if (!dedenParam->isSet()) dedenIsEnabled = enabled == "true";
+        if (!dedenParam->isSet()) simulator.dedenIsEnabled = enabled == "true";
     }
 
     parseWorldElement(XMLRootNode->FirstChildElement("world"));
@@ -223,9 +224,9 @@ void ScenarioParameters::parseWorldElement(XMLElement* parent) {
 
     XMLElement* genericNodes = parent->FirstChildElement("genericNodes");
     if (genericNodes != nullptr) {
-        queryIntAttr(genericNodes, "count", genericNodesNumber, false, genericNodesNumberParam, 0,
+        queryIntAttr(genericNodes, "count", genericNodesNumber, false, genericNodesNumberParam.get(), 0,
                      "no \"count\" attribute in \"world\" element in " + complete);
-        queryIntAttr(genericNodes, "positionRNGSeed", genericNodesRNGSeed, false, genericNodesRNGSeedParam, 0,
+        queryIntAttr(genericNodes, "positionRNGSeed", genericNodesRNGSeed, false, genericNodesRNGSeedParam.get(), 0,
                      "no \"positionRNGSeed\" attribute in \"world\" element in " + complete);
     } else {
         genericNodesNumber = 0;
@@ -259,29 +260,30 @@ void ScenarioParameters::parseRoutingElement(XMLElement* parent) {
     const string& complete = scenarioFileCompleteName;
     XMLElement* routing = parent->FirstChildElement("routing");
     if (routing == nullptr) fatalError("*** ERROR *** \"routing\" element not found in " + complete);
-    queryIntAttr(routing, "backoffRNGSeed", backoffRNGSeed, false, backoffRNGSeedParam, 0,
+    queryIntAttr(routing, "backoffRNGSeed", simulator.backoffRNGSeed, false, backoffRNGSeedParam.get(), 0,
                  "no \"backoffRNGSeed\" attribute in \"routing\" element in " + complete);
-    queryIntAttr(routing, "defaultBackoffWindow", defaultBackoffWindow, false, defaultBackoffWindowParam, 100000,
+    queryIntAttr(routing, "defaultBackoffWindow", simulator.defaultBackoffWindow, false,
+                 defaultBackoffWindowParam.get(), 100000,
                  "no \"defaultBackoffWindow\" attribute in \"routing\" element in " + complete);
     XMLNode* agent = routing->FirstChild();
     if (agent == nullptr) fatalError("*** ERROR *** no element found in routing element in " + complete);
     if (routingParam != nullptr && routingParam->isSet()) {
         cerr << "*** INFO *** Command line parameter overriding element \"agent\"" << endl;
-        routingAgentName = routingParam->getValue();
+        simulator.routingAgentName = routingParam->getValue();
     } else {
-        routingAgentName = agent->Value();
+        simulator.routingAgentName = agent->Value();
     }
 }
 
 void ScenarioParameters::parseLogElement(XMLElement* parent) {
     XMLElement* log = parent->FirstChildElement("log");
     if (log == nullptr) fatalError("*** ERROR *** \"log\" element not found in " + scenarioFileCompleteName);
-    queryStringAttr(log, "prefix", prefix, false, prefixParam, "",
+    queryStringAttr(log, "prefix", prefix, false, prefixParam.get(), "",
                     "no \"prefix\" attribute in \"log\" element, using default");
-    mapOutputFiles.insert({"EventsLog", logInfo_t{"file", "events", "smartLog"}});
-    if (dedenIsEnabled) {
-        mapOutputFiles.insert({"EstimationLog", logInfo_t{"file", "histo", "stream"}});
-        mapOutputFiles.insert({"SummarizeLog", logInfo_t{"cout", "sumup", "stream"}});
+    simulator.mapOutputFiles.insert({"EventsLog", logInfo_t{"file", "events", "smartLog"}});
+    if (simulator.dedenIsEnabled) {
+        simulator.mapOutputFiles.insert({"EstimationLog", logInfo_t{"file", "histo", "stream"}});
+        simulator.mapOutputFiles.insert({"SummarizeLog", logInfo_t{"cout", "sumup", "stream"}});
     }
 }
 
@@ -291,16 +293,16 @@ void ScenarioParameters::parseModulationElement() {
     if (modulation == nullptr) fatalError("*** ERROR *** \"modulation\" element not found in " + complete);
     XMLElement* tsOok = modulation->FirstChildElement("ts-ook");
     if (tsOok == nullptr) fatalError("*** ERROR *** \"ts-ook\" element not found in " + complete);
-    queryIntAttr(tsOok, "defaultBeta", defaultBeta, false, defaultBetaParam, 1000,
+    queryIntAttr(tsOok, "defaultBeta", simulator.defaultBeta, false, defaultBetaParam.get(), 1000,
                  "no \"defaultBeta\" attribute in \"ts-ook\" element in " + complete);
     pulseDuration = queryLongAttribute(tsOok, "pulseDuration_fs", "pulseDuration_us");
-    communicationRange = queryLongAttribute(tsOok, "defaultCommRange_nm", "defaultCommRange_mm");
+    simulator.communicationRange = queryLongAttribute(tsOok, "defaultCommRange_nm", "defaultCommRange_mm");
     queryLongAttr(tsOok, "commRangeStandardDeviation_nm", "commRangeStandardDeviation_mm",
-                  communicationRangeStandardDeviation, false, nullptr, 0, "");
-    maxConcurrentReceptions = static_cast<uint32_t>(queryIntAttribute(tsOok, "maxConcurrentReceptions"));
-    minIntervalBetweenSends = queryIntAttribute(tsOok, "minIntervalBetweenSends");
-    minIntervalBetweenReceiveAndSend = queryIntAttribute(tsOok, "minIntervalBetweenReceiveAndSend");
-    queryIntAttr(tsOok, "payloadRNGSeed", payloadRNGSeed, false, payloadRNGSeedParam, 0,
+                  simulator.communicationRangeStandardDeviation, false, nullptr, 0, "");
+    simulator.maxConcurrentReceptions = static_cast<uint32_t>(queryIntAttribute(tsOok, "maxConcurrentReceptions"));
+    simulator.minIntervalBetweenSends = queryIntAttribute(tsOok, "minIntervalBetweenSends");
+    simulator.minIntervalBetweenReceiveAndSend = queryIntAttribute(tsOok, "minIntervalBetweenReceiveAndSend");
+    queryIntAttr(tsOok, "payloadRNGSeed", simulator.payloadRNGSeed, false, payloadRNGSeedParam.get(), 0,
                  "no \"payloadRNGSeed\" attribute in \"ts-ook\" element in " + complete);
 }
 
@@ -319,25 +321,25 @@ void ScenarioParameters::displayParameters() {
          << "  world size:       " << worldXSize << " x " << worldYSize << " x " << worldZSize << " nm\n"
          << "\n"
          << heading("Modulation:") << "\n"
-         << "  communication range (default):          " << communicationRange << " nm\n"
-         << "  communication range standard deviation: " << communicationRangeStandardDeviation << " nm\n"
-         << "  default beta:                           " << defaultBeta << "\n"
+         << "  communication range (default):          " << simulator.communicationRange << " nm\n"
+         << "  communication range standard deviation: " << simulator.communicationRangeStandardDeviation << " nm\n"
+         << "  default beta:                           " << simulator.defaultBeta << "\n"
          << "  pulse duration:                         " << pulseDuration << " fs\n"
-         << "  backoff RNG seed:                       " << backoffRNGSeed << "\n"
-         << "  default backoff window:                 " << defaultBackoffWindow << "\n"
-         << "  maximum concurrent receptions:          " << maxConcurrentReceptions << "\n"
-         << "  payload RNG seed:                       " << payloadRNGSeed << "\n"
+         << "  backoff RNG seed:                       " << simulator.backoffRNGSeed << "\n"
+         << "  default backoff window:                 " << simulator.defaultBackoffWindow << "\n"
+         << "  maximum concurrent receptions:          " << simulator.maxConcurrentReceptions << "\n"
+         << "  payload RNG seed:                       " << simulator.payloadRNGSeed << "\n"
          << "\n"
          << heading("Routing: ") << "\n"
-         << "  " << routingAgentName << "\n"
+         << "  " << simulator.routingAgentName << "\n"
          << "\n"
          << heading("Random generic nodes:") << "\n"
          << "   number of auto-generated nodes:   " << genericNodesNumber << "\n"
          << "   RNG seed used for positions:      " << genericNodesRNGSeed << "\n"
          << "\n"
          << heading("D1DensityEstimator:") << "\n"
-         << "   grow rate:                        " << D1GrowRate << "\n"
-         << "   number of tics per round:         " << D1MaxTic << "\n"
-         << "   maximum number of rounds:         " << D1MaxRound << "\n"
-         << "   minimum packets for termination:  " << D1MinPacketsForTermination << endl;
+         << "   grow rate:                        " << simulator.D1GrowRate << "\n"
+         << "   number of tics per round:         " << simulator.D1MaxTic << "\n"
+         << "   maximum number of rounds:         " << simulator.D1MaxRound << "\n"
+         << "   minimum packets for termination:  " << simulator.D1MinPacketsForTermination << endl;
 }

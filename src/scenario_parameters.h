@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,63 @@ struct logInfo_t {
     std::string io;
 };
 
+// The program that builds the parameter object: it decides which options the command line takes and which
+// checks the values get.
+enum class ProgramKind_t { SIMULATOR, VIEWER };
+
+// The values that only the simulator reads: its options, and the routing, modulation and log-output values of
+// the scenario file. Both programs fill them from the file (the viewer's start-up summary shows some of them);
+// the simulator's command line may override them.
+struct SimulatorParameters_t {
+    int payloadRNGSeed = 0;
+    bool doNotUseNeighboursList = false;
+    std::string routingAgentName;
+    int backoffRNGSeed = 0;
+    int defaultBackoffWindow = 0;
+    int defaultBeta = 0;
+    int nodePositionNoise = 0;                           // nm
+    distance_t communicationRange = 0;                   // nm
+    distance_t communicationRangeSetup = 0;              // nm
+    distance_t communicationRangeStandardDeviation = 0;  // nm
+    uint32_t maxConcurrentReceptions = 0;
+    simulationTime_t minIntervalBetweenSends = 0;           // fs
+    simulationTime_t minIntervalBetweenReceiveAndSend = 0;  // fs
+    int ecc = 0;                                            // correctable bits per packet
+    std::map<std::string, logInfo_t> mapOutputFiles;
+    bool logAtNodeLevel = false;
+    bool logAtRoutingLevel = false;
+    bool graphicMode = false;
+    float D1GrowRate = 0.0f;
+    float D1ErrorMax = 0.0f;
+    int D1MaxTic = 0;
+    int D1MaxRound = 0;
+    int D1RemainingFreeRounds = 0;
+    int D1MinPacketsForTermination = 0;
+    bool D1DoNotSimulateInitFlood = false;
+    int slrPathWidth = 0;  // m
+    bool loadSLRPositionsFromFile = false;
+    float probability = 0.0f;
+    distance_t rangeBig = 0, rangeSmall = 0;  // nm
+    int hcdPathWidth = 0;                     // m
+    int backoffRedundancy = 0;
+    float backoffMultiplier = 0.0f;
+    bool sleepIsEnabled = false;
+    int awakenDuration = 0;
+    int awakenNodes = 0;
+    int sleepRNGSeed = 0;
+    bool dedenIsEnabled = false;
+    int dedenRNGSeed = 0;
+    bool dedenLoadEstimationFromFile = false;
+};
+
 class ScenarioParameters {
 public:
     static ScenarioParameters* scenarioParameters;
 
-    // Builds the single instance; `program` is 0 for the simulator and anything else for the viewer. From then on
-    // an allocation the system refuses ends the process with "*** ERROR *** out of memory" on standard error
-    // (naming the area whose generated nodes did not fit, when that is the cause) and status 1.
-    static void initialize(int argc, char** argv, int program);
+    // Builds the single instance for `program`. From then on an allocation the system refuses ends the process
+    // with "*** ERROR *** out of memory" on standard error (naming the area whose generated nodes did not fit,
+    // when that is the cause) and status 1.
+    static void initialize(int argc, char** argv, ProgramKind_t program);
 
     tinyxml2::XMLElement* getXMLRootNode() const { return XMLRootNode; }
     std::string getScenarioName() const { return scenarioName; }
@@ -50,51 +100,51 @@ public:
     distance_t getWorldYSize() const { return worldYSize; }
     distance_t getWorldZSize() const { return worldZSize; }
     std::vector<NodeInfo> getVectNodeInfo() const { return vectNodeInfo; }
-    std::map<std::string, logInfo_t> getMapOutPutFiles() const { return mapOutputFiles; }
+    std::map<std::string, logInfo_t> getMapOutPutFiles() const { return simulator.mapOutputFiles; }
     std::string getPrefix() const { return prefix.empty() ? std::string() : prefix + "-"; }
     static std::string getDefaultExtension() { return ".log"; }
     int getGenericNodesNumber() const { return genericNodesNumber; }
     int getGenericNodesRNGSeed() const { return genericNodesRNGSeed; }
-    int getBackoffRNGSeed() const { return backoffRNGSeed; }
-    int getDefaultBackoffWindow() const { return defaultBackoffWindow; }
-    simulationTime_t getDefaultBeta() const { return defaultBeta; }
+    int getBackoffRNGSeed() const { return simulator.backoffRNGSeed; }
+    int getDefaultBackoffWindow() const { return simulator.defaultBackoffWindow; }
+    simulationTime_t getDefaultBeta() const { return simulator.defaultBeta; }
     simulationTime_t getPulseDuration() const { return pulseDuration; }
-    distance_t getCommunicationRange() const { return communicationRange; }
-    distance_t getCommunicationRangeSetup() const { return communicationRangeSetup; }
-    distance_t getCommunicationRangeStandardDeviation() const { return communicationRangeStandardDeviation; }
-    uint32_t getMaxConcurrentReceptions() const { return maxConcurrentReceptions; }
-    simulationTime_t getMinIntervalBetweenSends() const { return minIntervalBetweenSends; }
-    simulationTime_t getMinIntervalBetweenReceiveAndSend() const { return minIntervalBetweenReceiveAndSend; }
-    bool getGraphicMode() const { return graphicMode; }
-    std::string getRoutingAgentName() const { return routingAgentName; }
-    bool getDoNotUseNeighboursList() const { return doNotUseNeighboursList; }
-    int getEcc() const { return ecc; }
-    int getPayloadRNGSeed() const { return payloadRNGSeed; }
-    distance_t getNodePositionNoise() const { return nodePositionNoise; }
-    float getD1GrowRate() const { return D1GrowRate; }
-    float getD1ErrorMax() const { return D1ErrorMax; }
-    int getD1MaxTic() const { return D1MaxTic; }
-    int getD1MaxRound() const { return D1MaxRound; }
-    int getD1RemainingFreeRounds() const { return D1RemainingFreeRounds; }
-    int getD1MinPacketsForTermination() const { return D1MinPacketsForTermination; }
-    bool getD1DoNotSimulateInitFlood() const { return D1DoNotSimulateInitFlood; }
-    int getSlrPathWidth() const { return slrPathWidth; }
-    int getLoadSLRPositionsFromFile() const { return loadSLRPositionsFromFile; }
-    float getProbability() const { return probability; }
-    distance_t getRangeBig() const { return rangeBig; }
-    distance_t getRangeSmall() const { return rangeSmall; }
-    int getHcdPathWidth() const { return hcdPathWidth; }
-    int getBackoffRedundancy() const { return backoffRedundancy; }
-    float getBackoffMultiplier() const { return backoffMultiplier; }
-    bool getLogAtNodeLevel() const { return logAtNodeLevel; }
-    bool getLogAtRoutingLevel() const { return logAtRoutingLevel; }
-    bool getSleep() const { return sleepIsEnabled; }
-    int getAwakenDuration() const { return awakenDuration; }
-    int getAwakenNodes() const { return awakenNodes; }
-    int getSleepRNGSeed() const { return sleepRNGSeed; }
-    bool getDeden() const { return dedenIsEnabled; }
-    int getDedenRNGSeed() const { return dedenRNGSeed; }
-    bool getDedenLoadEstimationFromFile() const { return dedenLoadEstimationFromFile; }
+    distance_t getCommunicationRange() const { return simulator.communicationRange; }
+    distance_t getCommunicationRangeSetup() const { return simulator.communicationRangeSetup; }
+    distance_t getCommunicationRangeStandardDeviation() const { return simulator.communicationRangeStandardDeviation; }
+    uint32_t getMaxConcurrentReceptions() const { return simulator.maxConcurrentReceptions; }
+    simulationTime_t getMinIntervalBetweenSends() const { return simulator.minIntervalBetweenSends; }
+    simulationTime_t getMinIntervalBetweenReceiveAndSend() const { return simulator.minIntervalBetweenReceiveAndSend; }
+    bool getGraphicMode() const { return simulator.graphicMode; }
+    std::string getRoutingAgentName() const { return simulator.routingAgentName; }
+    bool getDoNotUseNeighboursList() const { return simulator.doNotUseNeighboursList; }
+    int getEcc() const { return simulator.ecc; }
+    int getPayloadRNGSeed() const { return simulator.payloadRNGSeed; }
+    distance_t getNodePositionNoise() const { return simulator.nodePositionNoise; }
+    float getD1GrowRate() const { return simulator.D1GrowRate; }
+    float getD1ErrorMax() const { return simulator.D1ErrorMax; }
+    int getD1MaxTic() const { return simulator.D1MaxTic; }
+    int getD1MaxRound() const { return simulator.D1MaxRound; }
+    int getD1RemainingFreeRounds() const { return simulator.D1RemainingFreeRounds; }
+    int getD1MinPacketsForTermination() const { return simulator.D1MinPacketsForTermination; }
+    bool getD1DoNotSimulateInitFlood() const { return simulator.D1DoNotSimulateInitFlood; }
+    int getSlrPathWidth() const { return simulator.slrPathWidth; }
+    int getLoadSLRPositionsFromFile() const { return simulator.loadSLRPositionsFromFile; }
+    float getProbability() const { return simulator.probability; }
+    distance_t getRangeBig() const { return simulator.rangeBig; }
+    distance_t getRangeSmall() const { return simulator.rangeSmall; }
+    int getHcdPathWidth() const { return simulator.hcdPathWidth; }
+    int getBackoffRedundancy() const { return simulator.backoffRedundancy; }
+    float getBackoffMultiplier() const { return simulator.backoffMultiplier; }
+    bool getLogAtNodeLevel() const { return simulator.logAtNodeLevel; }
+    bool getLogAtRoutingLevel() const { return simulator.logAtRoutingLevel; }
+    bool getSleep() const { return simulator.sleepIsEnabled; }
+    int getAwakenDuration() const { return simulator.awakenDuration; }
+    int getAwakenNodes() const { return simulator.awakenNodes; }
+    int getSleepRNGSeed() const { return simulator.sleepRNGSeed; }
+    bool getDeden() const { return simulator.dedenIsEnabled; }
+    int getDedenRNGSeed() const { return simulator.dedenRNGSeed; }
+    bool getDedenLoadEstimationFromFile() const { return simulator.dedenLoadEstimationFromFile; }
     bool getD3Mode() const { return d3Mode; }
     simulationTime_t getStepDuration() const { return stepDuration; }
     simulationTime_t getInitialTimeSkip() const { return initialTimeSkip; }
@@ -106,10 +156,10 @@ public:
     // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
     std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
 
-    void setCommunicationRangeSetup(distance_t range) { communicationRangeSetup = range; }
-    void setProbability(float p) { probability = p; }
-    void setRangeBig(distance_t range) { rangeBig = range; }
-    void setRangeSmall(distance_t range) { rangeSmall = range; }
+    void setCommunicationRangeSetup(distance_t range) { simulator.communicationRangeSetup = range; }
+    void setProbability(float p) { simulator.probability = p; }
+    void setRangeBig(distance_t range) { simulator.rangeBig = range; }
+    void setRangeSmall(distance_t range) { simulator.rangeSmall = range; }
 
     // Scenario queries; those with an option handle return true when the value came from the command line
     // or the file, false when the default was used. The others return the value or end the process.
@@ -137,8 +187,8 @@ public:
 private:
     struct Options_t;  // the option objects without a handle member, alive until their values are copied
 
-    ScenarioParameters(int argc, char** argv, int program);
-    void parseCommandLine(int argc, char** argv, int program);
+    ScenarioParameters(int argc, char** argv, ProgramKind_t program);
+    void parseCommandLine(int argc, char** argv, ProgramKind_t program);
     void registerSimulatorOptions(TCLAP::CmdLine& cmd, Options_t& options);
     void registerViewerOptions(TCLAP::CmdLine& cmd, Options_t& options);
     void registerSharedOptions(TCLAP::CmdLine& cmd, Options_t& options);
@@ -156,91 +206,56 @@ private:
     std::string scenarioDirectory;
     std::string scenarioFileName;
     std::string scenarioFileCompleteName;
-    distance_t worldXSize = 0, worldYSize = 0, worldZSize = 0;
+    distance_t worldXSize = 0, worldYSize = 0, worldZSize = 0;  // nm
     std::vector<NodeInfo> vectNodeInfo;
     int genericNodesNumber = 0;
-    TCLAP::ValueArg<int>* genericNodesNumberParam = nullptr;
     int genericNodesRNGSeed = 0;
-    TCLAP::ValueArg<int>* genericNodesRNGSeedParam = nullptr;
-    int payloadRNGSeed = 0;
-    TCLAP::ValueArg<int>* payloadRNGSeedParam = nullptr;
-    bool doNotUseNeighboursList = false;
-    std::string routingAgentName;
-    TCLAP::ValueArg<std::string>* routingParam = nullptr;
-    int backoffRNGSeed = 0;
-    TCLAP::ValueArg<int>* backoffRNGSeedParam = nullptr;
-    int defaultBackoffWindow = 0;
-    TCLAP::ValueArg<int>* defaultBackoffWindowParam = nullptr;
-    int defaultBeta = 0;
-    TCLAP::ValueArg<int>* defaultBetaParam = nullptr;
-    int nodePositionNoise = 0;
-    TCLAP::ValueArg<long>* nodePositionNoiseParam = nullptr;
-    simulationTime_t pulseDuration = 0;
-    distance_t communicationRange = 0;
-    distance_t communicationRangeSetup = 0;
-    distance_t communicationRangeStandardDeviation = 0;
-    uint32_t maxConcurrentReceptions = 0;
-    simulationTime_t minIntervalBetweenSends = 0;
-    simulationTime_t minIntervalBetweenReceiveAndSend = 0;
-    int ecc = 0;
-    std::map<std::string, logInfo_t> mapOutputFiles;
+    simulationTime_t pulseDuration = 0;  // fs
     std::string prefix;
-    TCLAP::ValueArg<std::string>* prefixParam = nullptr;
-    bool logAtNodeLevel = false;
-    TCLAP::SwitchArg* logAtNodeLevelParam = nullptr;
-    bool logAtRoutingLevel = false;
-    TCLAP::SwitchArg* logAtRoutingLevelParam = nullptr;
-    bool graphicMode = false;
-    float D1GrowRate = 0.0f;
-    TCLAP::ValueArg<float>* D1GrowRateParam = nullptr;
-    float D1ErrorMax = 0.0f;
-    TCLAP::ValueArg<float>* D1ErrorMaxParam = nullptr;
-    int D1MaxTic = 0;
-    TCLAP::ValueArg<int>* D1MaxTicParam = nullptr;
-    int D1MaxRound = 0;
-    TCLAP::ValueArg<int>* D1MaxRoundParam = nullptr;
-    int D1RemainingFreeRounds = 0;
-    TCLAP::ValueArg<int>* D1RemainingFreeRoundsParam = nullptr;
-    int D1MinPacketsForTermination = 0;
-    TCLAP::ValueArg<int>* D1MinPacketsForTerminationParam = nullptr;
-    bool D1DoNotSimulateInitFlood = false;
-    TCLAP::SwitchArg* D1DoNotSimulateInitFloodParam = nullptr;
-    int slrPathWidth = 0;
-    TCLAP::ValueArg<int>* slrPathWidthParam = nullptr;
-    bool loadSLRPositionsFromFile = false;
-    TCLAP::SwitchArg* loadSLRPositionsFromFileParam = nullptr;
-    float probability = 0.0f;
-    TCLAP::ValueArg<float>* probabilityParam = nullptr;
-    distance_t rangeBig = 0, rangeSmall = 0;
-    TCLAP::ValueArg<long>* rangeBigParam = nullptr;
-    TCLAP::ValueArg<long>* rangeSmallParam = nullptr;
-    int hcdPathWidth = 0;
-    TCLAP::ValueArg<int>* hcdPathWidthParam = nullptr;
-    int backoffRedundancy = 0;
-    TCLAP::ValueArg<int>* backoffRedundancyParam = nullptr;
-    float backoffMultiplier = 0.0f;
-    TCLAP::ValueArg<float>* backoffMultiplierParam = nullptr;
-    bool sleepIsEnabled = false;
-    int awakenDuration = 0;
-    TCLAP::ValueArg<int>* awakenDurationParam = nullptr;
-    int awakenNodes = 0;
-    TCLAP::ValueArg<int>* awakenNodesParam = nullptr;
-    int sleepRNGSeed = 0;
-    TCLAP::ValueArg<int>* sleepRNGSeedParam = nullptr;
-    bool dedenIsEnabled = false;
-    TCLAP::SwitchArg* dedenParam = nullptr;
-    int dedenRNGSeed = 0;
-    TCLAP::ValueArg<int>* dedenRNGSeedParam = nullptr;
-    bool dedenLoadEstimationFromFile = false;
-    TCLAP::SwitchArg* dedenLoadEstimationFromFileParam = nullptr;
+    SimulatorParameters_t simulator;
     bool d3Mode = false;
-    simulationTime_t stepDuration = 0;
-    simulationTime_t initialTimeSkip = 0;
-    int nodeZoom = 0;
+    simulationTime_t stepDuration = 0;     // fs
+    simulationTime_t initialTimeSkip = 0;  // fs
+    int nodeZoom = 0;                      // pixels
     int chronoNodeId = 0;
     std::string complementaryNodeFloatInfoFileName;
     std::vector<int> othersNodesToDisplayVector;
     NodesArea* rootNodesArea = nullptr;
+
+    // The options that the scenario file's reading consults, null when the program does not register them.
+    std::unique_ptr<TCLAP::ValueArg<std::string>> prefixParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> genericNodesNumberParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> genericNodesRNGSeedParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> payloadRNGSeedParam;
+    std::unique_ptr<TCLAP::ValueArg<std::string>> routingParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> backoffRNGSeedParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> defaultBackoffWindowParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> defaultBetaParam;
+    std::unique_ptr<TCLAP::SwitchArg> dedenParam;
+    // The simulator's other options with a handle member, read once parsed.
+    std::unique_ptr<TCLAP::ValueArg<long>> nodePositionNoiseParam;
+    std::unique_ptr<TCLAP::SwitchArg> logAtNodeLevelParam;
+    std::unique_ptr<TCLAP::SwitchArg> logAtRoutingLevelParam;
+    std::unique_ptr<TCLAP::ValueArg<float>> D1GrowRateParam;
+    std::unique_ptr<TCLAP::ValueArg<float>> D1ErrorMaxParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> D1MaxTicParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> D1MaxRoundParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> D1RemainingFreeRoundsParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> D1MinPacketsForTerminationParam;
+    std::unique_ptr<TCLAP::SwitchArg> D1DoNotSimulateInitFloodParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> slrPathWidthParam;
+    std::unique_ptr<TCLAP::SwitchArg> loadSLRPositionsFromFileParam;
+    std::unique_ptr<TCLAP::ValueArg<float>> probabilityParam;
+    std::unique_ptr<TCLAP::ValueArg<long>> rangeBigParam;
+    std::unique_ptr<TCLAP::ValueArg<long>> rangeSmallParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> hcdPathWidthParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> backoffRedundancyParam;
+    std::unique_ptr<TCLAP::ValueArg<float>> backoffMultiplierParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> awakenDurationParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> awakenNodesParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> sleepRNGSeedParam;
+    std::unique_ptr<TCLAP::ValueArg<int>> dedenRNGSeedParam;
+    std::unique_ptr<TCLAP::SwitchArg> dedenLoadEstimationFromFileParam;
 };
 
 #endif

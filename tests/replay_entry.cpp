@@ -7,7 +7,7 @@
 #include "dravik/dravik.h"
 
 int main(int argc, char** argv) {
-    ScenarioParameters::initialize(argc, argv, 1);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     NodeVect nodes;
     initialiseVisualizer(nodes);

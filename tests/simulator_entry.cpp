@@ -3,6 +3,6 @@
 #include "scenario_parameters.h"
 
 int main(int argc, char** argv) {
-    ScenarioParameters::initialize(argc, argv, 0);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::SIMULATOR);
     endProcess(0);
 }

@@ -5,7 +5,7 @@
 #include "dravik/dravik.h"
 
 int main(int argc, char** argv) {
-    ScenarioParameters::initialize(argc, argv, 1);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     std::cout << "--- loading" << std::endl;
     NodeVect nodes;
     initialiseVisualizer(nodes);

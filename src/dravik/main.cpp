@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     std::cout << "Dravik 0.9.5+" << std::endl;
-    ScenarioParameters::initialize(argc, argv, 1);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     // A chronogram node wins over the 3D map, which wins over the 2D map.
     if (sp->getChronoNodeId() != -1) {
