@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <memory>
 
 #include "scenario_parameters.h"
 #include "xml_attributes.h"
@@ -91,10 +92,10 @@ void NodesArea::addAreaFromXMLElement(XMLElement* _xmlElement) {
         nodesCount = sp->getGenericNodesNumber();
         positionRNGSeed = sp->getGenericNodesRNGSeed();
     } else {
-        drawing = new NodesArea();
+        children.push_back(make_unique<NodesArea>());
+        drawing = children.back().get();
         drawing->parent = this;
         drawing->readAreaElement(this, _xmlElement);
-        children.push_back(drawing);
     }
     drawing->drawNodes();
     for (XMLElement* child = _xmlElement->FirstChildElement("area"); child != nullptr;
@@ -167,7 +168,7 @@ void NodesArea::readAreaElement(NodesArea* parentArea, XMLElement* element) {
 // Creates the area's generator and draws its own nodes, in the order that makes positions reproducible.
 void NodesArea::drawNodes() {
     // The seed is sign-extended: -1 seeds with 2^64 - 1.
-    positionsRandomGenerator = new mt19937_64(static_cast<uint64_t>(static_cast<int64_t>(positionRNGSeed)));
+    positionsRandomGenerator = make_unique<mt19937_64>(static_cast<uint64_t>(static_cast<int64_t>(positionRNGSeed)));
     const UniformIntDraw_t drawX{0, sizeX}, drawY{0, sizeY}, drawZ{0, sizeZ};
     NormalDraw_t normalX{static_cast<double>(meanX), static_cast<double>(deviationX)};
     NormalDraw_t normalY{static_cast<double>(meanY), static_cast<double>(deviationY)};
@@ -256,7 +257,7 @@ bool NodesArea::contains(const NodePosition& p) const {
 }
 
 vector<NodePosition> NodesArea::getNodesPositionsVector() {
-    for (NodesArea* child : children) {
+    for (const unique_ptr<NodesArea>& child : children) {
         const vector<NodePosition> childNodes = child->getNodesPositionsVector();
         for (const NodePosition& p : childNodes) {
             const NodePosition n(p.x + child->localX, p.y + child->localY, p.z + child->localZ);
@@ -302,5 +303,5 @@ void NodesArea::print(string _shift) {
              << "\n";
     else
         cout << _shift << "  no distribution\n";
-    for (NodesArea* child : children) child->print(_shift + "  ");
+    for (const unique_ptr<NodesArea>& child : children) child->print(_shift + "  ");
 }

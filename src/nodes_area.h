@@ -6,6 +6,7 @@
 #define DRAVIK_NODES_AREA_H
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ struct NormalDraw_t {
 double canonicalValue(std::mt19937_64& generator);
 
 // One area of the scenario's node-area tree: a box, a box-shaped hole or an ellipsoid that draws its own
-// nodes at random, with nested sub-areas. The tree lives until the process ends.
+// nodes at random, with nested sub-areas that it owns. The scenario's tree lives as long as the parameter
+// object, that is until the process ends.
 class NodesArea {
 public:
     NodesAreaShape shape = NodesAreaShape::UNKNOWN;
@@ -54,9 +56,9 @@ public:
     distance_t sizeX = 0, sizeY = 0, sizeZ = 0;     // nm
     distance_t meanX = 0, meanY = 0, meanZ = 0;     // normal distribution, in the area's frame, nm
     distance_t deviationX = 0, deviationY = 0, deviationZ = 0;
-    std::mt19937_64* positionsRandomGenerator = nullptr;
-    NodesArea* parent = nullptr;
-    std::vector<NodesArea*> children;
+    std::unique_ptr<std::mt19937_64> positionsRandomGenerator;  // made when the area draws its own nodes
+    NodesArea* parent = nullptr;                                // the area that owns this one; null at the root
+    std::vector<std::unique_ptr<NodesArea>> children;
     std::vector<NodePosition> nodes;
 
     NodesArea() = default;

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "xml_attributes.h"
@@ -242,7 +243,7 @@ void ScenarioParameters::parseWorldElement(XMLElement* parent) {
         vectNodeInfo.emplace_back(id, posX, posY, posZ);
     }
 
-    rootNodesArea = new NodesArea();
+    rootNodesArea = make_unique<NodesArea>();
     rootNodesArea->addAreaFromXMLElement(parent);
 }
 

@@ -152,7 +152,7 @@ public:
     int getNodeZoom() const { return nodeZoom; }
     std::string getComplementaryNodeFloatInfoFileName() const { return complementaryNodeFloatInfoFileName; }
     std::vector<int> getOthersNodesToDisplay() const { return othersNodesToDisplayVector; }
-    NodesArea* getRootNodesArea() const { return rootNodesArea; }
+    NodesArea* getRootNodesArea() const { return rootNodesArea.get(); }
     // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
     std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
 
@@ -220,7 +220,7 @@ private:
     int chronoNodeId = 0;
     std::string complementaryNodeFloatInfoFileName;
     std::vector<int> othersNodesToDisplayVector;
-    NodesArea* rootNodesArea = nullptr;
+    std::unique_ptr<NodesArea> rootNodesArea;
 
     // The options that the scenario file's reading consults, null when the program does not register them.
     std::unique_ptr<TCLAP::ValueArg<std::string>> prefixParam;
