@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,8 +59,8 @@ public:
     int32_t formatID;
     std::string formatKey;
     std::string formatDescription;
-    std::vector<LogItem*> vectorItems;            // column order of the data lines
-    std::map<std::string, LogItem*> mapItemsByKey;  // first column of each key
+    std::vector<std::unique_ptr<LogItem>> vectorItems;  // column order of the data lines
+    std::map<std::string, LogItem*> mapItemsByKey;      // first column of each key, among vectorItems
 
     // A reader's lookups of items by key so far, each key once, in the order first asked for, with the column
     // of the item; nextLookup is the entry after the one found last.
@@ -72,7 +74,6 @@ public:
 
     OutputLineFormat(std::string _key, std::string _description);
     OutputLineFormat(int _id, std::string _key, std::string _description);
-    ~OutputLineFormat();
     OutputLineFormat(const OutputLineFormat&) = delete;
     OutputLineFormat& operator=(const OutputLineFormat&) = delete;
 
@@ -167,13 +168,20 @@ private:
     static constexpr size_t blockPadding = 16;
     static constexpr size_t initialHeaderCapacity = 10000;  // bytes
 
-    std::set<int32_t> knownFormats;                     // writer: formats declared in the file written
-    std::map<int32_t, OutputLineFormat*> mapKnownFormats;  // reader: first declaration of each identifier
+    // Frees the block buffer, which grows with realloc.
+    struct FreeBlock_t {
+        void operator()(char* block) const { std::free(block); }
+    };
+
+    std::set<int32_t> knownFormats;  // writer: formats declared in the file written
+    // Reader: the first declaration of each identifier.
+    std::map<int32_t, std::unique_ptr<OutputLineFormat>> mapKnownFormats;
     // The same formats for the identifiers 0 to smallFormatIds - 1, found without a search; null when undeclared.
     static constexpr int smallFormatIds = 64;
     OutputLineFormat* formatsBySmallId[smallFormatIds] = {};
     // Reading goes through a block of the file: lines are found and cut inside it, never copied.
-    char* buffer;            // file bytes from bufferFilePos on; grows when a line outgrows it, never shrinks
+    // File bytes from bufferFilePos on; grows when a line outgrows it, never shrinks.
+    std::unique_ptr<char, FreeBlock_t> buffer;
     size_t bufferSize;       // bytes of buffer available for the file, padding excluded
     size_t bufferFill = 0;   // bytes of the file held in buffer
     size_t bufferPos = 0;    // offset in buffer of the next line to read

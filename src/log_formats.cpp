@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <utility>
 
 #include "common.h"
@@ -41,11 +42,6 @@ OutputLineFormat::OutputLineFormat(int _id, std::string _key, std::string _descr
     if (_id >= nextFormatID) nextFormatID = _id + 1;
 }
 
-OutputLineFormat::~OutputLineFormat()
-{
-    for (LogItem* item : vectorItems) delete item;
-}
-
 void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::string _description)
 {
     if (LogItem::toString(_type) == "Undefined Item Type") {
@@ -53,7 +49,7 @@ void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::s
                   << "\" has a type that log files cannot carry (" << static_cast<uint32_t>(_type) << ")\n";
         endProcess(1);
     }
-    LogItem* item = new LogItem(_type, std::move(_key), std::move(_description));
-    vectorItems.push_back(item);
+    vectorItems.push_back(std::make_unique<LogItem>(_type, std::move(_key), std::move(_description)));
+    LogItem* item = vectorItems.back().get();
     mapItemsByKey.emplace(item->key, item);  // an existing key keeps its first column
 }

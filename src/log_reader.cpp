@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -173,11 +174,7 @@ LogOutput::LogOutput()
 {
 }
 
-LogOutput::~LogOutput()
-{
-    std::free(buffer);
-    for (auto& entry : mapKnownFormats) delete entry.second;
-}
+LogOutput::~LogOutput() = default;
 
 void LogOutput::open(std::string fileName)
 {
@@ -220,7 +217,7 @@ LogOutput::LineType LogOutput::readNextLine()
 bool LogOutput::readLine(const char*& line, size_t& length)
 {
     for (;;) {
-        char* start = buffer + bufferPos;
+        char* start = buffer.get() + bufferPos;
         const size_t available = bufferFill - bufferPos;
         const char* newline =
             available > 0 ? static_cast<const char*>(std::memchr(start, '\n', available)) : nullptr;
@@ -232,22 +229,24 @@ bool LogOutput::readLine(const char*& line, size_t& length)
         }
         // Keep the partial line at the front of the block, then append the next bytes of the file.
         if (bufferPos > 0) {
-            std::memmove(buffer, start, available);
+            std::memmove(buffer.get(), start, available);
             bufferFilePos += static_cast<long>(bufferPos);
             bufferPos = 0;
             setBufferFill(available);
         }
         if (bufferFill == bufferSize) {
             const size_t grown = bufferSize > 0 ? bufferSize * 2 : initialBlockCapacity;
-            char* larger = static_cast<char*>(std::realloc(buffer, grown + blockPadding));
+            char* larger = static_cast<char*>(std::realloc(buffer.get(), grown + blockPadding));
             if (larger == nullptr) return false;
-            buffer = larger;
+            // The old block is gone with the move: the owner takes the new one without freeing the old.
+            buffer.release();
+            buffer.reset(larger);
             bufferSize = grown;
         }
-        const size_t got = std::fread(buffer + bufferFill, 1, bufferSize - bufferFill, outputFile);
+        const size_t got = std::fread(buffer.get() + bufferFill, 1, bufferSize - bufferFill, outputFile);
         if (got == 0) {
             if (bufferFill == 0) return false;
-            line = buffer;
+            line = buffer.get();
             length = bufferFill;
             bufferPos = bufferFill;
             return true;
@@ -259,7 +258,7 @@ bool LogOutput::readLine(const char*& line, size_t& length)
 void LogOutput::setBufferFill(size_t fill)
 {
     bufferFill = fill;
-    std::memset(buffer + fill, 0, blockPadding);
+    std::memset(buffer.get() + fill, 0, blockPadding);
 }
 
 // Header text has no length limit: the buffer doubles when a block outgrows it.
@@ -292,13 +291,12 @@ void LogOutput::declarePendingFormat()
     }
     const char* key = XMLRootNode->Attribute("key");
     const char* description = XMLRootNode->Attribute("description");
-    OutputLineFormat* format = new OutputLineFormat(id, key != nullptr ? key : "",
-                                                    description != nullptr ? description : "");
+    std::unique_ptr<OutputLineFormat> format = std::make_unique<OutputLineFormat>(
+        id, key != nullptr ? key : "", description != nullptr ? description : "");
     readFormatItems(*format);
-    if (!mapKnownFormats.emplace(id, format).second)
-        delete format;
-    else if (id >= 0 && id < smallFormatIds)
-        formatsBySmallId[id] = format;
+    // A second declaration of the identifier is dropped here, with its items.
+    const auto entry = mapKnownFormats.try_emplace(id, std::move(format));
+    if (entry.second && id >= 0 && id < smallFormatIds) formatsBySmallId[id] = entry.first->second.get();
 }
 
 // Adds the "item" elements of the parsed block to `format`; an unknown type text ends the process, since no
@@ -412,7 +410,7 @@ void LogOutput::readDataLine(const char* line, size_t length)
     } else {
         const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
                                                                 : mapKnownFormats.end();
-        currentFormat = found != mapKnownFormats.end() ? found->second : nullptr;
+        currentFormat = found != mapKnownFormats.end() ? found->second.get() : nullptr;
     }
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
@@ -426,7 +424,7 @@ void LogOutput::readDataLine(const char* line, size_t length)
         return;
     }
     size_t missingFields = 0;
-    for (LogItem* item : currentFormat->vectorItems) {
+    for (const std::unique_ptr<LogItem>& item : currentFormat->vectorItems) {
         if (skipSeparators(cursor, end)) {
             storeField(*item, cursor, end);
         } else {
@@ -497,9 +495,11 @@ LogItem* LogOutput::findItem(std::string_view key)
             std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
             return nullptr;
         }
-        const auto column = std::find(format.vectorItems.begin(), format.vectorItems.end(), entry->second);
+        LogItem* const item = entry->second;
+        const auto column = std::find_if(format.vectorItems.begin(), format.vectorItems.end(),
+                                         [item](const std::unique_ptr<LogItem>& owned) { return owned.get() == item; });
         // At most one entry per key of the format: the list stays as short as the format.
-        lookups.push_back({std::string(key), entry->second, static_cast<size_t>(column - format.vectorItems.begin())});
+        lookups.push_back({std::string(key), item, static_cast<size_t>(column - format.vectorItems.begin())});
     }
     format.nextLookup = found + 1;
     if (fieldsPending) convertField(*lookups[found].item, lookups[found].column);

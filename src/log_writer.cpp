@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 void LogOutput::create(std::string fileName)
 {
@@ -47,7 +48,7 @@ bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* va
         return false;
     }
     for (size_t i = 0; i < count && problem == nullptr; ++i) {
-        const LogItem* item = format.vectorItems[i];
+        const LogItem* item = format.vectorItems[i].get();
         const logValue_t& value = values[i];
         culprit = item;
         switch (item->type) {
@@ -83,7 +84,7 @@ void LogOutput::appendHeaderBlock(const OutputLineFormat& format)
     writeBuffer += "\" description=\"";
     appendEscaped(format.formatDescription);
     writeBuffer += "\">\n";
-    for (const LogItem* item : format.vectorItems) {
+    for (const std::unique_ptr<LogItem>& item : format.vectorItems) {
         writeBuffer += "#    <item type=\"";
         writeBuffer += LogItem::toString(item->type);
         writeBuffer += "\" key=\"";
@@ -123,7 +124,7 @@ void LogOutput::appendInteger(int64_t value)
 void LogOutput::appendDataLine(const OutputLineFormat& format, const logValue_t* values)
 {
     appendInteger(format.formatID);
-    for (const LogItem* item : format.vectorItems) {
+    for (const std::unique_ptr<LogItem>& item : format.vectorItems) {
         const logValue_t& value = *values++;
         switch (item->type) {
             case LogItem::INT32:
