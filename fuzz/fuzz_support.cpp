@@ -10,7 +10,7 @@
 #include <iostream>
 #include <set>
 
-#include "utils.h"
+#include "common.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 namespace {
 
@@ -33,14 +33,6 @@ int64_t requestedNodes(const tinyxml2::XMLElement* element) {
     return total;
 }
 
-// Frees the node-area tree: the process keeps it until its end, the fuzzer builds one per input.
-void freeAreas(NodesArea* area) {
-    if (area == nullptr) return;
-    for (NodesArea* child : area->children) freeAreas(child);
-    delete area->positionsRandomGenerator;
-    delete area;
-}
-
 struct Run_t {
     std::string directory;
 };
@@ -50,7 +42,7 @@ void start(void* context) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), 1);
+    ScenarioParameters::initialize(static_cast<int>(words.size()), argv.data(), ProgramKind_t::VIEWER);
 }
 
 }  // namespace
@@ -73,12 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int status = 0;
     runGuarded(start, &run, status);
     // The constructor publishes the object before reading the file, so a fatal path leaves it reachable. Its
-    // members are whole objects even when the constructor was cut short: the object is deleted either way.
-    ScenarioParameters* parameters = ScenarioParameters::scenarioParameters;
-    if (parameters != nullptr) {
-        freeAreas(parameters->getRootNodesArea());
-        delete parameters;
-    }
+    // members are whole objects even when the constructor was cut short: the object, which owns its node-area
+    // tree, is deleted either way.
+    delete ScenarioParameters::scenarioParameters;
     ScenarioParameters::scenarioParameters = nullptr;
     return 0;
 }

@@ -1,17 +1,16 @@
-// Trace log format: typed line formats (LogItem, OutputLineFormat), the reader and writer of one
-// self-describing log file (LogOutput), and the simulator's ten standard formats and four outputs (LogSystem).
-// Shared state: the process-wide next format identifier and LogSystem's statics; LogSystem reads the
-// scenario through ScenarioParameters::scenarioParameters.
+// Trace log format: typed line formats (LogItem, OutputLineFormat) and the reader and writer of one
+// self-describing log file (LogOutput). Shared state: the process-wide next format identifier.
 //
-// Sections: line formats and items - log reader and writer - standard formats and outputs.
+// Sections: line formats and items - log reader and writer.
 #ifndef DRAVIK_LOG_H
 #define DRAVIK_LOG_H
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,8 +18,6 @@
 #include <vector>
 
 #include <tinyxml2.h>
-
-#include "utils.h"
 
 // ============================================================================================================
 // Line formats and items
@@ -62,8 +59,8 @@ public:
     int32_t formatID;
     std::string formatKey;
     std::string formatDescription;
-    std::vector<LogItem*> vectorItems;            // column order of the data lines
-    std::map<std::string, LogItem*> mapItemsByKey;  // first column of each key
+    std::vector<std::unique_ptr<LogItem>> vectorItems;  // column order of the data lines
+    std::map<std::string, LogItem*> mapItemsByKey;      // first column of each key, among vectorItems
 
     // A reader's lookups of items by key so far, each key once, in the order first asked for, with the column
     // of the item; nextLookup is the entry after the one found last.
@@ -77,7 +74,6 @@ public:
 
     OutputLineFormat(std::string _key, std::string _description);
     OutputLineFormat(int _id, std::string _key, std::string _description);
-    ~OutputLineFormat();
     OutputLineFormat(const OutputLineFormat&) = delete;
     OutputLineFormat& operator=(const OutputLineFormat&) = delete;
 
@@ -172,13 +168,20 @@ private:
     static constexpr size_t blockPadding = 16;
     static constexpr size_t initialHeaderCapacity = 10000;  // bytes
 
-    std::set<int32_t> knownFormats;                     // writer: formats declared in the file written
-    std::map<int32_t, OutputLineFormat*> mapKnownFormats;  // reader: first declaration of each identifier
+    // Frees the block buffer, which grows with realloc.
+    struct FreeBlock_t {
+        void operator()(char* block) const { std::free(block); }
+    };
+
+    std::set<int32_t> knownFormats;  // writer: formats declared in the file written
+    // Reader: the first declaration of each identifier.
+    std::map<int32_t, std::unique_ptr<OutputLineFormat>> mapKnownFormats;
     // The same formats for the identifiers 0 to smallFormatIds - 1, found without a search; null when undeclared.
     static constexpr int smallFormatIds = 64;
     OutputLineFormat* formatsBySmallId[smallFormatIds] = {};
     // Reading goes through a block of the file: lines are found and cut inside it, never copied.
-    char* buffer;            // file bytes from bufferFilePos on; grows when a line outgrows it, never shrinks
+    // File bytes from bufferFilePos on; grows when a line outgrows it, never shrinks.
+    std::unique_ptr<char, FreeBlock_t> buffer;
     size_t bufferSize;       // bytes of buffer available for the file, padding excluded
     size_t bufferFill = 0;   // bytes of the file held in buffer
     size_t bufferPos = 0;    // offset in buffer of the next line to read
@@ -231,53 +234,6 @@ private:
     void appendEscaped(const std::string& text);
     void appendInteger(int64_t value);
     void appendDataLine(const OutputLineFormat& format, const logValue_t* values);
-};
-
-// ============================================================================================================
-// Standard formats and outputs
-// ============================================================================================================
-
-// The simulator's ten standard line formats (identifiers 0 to 9) and its four log outputs, each with three
-// writers of which the scenario gives at most one a destination.
-class LogSystem {
-public:
-    static std::ofstream EventsLog;
-    static std::ofstream EstimationLog;
-    static std::ofstream SummarizeLog;
-    static std::ofstream RoutingInfoLog;
-    static FILE* EventsLogC;
-    static FILE* EstimationLogC;
-    static FILE* SummarizeLogC;
-    static FILE* RoutingInfoLogC;
-    static LogOutput EventsLogOutput;
-    static LogOutput EstimationLogOutput;
-    static LogOutput SummarizeLogOutput;
-    static LogOutput RoutingInfoOuput;
-
-    static OutputLineFormat sentEventLog;
-    static OutputLineFormat receptionEventLog;
-    static OutputLineFormat collisionEventLog;
-    static OutputLineFormat ignoredEventLog;
-    static OutputLineFormat routingRCV;
-    static OutputLineFormat routingSND;
-    static OutputLineFormat memoryTrace;
-    static OutputLineFormat dstReach;
-    static OutputLineFormat slrBroadcastReach;
-    static OutputLineFormat hcdBroadcastReach;
-
-    // Directs the four outputs as the scenario says and fills the ten formats. Call once, after
-    // ScenarioParameters::initialize and before logging.
-    static void initLogSystem();
-    static void initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput);
-    // The body of initOutputStream once the scenario entry is found: `entry` is null when the scenario has
-    // none for `name`; a file is named filePathStart + suffix + ".log" (filePathStart: directory, "/", prefix).
-    static void directOutputStream(const std::string& name, const logInfo_t* entry,
-                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
-                                   LogOutput& logOutput);
-
-private:
-    static LogSystem myLogSystem;
-    static void addStandardItems();
 };
 
 #endif

@@ -1,35 +1,28 @@
-// The 3D view's OpenGL renderer: shader sources, matrix, camera and size arithmetic, and the Renderer
-// operations over its private RenderImpl (SDL window and GL context, point buffers, camera, glyph
-// textures). Reads the SDL desktop mode, the display DPI and the font files; writes only its own GL state
-// and console messages on standard output.
+// The 3D view's OpenGL renderer: shader sources and the Renderer operations over its private RenderImpl (SDL
+// window and GL context, point buffers, camera, glyph textures); the arithmetic it uses is in
+// render_arithmetic.cpp. Reads the SDL desktop mode, the display DPI and the font files; writes only its own
+// GL state and console messages on standard output.
 //
 // Sections:
 //   1. Shader sources
-//   2. Matrices and quaternions
-//   3. Camera arithmetic
-//   4. Window, point and label sizes
-//   5. Glyph layout
-//   6. Private state
-//   7. Window and GL set-up
-//   8. Points and frames
-//   9. Camera
-//  10. Text
+//   2. Private state
+//   3. Window and GL set-up
+//   4. Points and frames
+//   5. Camera
+//   6. Text
 #include "renderer.h"
 
 #include <SDL2/SDL.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
 #include <cassert>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <vector>
 
-#include "utils.h"
+#include "common.h"
 
 using std::cout;
 
@@ -88,212 +81,7 @@ const GLuint inColorLocation = 2;
 }  // namespace
 
 // ============================================================================================================
-// 2. Matrices and quaternions
-// ============================================================================================================
-
-Matrix naiveMatMul(const Matrix& a, const Matrix b)
-{
-    Matrix result{};
-    for (int c = 0; c < 4; c++) {
-        for (int r = 0; r < 4; r++) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; k++) sum += a[k * 4 + r] * b[c * 4 + k];
-            result[c * 4 + r] = sum;
-        }
-    }
-    return result;
-}
-
-Quaternion naiveQuatMul(const Quaternion& a, const Quaternion& b)
-{
-    return Quaternion{a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-                      a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-                      a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-                      a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
-}
-
-Matrix getTranslationMatrix(const Vector& v)
-{
-    Matrix m{};
-    m[0] = m[5] = m[10] = m[15] = 1.0f;
-    m[12] = v[0];
-    m[13] = v[1];
-    m[14] = v[2];
-    return m;
-}
-
-Matrix getRotationMatrix(const Quaternion& q)
-{
-    const float w = q[0], x = q[1], y = q[2], z = q[3];
-    Matrix m{};
-    m[0] = w * w + x * x - y * y - z * z;
-    m[1] = 2.0f * (x * y - w * z);
-    m[2] = 2.0f * (x * z + w * y);
-    m[4] = 2.0f * (x * y + w * z);
-    m[5] = w * w - x * x + y * y - z * z;
-    m[6] = 2.0f * (y * z - w * x);
-    m[8] = 2.0f * (x * z - w * y);
-    m[9] = 2.0f * (y * z + w * x);
-    m[10] = w * w - x * x - y * y + z * z;
-    m[15] = 1.0f;
-    return m;
-}
-
-Matrix getProjectionMatrix(float left, float right, float bottom, float top, float near, float far)
-{
-    Matrix m{};
-    m[0] = 2.0f * near / (right - left);
-    m[5] = 2.0f * near / (top - bottom);
-    m[8] = (right + left) / (right - left);
-    m[9] = (top + bottom) / (top - bottom);
-    m[10] = -(far + near) / (far - near);
-    m[11] = -1.0f;
-    m[14] = -2.0f * far * near / (far - near);
-    return m;
-}
-
-Matrix clearProjMatrix(int width, int height)
-{
-    const float left = static_cast<float>(-width), right = static_cast<float>(width);
-    const float bottom = static_cast<float>(-height), top = static_cast<float>(height);
-    const float near = left, far = right;
-    Matrix m{};
-    m[0] = 2.0f / (right - left);
-    m[5] = 2.0f / (top - bottom);
-    m[10] = -2.0f / (far - near);
-    m[12] = -(right + left) / (right - left);
-    m[13] = -(top + bottom) / (top - bottom);
-    m[14] = -(far + near) / (far - near);
-    m[15] = 1.0f;
-    return m;
-}
-
-// ============================================================================================================
-// 3. Camera arithmetic
-// ============================================================================================================
-
-namespace {
-// The value of pi used by every angle conversion of the camera.
-const double cameraPi = 3.141592;
-const double fovyDegrees = 70.0;
-}  // namespace
-
-Frustum_t windowFrustum(int windowWidth, int windowHeight)
-{
-    Frustum_t frustum;
-    frustum.w = 0.01 * windowWidth;
-    frustum.h = 0.01 * windowHeight;
-    const double fovyInRadians = fovyDegrees * cameraPi / 180.0;
-    frustum.near = static_cast<float>(frustum.h / std::tan(fovyInRadians / 2.0));
-    frustum.far = static_cast<float>(frustum.near * 1e12);
-    return frustum;
-}
-
-float viewDistance(float zoff, float width, float height, int windowWidth, int windowHeight)
-{
-    // Vertical field of view in radians times the aspect ratio: a linear estimate of the horizontal one.
-    const float fovxInRadians = 1.2217302f / static_cast<float>(windowHeight) * static_cast<float>(windowWidth);
-    // 0.70020735: tan(35 degrees) with the camera's pi.
-    const float hdist = static_cast<float>(height * 1.1) * 0.5f / 0.70020735f;
-    const float wdist = static_cast<float>(width * 1.1) * 0.5f / std::tan(fovxInRadians * 0.5f);
-    return std::max(wdist, hdist) + zoff;
-}
-
-Quaternion eulerQuaternion(float yaw, float pitch, float roll)
-{
-    const double yawHalf = static_cast<double>(yaw + yaw) * cameraPi / 360.0 * 0.5;
-    const double pitchHalf = static_cast<double>(pitch + pitch) * cameraPi / 360.0 * 0.5;
-    const double rollHalf = static_cast<double>(roll + roll) * cameraPi / 360.0 * 0.5;
-    const double cy = std::cos(yawHalf), sy = std::sin(yawHalf);
-    const double cp = std::cos(pitchHalf), sp = std::sin(pitchHalf);
-    const double cr = std::cos(rollHalf), sr = std::sin(rollHalf);
-    return Quaternion{static_cast<float>(cy * cp * cr + sy * sp * sr), static_cast<float>(cy * cp * sr - sy * sp * cr),
-                      static_cast<float>(cy * sp * cr + sy * cp * sr), static_cast<float>(sy * cp * cr - cy * sp * sr)};
-}
-
-Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternion& rotation, int windowWidth,
-                    int windowHeight)
-{
-    const Frustum_t f = windowFrustum(windowWidth, windowHeight);
-    const Matrix proj = getProjectionMatrix(static_cast<float>(-f.w), static_cast<float>(f.w),
-                                            static_cast<float>(-f.h), static_cast<float>(f.h), f.near, f.far);
-    const Matrix rot = getRotationMatrix(rotation);
-    const Matrix mov = getTranslationMatrix(position);
-    const Matrix focusShift = getTranslationMatrix(focus);
-    return naiveMatMul(proj, naiveMatMul(mov, naiveMatMul(rot, focusShift)));
-}
-
-// ============================================================================================================
-// 4. Window, point and label sizes
-// ============================================================================================================
-
-std::pair<int, int> windowSizeForDesktop(int desktopWidth, int desktopHeight)
-{
-    return {static_cast<int>(0.8 * desktopWidth), static_cast<int>(0.8 * desktopHeight)};
-}
-
-float fontSizeForDpi(float dpi)
-{
-    return dpi / 600.0f;
-}
-
-float staticPointSize(float fontSize)
-{
-    return 32.0f * fontSize;
-}
-
-float dynamicPointSize(float fontSize)
-{
-    return 64.0f * fontSize;
-}
-
-Text fpsLabel(uint32_t fps, float fontSize, int width, int height)
-{
-    char digits[16];
-    snprintf(digits, sizeof digits, "%u", fps);
-    return Text{64.0f * fontSize - static_cast<float>(width), 128.0f * fontSize - static_cast<float>(height),
-                std::string(digits) + " fps"};
-}
-
-void countFrame(std::chrono::steady_clock::time_point& fpsTime, uint32_t& fpsCount, uint32_t& lastFps,
-                std::chrono::steady_clock::time_point now)
-{
-    fpsCount += 1;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - fpsTime).count();  // ns
-    if (static_cast<double>(elapsed) / 1e9 > 1.0) {
-        lastFps = fpsCount;
-        fpsCount = 0;
-        fpsTime = now;
-    }
-}
-
-// ============================================================================================================
-// 5. Glyph layout
-// ============================================================================================================
-
-GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float scale)
-{
-    const float xpos = static_cast<float>(pen) + static_cast<float>(ch.xBearing) * scale;
-    // Signed: a glyph lying wholly above the baseline has fewer rows than its bearing.
-    const int64_t below = static_cast<int64_t>(ch.ySize) - ch.yBearing;  // bitmap rows under the baseline
-    const float ypos = baseline - static_cast<float>(below) * scale;
-    const float w = static_cast<float>(ch.xSize) * scale;
-    const float h = static_cast<float>(ch.ySize) * scale;
-    return GlyphQuad_t{xpos,     ypos + h, 0.0f, 0.0f,  //
-                       xpos,     ypos,     0.0f, 1.0f,  //
-                       xpos + w, ypos,     1.0f, 1.0f,  //
-                       xpos,     ypos + h, 0.0f, 0.0f,  //
-                       xpos + w, ypos,     1.0f, 1.0f,  //
-                       xpos + w, ypos + h, 1.0f, 0.0f};
-}
-
-int nextPen(int pen, const FontCharInfo& ch, float scale)
-{
-    return static_cast<int>(static_cast<float>(pen) + static_cast<float>(ch.Advance / 64) * scale);
-}
-
-// ============================================================================================================
-// 6. Private state
+// 2. Private state
 // ============================================================================================================
 
 // Everything a Renderer owns: window and context, GL objects, camera, frame counter, queued texts, glyphs
@@ -335,7 +123,7 @@ Renderer::~Renderer()
 }
 
 // ============================================================================================================
-// 7. Window and GL set-up
+// 3. Window and GL set-up
 // ============================================================================================================
 
 namespace {
@@ -449,6 +237,26 @@ GLuint createShader(GLenum shaderType, const char* source)
     endProcess(1);
 }
 
+namespace {
+
+// Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
+void linkProgram(GLuint program)
+{
+    glLinkProgram(program);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_FALSE) return;
+
+    GLint logLength = 0;  // bytes, terminating zero included
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<char> log(static_cast<size_t>(logLength) + 1, '\0');
+    if (logLength > 0) glGetProgramInfoLog(program, logLength, nullptr, log.data());
+    cout << "Could not link program. Error code: " << status << ", message: " << log.data() << "\n";
+    endProcess(1);
+}
+
+}  // namespace
+
 void Renderer::createShaders()
 {
     const GLuint vertex = createShader(GL_VERTEX_SHADER, pointVertexShader);
@@ -458,7 +266,7 @@ void Renderer::createShaders()
     glAttachShader(impl->program, fragment);
     glBindAttribLocation(impl->program, impl->inPosition, "inPosition");
     glBindAttribLocation(impl->program, impl->inColor, "inColor");
-    glLinkProgram(impl->program);
+    linkProgram(impl->program);
     glUseProgram(impl->program);
 }
 
@@ -479,7 +287,7 @@ std::pair<int, int> Renderer::getWindowSize() const
 }
 
 // ============================================================================================================
-// 8. Points and frames
+// 4. Points and frames
 // ============================================================================================================
 
 void Renderer::addStaticPoint(const Point& point)
@@ -500,19 +308,9 @@ void Renderer::addDynamicPoint(const Point& point)
     impl->loadedDynPoints = false;
 }
 
-void Renderer::addDynamicPoint(float x, float y, float z, float r, float g, float b, float a)
-{
-    addDynamicPoint(Point{x, y, z, r, g, b, a});
-}
-
 void Renderer::addText(const Text& text)
 {
     impl->texts.push_back(text);
-}
-
-void Renderer::addText(float x, float y, const std::string& text)
-{
-    impl->texts.push_back(Text{x, y, text});
 }
 
 namespace {
@@ -565,7 +363,7 @@ void Renderer::redraw()
 }
 
 // ============================================================================================================
-// 9. Camera
+// 5. Camera
 // ============================================================================================================
 
 void Renderer::resetView(float xoff, float yoff, float zoff, float width, float height)
@@ -580,11 +378,6 @@ void Renderer::translate(const Vector& v)
 {
     for (int i = 0; i < 3; i++) impl->position[i] += v[i];
     recomputeProjMatrix();
-}
-
-void Renderer::translate(float x, float y, float z)
-{
-    translate(Vector{x, y, z});
 }
 
 void Renderer::rotate(float yaw, float pitch, float roll)
@@ -607,7 +400,7 @@ void Renderer::setProjMatrix(const Matrix& matrix)
 }
 
 // ============================================================================================================
-// 10. Text
+// 6. Text
 // ============================================================================================================
 
 const char* const fontFiles[5] = {
@@ -668,7 +461,7 @@ GLuint createFontProgram()
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
-    glLinkProgram(program);
+    linkProgram(program);
     glUseProgram(program);
     return program;
 }

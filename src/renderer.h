@@ -1,8 +1,8 @@
 // OpenGL drawing device of the 3D view: the Renderer class (one window, a static and a dynamic layer of
 // coloured points, one-frame text items, an orbit camera), the records it draws, and the plain arithmetic
-// behind it (matrices, quaternions, camera placement, window, point and glyph sizes). Renderer keeps all of
-// its state in its private RenderImpl and touches no global of the program; SDL and OpenGL are its only
-// shared state.
+// behind it (matrices, quaternions, camera placement, window, point and glyph sizes; defined in
+// render_arithmetic.cpp, the Renderer in renderer.cpp). Renderer keeps all of its state in its private
+// RenderImpl and touches no global of the program; SDL and OpenGL are its only shared state.
 //
 // Sections:
 //   - Drawn records
@@ -171,16 +171,13 @@ public:
     void resetView(float xoff, float yoff, float zoff, float width, float height);
     // Moves the scene by v (world units) after rotation.
     void translate(const Vector& v);
-    void translate(float x, float y, float z);
     // Composes a rotation, degrees, on the right of the current one.
     void rotate(float yaw, float pitch, float roll);
 
     void addStaticPoint(const Point& point);
     void clearDynamicPoints();
     void addDynamicPoint(const Point& point);
-    void addDynamicPoint(float x, float y, float z, float r, float g, float b, float a);
     void addText(const Text& text);
-    void addText(float x, float y, const std::string& text);
 
 private:
     RenderImpl* impl;

@@ -3,7 +3,7 @@
 
 namespace {
 
-ScenarioParameters* buildParameters(const std::vector<std::string>& args, int program) {
+ScenarioParameters* buildParameters(const std::vector<std::string>& args, ProgramKind_t program) {
     std::vector<std::string> words{"dravik"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -22,8 +22,10 @@ ScenarioParameters* buildParameters(const std::vector<std::string>& args, int pr
 
 }  // namespace
 
-ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args) { return buildParameters(args, 1); }
+ScenarioParameters* buildViewerParameters(const std::vector<std::string>& args) {
+    return buildParameters(args, ProgramKind_t::VIEWER);
+}
 
 ScenarioParameters* buildSimulatorParameters(const std::vector<std::string>& args) {
-    return buildParameters(args, 0);
+    return buildParameters(args, ProgramKind_t::SIMULATOR);
 }

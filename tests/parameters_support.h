@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utils.h"
+#include "scenario_parameters.h"
 
 // A new parameter object of the viewer or the simulator from a command line given without the program name;
 // ScenarioParameters::scenarioParameters points to it. The objects built before stay valid.

@@ -3,6 +3,8 @@
 // given.
 #include "reference_drawing.h"
 
+#include "scenario_parameters.h"
+
 #include <vector>
 
 void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step, const MapFrame_t& frame) {

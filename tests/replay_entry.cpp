@@ -7,10 +7,10 @@
 #include "dravik/chrono_events.h"
 #include "dravik/input_files.h"
 #include "dravik/step_model.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 int main(int argc, char** argv) {
-    ScenarioParameters::initialize(argc, argv, 1);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     const RunInputs_t inputs = initialiseVisualizer();
     std::cout << "--- loaded " << inputs.vectGraphicNode.size() << " nodes" << std::endl;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "test_support.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 namespace {
 
@@ -363,5 +363,5 @@ TEST(CommandLineLifecycle, SecondInitializeFailsTheAssertion) {
     testing::internal::GetCapturedStdout();
     std::string program = "dravik";
     char* argv[] = {program.data(), nullptr};
-    EXPECT_DEATH(ScenarioParameters::initialize(1, argv, 1), "scenarioParameters == nullptr");
+    EXPECT_DEATH(ScenarioParameters::initialize(1, argv, ProgramKind_t::VIEWER), "scenarioParameters == nullptr");
 }

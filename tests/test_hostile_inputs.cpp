@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "utils.h"
+#include "xml_attributes.h"
 
 namespace {
 

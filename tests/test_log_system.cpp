@@ -6,10 +6,11 @@
 #include <climits>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "log.h"
+#include "log_system.h"
 #include "test_support.h"
 
 using testing::internal::CaptureStderr;
@@ -146,7 +147,7 @@ TEST(LogSystem, InitialisationAddsTheCatalogueItemsInColumnOrder)
         LogSystem::initLogSystem();
         bool ok = true;
         for (const expectedFormat_t& expected : standardCatalogue()) {
-            const std::vector<LogItem*>& items = expected.format->vectorItems;
+            const std::vector<std::unique_ptr<LogItem>>& items = expected.format->vectorItems;
             ok &= check(items.size() == expected.items.size(), std::string("column count of ") + expected.key);
             for (size_t i = 0; i < items.size() && i < expected.items.size(); ++i) {
                 const std::string where = std::string(expected.key) + " column " + std::to_string(i);
@@ -154,7 +155,7 @@ TEST(LogSystem, InitialisationAddsTheCatalogueItemsInColumnOrder)
                 ok &= check(items[i]->type == expected.items[i].type, where + " type");
                 ok &= check(items[i]->description == expected.items[i].description,
                             where + " description " + items[i]->description);
-                ok &= check(expected.format->mapItemsByKey.at(items[i]->key) == items[i], where + " map");
+                ok &= check(expected.format->mapItemsByKey.at(items[i]->key) == items[i].get(), where + " map");
             }
         }
         return ok;

@@ -90,7 +90,7 @@ TEST(LogFormat, RepeatedKeyMakesTwoColumnsAndTheMapKeepsTheFirst)
     format.addItem(LogItem::INT64, "v", "second");
     ASSERT_EQ(format.vectorItems.size(), 2u);
     ASSERT_EQ(format.mapItemsByKey.size(), 1u);
-    EXPECT_EQ(format.mapItemsByKey.at("v"), format.vectorItems[0]);
+    EXPECT_EQ(format.mapItemsByKey.at("v"), format.vectorItems[0].get());
     EXPECT_EQ(format.vectorItems[1]->description, "second");
 
     const std::string path = tempLogPath();

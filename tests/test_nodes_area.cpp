@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -21,8 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include "nodes_area.h"
+#include "scenario_parameters.h"
 #include "test_support.h"
-#include "utils.h"
 
 namespace {
 
@@ -302,8 +304,8 @@ void buildDiscardingStandardOutput(const std::string& dir) {
 
 std::vector<NodesArea*> depthFirst(NodesArea* area) {
     std::vector<NodesArea*> out{area};
-    for (NodesArea* child : area->children) {
-        const std::vector<NodesArea*> below = depthFirst(child);
+    for (const std::unique_ptr<NodesArea>& child : area->children) {
+        const std::vector<NodesArea*> below = depthFirst(child.get());
         out.insert(out.end(), below.begin(), below.end());
     }
     return out;
@@ -471,7 +473,7 @@ TEST(NodesAreaGeneration, WorldWithoutGenericNodesDrawsNothing) {
 TEST(NodesAreaGeneration, AreaWithoutSeedInheritsTheSeedValueAndDrawsTheParentsPositions) {
     NodesArea* root = buildScenario(scenarioCase("AreaWithoutSeedInheritsParentSeed").world).root;
     ASSERT_EQ(root->children.size(), 1u);
-    NodesArea* child = root->children[0];
+    NodesArea* child = root->children[0].get();
     EXPECT_EQ(child->positionRNGSeed, 11);
     EXPECT_NE(child->positionsRandomGenerator, root->positionsRandomGenerator);  // the value, not the generator
     ASSERT_EQ(child->nodes.size(), 5u);
@@ -481,7 +483,7 @@ TEST(NodesAreaGeneration, AreaWithoutSeedInheritsTheSeedValueAndDrawsTheParentsP
 TEST(NodesAreaGeneration, ZeroNodesCountDrawsNothingAndTakesNoOutput) {
     NodesArea* root = buildScenario(scenarioCase("ZeroNodesCount").world).root;
     ASSERT_EQ(root->children.size(), 3u);
-    for (NodesArea* area : root->children) {
+    for (const std::unique_ptr<NodesArea>& area : root->children) {
         SCOPED_TRACE("seed " + std::to_string(area->positionRNGSeed));
         EXPECT_EQ(area->nodesCount, 0);
         EXPECT_TRUE(area->nodes.empty());
@@ -503,7 +505,7 @@ TEST(NodesAreaGeneration, FlatAxisGivesZeroAndStillTakesOneOutputPerDraw) {
 
 TEST(NodesAreaGeneration, NegativeSeedIsSignExtendedToAllOnes) {
     NodesArea* root = buildScenario(scenarioCase("NegativeSeedIsSignExtended").world).root;
-    NodesArea* area = root->children.at(0);
+    NodesArea* area = root->children.at(0).get();
     EXPECT_EQ(area->positionRNGSeed, -1);
     std::mt19937_64 allOnes(std::numeric_limits<uint64_t>::max());
     allOnes.discard(3 * 4);
@@ -518,15 +520,15 @@ TEST(NodesAreaGeneration, NormalDrawOfMinusPointSevenTruncatesToZeroAndIsAccepte
     ASSERT_GT(firstX, -0.75);
     ASSERT_LT(firstX, -0.65);
     // On an X range of [0, 0] it becomes 0 and the node is accepted.
-    NodesArea* area = buildScenario(scenarioCase("NormalDrawTruncatesTowardZero").world).root->children.at(0);
+    NodesArea* area = buildScenario(scenarioCase("NormalDrawTruncatesTowardZero").world).root->children.at(0).get();
     ASSERT_FALSE(area->nodes.empty());
     EXPECT_EQ(area->nodes[0].x, 0);
 }
 
 TEST(NodesAreaGeneration, EllipseAcceptsSurfacePointsWhenDrawingButGatheringDropsThem) {
     NodesArea* root = buildScenario(scenarioCase("EllipseSurfaceAcceptedWhenDrawnNotWhenGathered").world).root;
-    NodesArea* ellipse = root->children.at(0);
-    NodesArea* inner = ellipse->children.at(0);  // same shape and size, centred on the same point
+    NodesArea* ellipse = root->children.at(0).get();
+    NodesArea* inner = ellipse->children.at(0).get();  // same shape and size, centred on the same point
     // Half sizes 3 and 4: (x/3)^2 + (y/4)^2 = 1 exactly when 16x^2 + 9y^2 = 144.
     auto onSurface = [](const NodePosition& p) { return 16 * p.x * p.x + 9 * p.y * p.y == 144; };
     size_t surface = 0, interior = 0;
@@ -541,8 +543,8 @@ TEST(NodesAreaGeneration, AreaWithoutShapeSaysSoAndCoincidesWithItsParent) {
     BuiltScenario_t built = buildScenario(scenarioCase("EllipseSurfaceAcceptedWhenDrawnNotWhenGathered").world);
     const std::vector<std::string> lines = splitLines(built.out);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  no shape, inheriting from parent."), lines.end());
-    NodesArea* ellipse = built.root->children.at(0);
-    NodesArea* inner = ellipse->children.at(0);
+    NodesArea* ellipse = built.root->children.at(0).get();
+    NodesArea* inner = ellipse->children.at(0).get();
     EXPECT_EQ(inner->shape, NodesAreaShape::ELLIPSE);
     EXPECT_EQ((Triple_t{inner->x, inner->y, inner->z}), (Triple_t{500, 500, 0}));
     EXPECT_EQ((Triple_t{inner->localX, inner->localY, inner->localZ}), (Triple_t{0, 0, 0}));
@@ -551,7 +553,7 @@ TEST(NodesAreaGeneration, AreaWithoutShapeSaysSoAndCoincidesWithItsParent) {
 
 TEST(NodesAreaGeneration, RectangleHoleNeedsNoDistributionNorNodesCount) {
     NodesArea* root = buildScenario(scenarioCase("HolesCutEarlierNodesAndAreRepopulatedBySubAreas").world).root;
-    NodesArea* hole = root->children.at(1);
+    NodesArea* hole = root->children.at(1).get();
     EXPECT_EQ(hole->shape, NodesAreaShape::RECTANGLE_HOLE);
     EXPECT_EQ(hole->distribution, NodesAreaDistribution::UNKNOWN);
     EXPECT_EQ(hole->nodesCount, 0);
@@ -562,14 +564,14 @@ TEST(NodesAreaGeneration, RectangleHoleNeedsNoDistributionNorNodesCount) {
 TEST(NodesAreaGeneration, HoleWithNormalDistributionReadsSixPairsAndDrawsNothing) {
     NodesArea* root =
         buildScenario(scenarioCase("HoleWithNormalDistributionAndEllipseWithNormalDrawNothing").world).root;
-    NodesArea* hole = root->children.at(0);
+    NodesArea* hole = root->children.at(0).get();
     EXPECT_EQ(hole->distribution, NodesAreaDistribution::NORMAL);
     EXPECT_EQ(hole->nodesCount, 0);  // never read for a hole
     EXPECT_EQ((Triple_t{hole->meanX, hole->meanY, hole->meanZ}), (Triple_t{50, 50, 50}));
     EXPECT_EQ((Triple_t{hole->deviationX, hole->deviationY, hole->deviationZ}), (Triple_t{10, 10, 10}));
     EXPECT_TRUE(hole->nodes.empty());
     EXPECT_EQ(*hole->positionsRandomGenerator, std::mt19937_64(3));
-    NodesArea* ellipse = root->children.at(1);
+    NodesArea* ellipse = root->children.at(1).get();
     EXPECT_TRUE(ellipse->nodes.empty());
     EXPECT_EQ(*ellipse->positionsRandomGenerator, std::mt19937_64(3));
 }
@@ -579,7 +581,7 @@ TEST(NodesAreaGathering, HoleCutsEarlierNodesButNotLaterSiblingsAndItsSubAreasRe
     auto inHole = [](const Triple_t& p) { return p[0] >= 200 && p[0] <= 800 && p[1] >= 200 && p[1] <= 800; };
     const std::vector<Triple_t> own = triples(root->nodes);
     const std::vector<Triple_t> before = triples(root->children.at(0)->nodes);
-    NodesArea* subArea = root->children.at(1)->children.at(0);
+    NodesArea* subArea = root->children.at(1)->children.at(0).get();
     const std::vector<Triple_t> sub = triples(subArea->nodes);
     const std::vector<Triple_t> after = triples(root->children.at(2)->nodes);
     const std::vector<Triple_t> gathered = triples(root->getNodesPositionsVector());
@@ -609,7 +611,7 @@ TEST(NodesAreaGathering, HoleCutsAtItsWorldPositionEvenInsideAnotherArea) {
     // The hole lies at local (0,0,0) in a box placed at (1000,1000,1000): its cut box is taken at the
     // world position, [1000, 1600] x [1000, 1600] x [1000, 2000], against the box's own positions.
     NodesArea* root = buildScenario(scenarioCase("NestedAreasOfEveryKind").world).root;
-    NodesArea* box = root->children.at(0);
+    NodesArea* box = root->children.at(0).get();
     const NodePosition inLocalFrame = box->nodes.at(2);  // (575,332,810): inside the hole's local extent
     ASSERT_EQ((Triple_t{inLocalFrame.x, inLocalFrame.y, inLocalFrame.z}), (Triple_t{575, 332, 810}));
     const std::vector<Triple_t> gathered = triples(root->getNodesPositionsVector());
@@ -618,8 +620,8 @@ TEST(NodesAreaGathering, HoleCutsAtItsWorldPositionEvenInsideAnotherArea) {
 
 TEST(NodesAreaGathering, ChildPositionsOutsideTheParentBoxAreDropped) {
     NodesArea* root = buildScenario(scenarioCase("ChildPositionsClippedToParentBox").world).root;
-    NodesArea* box = root->children.at(0);  // 200 x 200 at (100,100)
-    NodesArea* child = box->children.at(0);  // at (-50,150) in the box
+    NodesArea* box = root->children.at(0).get();  // 200 x 200 at (100,100)
+    NodesArea* child = box->children.at(0).get();  // at (-50,150) in the box
     const std::vector<Triple_t> own = triples(child->nodes);
     root->getNodesPositionsVector();
     std::vector<Triple_t> expected;
@@ -634,8 +636,8 @@ TEST(NodesAreaGathering, ChildPositionsOutsideTheParentBoxAreDropped) {
 
 TEST(NodesAreaGathering, ChildPositionsOutsideTheParentEllipseAreDropped) {
     NodesArea* root = buildScenario(scenarioCase("ChildPositionsClippedToParentEllipse").world).root;
-    NodesArea* ellipse = root->children.at(0);  // 400 x 200 x 0, centred on (500,500,0)
-    NodesArea* child = ellipse->children.at(0);  // box from (-200,-100) in the ellipse's frame
+    NodesArea* ellipse = root->children.at(0).get();  // 400 x 200 x 0, centred on (500,500,0)
+    NodesArea* child = ellipse->children.at(0).get();  // box from (-200,-100) in the ellipse's frame
     const std::vector<Triple_t> own = triples(child->nodes);
     root->getNodesPositionsVector();
     std::vector<Triple_t> expected;
@@ -653,7 +655,7 @@ TEST(NodesAreaGathering, HugeEllipseInMillimetresSquaresCoordinatesWithoutOverfl
     // other positions when its squares wrap around at 64 bits, so matching it shows they do not.
     const ScenarioCase_t& c = scenarioCase("HugeEllipseInMillimetresUsesExactSquares");
     NodesArea* root = buildScenario(c.world).root;
-    NodesArea* ellipse = root->children.at(0);
+    NodesArea* ellipse = root->children.at(0).get();
     EXPECT_EQ(ellipse->sizeX, 20000LL * 1000000);
     EXPECT_EQ(ellipse->localX, 15000LL * 1000000);
     bool overflowing = false;
@@ -710,7 +712,7 @@ TEST(NodesAreaPrint, ShiftPrefixesEveryLine) {
 
 TEST(NodesAreaPrint, NormalAreaPrintsNoDistribution) {
     NodesArea* root = buildScenario(scenarioCase("NestedAreasOfEveryKind").world).root;
-    NodesArea* normal = root->children.at(0)->children.at(0);
+    NodesArea* normal = root->children.at(0)->children.at(0).get();
     ASSERT_EQ(normal->distribution, NodesAreaDistribution::NORMAL);
     EXPECT_EQ(printed(normal, ""),
               "- RECTANGLE global(1500,1400,1300) local(500,400,300) size: 1000 x 800 x 600\n"

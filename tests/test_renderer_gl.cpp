@@ -214,7 +214,7 @@ TEST_F(RendererWindowTest, DynamicPointsBlendOverStaticPoints)
 {
     const Point point{cx, cy, 0, 1, 0, 0, 1};
     renderer.addStaticPoint(point);
-    renderer.addDynamicPoint(cx, cy, 0, 0, 0, 1, 0.4f);
+    renderer.addDynamicPoint(Point{cx, cy, 0, 0, 0, 1, 0.4f});
     const Frame_t frame = redrawAndRead();
     const std::array<int, 2> pixel = pixelOf(sceneMatrix(), point);
     // Inside both points: blue at 40 % over red; in the ring that only the larger dynamic point covers: blue
@@ -236,7 +236,7 @@ TEST_F(RendererWindowTest, PointsAddedAfterAFrameAreUploadedByTheNextFrame)
     expectColourNear(frame.at(laterPixel[0], laterPixel[1]), background);
 
     renderer.addStaticPoint(later);
-    renderer.addDynamicPoint(later.x, later.y + 100000, 0, 0, 1, 0, 1);
+    renderer.addDynamicPoint(Point{later.x, later.y + 100000, 0, 0, 1, 0, 1});
     frame = redrawAndRead();
     expectColourNear(frame.at(laterPixel[0], laterPixel[1]), {0, 0, 255});
     const std::array<int, 2> dynamicPixel = pixelOf(sceneMatrix(), Point{later.x, later.y + 100000, 0, 0, 0, 0, 0});
@@ -297,7 +297,7 @@ TEST_F(RendererWindowTest, CameraOperationsMoveThePicture)
 TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall)
 {
     const float x = -200, y = 0;  // text units
-    renderer.addText(x, y, "HHHH");
+    renderer.addText(Text{x, y, "HHHH"});
     const Frame_t frame = redrawAndRead();
     const std::array<int, 2> pen = textPixel(x, y);
     // Capital H at 128 points scaled by the DPI factor: about 0.73 em tall, 0.72 em wide, em = 170.7 px.
@@ -311,7 +311,7 @@ TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall)
 
 TEST_F(RendererWindowTest, TextIsDarkGreyOverTheBackground)
 {
-    renderer.addText(0, 0, "IIIIIIII");
+    renderer.addText(Text{0, 0, "IIIIIIII"});
     const Frame_t frame = redrawAndRead();
     int darkest = 255;
     for (int y = 0; y < height; y++)
@@ -321,7 +321,7 @@ TEST_F(RendererWindowTest, TextIsDarkGreyOverTheBackground)
 
 TEST_F(RendererWindowTest, TextItemLastsOneFrame)
 {
-    renderer.addText(0, 0, "Legend");
+    renderer.addText(Text{0, 0, "Legend"});
     EXPECT_GT(redrawAndRead().darkCount(width / 2, height / 2, width, height), 0);
     EXPECT_EQ(redrawAndRead().darkCount(width / 2, height / 2, width, height), 0);
 }
@@ -329,7 +329,7 @@ TEST_F(RendererWindowTest, TextItemLastsOneFrame)
 TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright)
 {
     const float x = 0, y = 0;
-    renderer.addText(x, y, "T");
+    renderer.addText(Text{x, y, "T"});
     const Frame_t frame = redrawAndRead();
     const std::array<int, 2> pen = textPixel(x, y);
     int widestRow = -1, widest = 0;
@@ -354,7 +354,7 @@ TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright)
 TEST_F(RendererWindowTest, HyphenIsDrawnAboveTheBaseline)
 {
     const float x = 0, y = 0;
-    renderer.addText(x, y, "-");
+    renderer.addText(Text{x, y, "-"});
     const Frame_t frame = redrawAndRead();
     const std::array<int, 2> pen = textPixel(x, y);
     EXPECT_GT(frame.darkCount(pen[0] - 2, pen[1] + 1, pen[0] + 20, pen[1] + 10), 0);
@@ -365,16 +365,16 @@ TEST_F(RendererWindowTest, TextWithoutVisibleGlyphsDrawsNothing)
 {
     for (const std::string& text : {std::string(""), std::string("   "), std::string("\xC3\xA9\xE2\x82\xAC")}) {
         SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes");
-        renderer.addText(0, 0, text);
+        renderer.addText(Text{0, 0, text});
         EXPECT_EQ(redrawAndRead().darkCount(width / 4, height / 4, width, height), 0);
     }
 }
 
 TEST_F(RendererWindowTest, BytesWithoutGlyphsDoNotMoveThePen)
 {
-    renderer.addText(0, 0, "Ab");
+    renderer.addText(Text{0, 0, "Ab"});
     const Frame_t plain = redrawAndRead();
-    renderer.addText(0, 0, "\xC3\xA9" "A\xE2\x82\xAC" "b");
+    renderer.addText(Text{0, 0, "\xC3\xA9" "A\xE2\x82\xAC" "b"});
     const Frame_t withUtf8 = redrawAndRead();
     EXPECT_GT(plain.darkCount(width / 2, height / 2, width, height), 0);
     EXPECT_TRUE(plain.rowsFrom(height / 4) == withUtf8.rowsFrom(height / 4));
@@ -382,9 +382,9 @@ TEST_F(RendererWindowTest, BytesWithoutGlyphsDoNotMoveThePen)
 
 TEST_F(RendererWindowTest, SpaceAdvancesThePen)
 {
-    renderer.addText(0, 0, "A");
+    renderer.addText(Text{0, 0, "A"});
     const Frame_t plain = redrawAndRead();
-    renderer.addText(0, 0, " A");
+    renderer.addText(Text{0, 0, " A"});
     const Frame_t shifted = redrawAndRead();
     auto leftmostDark = [&](const Frame_t& frame) {
         for (int x = width / 2 - 5; x < width; x++)

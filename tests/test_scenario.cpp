@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "test_support.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "utils.h"
+#include "scenario_parameters.h"
 
 BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& workDir) {

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "dravik/input_files.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 int main(int argc, char** argv) {
-    ScenarioParameters::initialize(argc, argv, 1);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     std::cout << "--- loading" << std::endl;
     const RunInputs_t inputs = initialiseVisualizer();
     std::cout << "--- loaded" << std::endl;

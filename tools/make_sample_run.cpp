@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "log.h"
-#include "utils.h"
+#include "log_system.h"
+#include "scenario_parameters.h"
 
 namespace {
 
@@ -418,7 +418,7 @@ int main(int argc, char** argv)
     // The scenario is read back as the simulator reads it: the nodes are its generic nodes.
     std::string program = argv[0], option = "-D", directory = settings.directory;
     char* parameterArgs[] = {program.data(), option.data(), directory.data(), nullptr};
-    ScenarioParameters::initialize(3, parameterArgs, 0);
+    ScenarioParameters::initialize(3, parameterArgs, ProgramKind_t::SIMULATOR);
     LogSystem::initLogSystem();
     if (LogSystem::EventsLogOutput.outputFile == nullptr) {
         std::cerr << "*** ERROR *** Could not create the events log in " << settings.directory << "\n";

@@ -8,7 +8,7 @@
 
 #include "dravik/chrono_events.h"
 #include "dravik/progress.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 // ============================================================================================================
 // Rows and event roles

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "dravik/chronogram.h"
+#include "scenario_parameters.h"
 
 namespace {
 

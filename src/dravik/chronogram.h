@@ -17,10 +17,14 @@
 #include "dravik/chrono_events.h"
 #include "dravik/map_window.h"
 
-// Geometry of a row, pixels from the row's top edge.
+// Height of a row, pixels.
 const int32_t rowHeight = 25;
 // A pulse collision line spans these window rows whatever the event's row, pixels.
 const int32_t collisionLineTop = 20, collisionLineBottom = 200;
+
+// ============================================================================================================
+// Visibility and overlaps
+// ============================================================================================================
 
 // Whether an event is drawn in the window [viewStart, viewEnd] (fs, closed): it covers the window, or it
 // starts or ends inside it.
@@ -56,6 +60,10 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
                       simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
                       OverlapMarks_t& marks);
 
+// ============================================================================================================
+// Frame context and pixel arithmetic
+// ============================================================================================================
+
 // The time window and the scale of one chronogram frame, computed once per frame.
 struct ChronoFrame_t {
     simulationTime_t viewStart, viewEnd;  // fs
@@ -89,6 +97,10 @@ int32_t nextShade(int32_t counter);
 // that are not packet events are green.
 SDL_Color eventColour(EventKind_t type, int32_t shade);
 
+// ============================================================================================================
+// View changes and keys
+// ============================================================================================================
+
 // Time window after a key: scrolling by a quarter of the width, zooming about the centre.
 struct ChronoView_t {
     simulationTime_t currentTime;   // left edge, fs
@@ -102,6 +114,10 @@ ChronoView_t zoomedOut(const ChronoView_t& view);
 
 enum class ChronoKeyAction_t { NONE, SCROLL_RIGHT, SCROLL_LEFT, ZOOM_IN, ZOOM_OUT, TOGGLE_COLLISIONS, QUIT };
 ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers);
+
+// ============================================================================================================
+// Draw records
+// ============================================================================================================
 
 // One row label.
 struct ChronoLabel_t {

@@ -20,7 +20,7 @@
 #include "dravik/input_files.h"
 #include "dravik/map_window.h"
 #include "dravik/progress.h"
-#include "utils.h"
+#include "scenario_parameters.h"
 
 using namespace std;
 

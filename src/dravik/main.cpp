@@ -7,10 +7,11 @@
 #include "dravik/input_files.h"
 #include "dravik/map3d.h"
 #include "dravik/map_loop.h"
+#include "scenario_parameters.h"
 
 int main(int argc, char** argv) {
     std::cout << "Dravik 0.9.5+" << std::endl;
-    ScenarioParameters::initialize(argc, argv, 1);
+    ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     const RunInputs_t inputs = initialiseVisualizer();
     // A chronogram node wins over the 3D map, which wins over the 2D map.

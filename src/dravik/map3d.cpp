@@ -14,6 +14,7 @@
 //   - Input handling
 //   - Loop
 #include "dravik/map3d.h"
+#include "scenario_parameters.h"
 
 using namespace std;
 

@@ -2,6 +2,7 @@
 // into step changes (through the step model) and view changes, and redraws only after a change.
 // Owns the step model and the view record; writes the step lines to standard output.
 #include "dravik/map_loop.h"
+#include "scenario_parameters.h"
 
 #include <iostream>
 

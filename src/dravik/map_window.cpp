@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "dravik/map_window.h"
+#include "scenario_parameters.h"
 
 #include "renderer.h"
 

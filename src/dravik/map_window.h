@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "utils.h"
+#include "common.h"
 
 // Size of one histogram box of the 2D map, pixels.
 const int32_t histoWidth = 600, histoHeight = 120;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils.h"
+#include "common.h"
 
 // One node as displayed, with its activity in the current step.
 struct GraphicNode {

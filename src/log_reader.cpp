@@ -1,13 +1,10 @@
-// Trace log format: line formats and items, the reader and writer of LogOutput, and LogSystem's standard
-// formats and outputs. Shared state: OutputLineFormat::nextFormatID (written by every format constructor)
-// and LogSystem's statics; LogSystem reads ScenarioParameters::scenarioParameters.
+// Reader of the trace log format (LogOutput): the conversions of the fields of a data line, then the reading of
+// a file through its block buffer, the header blocks that declare formats, and the getters of the current
+// line's items. Touches no shared state beyond the LogOutput read; messages go to standard output and error.
 //
 // Sections:
 //   1. Field conversion      - strtol/strtod-equivalent conversions of the fields of a data line
-//   2. Line formats and items
-//   3. Log reader
-//   4. Log writer
-//   5. Standard formats and outputs
+//   2. Log reader
 #include "log.h"
 
 #include <algorithm>
@@ -15,9 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "common.h"
+#include "xml_attributes.h"
 
 // ============================================================================================================
 // 1. Field conversion
@@ -163,61 +164,7 @@ static double convertDouble(const char*& cursor, const char* end)
 }
 
 // ============================================================================================================
-// 2. Line formats and items
-// ============================================================================================================
-
-int32_t OutputLineFormat::nextFormatID = 0;
-
-LogItem::LogItem(ItemType _type, std::string _key, std::string _description)
-    : type(_type), key(std::move(_key)), description(std::move(_description))
-{
-    // All bytes of the value slot are defined, so that a getter of another type reads known bytes.
-    std::memset(&data, 0, sizeof data);
-}
-
-std::string LogItem::toString(ItemType _type)
-{
-    switch (_type) {
-        case INT32: return "Integer 32";
-        case INT64: return "Integer 64";
-        case STRING: return "String";
-        case DOUBLE: return "Double";
-        case BOOLEAN: return "Boolean";
-        default: return "Undefined Item Type";
-    }
-}
-
-OutputLineFormat::OutputLineFormat(std::string _key, std::string _description)
-    : formatID(nextFormatID), formatKey(std::move(_key)), formatDescription(std::move(_description))
-{
-    ++nextFormatID;
-}
-
-OutputLineFormat::OutputLineFormat(int _id, std::string _key, std::string _description)
-    : formatID(_id), formatKey(std::move(_key)), formatDescription(std::move(_description))
-{
-    if (_id >= nextFormatID) nextFormatID = _id + 1;
-}
-
-OutputLineFormat::~OutputLineFormat()
-{
-    for (LogItem* item : vectorItems) delete item;
-}
-
-void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::string _description)
-{
-    if (LogItem::toString(_type) == "Undefined Item Type") {
-        std::cerr << "*** ERROR *** Item \"" << _key << "\" of line format \"" << formatKey
-                  << "\" has a type that log files cannot carry (" << static_cast<uint32_t>(_type) << ")\n";
-        endProcess(1);
-    }
-    LogItem* item = new LogItem(_type, std::move(_key), std::move(_description));
-    vectorItems.push_back(item);
-    mapItemsByKey.emplace(item->key, item);  // an existing key keeps its first column
-}
-
-// ============================================================================================================
-// 3. Log reader
+// 2. Log reader
 // ============================================================================================================
 
 LogOutput::LogOutput()
@@ -227,11 +174,7 @@ LogOutput::LogOutput()
 {
 }
 
-LogOutput::~LogOutput()
-{
-    std::free(buffer);
-    for (auto& entry : mapKnownFormats) delete entry.second;
-}
+LogOutput::~LogOutput() = default;
 
 void LogOutput::open(std::string fileName)
 {
@@ -274,7 +217,7 @@ LogOutput::LineType LogOutput::readNextLine()
 bool LogOutput::readLine(const char*& line, size_t& length)
 {
     for (;;) {
-        char* start = buffer + bufferPos;
+        char* start = buffer.get() + bufferPos;
         const size_t available = bufferFill - bufferPos;
         const char* newline =
             available > 0 ? static_cast<const char*>(std::memchr(start, '\n', available)) : nullptr;
@@ -286,22 +229,24 @@ bool LogOutput::readLine(const char*& line, size_t& length)
         }
         // Keep the partial line at the front of the block, then append the next bytes of the file.
         if (bufferPos > 0) {
-            std::memmove(buffer, start, available);
+            std::memmove(buffer.get(), start, available);
             bufferFilePos += static_cast<long>(bufferPos);
             bufferPos = 0;
             setBufferFill(available);
         }
         if (bufferFill == bufferSize) {
             const size_t grown = bufferSize > 0 ? bufferSize * 2 : initialBlockCapacity;
-            char* larger = static_cast<char*>(std::realloc(buffer, grown + blockPadding));
+            char* larger = static_cast<char*>(std::realloc(buffer.get(), grown + blockPadding));
             if (larger == nullptr) return false;
-            buffer = larger;
+            // The old block is gone with the move: the owner takes the new one without freeing the old.
+            buffer.release();
+            buffer.reset(larger);
             bufferSize = grown;
         }
-        const size_t got = std::fread(buffer + bufferFill, 1, bufferSize - bufferFill, outputFile);
+        const size_t got = std::fread(buffer.get() + bufferFill, 1, bufferSize - bufferFill, outputFile);
         if (got == 0) {
             if (bufferFill == 0) return false;
-            line = buffer;
+            line = buffer.get();
             length = bufferFill;
             bufferPos = bufferFill;
             return true;
@@ -313,7 +258,7 @@ bool LogOutput::readLine(const char*& line, size_t& length)
 void LogOutput::setBufferFill(size_t fill)
 {
     bufferFill = fill;
-    std::memset(buffer + fill, 0, blockPadding);
+    std::memset(buffer.get() + fill, 0, blockPadding);
 }
 
 // Header text has no length limit: the buffer doubles when a block outgrows it.
@@ -346,13 +291,12 @@ void LogOutput::declarePendingFormat()
     }
     const char* key = XMLRootNode->Attribute("key");
     const char* description = XMLRootNode->Attribute("description");
-    OutputLineFormat* format = new OutputLineFormat(id, key != nullptr ? key : "",
-                                                    description != nullptr ? description : "");
+    std::unique_ptr<OutputLineFormat> format = std::make_unique<OutputLineFormat>(
+        id, key != nullptr ? key : "", description != nullptr ? description : "");
     readFormatItems(*format);
-    if (!mapKnownFormats.emplace(id, format).second)
-        delete format;
-    else if (id >= 0 && id < smallFormatIds)
-        formatsBySmallId[id] = format;
+    // A second declaration of the identifier is dropped here, with its items.
+    const auto entry = mapKnownFormats.try_emplace(id, std::move(format));
+    if (entry.second && id >= 0 && id < smallFormatIds) formatsBySmallId[id] = entry.first->second.get();
 }
 
 // Adds the "item" elements of the parsed block to `format`; an unknown type text ends the process, since no
@@ -466,7 +410,7 @@ void LogOutput::readDataLine(const char* line, size_t length)
     } else {
         const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
                                                                 : mapKnownFormats.end();
-        currentFormat = found != mapKnownFormats.end() ? found->second : nullptr;
+        currentFormat = found != mapKnownFormats.end() ? found->second.get() : nullptr;
     }
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
@@ -480,7 +424,7 @@ void LogOutput::readDataLine(const char* line, size_t length)
         return;
     }
     size_t missingFields = 0;
-    for (LogItem* item : currentFormat->vectorItems) {
+    for (const std::unique_ptr<LogItem>& item : currentFormat->vectorItems) {
         if (skipSeparators(cursor, end)) {
             storeField(*item, cursor, end);
         } else {
@@ -551,9 +495,11 @@ LogItem* LogOutput::findItem(std::string_view key)
             std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
             return nullptr;
         }
-        const auto column = std::find(format.vectorItems.begin(), format.vectorItems.end(), entry->second);
+        LogItem* const item = entry->second;
+        const auto column = std::find_if(format.vectorItems.begin(), format.vectorItems.end(),
+                                         [item](const std::unique_ptr<LogItem>& owned) { return owned.get() == item; });
         // At most one entry per key of the format: the list stays as short as the format.
-        lookups.push_back({std::string(key), entry->second, static_cast<size_t>(column - format.vectorItems.begin())});
+        lookups.push_back({std::string(key), item, static_cast<size_t>(column - format.vectorItems.begin())});
     }
     format.nextLookup = found + 1;
     if (fieldsPending) convertField(*lookups[found].item, lookups[found].column);
@@ -585,308 +531,4 @@ bool LogOutput::hasItem(std::string_view key)
         return false;
     }
     return currentFormat->mapItemsByKey.count(std::string(key)) != 0;
-}
-
-// ============================================================================================================
-// 4. Log writer
-// ============================================================================================================
-
-void LogOutput::create(std::string fileName)
-{
-    close();
-    outputFile = std::fopen(fileName.c_str(), "w");
-    knownFormats.clear();  // a new file declares its formats again
-    reportedMissingFile = false;
-}
-
-void LogOutput::writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count)
-{
-    if (outputFile == nullptr) {
-        if (!reportedMissingFile) {
-            std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey
-                      << "\" not written: no log file is open (later lines are dropped without a message)\n";
-            reportedMissingFile = true;
-        }
-        return;
-    }
-    if (!checkValues(format, values, count)) return;
-    writeBuffer.clear();
-    if (knownFormats.insert(format.formatID).second) {
-        appendHeaderBlock(format);
-        std::fwrite(writeBuffer.data(), 1, writeBuffer.size(), outputFile);
-        writeBuffer.clear();
-    }
-    appendDataLine(format, values);
-    std::fwrite(writeBuffer.data(), 1, writeBuffer.size(), outputFile);
-}
-
-// Whether the values fit the items and will read back unchanged; reports the first mismatch otherwise.
-bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count)
-{
-    const char* problem = nullptr;
-    const LogItem* culprit = nullptr;
-    if (count != format.vectorItems.size()) {
-        std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey << "\" not written: " << count
-                  << " values for " << format.vectorItems.size() << " items\n";
-        return false;
-    }
-    for (size_t i = 0; i < count && problem == nullptr; ++i) {
-        const LogItem* item = format.vectorItems[i];
-        const logValue_t& value = values[i];
-        culprit = item;
-        switch (item->type) {
-            case LogItem::INT32:
-            case LogItem::INT64:
-            case LogItem::BOOLEAN:
-                if (value.kind != logValue_t::INTEGER) problem = "needs an integer";
-                break;
-            case LogItem::DOUBLE:
-                if (value.kind == logValue_t::TEXT) problem = "needs a number";
-                break;
-            case LogItem::STRING:
-                if (value.kind != logValue_t::TEXT || value.text == nullptr) problem = "needs a text";
-                else if (value.text[0] == '\0' || std::strpbrk(value.text, " \n") != nullptr)
-                    problem = "is empty or holds a space or a line feed";
-                break;
-            default: break;
-        }
-    }
-    if (problem == nullptr) return true;
-    std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey << "\" not written: the value of item \""
-              << culprit->key << "\" " << problem << "\n";
-    return false;
-}
-
-// The header block laid out line by line, texts escaped so that any key or description reads back.
-void LogOutput::appendHeaderBlock(const OutputLineFormat& format)
-{
-    writeBuffer += "#<lineFormat id=\"";
-    appendInteger(format.formatID);
-    writeBuffer += "\" key=\"";
-    appendEscaped(format.formatKey);
-    writeBuffer += "\" description=\"";
-    appendEscaped(format.formatDescription);
-    writeBuffer += "\">\n";
-    for (const LogItem* item : format.vectorItems) {
-        writeBuffer += "#    <item type=\"";
-        writeBuffer += LogItem::toString(item->type);
-        writeBuffer += "\" key=\"";
-        appendEscaped(item->key);
-        writeBuffer += "\">";
-        appendEscaped(item->description);
-        writeBuffer += "</item>\n";
-    }
-    writeBuffer += "#</lineFormat>\n";
-}
-
-// XML character references for the bytes that would end an attribute, open markup or break the block's
-// one-element-per-line layout.
-void LogOutput::appendEscaped(const std::string& text)
-{
-    for (const char c : text) {
-        switch (c) {
-            case '&': writeBuffer += "&amp;"; break;
-            case '<': writeBuffer += "&lt;"; break;
-            case '>': writeBuffer += "&gt;"; break;
-            case '"': writeBuffer += "&quot;"; break;
-            case '\n': writeBuffer += "&#10;"; break;
-            case '\r': writeBuffer += "&#13;"; break;
-            default: writeBuffer += c; break;
-        }
-    }
-}
-
-void LogOutput::appendInteger(int64_t value)
-{
-    char digits[24];
-    const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
-    writeBuffer.append(digits, result.ptr);
-}
-
-// Identifier, then one field per item as "%d", "%ld", the text, "%f" or 1/0, then the line feed.
-void LogOutput::appendDataLine(const OutputLineFormat& format, const logValue_t* values)
-{
-    appendInteger(format.formatID);
-    for (const LogItem* item : format.vectorItems) {
-        const logValue_t& value = *values++;
-        switch (item->type) {
-            case LogItem::INT32:
-                writeBuffer += ' ';
-                appendInteger(static_cast<int32_t>(value.integer));
-                break;
-            case LogItem::INT64:
-                writeBuffer += ' ';
-                appendInteger(value.integer);
-                break;
-            case LogItem::STRING:
-                writeBuffer += ' ';
-                writeBuffer += value.text;
-                break;
-            case LogItem::DOUBLE: {
-                // Fixed notation of the largest double: 309 digits, sign, point and six decimals.
-                char text[400];
-                const double real = value.kind == logValue_t::REAL ? value.real : static_cast<double>(value.integer);
-                const std::to_chars_result result =
-                    std::to_chars(text, text + sizeof text, real, std::chars_format::fixed, 6);
-                writeBuffer += ' ';
-                writeBuffer.append(text, result.ptr);
-                break;
-            }
-            case LogItem::BOOLEAN: writeBuffer += value.integer != 0 ? " 1" : " 0"; break;
-            default: break;
-        }
-    }
-    writeBuffer += '\n';
-}
-
-// ============================================================================================================
-// 5. Standard formats and outputs
-// ============================================================================================================
-
-// Built in this order at start-up, before any other format, so that the ten formats get identifiers 0 to 9.
-std::ofstream LogSystem::EventsLog;
-std::ofstream LogSystem::EstimationLog;
-std::ofstream LogSystem::SummarizeLog;
-std::ofstream LogSystem::RoutingInfoLog;
-FILE* LogSystem::EventsLogC = nullptr;
-FILE* LogSystem::EstimationLogC = nullptr;
-FILE* LogSystem::SummarizeLogC = nullptr;
-FILE* LogSystem::RoutingInfoLogC = nullptr;
-LogOutput LogSystem::EventsLogOutput;
-LogOutput LogSystem::EstimationLogOutput;
-LogOutput LogSystem::SummarizeLogOutput;
-LogOutput LogSystem::RoutingInfoOuput;
-OutputLineFormat LogSystem::sentEventLog("s", "packet sent");
-OutputLineFormat LogSystem::receptionEventLog("r", "packet received");
-OutputLineFormat LogSystem::collisionEventLog(
-    "c", "packet collisionned (dropped at MAC level because of too many altered bits)");
-OutputLineFormat LogSystem::ignoredEventLog("i", "packet ignored (because of maxConcurrentReception)");
-OutputLineFormat LogSystem::routingRCV("rr", "routing receive");
-OutputLineFormat LogSystem::routingSND("rs", "routing send");
-OutputLineFormat LogSystem::memoryTrace("mt", "memory trace");
-OutputLineFormat LogSystem::dstReach("dr", "destination reach");
-OutputLineFormat LogSystem::slrBroadcastReach("br", "slr broadcast destination reach");
-OutputLineFormat LogSystem::hcdBroadcastReach("hr", "hcd broadcast destination reach");
-LogSystem LogSystem::myLogSystem;
-
-namespace {
-
-// Type and description of each standard item key ("pktType" has a second description, see addColumns).
-struct standardItem_t {
-    const char* key;
-    LogItem::ItemType type;
-    const char* description;
-};
-
-const standardItem_t standardItems[] = {
-    {"time", LogItem::INT64, "simulation time in fs"},
-    {"nodeID", LogItem::INT32, "node ID handling the event"},
-    {"transmitterID", LogItem::INT32, "node ID of the MAC-level transmitter"},
-    {"beta", LogItem::INT32, "beta"},
-    {"size", LogItem::INT32, "packet size in bits"},
-    {"pktType", LogItem::INT32, "packet type"},
-    {"flow", LogItem::INT32, "flow id"},
-    {"seqno", LogItem::INT32, "packet sequence number"},
-    {"hopCount", LogItem::INT32, "hop count"},
-    {"SLRX", LogItem::INT32, "SLRX"},
-    {"SLRY", LogItem::INT32, "SLRY"},
-    {"SLRZ", LogItem::INT32, "SLRZ"},
-    {"coll", LogItem::INT32, "number of collided bits"},
-    {"memEv", LogItem::STRING, "memory event"},
-};
-
-// Adds the standard items named by `keys`, in that order; the reach formats describe "pktType" with a
-// capital T, which `pktTypeDescription` carries.
-void addColumns(OutputLineFormat& format, std::initializer_list<const char*> keys,
-                const char* pktTypeDescription = "packet type")
-{
-    for (const char* key : keys) {
-        for (const standardItem_t& item : standardItems) {
-            if (std::strcmp(item.key, key) != 0) continue;
-            const bool isPktType = std::strcmp(key, "pktType") == 0;
-            format.addItem(item.type, item.key, isPktType ? pktTypeDescription : item.description);
-        }
-    }
-}
-
-}  // namespace
-
-void LogSystem::addStandardItems()
-{
-    addColumns(sentEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno",
-                              "hopCount", "SLRX", "SLRY", "SLRZ"});
-    addColumns(receptionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno",
-                                   "hopCount", "SLRX", "SLRY", "SLRZ"});
-    addColumns(collisionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno"});
-    addColumns(ignoredEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno"});
-    addColumns(routingRCV, {"time", "nodeID", "pktType", "flow", "seqno", "coll"});
-    addColumns(routingSND, {"time", "nodeID", "pktType", "flow", "seqno"});
-    addColumns(memoryTrace, {"time", "nodeID", "memEv", "flow", "seqno"});
-    const std::initializer_list<const char*> reachColumns = {"time", "nodeID", "pktType", "flow",
-                                                             "seqno", "SLRX", "SLRY", "SLRZ"};
-    addColumns(dstReach, reachColumns, "packet Type");
-    addColumns(slrBroadcastReach, reachColumns, "packet Type");
-    addColumns(hcdBroadcastReach, reachColumns, "packet Type");
-}
-
-void LogSystem::initLogSystem()
-{
-    std::cout << "\n\033[36;1mLog system:\033[0m\n";
-    initOutputStream("EventsLog", EventsLog, &EventsLogC, EventsLogOutput);
-    initOutputStream("EstimationLog", EstimationLog, &EstimationLogC, EstimationLogOutput);
-    initOutputStream("SummarizeLog", SummarizeLog, &SummarizeLogC, SummarizeLogOutput);
-    initOutputStream("RoutingInfoLog", RoutingInfoLog, &RoutingInfoLogC, RoutingInfoOuput);
-    std::cout << "\033[36;1m" << std::string(48, '=') << "\033[0m\n\n";
-    addStandardItems();
-}
-
-void LogSystem::initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput)
-{
-    const ScenarioParameters* parameters = ScenarioParameters::scenarioParameters;
-    if (parameters == nullptr) {
-        std::cerr << "*** ERROR *** The log system needs the scenario parameters, which are not built yet\n";
-        endProcess(1);
-    }
-    const std::map<std::string, logInfo_t> outputs = parameters->getMapOutPutFiles();
-    const auto found = outputs.find(name);
-    directOutputStream(name, found != outputs.end() ? &found->second : nullptr,
-                       parameters->getScenarioDirectory() + "/" + parameters->getPrefix(), stream, fileC, logOutput);
-}
-
-void LogSystem::directOutputStream(const std::string& name, const logInfo_t* entry,
-                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
-                                   LogOutput& logOutput)
-{
-    if (entry == nullptr || entry->output == "cout") {
-        stream.std::ios::rdbuf(std::cout.rdbuf());
-        std::cout << "  redirecting " << name << " to cout\n";
-        return;
-    }
-    if (entry->output == "cerr") {
-        stream.std::ios::rdbuf(std::cerr.rdbuf());
-        std::cout << "  redirecting " << name << " to cerr\n";
-        return;
-    }
-    if (entry->output.empty()) {
-        std::cout << "  redirecting " << name << "  to /dev/null\n";
-        return;
-    }
-    if (entry->suffix.empty()) {
-        std::cerr << "*** ERROR *** A suffix attribute is required for " << name << "\n";
-        endProcess(1);
-    }
-    const std::string path = filePathStart + entry->suffix + ScenarioParameters::getDefaultExtension();
-    if (entry->io == "fprintf") {
-        *fileC = std::fopen(path.c_str(), "w");
-        std::cout << "  [fprintf] redirecting " << name << " to " << path << "\n";
-    } else if (entry->io == "stream") {
-        std::cout << "  [iostream] redirecting " << name << " to " << path << "\n";
-        stream.open(path, std::ios::out | std::ios::trunc);
-    } else if (entry->io == "smartLog") {
-        std::cout << "  [smartLog] redirecting " << name << " to " << path << "\n";
-        logOutput.create(path);
-    } else {
-        std::cerr << "*** ERROR *** Invalid output system " << entry->io << "\n";
-        endProcess(1);
-    }
 }
