@@ -40,7 +40,7 @@ struct Run_t {
     size_t operationCount;
     int settings;
     // Held here rather than in the guarded frames, which a fatal path drops without destroying their objects:
-    // the target closes the logs and destroys these whatever the end.
+    // they are destroyed, their logs closed, whatever the end.
     RunInputs_t inputs;
     std::optional<StepModel> model;
     LogOutput reader;
@@ -105,10 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.operationCount = operationCount;
     run.settings = last >> 6;
     int status = 0;
-    // Destroying a reader frees its buffer but leaves its file open: each log is closed after its run.
     runGuarded(walkSteps, &run, status);
-    if (run.model) run.model->reader().close();
     runGuarded(extractEvents, &run, status);
-    run.reader.close();
     return 0;
 }

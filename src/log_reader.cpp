@@ -174,7 +174,8 @@ LogOutput::LogOutput()
 {
 }
 
-LogOutput::~LogOutput() = default;
+// The file goes with the reader or writer: a reader destroyed holds no descriptor.
+LogOutput::~LogOutput() { close(); }
 
 void LogOutput::open(std::string fileName)
 {

@@ -3,8 +3,11 @@
 // Logs are small texts written to temporary files, or fixtures under fixtures/log.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,33 @@ LT readUntilData(LogOutput& reader)
 }
 
 }  // namespace
+
+namespace {
+
+// The descriptors this process has open.
+int openDescriptors() {
+    DIR* dir = opendir("/proc/self/fd");
+    int count = 0;
+    while (readdir(dir) != nullptr) count++;
+    closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+TEST(LogReader, AReaderDestroyedOrOpenedAgainLeavesNoDescriptorOpen)
+{
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/a.log", "1 2\n");
+    const int before = openDescriptors();
+    auto reader = std::make_unique<LogOutput>();
+    reader->open(dir + "/a.log");
+    EXPECT_EQ(openDescriptors(), before + 1);
+    reader->open(dir + "/a.log");  // the first file is closed
+    EXPECT_EQ(openDescriptors(), before + 1);
+    reader.reset();
+    EXPECT_EQ(openDescriptors(), before);
+}
 
 TEST(LogReader, EmptyFileGivesEndOfFileAndNoCurrentFormat)
 {
