@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "common.h"
@@ -115,12 +116,9 @@ struct RenderImpl {
     std::vector<GLuint> glyphTextures;
 };
 
-Renderer::Renderer() : impl(new RenderImpl) {}
+Renderer::Renderer() : impl(std::make_unique<RenderImpl>()) {}
 
-Renderer::~Renderer()
-{
-    delete impl;
-}
+Renderer::~Renderer() = default;
 
 // ============================================================================================================
 // 3. Window and GL set-up

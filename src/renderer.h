@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -180,7 +181,7 @@ public:
     void addText(const Text& text);
 
 private:
-    RenderImpl* impl;
+    std::unique_ptr<RenderImpl> impl;
 
     void detectWindowSize();
     void createShaders();

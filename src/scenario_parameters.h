@@ -1,7 +1,7 @@
 // Scenario parameters: the one parameter object of a program, built from its command line and the scenario XML
-// file (ScenarioParameters, reached through ScenarioParameters::scenarioParameters), with the records it hands
-// out (NodeInfo, logInfo_t). ScenarioParameters::initialize writes the singleton once at start-up; every other
-// module only reads it.
+// file (ScenarioParameters, reached through ScenarioParameters::scenarioParameters), the values in it that only
+// the simulator reads (SimulatorParameters_t), and the records it hands out (NodeInfo, logInfo_t).
+// ScenarioParameters::initialize writes the singleton once at start-up; every other module only reads it.
 #ifndef DRAVIK_SCENARIO_PARAMETERS_H
 #define DRAVIK_SCENARIO_PARAMETERS_H
 
