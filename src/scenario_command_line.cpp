@@ -1,10 +1,10 @@
 // Command line of both programs: the options each registers with the parser, the copy of their values into the
 // parameter object, and the checks of the viewer's values. Writes the ScenarioParameters under construction
 // (the singleton ScenarioParameters::scenarioParameters); the parser writes its messages and may end the process.
-#include <iostream>
-#include <memory>
-
 #include "scenario_parameters.h"
+
+#include <memory>
+#include <string>
 
 using namespace std;
 using namespace TCLAP;
