@@ -76,6 +76,17 @@ void reserveAreaNodes(vector<NodePosition>& nodes, int count, const string& area
     memoryUse.clear();
 }
 
+// The three lengths `name`X, `name`Y and `name`Z of an element (or x, y and z when `name` is empty), each in
+// nanometres or millimetres, in nm; read in that order, so that a message about one comes in that order too.
+void queryAxes(XMLElement* element, const string& name, distance_t& x, distance_t& y, distance_t& z) {
+    const char* const axes = name.empty() ? "xyz" : "XYZ";
+    distance_t* const values[3] = {&x, &y, &z};
+    for (int i = 0; i < 3; i++) {
+        const string attribute = name + axes[i];
+        *values[i] = ScenarioParameters::queryLongAttribute(element, attribute + "_nm", attribute + "_mm");
+    }
+}
+
 }  // namespace
 
 void NodesArea::addAreaFromXMLElement(XMLElement* _xmlElement) {
@@ -114,12 +125,8 @@ void NodesArea::readAreaElement(NodesArea* parentArea, XMLElement* element) {
             shape = NodesAreaShape::ELLIPSE;
         else
             fatalError("*** ERROR: invalid shape ");
-        localX = ScenarioParameters::queryLongAttribute(element, "x_nm", "x_mm");
-        localY = ScenarioParameters::queryLongAttribute(element, "y_nm", "y_mm");
-        localZ = ScenarioParameters::queryLongAttribute(element, "z_nm", "z_mm");
-        sizeX = ScenarioParameters::queryLongAttribute(element, "sizeX_nm", "sizeX_mm");
-        sizeY = ScenarioParameters::queryLongAttribute(element, "sizeY_nm", "sizeY_mm");
-        sizeZ = ScenarioParameters::queryLongAttribute(element, "sizeZ_nm", "sizeZ_mm");
+        queryAxes(element, "", localX, localY, localZ);
+        queryAxes(element, "size", sizeX, sizeY, sizeZ);
         if (sizeX < 0 || sizeY < 0 || sizeZ < 0)
             fatalError("*** ERROR *** negative size " + to_string(sizeX) + " x " + to_string(sizeY) + " x " +
                        to_string(sizeZ) + " nm in element \"area\" in " +
@@ -153,12 +160,8 @@ void NodesArea::readAreaElement(NodesArea* parentArea, XMLElement* element) {
                    (isUniform ? "uniform" : "normal") + " distribution");
 
     if (distribution == NodesAreaDistribution::NORMAL) {
-        meanX = ScenarioParameters::queryLongAttribute(element, "meanX_nm", "meanX_mm");
-        meanY = ScenarioParameters::queryLongAttribute(element, "meanY_nm", "meanY_mm");
-        meanZ = ScenarioParameters::queryLongAttribute(element, "meanZ_nm", "meanZ_mm");
-        deviationX = ScenarioParameters::queryLongAttribute(element, "deviationX_nm", "deviationX_mm");
-        deviationY = ScenarioParameters::queryLongAttribute(element, "deviationY_nm", "deviationY_mm");
-        deviationZ = ScenarioParameters::queryLongAttribute(element, "deviationZ_nm", "deviationZ_mm");
+        queryAxes(element, "mean", meanX, meanY, meanZ);
+        queryAxes(element, "deviation", deviationX, deviationY, deviationZ);
     }
 
     if (queryInt32Attribute(element, "positionRNGSeed", &positionRNGSeed) != XML_SUCCESS)

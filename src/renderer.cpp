@@ -16,6 +16,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <iostream>
@@ -217,6 +218,35 @@ void Renderer::detectWindowSize()
     }
 }
 
+namespace {
+
+// The info log of a shader, or of a program when `program` is set: what the driver said of a compile or a link.
+std::string infoLog(GLuint object, bool program)
+{
+    GLint logLength = 0;  // bytes, terminating zero included
+    if (program)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &logLength);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<char> log(static_cast<size_t>(std::max(logLength, 0)) + 1, '\0');
+    if (logLength > 0 && program) glGetProgramInfoLog(object, logLength, nullptr, log.data());
+    if (logLength > 0 && !program) glGetShaderInfoLog(object, logLength, nullptr, log.data());
+    return log.data();
+}
+
+// Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
+void linkProgram(GLuint program)
+{
+    glLinkProgram(program);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_FALSE) return;
+    cout << "Could not link program. Error code: " << status << ", message: " << infoLog(program, true) << "\n";
+    endProcess(1);
+}
+
+}  // namespace
+
 GLuint createShader(GLenum shaderType, const char* source)
 {
     const GLuint shader = glCreateShader(shaderType);
@@ -226,34 +256,9 @@ GLuint createShader(GLenum shaderType, const char* source)
     GLint status = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_FALSE) return shader;
-
-    GLint logLength = 0;  // bytes, terminating zero included
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-    std::vector<char> log(static_cast<size_t>(logLength) + 1, '\0');
-    if (logLength > 0) glGetShaderInfoLog(shader, logLength, nullptr, log.data());
-    cout << "Could not compile shader. Error code: " << status << ", message: " << log.data() << "\n";
+    cout << "Could not compile shader. Error code: " << status << ", message: " << infoLog(shader, false) << "\n";
     endProcess(1);
 }
-
-namespace {
-
-// Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
-void linkProgram(GLuint program)
-{
-    glLinkProgram(program);
-    GLint status = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status != GL_FALSE) return;
-
-    GLint logLength = 0;  // bytes, terminating zero included
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-    std::vector<char> log(static_cast<size_t>(logLength) + 1, '\0');
-    if (logLength > 0) glGetProgramInfoLog(program, logLength, nullptr, log.data());
-    cout << "Could not link program. Error code: " << status << ", message: " << log.data() << "\n";
-    endProcess(1);
-}
-
-}  // namespace
 
 void Renderer::createShaders()
 {
