@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-int benchFigure1(const std::vector<std::string>& args);     // RUN_DIR
-int benchFigure2(const std::vector<std::string>& args);     // BIG_RUN_DIR SMALL_RUN_DIR
-int benchFigure3(const std::vector<std::string>& args);     // RUN_DIR... (one per node count)
-int benchFigure4(const std::vector<std::string>& args);     // RUN_DIR NODE
-int benchFigure5(const std::vector<std::string>& args);     // RUN_DIR... (one per point count)
-int benchChronoPass(const std::vector<std::string>& args);  // RUN_DIR
-int benchReaderPass(const std::vector<std::string>& args);  // RUN_DIR
-int benchStepping(const std::vector<std::string>& args);    // RUN_DIR STEP_LENGTH_FS BACK_STEPS
-int benchMapFrames(const std::vector<std::string>& args);   // RUN_DIR STRAIGHTFORWARD_RUNS
-int benchChronoFrames(const std::vector<std::string>& args); // RUN_DIR NODE
-int benchGlFrames(const std::vector<std::string>& args);    // RUN_DIR
+int benchFigure1(const std::vector<std::string>& args);       // RUN_DIR
+int benchFigure2(const std::vector<std::string>& args);       // BIG_RUN_DIR SMALL_RUN_DIR
+int benchFigure3(const std::vector<std::string>& args);       // RUN_DIR... (one per node count)
+int benchFigure4(const std::vector<std::string>& args);       // RUN_DIR NODE
+int benchFigure5(const std::vector<std::string>& args);       // RUN_DIR... (one per point count)
+int benchChronoPass(const std::vector<std::string>& args);    // RUN_DIR
+int benchReaderPass(const std::vector<std::string>& args);    // RUN_DIR
+int benchStepping(const std::vector<std::string>& args);      // RUN_DIR STEP_LENGTH_FS BACK_STEPS
+int benchMapFrames(const std::vector<std::string>& args);     // RUN_DIR STRAIGHTFORWARD_RUNS
+int benchChronoFrames(const std::vector<std::string>& args);  // RUN_DIR NODE
+int benchGlFrames(const std::vector<std::string>& args);      // RUN_DIR
 
 #endif

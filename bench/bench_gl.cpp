@@ -25,7 +25,8 @@ BareLayer_t bareLayer(const std::vector<Point>& points, float size) {
     glBindVertexArray(layer.vao);
     glGenBuffers(1, &layer.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, layer.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Point), reinterpret_cast<void*>(0));
@@ -61,9 +62,10 @@ int benchGlFrames(const std::vector<std::string>& args) {
     const float fontSize = fontSizeForDpi(dpi);
     const std::pair<int, int> size = renderer.getWindowSize();
     const GlViewBox_t box = nodeViewBox(step.vectGraphicNode);
-    const Matrix camera = cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
-                                       Vector{0, 0, -viewDistance(box.zoff, box.width, box.height, size.first, size.second)},
-                                       Quaternion{1, 0, 0, 0}, size.first, size.second);
+    const Matrix camera =
+        cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
+                     Vector{0, 0, -viewDistance(box.zoff, box.width, box.height, size.first, size.second)},
+                     Quaternion{1, 0, 0, 0}, size.first, size.second);
     const GLuint program = glCreateProgram();
     glAttachShader(program, createShader(GL_VERTEX_SHADER, pointVertexShader));
     glAttachShader(program, createShader(GL_FRAGMENT_SHADER, pointFragmentShader));

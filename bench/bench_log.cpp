@@ -100,15 +100,15 @@ int benchFigure1(const std::vector<std::string>& args) {
     const PassFigures_t reader = bestPass({selfPath(), "reader-pass", runDir}, 3);
     const std::string lines = formatCount(pass.count) + " lines";
     printRow(stdout, Row_t{"1a", "full pass, " + lines + " (chronogram load), CPU", formatSeconds(pass.cpu),
-                           "wc -l " + formatSeconds(wc.cpu), formatFixed(pass.cpu / wc.cpu, 1) + "x",
-                           "<= 10x wc -l", pass.cpu <= 10 * wc.cpu ? "yes" : "no"});
-    printRow(stdout, Row_t{"1b", "same pass against mawk, CPU", formatSeconds(pass.cpu),
-                           "mawk '{n[$1]++}' " + formatSeconds(awk.cpu),
-                           formatFixed(awk.cpu / pass.cpu, 1) + "x faster", ">= 4x faster than mawk",
-                           awk.cpu >= 4 * pass.cpu ? "yes" : "no"});
-    printRow(stdout, Row_t{"1c", "readNextLine alone, CPU (wall " + formatSeconds(reader.wall) + ")",
-                           formatSeconds(reader.cpu), "wc -l " + formatSeconds(wc.cpu),
-                           formatFixed(reader.cpu / wc.cpu, 1) + "x", "", ""});
+                           "wc -l " + formatSeconds(wc.cpu), formatFixed(pass.cpu / wc.cpu, 1) + "x", "<= 10x wc -l",
+                           pass.cpu <= 10 * wc.cpu ? "yes" : "no"});
+    printRow(stdout,
+             Row_t{"1b", "same pass against mawk, CPU", formatSeconds(pass.cpu),
+                   "mawk '{n[$1]++}' " + formatSeconds(awk.cpu), formatFixed(awk.cpu / pass.cpu, 1) + "x faster",
+                   ">= 4x faster than mawk", awk.cpu >= 4 * pass.cpu ? "yes" : "no"});
+    printRow(stdout,
+             Row_t{"1c", "readNextLine alone, CPU (wall " + formatSeconds(reader.wall) + ")", formatSeconds(reader.cpu),
+                   "wc -l " + formatSeconds(wc.cpu), formatFixed(reader.cpu / wc.cpu, 1) + "x", "", ""});
     printRow(stdout, Row_t{"1d", "  same against mawk", formatSeconds(reader.cpu), "mawk " + formatSeconds(awk.cpu),
                            formatFixed(awk.cpu / reader.cpu, 1) + "x faster", "", ""});
     return 0;
@@ -129,22 +129,24 @@ int benchFigure2(const std::vector<std::string>& args) {
         in >> s.cpu >> s.wall >> s.events >> s.steps >> s.backCpu >> s.backWall;
         return s;
     };
-    const SteppingRun_t steps = stepping(bigRun, "1000000", "1000");     // 1 ns, the default
-    const SteppingRun_t shortSteps = stepping(bigRun, "1000", "0");      // 1 ps
+    const SteppingRun_t steps = stepping(bigRun, "1000000", "1000");  // 1 ns, the default
+    const SteppingRun_t shortSteps = stepping(bigRun, "1000", "0");   // 1 ps
     const SteppingRun_t smallLog = stepping(smallRun, "1000000", "1000");
     const PassFigures_t pass = bestPass({self, "chrono-pass", bigRun}, 1);
 
     const double rate = steps.events / steps.cpu, passRate = pass.count / pass.cpu;
-    printRow(stdout, Row_t{"2a", "stepping " + formatCount(steps.events) + " events in " + formatCount(steps.steps) +
-                                     " steps of 1 ns, CPU",
+    printRow(stdout, Row_t{"2a",
+                           "stepping " + formatCount(steps.events) + " events in " + formatCount(steps.steps) +
+                               " steps of 1 ns, CPU",
                            formatCount(rate) + " events/s", "full pass " + formatCount(passRate) + " lines/s",
                            formatFixed(rate / passRate, 2), "", ""});
     // Cost per step = fixed part + events x cost per event, from the two step lengths.
     const double perEvent = (steps.cpu / steps.steps - shortSteps.cpu / shortSteps.steps) /
                             (steps.events / steps.steps - shortSteps.events / shortSteps.steps);
     const double fixed = shortSteps.cpu / shortSteps.steps - perEvent * shortSteps.events / shortSteps.steps;
-    printRow(stdout, Row_t{"2b", "steps of 1 ps: " + formatCount(shortSteps.steps) + " steps of " +
-                                     formatFixed(shortSteps.events / shortSteps.steps, 1) + " events, CPU",
+    printRow(stdout, Row_t{"2b",
+                           "steps of 1 ps: " + formatCount(shortSteps.steps) + " steps of " +
+                               formatFixed(shortSteps.events / shortSteps.steps, 1) + " events, CPU",
                            formatSeconds(shortSteps.cpu / shortSteps.steps) + "/step",
                            "1 ns: " + formatSeconds(steps.cpu / steps.steps) + "/step of " +
                                formatCount(steps.events / steps.steps),
@@ -157,8 +159,8 @@ int benchFigure2(const std::vector<std::string>& args) {
     const double rssRatio = static_cast<double>(steps.child.peakRssKb) / smallLog.child.peakRssKb;
     printRow(stdout, Row_t{"2e", "peak RSS stepping the " + formatCount(steps.events) + "-event log",
                            formatFixed(steps.child.peakRssKb / 1024.0, 1) + " MiB",
-                           formatCount(smallLog.events) + " events: " +
-                               formatFixed(smallLog.child.peakRssKb / 1024.0, 1) + " MiB",
+                           formatCount(smallLog.events) +
+                               " events: " + formatFixed(smallLog.child.peakRssKb / 1024.0, 1) + " MiB",
                            formatFixed(rssRatio, 3), "<= 1.10", rssRatio <= 1.10 ? "yes" : "no"});
     return 0;
 }

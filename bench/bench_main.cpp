@@ -12,11 +12,22 @@ int main(int argc, char** argv) {
         int (*run)(const std::vector<std::string>&);
     };
     const Command_t commands[] = {
-        {"header", [](const std::vector<std::string>&) { printHeader(stdout); return 0; }},
-        {"figure1", benchFigure1},         {"figure2", benchFigure2},   {"figure3", benchFigure3},
-        {"figure4", benchFigure4},         {"figure5", benchFigure5},   {"chrono-pass", benchChronoPass},
-        {"reader-pass", benchReaderPass},  {"stepping", benchStepping}, {"map-frames", benchMapFrames},
-        {"chrono-frames", benchChronoFrames}, {"gl-frames", benchGlFrames},
+        {"header",
+         [](const std::vector<std::string>&) {
+             printHeader(stdout);
+             return 0;
+         }},
+        {"figure1", benchFigure1},
+        {"figure2", benchFigure2},
+        {"figure3", benchFigure3},
+        {"figure4", benchFigure4},
+        {"figure5", benchFigure5},
+        {"chrono-pass", benchChronoPass},
+        {"reader-pass", benchReaderPass},
+        {"stepping", benchStepping},
+        {"map-frames", benchMapFrames},
+        {"chrono-frames", benchChronoFrames},
+        {"gl-frames", benchGlFrames},
     };
     if (argc >= 2)
         for (const Command_t& c : commands)

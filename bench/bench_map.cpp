@@ -21,8 +21,14 @@ void markActivity(StepData& step) {
         switch (i % 8) {
             case 3: node.hasReceived = true; break;
             case 4: node.hadCollision = true; break;
-            case 5: node.hasTransmitted = true; node.lastTransmissionFlowIdseqno = 2; break;
-            case 6: node.hasTransmitted = true; node.lastTransmissionFlowIdseqno = 3; break;
+            case 5:
+                node.hasTransmitted = true;
+                node.lastTransmissionFlowIdseqno = 2;
+                break;
+            case 6:
+                node.hasTransmitted = true;
+                node.lastTransmissionFlowIdseqno = 3;
+                break;
             case 7: node.hadIgnored = true; break;
             default: break;
         }
@@ -32,7 +38,6 @@ void markActivity(StepData& step) {
     step.nbEvents = static_cast<int32_t>(step.vectGraphicNode.size());
     fillEveryHistogram(step);
 }
-
 
 }  // namespace
 
@@ -56,21 +61,19 @@ int benchMapFrames(const std::vector<std::string>& args) {
     // The first frame reads the circle shapes back.
     bestFrameTime(renderer, 1, [&] { drawMapFrame(view, step, frame); });
     const double fast = bestFrameTime(renderer, 9, [&] { drawMapFrame(view, step, frame); });
-    const double straightforward =
-        straightforwardRuns > 0
-            ? bestFrameTime(renderer, straightforwardRuns,
-                            [&] { drawStraightforwardMapFrame(view.window, step, frame); })
-            : 0;
+    const double straightforward = straightforwardRuns > 0
+                                       ? bestFrameTime(renderer, straightforwardRuns,
+                                                       [&] { drawStraightforwardMapFrame(view.window, step, frame); })
+                                       : 0;
     const double present = bestFrameTime(renderer, 5, [&] { SDL_RenderPresent(renderer); });
 
     view.filters.drawComplementaryFloat = true;  // the m key: complementary circles over the zones
     frame = mapFrame(view);
     const double fastComplementary = bestFrameTime(renderer, 9, [&] { drawMapFrame(view, step, frame); });
     const double straightforwardComplementary =
-        straightforwardRuns > 0
-            ? bestFrameTime(renderer, straightforwardRuns,
-                            [&] { drawStraightforwardMapFrame(view.window, step, frame); })
-            : 0;
+        straightforwardRuns > 0 ? bestFrameTime(renderer, straightforwardRuns,
+                                                [&] { drawStraightforwardMapFrame(view.window, step, frame); })
+                                : 0;
     fprintf(out, "%zu %zu %.6f %.6f %.6f %.6f %.6f\n", inputs.vectGraphicNode.size(), circles, fast, straightforward,
             present, fastComplementary, straightforwardComplementary);
     return 0;
@@ -89,19 +92,20 @@ int benchFigure3(const std::vector<std::string>& args) {
         }
         const bool targeted = nodes == 100000;
         const std::string figure = "3" + std::string(1, static_cast<char>('a' + 2 * i));
-        printRow(stdout, Row_t{figure, "2D frame, " + formatCount(nodes) + " nodes, zones + dots (" +
-                                           formatCount(circles) + " circles)",
+        printRow(stdout, Row_t{figure,
+                               "2D frame, " + formatCount(nodes) + " nodes, zones + dots (" + formatCount(circles) +
+                                   " circles)",
                                formatSeconds(fast), "one call per circle " + formatSeconds(straightforward),
-                               formatFixed(straightforward / fast, 0) + "x faster",
-                               targeted ? "<= 50 ms" : "", targeted ? (fast <= 0.050 ? "yes" : "no") : ""});
+                               formatFixed(straightforward / fast, 0) + "x faster", targeted ? "<= 50 ms" : "",
+                               targeted ? (fast <= 0.050 ? "yes" : "no") : ""});
         const std::string figureM = "3" + std::string(1, static_cast<char>('a' + 2 * i + 1));
         printRow(stdout, Row_t{figureM, "  same with complementary circles (m)", formatSeconds(fastM),
                                "one call per circle " + formatSeconds(straightforwardM),
                                formatFixed(straightforwardM / fastM, 0) + "x faster", targeted ? "<= 50 ms" : "",
                                targeted ? (fastM <= 0.050 ? "yes" : "no") : ""});
         if (i + 1 == args.size())
-            printRow(stdout, Row_t{"", "  (present alone, vsync-paced under Xvfb: " + formatSeconds(present) + ")",
-                                   "", "", "", "", ""});
+            printRow(stdout, Row_t{"", "  (present alone, vsync-paced under Xvfb: " + formatSeconds(present) + ")", "",
+                                   "", "", "", ""});
     }
     return 0;
 }

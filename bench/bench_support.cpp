@@ -98,8 +98,8 @@ void printHeader(FILE* out) {
 }
 
 void printRow(FILE* out, const Row_t& row) {
-    fprintf(out, "%-4s %-46s %-16s %-34s %-14s %-24s %s\n", row.figure.c_str(), row.what.c_str(),
-            row.measured.c_str(), row.baseline.c_str(), row.ratio.c_str(), row.target.c_str(), row.met.c_str());
+    fprintf(out, "%-4s %-46s %-16s %-34s %-14s %-24s %s\n", row.figure.c_str(), row.what.c_str(), row.measured.c_str(),
+            row.baseline.c_str(), row.ratio.c_str(), row.target.c_str(), row.met.c_str());
 }
 
 std::string formatFixed(double value, int decimals) {

@@ -21,11 +21,11 @@ double cpuSeconds();
 
 // What the kernel measured of a finished child process.
 struct ChildRun_t {
-    double wall = 0;       // s
-    double cpu = 0;        // user + system, s
-    long peakRssKb = 0;    // kB
-    int status = -1;       // exit status, -1 when a signal ended it
-    std::string output;    // its standard output
+    double wall = 0;     // s
+    double cpu = 0;      // user + system, s
+    long peakRssKb = 0;  // kB
+    int status = -1;     // exit status, -1 when a signal ended it
+    std::string output;  // its standard output
 };
 // Runs `args` (args[0] is the program, found on PATH) with standard input from /dev/null, its standard
 // output read back into `output` (or thrown away when `keepOutput` is false).
@@ -46,13 +46,13 @@ double bestFrameTime(SDL_Renderer* renderer, int runs, const std::function<void(
 // One row of the table: what was measured, its figure, the baseline measured in the same run, their ratio,
 // the target and whether it is met.
 struct Row_t {
-    std::string figure;    // e.g. "1", "3b"
+    std::string figure;  // e.g. "1", "3b"
     std::string what;
     std::string measured;
     std::string baseline;
     std::string ratio;
     std::string target;
-    std::string met;       // "yes", "no" or "" when the row has no target
+    std::string met;  // "yes", "no" or "" when the row has no target
 };
 void printRow(FILE* out, const Row_t& row);
 // The column titles, with a rule under them.

@@ -59,10 +59,10 @@ const std::string& scratchDirectory() {
     static const std::string directory = [] {
         // The fuzzing script names a directory of its own, which it removes after the run whatever its end.
         const char* named = getenv("DRAVIK_FUZZ_SCRATCH");
-        const char* base = named != nullptr                    ? named
-                           : access("/dev/shm", W_OK) == 0     ? "/dev/shm"
-                           : getenv("TMPDIR") != nullptr       ? getenv("TMPDIR")
-                                                               : "/tmp";
+        const char* base = named != nullptr                ? named
+                           : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                           : getenv("TMPDIR") != nullptr   ? getenv("TMPDIR")
+                                                           : "/tmp";
         std::string pattern = std::string(base) + "/dravik-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         std::atexit(removeScratchFiles);

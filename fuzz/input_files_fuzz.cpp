@@ -23,8 +23,8 @@ struct Setup_t {
 void setUp(void* context) {
     const std::string& dir = static_cast<Setup_t*>(context)->directory;
     withoutValues = buildViewerParameters({"-D", dir, "scenario.xml"});
-    withValues = buildViewerParameters(
-        {"-D", dir, "scenario.xml", "--complementaryNodeFloatInfoFileName", "values.txt"});
+    withValues =
+        buildViewerParameters({"-D", dir, "scenario.xml", "--complementaryNodeFloatInfoFileName", "values.txt"});
 }
 
 struct Run_t {

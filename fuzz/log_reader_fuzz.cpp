@@ -12,8 +12,8 @@
 namespace {
 
 // The keys of the standard formats, an empty key and one no format declares.
-const std::string keys[] = {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno",
-                            "hopCount", "SLRX", "SLRY", "SLRZ", "coll", "memEv", "", "a"};
+const std::string keys[] = {"time",     "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno",
+                            "hopCount", "SLRX",   "SLRY",          "SLRZ", "coll", "memEv",   "",     "a"};
 
 // Upper bound of lines read in one run of the reader, so that a run always ends.
 const int maxLines = 20000;

@@ -25,8 +25,8 @@ ScenarioParameters* chronogramParameters[2];  // every node's rows discovered, a
 void setUp(void* context) {
     const std::string& dir = *static_cast<std::string*>(context);
     for (int i = 0; i < 4; i++)
-        parameters[i] = buildViewerParameters({"-D", dir, "scenario.xml", "-s", stepSettings[i][0],
-                                         "--initialTimeSkip", stepSettings[i][1]});
+        parameters[i] = buildViewerParameters(
+            {"-D", dir, "scenario.xml", "-s", stepSettings[i][0], "--initialTimeSkip", stepSettings[i][1]});
     chronogramParameters[0] = buildViewerParameters({"-D", dir, "scenario.xml", "--chrono", "1"});
     chronogramParameters[1] =
         buildViewerParameters({"-D", dir, "scenario.xml", "--chrono", "2", "--cn", "0", "--cn", "-5"});
@@ -55,8 +55,10 @@ void walkSteps(void* context) {
                                          sp->getStepDuration());
     model.advanceStep(0);
     for (size_t i = 0; i < run.operationCount; i++) {
-        if ((run.operations[i] & 1) != 0) model.backStep();
-        else model.advanceStep(nextStepStart(model.step()));
+        if ((run.operations[i] & 1) != 0)
+            model.backStep();
+        else
+            model.advanceStep(nextStepStart(model.step()));
     }
     for (int i = 0; i < maxSteps && model.advanceStep(nextStepStart(model.step())); i++) {
     }

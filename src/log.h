@@ -96,13 +96,9 @@ struct logValue_t {
 
     logValue_t() = default;
     template <typename T, typename std::enable_if<std::is_integral<T>::value, int>::type = 0>
-    logValue_t(T value) : kind(INTEGER), integer(static_cast<int64_t>(value))
-    {
-    }
+    logValue_t(T value) : kind(INTEGER), integer(static_cast<int64_t>(value)) {}
     template <typename T, typename std::enable_if<std::is_floating_point<T>::value, int>::type = 0>
-    logValue_t(T value) : kind(REAL), real(static_cast<double>(value))
-    {
-    }
+    logValue_t(T value) : kind(REAL), real(static_cast<double>(value)) {}
     logValue_t(const char* value) : kind(TEXT), text(value) {}
     logValue_t(const std::string& value) : kind(TEXT), text(value.c_str()) {}
 };
@@ -129,19 +125,16 @@ public:
 
     // Getters by item key; a key given as a literal costs no string construction. The three numeric ones are
     // inline: a reader calls them for every line.
-    int32_t getLogItemIntValue(std::string_view key)
-    {
+    int32_t getLogItemIntValue(std::string_view key) {
         const LogItem* item = currentItem(key);
         return item != nullptr ? item->data.intValue : 0;
     }
-    int64_t getLogItemLongValue(std::string_view key)
-    {
+    int64_t getLogItemLongValue(std::string_view key) {
         const LogItem* item = currentItem(key);
         return item != nullptr ? item->data.longValue : 0;
     }
     std::string getLogItemStringValue(std::string_view key);
-    double getLogItemDoubleValue(std::string_view key)
-    {
+    double getLogItemDoubleValue(std::string_view key) {
         const LogItem* item = currentItem(key);
         return item != nullptr ? item->data.doubleValue : 0.0;
     }
@@ -155,8 +148,7 @@ public:
     // values do not match its items is refused with a message, and so is a STRING value that the reader
     // could not give back (empty, or holding a space or a line feed).
     template <typename... Values>
-    void log(OutputLineFormat& format, const Values&... values)
-    {
+    void log(OutputLineFormat& format, const Values&... values) {
         const logValue_t line[] = {logValue_t(values)..., logValue_t()};
         writeLine(format, line, sizeof...(Values));
     }
@@ -182,10 +174,10 @@ private:
     // Reading goes through a block of the file: lines are found and cut inside it, never copied.
     // File bytes from bufferFilePos on; grows when a line outgrows it, never shrinks.
     std::unique_ptr<char, FreeBlock_t> buffer;
-    size_t bufferSize;       // bytes of buffer available for the file, padding excluded
-    size_t bufferFill = 0;   // bytes of the file held in buffer
-    size_t bufferPos = 0;    // offset in buffer of the next line to read
-    long bufferFilePos = 0;  // file offset of buffer[0]
+    size_t bufferSize;            // bytes of buffer available for the file, padding excluded
+    size_t bufferFill = 0;        // bytes of the file held in buffer
+    size_t bufferPos = 0;         // offset in buffer of the next line to read
+    long bufferFilePos = 0;       // file offset of buffer[0]
     std::vector<char> xmlBuffer;  // pending header text, without the "#" bytes; grows with long blocks
     size_t xmlBufferPos = 0;      // bytes of pending header text
     tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
@@ -214,8 +206,7 @@ private:
     // The item of the current line with that key, its value converted from the line, or nullptr after reporting
     // why there is none. Readers ask for the same keys in the same order line after line: the common case, inline,
     // is the lookup after the one found last (the first one after the last).
-    LogItem* currentItem(std::string_view key)
-    {
+    LogItem* currentItem(std::string_view key) {
         if (currentFormat != nullptr && !currentFormat->recentLookups.empty()) {
             size_t next = currentFormat->nextLookup;
             if (next == currentFormat->recentLookups.size()) next = 0;

@@ -12,14 +12,12 @@
 int32_t OutputLineFormat::nextFormatID = 0;
 
 LogItem::LogItem(ItemType _type, std::string _key, std::string _description)
-    : type(_type), key(std::move(_key)), description(std::move(_description))
-{
+    : type(_type), key(std::move(_key)), description(std::move(_description)) {
     // All bytes of the value slot are defined, so that a getter of another type reads known bytes.
     std::memset(&data, 0, sizeof data);
 }
 
-std::string LogItem::toString(ItemType _type)
-{
+std::string LogItem::toString(ItemType _type) {
     switch (_type) {
         case INT32: return "Integer 32";
         case INT64: return "Integer 64";
@@ -31,19 +29,16 @@ std::string LogItem::toString(ItemType _type)
 }
 
 OutputLineFormat::OutputLineFormat(std::string _key, std::string _description)
-    : formatID(nextFormatID), formatKey(std::move(_key)), formatDescription(std::move(_description))
-{
+    : formatID(nextFormatID), formatKey(std::move(_key)), formatDescription(std::move(_description)) {
     ++nextFormatID;
 }
 
 OutputLineFormat::OutputLineFormat(int _id, std::string _key, std::string _description)
-    : formatID(_id), formatKey(std::move(_key)), formatDescription(std::move(_description))
-{
+    : formatID(_id), formatKey(std::move(_key)), formatDescription(std::move(_description)) {
     if (_id >= nextFormatID) nextFormatID = _id + 1;
 }
 
-void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::string _description)
-{
+void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::string _description) {
     if (LogItem::toString(_type) == "Undefined Item Type") {
         std::cerr << "*** ERROR *** Item \"" << _key << "\" of line format \"" << formatKey
                   << "\" has a type that log files cannot carry (" << static_cast<uint32_t>(_type) << ")\n";

@@ -28,25 +28,17 @@
 // each conversion reads its field where it lies and leaves the cursor at the field's end.
 
 // The bytes other than the space that strtol and strtod skip before a number (a space ends a field).
-static inline bool isBlankInField(char c)
-{
-    return c >= '\t' && c <= '\r';
-}
+static inline bool isBlankInField(char c) { return c >= '\t' && c <= '\r'; }
 
-static inline bool isDigitByte(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+static inline bool isDigitByte(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-static inline const char* fieldEnd(const char* p, const char* end)
-{
+static inline const char* fieldEnd(const char* p, const char* end) {
     while (p < end && *p != ' ') ++p;
     return p;
 }
 
 // Moves the cursor to the start of the next field; false when the line holds no more field.
-static inline bool skipSeparators(const char*& cursor, const char* end)
-{
+static inline bool skipSeparators(const char*& cursor, const char* end) {
     while (cursor < end && *cursor == ' ') ++cursor;
     return cursor < end;
 }
@@ -55,8 +47,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read eight 
 
 // The leading decimal digits among the eight bytes at p: their count in *count (0 to 8) and their value.
 // Reads the eight bytes as one word, so that a long number's digits cost no branch each.
-__attribute__((always_inline)) static inline uint64_t leadingDigits(const char* p, int* count)
-{
+__attribute__((always_inline)) static inline uint64_t leadingDigits(const char* p, int* count) {
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
     const uint64_t values = chunk - 0x3030303030303030ULL;
@@ -68,14 +59,14 @@ __attribute__((always_inline)) static inline uint64_t leadingDigits(const char* 
     uint64_t v = values << (8 * (8 - *count));
     v = v * 10 + (v >> 8);
     return ((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
-            ((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >> 32;
+            ((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+           32;
 }
 
 // Base-10 conversion of the field at `cursor`, as strtol does it in 64 bits: leading white space, optional
 // sign, digits up to the first other byte. No digits gives 0 and clears *hasDigits; values beyond 64 bits
 // saturate.
-__attribute__((noinline)) static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* hasDigits)
-{
+__attribute__((noinline)) static int64_t convertIntegerInFull(const char*& cursor, const char* end, bool* hasDigits) {
     static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     const char* p = cursor;
     while (p < end && isBlankInField(*p)) ++p;
@@ -116,8 +107,7 @@ __attribute__((noinline)) static int64_t convertIntegerInFull(const char*& curso
 // at a time. The bytes read may pass the end of the line: a line lies in the read block, which is padded with
 // zero bytes.
 __attribute__((always_inline)) static inline int64_t convertInteger(const char*& cursor, const char* end,
-                                                                    bool* hasDigits = nullptr)
-{
+                                                                    bool* hasDigits = nullptr) {
     static const uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     int count = 0;
     uint64_t value = leadingDigits(cursor, &count);
@@ -139,8 +129,7 @@ __attribute__((always_inline)) static inline int64_t convertInteger(const char*&
 // Decimal or exponent notation of a double in the field at `cursor`, as strtod reads it: leading white
 // space, optional sign, then the longest number (or "inf", "nan"); anything else gives 0.0.
 // Locale-independent.
-static double convertDouble(const char*& cursor, const char* end)
-{
+static double convertDouble(const char*& cursor, const char* end) {
     const char* p = cursor;
     while (p < end && isBlankInField(*p)) ++p;
     const char* start = p;
@@ -170,29 +159,24 @@ static double convertDouble(const char*& cursor, const char* end)
 LogOutput::LogOutput()
     : buffer(static_cast<char*>(std::calloc(initialBlockCapacity + blockPadding, 1))),
       bufferSize(buffer != nullptr ? initialBlockCapacity : 0),
-      xmlBuffer(initialHeaderCapacity, '\0')
-{
-}
+      xmlBuffer(initialHeaderCapacity, '\0') {}
 
 // The file goes with the reader or writer: a reader destroyed holds no descriptor.
 LogOutput::~LogOutput() { close(); }
 
-void LogOutput::open(std::string fileName)
-{
+void LogOutput::open(std::string fileName) {
     close();
     outputFile = std::fopen(fileName.c_str(), "r");
 }
 
-void LogOutput::close()
-{
+void LogOutput::close() {
     if (outputFile != nullptr) std::fclose(outputFile);
     outputFile = nullptr;
     bufferFill = bufferPos = 0;
     bufferFilePos = 0;
 }
 
-LogOutput::LineType LogOutput::readNextLine()
-{
+LogOutput::LineType LogOutput::readNextLine() {
     if (outputFile == nullptr) {
         std::cout << "Fail to open\n";
         return END_OF_FILE;
@@ -215,13 +199,11 @@ LogOutput::LineType LogOutput::readNextLine()
 
 // The next line of the file, through its line feed (the last line may lack one), inside the block buffer.
 // False at the end of the file, on a read error, or when no memory is left for a longer line.
-bool LogOutput::readLine(const char*& line, size_t& length)
-{
+bool LogOutput::readLine(const char*& line, size_t& length) {
     for (;;) {
         char* start = buffer.get() + bufferPos;
         const size_t available = bufferFill - bufferPos;
-        const char* newline =
-            available > 0 ? static_cast<const char*>(std::memchr(start, '\n', available)) : nullptr;
+        const char* newline = available > 0 ? static_cast<const char*>(std::memchr(start, '\n', available)) : nullptr;
         if (newline != nullptr) {
             line = start;
             length = static_cast<size_t>(newline - start) + 1;
@@ -256,15 +238,13 @@ bool LogOutput::readLine(const char*& line, size_t& length)
     }
 }
 
-void LogOutput::setBufferFill(size_t fill)
-{
+void LogOutput::setBufferFill(size_t fill) {
     bufferFill = fill;
     std::memset(buffer.get() + fill, 0, blockPadding);
 }
 
 // Header text has no length limit: the buffer doubles when a block outgrows it.
-void LogOutput::appendHeaderLine(const char* text, size_t length)
-{
+void LogOutput::appendHeaderLine(const char* text, size_t length) {
     if (xmlBufferPos + length + 1 > xmlBuffer.size()) {
         size_t capacity = xmlBuffer.size();
         while (xmlBufferPos + length + 1 > capacity) capacity *= 2;
@@ -276,8 +256,7 @@ void LogOutput::appendHeaderLine(const char* text, size_t length)
 
 // Parses the pending header text and registers the format it declares, unless its identifier is already
 // declared: the first declaration of an identifier stays in force for the whole file.
-void LogOutput::declarePendingFormat()
-{
+void LogOutput::declarePendingFormat() {
     xmlDoc.Parse(xmlBuffer.data(), xmlBufferPos);
     xmlBufferPos = 0;
     XMLRootNode = xmlDoc.FirstChildElement("lineFormat");
@@ -292,8 +271,8 @@ void LogOutput::declarePendingFormat()
     }
     const char* key = XMLRootNode->Attribute("key");
     const char* description = XMLRootNode->Attribute("description");
-    std::unique_ptr<OutputLineFormat> format = std::make_unique<OutputLineFormat>(
-        id, key != nullptr ? key : "", description != nullptr ? description : "");
+    std::unique_ptr<OutputLineFormat> format =
+        std::make_unique<OutputLineFormat>(id, key != nullptr ? key : "", description != nullptr ? description : "");
     readFormatItems(*format);
     // A second declaration of the identifier is dropped here, with its items.
     const auto entry = mapKnownFormats.try_emplace(id, std::move(format));
@@ -302,18 +281,22 @@ void LogOutput::declarePendingFormat()
 
 // Adds the "item" elements of the parsed block to `format`; an unknown type text ends the process, since no
 // line of the format could then be read. A missing key or description reads as an empty text.
-void LogOutput::readFormatItems(OutputLineFormat& format)
-{
+void LogOutput::readFormatItems(OutputLineFormat& format) {
     for (tinyxml2::XMLElement* item = XMLRootNode->FirstChildElement("item"); item != nullptr;
          item = item->NextSiblingElement("item")) {
         const char* typeText = item->Attribute("type");
         const std::string typeName = typeText != nullptr ? typeText : "";
         LogItem::ItemType type;
-        if (typeName == "Integer 32") type = LogItem::INT32;
-        else if (typeName == "Integer 64") type = LogItem::INT64;
-        else if (typeName == "String") type = LogItem::STRING;
-        else if (typeName == "Double") type = LogItem::DOUBLE;
-        else if (typeName == "Boolean") type = LogItem::BOOLEAN;
+        if (typeName == "Integer 32")
+            type = LogItem::INT32;
+        else if (typeName == "Integer 64")
+            type = LogItem::INT64;
+        else if (typeName == "String")
+            type = LogItem::STRING;
+        else if (typeName == "Double")
+            type = LogItem::DOUBLE;
+        else if (typeName == "Boolean")
+            type = LogItem::BOOLEAN;
         else {
             std::cerr << "*** ERROR: Unknown data type \"" << typeName << "\"\n";
             endProcess(1);
@@ -325,8 +308,7 @@ void LogOutput::readFormatItems(OutputLineFormat& format)
 }
 
 // The value that an item takes when its line lacks its field.
-static inline void clearValue(LogItem& item)
-{
+static inline void clearValue(LogItem& item) {
     switch (item.type) {
         case LogItem::INT32: item.data.intValue = 0; break;
         case LogItem::INT64: item.data.longValue = 0; break;
@@ -338,8 +320,7 @@ static inline void clearValue(LogItem& item)
 }
 
 // Converts the field at `cursor` into the item's value and leaves the cursor at the end of the field.
-__attribute__((always_inline)) static inline void storeField(LogItem& item, const char*& cursor, const char* end)
-{
+__attribute__((always_inline)) static inline void storeField(LogItem& item, const char*& cursor, const char* end) {
     switch (item.type) {
         case LogItem::INT32: item.data.intValue = static_cast<int32_t>(convertInteger(cursor, end)); break;
         case LogItem::INT64: item.data.longValue = convertInteger(cursor, end); break;
@@ -368,8 +349,7 @@ __attribute__((always_inline)) static inline void storeField(LogItem& item, cons
 // `wanted`), writing up to fieldSlack - 1 more. Looks for field starts sixteen bytes at a time (one at a time
 // without SSE2); the bytes read may pass `end` by fifteen, inside the block's padding, and start one byte
 // before `p`.
-static size_t indexFields(const char* p, const char* end, size_t wanted, const char** starts)
-{
+static size_t indexFields(const char* p, const char* end, size_t wanted, const char** starts) {
     size_t found = 0;
 #ifdef __SSE2__
     const __m128i space = _mm_set1_epi8(' ');
@@ -394,8 +374,7 @@ static size_t indexFields(const char* p, const char* end, size_t wanted, const c
 // each is converted into its item when a getter asks for it (convertField). A line with too few fields is
 // converted at once, its missing fields reading as 0. Allocates nothing once the field list is as long as the
 // longest format.
-void LogOutput::readDataLine(const char* line, size_t length)
-{
+void LogOutput::readDataLine(const char* line, size_t length) {
     const char* const end = line + length;
     const char* cursor = line;
     bool hasDigits = false;
@@ -434,13 +413,12 @@ void LogOutput::readDataLine(const char* line, size_t length)
         }
     }
     if (missingFields > 0) {
-        std::cerr << "*** ERROR *** Data line of log format (" << id << ") has " << items - missingFields
-                  << " of its " << items << " fields while reading log file; the missing ones read as 0\n";
+        std::cerr << "*** ERROR *** Data line of log format (" << id << ") has " << items - missingFields << " of its "
+                  << items << " fields while reading log file; the missing ones read as 0\n";
     }
 }
 
-std::string LogOutput::currentLineFormatKey()
-{
+std::string LogOutput::currentLineFormatKey() {
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Current line of log file has no format information\n";
         return std::string();
@@ -449,8 +427,7 @@ std::string LogOutput::currentLineFormatKey()
 }
 
 // The position is kept beside the block buffer, so asking for it costs no system call.
-long LogOutput::getFilePos()
-{
+long LogOutput::getFilePos() {
     if (outputFile == nullptr) {
         std::cerr << "*** ERROR: ftell error\n";
         endProcess(1);
@@ -460,8 +437,7 @@ long LogOutput::getFilePos()
 
 // A position inside the block buffer is reached without touching the file: stepping back over a few lines
 // is common and then costs nothing.
-void LogOutput::setFilePos(long pos)
-{
+void LogOutput::setFilePos(long pos) {
     if (outputFile != nullptr && pos >= bufferFilePos && pos <= bufferFilePos + static_cast<long>(bufferFill)) {
         bufferPos = static_cast<size_t>(pos - bufferFilePos);
         return;
@@ -474,14 +450,12 @@ void LogOutput::setFilePos(long pos)
     bufferFilePos = pos;
 }
 
-void LogOutput::convertField(LogItem& item, size_t column)
-{
+void LogOutput::convertField(LogItem& item, size_t column) {
     const char* cursor = fieldStarts[column];
     storeField(item, cursor, lineEnd);
 }
 
-LogItem* LogOutput::findItem(std::string_view key)
-{
+LogItem* LogOutput::findItem(std::string_view key) {
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Current line of log file contains no data\n";
         return nullptr;
@@ -507,16 +481,14 @@ LogItem* LogOutput::findItem(std::string_view key)
     return lookups[found].item;
 }
 
-std::string LogOutput::getLogItemStringValue(std::string_view key)
-{
+std::string LogOutput::getLogItemStringValue(std::string_view key) {
     const LogItem* item = currentItem(key);
     if (item == nullptr) return std::string();
     // Read as text, the slot of a number need not hold a zero byte: the text stops at the slot's end.
     return std::string(item->data.stringValue, strnlen(item->data.stringValue, LogItem::stringCapacity));
 }
 
-bool LogOutput::getLogItemBooleanValue(std::string_view key)
-{
+bool LogOutput::getLogItemBooleanValue(std::string_view key) {
     const LogItem* item = currentItem(key);
     if (item == nullptr) return false;
     // The first byte of the slot, not a bool load: the slot of a number may hold any byte there.
@@ -525,8 +497,7 @@ bool LogOutput::getLogItemBooleanValue(std::string_view key)
     return first != 0;
 }
 
-bool LogOutput::hasItem(std::string_view key)
-{
+bool LogOutput::hasItem(std::string_view key) {
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Current line of log file contains no data\n";
         return false;

@@ -64,8 +64,7 @@ const standardItem_t standardItems[] = {
 // Adds the standard items named by `keys`, in that order; the reach formats describe "pktType" with a
 // capital T, which `pktTypeDescription` carries.
 void addColumns(OutputLineFormat& format, std::initializer_list<const char*> keys,
-                const char* pktTypeDescription = "packet type")
-{
+                const char* pktTypeDescription = "packet type") {
     for (const char* key : keys) {
         for (const standardItem_t& item : standardItems) {
             if (std::strcmp(item.key, key) != 0) continue;
@@ -77,26 +76,24 @@ void addColumns(OutputLineFormat& format, std::initializer_list<const char*> key
 
 }  // namespace
 
-void LogSystem::addStandardItems()
-{
-    addColumns(sentEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno",
-                              "hopCount", "SLRX", "SLRY", "SLRZ"});
-    addColumns(receptionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno",
-                                   "hopCount", "SLRX", "SLRY", "SLRZ"});
+void LogSystem::addStandardItems() {
+    addColumns(sentEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno", "hopCount",
+                              "SLRX", "SLRY", "SLRZ"});
+    addColumns(receptionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno", "hopCount",
+                                   "SLRX", "SLRY", "SLRZ"});
     addColumns(collisionEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno"});
     addColumns(ignoredEventLog, {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno"});
     addColumns(routingRCV, {"time", "nodeID", "pktType", "flow", "seqno", "coll"});
     addColumns(routingSND, {"time", "nodeID", "pktType", "flow", "seqno"});
     addColumns(memoryTrace, {"time", "nodeID", "memEv", "flow", "seqno"});
-    const std::initializer_list<const char*> reachColumns = {"time", "nodeID", "pktType", "flow",
-                                                             "seqno", "SLRX", "SLRY", "SLRZ"};
+    const std::initializer_list<const char*> reachColumns = {"time",  "nodeID", "pktType", "flow",
+                                                             "seqno", "SLRX",   "SLRY",    "SLRZ"};
     addColumns(dstReach, reachColumns, "packet Type");
     addColumns(slrBroadcastReach, reachColumns, "packet Type");
     addColumns(hcdBroadcastReach, reachColumns, "packet Type");
 }
 
-void LogSystem::initLogSystem()
-{
+void LogSystem::initLogSystem() {
     std::cout << "\n\033[36;1mLog system:\033[0m\n";
     initOutputStream("EventsLog", EventsLog, &EventsLogC, EventsLogOutput);
     initOutputStream("EstimationLog", EstimationLog, &EstimationLogC, EstimationLogOutput);
@@ -106,8 +103,7 @@ void LogSystem::initLogSystem()
     addStandardItems();
 }
 
-void LogSystem::initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput)
-{
+void LogSystem::initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput) {
     const ScenarioParameters* parameters = ScenarioParameters::scenarioParameters;
     if (parameters == nullptr) {
         std::cerr << "*** ERROR *** The log system needs the scenario parameters, which are not built yet\n";
@@ -119,10 +115,8 @@ void LogSystem::initOutputStream(std::string name, std::ofstream& stream, FILE**
                        parameters->getScenarioDirectory() + "/" + parameters->getPrefix(), stream, fileC, logOutput);
 }
 
-void LogSystem::directOutputStream(const std::string& name, const logInfo_t* entry,
-                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
-                                   LogOutput& logOutput)
-{
+void LogSystem::directOutputStream(const std::string& name, const logInfo_t* entry, const std::string& filePathStart,
+                                   std::ofstream& stream, FILE** fileC, LogOutput& logOutput) {
     if (entry == nullptr || entry->output == "cout") {
         stream.std::ios::rdbuf(std::cout.rdbuf());
         std::cout << "  redirecting " << name << " to cout\n";

@@ -46,9 +46,8 @@ public:
     static void initOutputStream(std::string name, std::ofstream& stream, FILE** fileC, LogOutput& logOutput);
     // The body of initOutputStream once the scenario entry is found: `entry` is null when the scenario has
     // none for `name`; a file is named filePathStart + suffix + ".log" (filePathStart: directory, "/", prefix).
-    static void directOutputStream(const std::string& name, const logInfo_t* entry,
-                                   const std::string& filePathStart, std::ofstream& stream, FILE** fileC,
-                                   LogOutput& logOutput);
+    static void directOutputStream(const std::string& name, const logInfo_t* entry, const std::string& filePathStart,
+                                   std::ofstream& stream, FILE** fileC, LogOutput& logOutput);
 
 private:
     static LogSystem myLogSystem;

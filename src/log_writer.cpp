@@ -8,16 +8,14 @@
 #include <iostream>
 #include <memory>
 
-void LogOutput::create(std::string fileName)
-{
+void LogOutput::create(std::string fileName) {
     close();
     outputFile = std::fopen(fileName.c_str(), "w");
     knownFormats.clear();  // a new file declares its formats again
     reportedMissingFile = false;
 }
 
-void LogOutput::writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count)
-{
+void LogOutput::writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count) {
     if (outputFile == nullptr) {
         if (!reportedMissingFile) {
             std::cerr << "*** ERROR *** Log line of format \"" << format.formatKey
@@ -38,8 +36,7 @@ void LogOutput::writeLine(const OutputLineFormat& format, const logValue_t* valu
 }
 
 // Whether the values fit the items and will read back unchanged; reports the first mismatch otherwise.
-bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count)
-{
+bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count) {
     const char* problem = nullptr;
     const LogItem* culprit = nullptr;
     if (count != format.vectorItems.size()) {
@@ -61,7 +58,8 @@ bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* va
                 if (value.kind == logValue_t::TEXT) problem = "needs a number";
                 break;
             case LogItem::STRING:
-                if (value.kind != logValue_t::TEXT || value.text == nullptr) problem = "needs a text";
+                if (value.kind != logValue_t::TEXT || value.text == nullptr)
+                    problem = "needs a text";
                 else if (value.text[0] == '\0' || std::strpbrk(value.text, " \n") != nullptr)
                     problem = "is empty or holds a space or a line feed";
                 break;
@@ -75,8 +73,7 @@ bool LogOutput::checkValues(const OutputLineFormat& format, const logValue_t* va
 }
 
 // The header block laid out line by line, texts escaped so that any key or description reads back.
-void LogOutput::appendHeaderBlock(const OutputLineFormat& format)
-{
+void LogOutput::appendHeaderBlock(const OutputLineFormat& format) {
     writeBuffer += "#<lineFormat id=\"";
     appendInteger(format.formatID);
     writeBuffer += "\" key=\"";
@@ -98,8 +95,7 @@ void LogOutput::appendHeaderBlock(const OutputLineFormat& format)
 
 // XML character references for the bytes that would end an attribute, open markup or break the block's
 // one-element-per-line layout.
-void LogOutput::appendEscaped(const std::string& text)
-{
+void LogOutput::appendEscaped(const std::string& text) {
     for (const char c : text) {
         switch (c) {
             case '&': writeBuffer += "&amp;"; break;
@@ -113,16 +109,14 @@ void LogOutput::appendEscaped(const std::string& text)
     }
 }
 
-void LogOutput::appendInteger(int64_t value)
-{
+void LogOutput::appendInteger(int64_t value) {
     char digits[24];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
     writeBuffer.append(digits, result.ptr);
 }
 
 // Identifier, then one field per item as "%d", "%ld", the text, "%f" or 1/0, then the line feed.
-void LogOutput::appendDataLine(const OutputLineFormat& format, const logValue_t* values)
-{
+void LogOutput::appendDataLine(const OutputLineFormat& format, const logValue_t* values) {
     appendInteger(format.formatID);
     for (const std::unique_ptr<LogItem>& item : format.vectorItems) {
         const logValue_t& value = *values++;

@@ -272,8 +272,8 @@ vector<NodePosition> NodesArea::getNodesPositionsVector() {
         vector<NodePosition> remaining;
         remaining.reserve(kept.size());
         for (const NodePosition& q : kept) {
-            const bool cut = q.x >= x && q.x <= x + sizeX && q.y >= y && q.y <= y + sizeY && q.z >= z &&
-                             q.z <= z + sizeZ;
+            const bool cut =
+                q.x >= x && q.x <= x + sizeX && q.y >= y && q.y <= y + sizeY && q.z >= z && q.z <= z + sizeZ;
             if (!cut) remaining.push_back(q);
         }
         kept.swap(remaining);

@@ -16,8 +16,7 @@
 // 1. Matrices and quaternions
 // ============================================================================================================
 
-Matrix naiveMatMul(const Matrix& a, const Matrix b)
-{
+Matrix naiveMatMul(const Matrix& a, const Matrix b) {
     Matrix result{};
     for (int c = 0; c < 4; c++) {
         for (int r = 0; r < 4; r++) {
@@ -29,16 +28,13 @@ Matrix naiveMatMul(const Matrix& a, const Matrix b)
     return result;
 }
 
-Quaternion naiveQuatMul(const Quaternion& a, const Quaternion& b)
-{
-    return Quaternion{a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-                      a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-                      a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-                      a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+Quaternion naiveQuatMul(const Quaternion& a, const Quaternion& b) {
+    return Quaternion{
+        a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+        a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 
-Matrix getTranslationMatrix(const Vector& v)
-{
+Matrix getTranslationMatrix(const Vector& v) {
     Matrix m{};
     m[0] = m[5] = m[10] = m[15] = 1.0f;
     m[12] = v[0];
@@ -47,8 +43,7 @@ Matrix getTranslationMatrix(const Vector& v)
     return m;
 }
 
-Matrix getRotationMatrix(const Quaternion& q)
-{
+Matrix getRotationMatrix(const Quaternion& q) {
     const float w = q[0], x = q[1], y = q[2], z = q[3];
     Matrix m{};
     m[0] = w * w + x * x - y * y - z * z;
@@ -64,8 +59,7 @@ Matrix getRotationMatrix(const Quaternion& q)
     return m;
 }
 
-Matrix getProjectionMatrix(float left, float right, float bottom, float top, float near, float far)
-{
+Matrix getProjectionMatrix(float left, float right, float bottom, float top, float near, float far) {
     Matrix m{};
     m[0] = 2.0f * near / (right - left);
     m[5] = 2.0f * near / (top - bottom);
@@ -77,8 +71,7 @@ Matrix getProjectionMatrix(float left, float right, float bottom, float top, flo
     return m;
 }
 
-Matrix clearProjMatrix(int width, int height)
-{
+Matrix clearProjMatrix(int width, int height) {
     const float left = static_cast<float>(-width), right = static_cast<float>(width);
     const float bottom = static_cast<float>(-height), top = static_cast<float>(height);
     const float near = left, far = right;
@@ -103,8 +96,7 @@ const double cameraPi = 3.141592;
 const double fovyDegrees = 70.0;
 }  // namespace
 
-Frustum_t windowFrustum(int windowWidth, int windowHeight)
-{
+Frustum_t windowFrustum(int windowWidth, int windowHeight) {
     Frustum_t frustum;
     frustum.w = 0.01 * windowWidth;
     frustum.h = 0.01 * windowHeight;
@@ -114,8 +106,7 @@ Frustum_t windowFrustum(int windowWidth, int windowHeight)
     return frustum;
 }
 
-float viewDistance(float zoff, float width, float height, int windowWidth, int windowHeight)
-{
+float viewDistance(float zoff, float width, float height, int windowWidth, int windowHeight) {
     // Vertical field of view in radians times the aspect ratio: a linear estimate of the horizontal one.
     const float fovxInRadians = 1.2217302f / static_cast<float>(windowHeight) * static_cast<float>(windowWidth);
     // 0.70020735: tan(35 degrees) with the camera's pi.
@@ -124,8 +115,7 @@ float viewDistance(float zoff, float width, float height, int windowWidth, int w
     return std::max(wdist, hdist) + zoff;
 }
 
-Quaternion eulerQuaternion(float yaw, float pitch, float roll)
-{
+Quaternion eulerQuaternion(float yaw, float pitch, float roll) {
     const double yawHalf = static_cast<double>(yaw + yaw) * cameraPi / 360.0 * 0.5;
     const double pitchHalf = static_cast<double>(pitch + pitch) * cameraPi / 360.0 * 0.5;
     const double rollHalf = static_cast<double>(roll + roll) * cameraPi / 360.0 * 0.5;
@@ -137,11 +127,10 @@ Quaternion eulerQuaternion(float yaw, float pitch, float roll)
 }
 
 Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternion& rotation, int windowWidth,
-                    int windowHeight)
-{
+                    int windowHeight) {
     const Frustum_t f = windowFrustum(windowWidth, windowHeight);
-    const Matrix proj = getProjectionMatrix(static_cast<float>(-f.w), static_cast<float>(f.w),
-                                            static_cast<float>(-f.h), static_cast<float>(f.h), f.near, f.far);
+    const Matrix proj = getProjectionMatrix(static_cast<float>(-f.w), static_cast<float>(f.w), static_cast<float>(-f.h),
+                                            static_cast<float>(f.h), f.near, f.far);
     const Matrix rot = getRotationMatrix(rotation);
     const Matrix mov = getTranslationMatrix(position);
     const Matrix focusShift = getTranslationMatrix(focus);
@@ -152,28 +141,17 @@ Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternio
 // 3. Window, point and label sizes
 // ============================================================================================================
 
-std::pair<int, int> windowSizeForDesktop(int desktopWidth, int desktopHeight)
-{
+std::pair<int, int> windowSizeForDesktop(int desktopWidth, int desktopHeight) {
     return {static_cast<int>(0.8 * desktopWidth), static_cast<int>(0.8 * desktopHeight)};
 }
 
-float fontSizeForDpi(float dpi)
-{
-    return dpi / 600.0f;
-}
+float fontSizeForDpi(float dpi) { return dpi / 600.0f; }
 
-float staticPointSize(float fontSize)
-{
-    return 32.0f * fontSize;
-}
+float staticPointSize(float fontSize) { return 32.0f * fontSize; }
 
-float dynamicPointSize(float fontSize)
-{
-    return 64.0f * fontSize;
-}
+float dynamicPointSize(float fontSize) { return 64.0f * fontSize; }
 
-Text fpsLabel(uint32_t fps, float fontSize, int width, int height)
-{
+Text fpsLabel(uint32_t fps, float fontSize, int width, int height) {
     char digits[16];
     snprintf(digits, sizeof digits, "%u", fps);
     return Text{64.0f * fontSize - static_cast<float>(width), 128.0f * fontSize - static_cast<float>(height),
@@ -181,8 +159,7 @@ Text fpsLabel(uint32_t fps, float fontSize, int width, int height)
 }
 
 void countFrame(std::chrono::steady_clock::time_point& fpsTime, uint32_t& fpsCount, uint32_t& lastFps,
-                std::chrono::steady_clock::time_point now)
-{
+                std::chrono::steady_clock::time_point now) {
     fpsCount += 1;
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - fpsTime).count();  // ns
     if (static_cast<double>(elapsed) / 1e9 > 1.0) {
@@ -196,8 +173,7 @@ void countFrame(std::chrono::steady_clock::time_point& fpsTime, uint32_t& fpsCou
 // 4. Glyph layout
 // ============================================================================================================
 
-GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float scale)
-{
+GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float scale) {
     const float xpos = static_cast<float>(pen) + static_cast<float>(ch.xBearing) * scale;
     // Signed: a glyph lying wholly above the baseline has fewer rows than its bearing.
     const int64_t below = static_cast<int64_t>(ch.ySize) - ch.yBearing;  // bitmap rows under the baseline
@@ -212,7 +188,6 @@ GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float sca
                        xpos + w, ypos + h, 1.0f, 0.0f};
 }
 
-int nextPen(int pen, const FontCharInfo& ch, float scale)
-{
+int nextPen(int pen, const FontCharInfo& ch, float scale) {
     return static_cast<int>(static_cast<float>(pen) + static_cast<float>(ch.Advance / 64) * scale);
 }

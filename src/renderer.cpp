@@ -127,15 +127,13 @@ Renderer::~Renderer() = default;
 
 namespace {
 
-[[noreturn]] void failWithSdlError(const char* what, bool quitSdl)
-{
+[[noreturn]] void failWithSdlError(const char* what, bool quitSdl) {
     cout << what << SDL_GetError() << "\n";
     if (quitSdl) SDL_Quit();
     endProcess(1);
 }
 
-void setContextAttributes()
-{
+void setContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -148,8 +146,7 @@ void setContextAttributes()
 }
 
 // Generates and binds a vertex array and buffer laid out as an array of Point.
-void createPointLayer(GLuint& vao, GLuint& vbo)
-{
+void createPointLayer(GLuint& vao, GLuint& vbo) {
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
@@ -162,8 +159,7 @@ void createPointLayer(GLuint& vao, GLuint& vbo)
 }
 
 // Makes the text program current with the projection of a width x height window (pixels).
-void loadTextProjection(GLuint fontProgram, int width, int height)
-{
+void loadTextProjection(GLuint fontProgram, int width, int height) {
     glUseProgram(fontProgram);
     const Matrix textProjection = clearProjMatrix(width, height);
     glUniformMatrix4fv(glGetUniformLocation(fontProgram, "projMatrix"), 1, GL_FALSE, textProjection.data());
@@ -171,8 +167,7 @@ void loadTextProjection(GLuint fontProgram, int width, int height)
 
 }  // namespace
 
-void Renderer::createWindow(std::string title)
-{
+void Renderer::createWindow(std::string title) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("SDL_Init failed: ", false);
     detectWindowSize();
     setContextAttributes();
@@ -197,8 +192,7 @@ void Renderer::createWindow(std::string title)
     impl->fpsTime = std::chrono::steady_clock::now();
 }
 
-void Renderer::detectWindowSize()
-{
+void Renderer::detectWindowSize() {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         const std::pair<int, int> size = windowSizeForDesktop(mode.w, mode.h);
@@ -221,8 +215,7 @@ void Renderer::detectWindowSize()
 namespace {
 
 // The info log of a shader, or of a program when `program` is set: what the driver said of a compile or a link.
-std::string infoLog(GLuint object, bool program)
-{
+std::string infoLog(GLuint object, bool program) {
     GLint logLength = 0;  // bytes, terminating zero included
     if (program)
         glGetProgramiv(object, GL_INFO_LOG_LENGTH, &logLength);
@@ -235,8 +228,7 @@ std::string infoLog(GLuint object, bool program)
 }
 
 // Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
-void linkProgram(GLuint program)
-{
+void linkProgram(GLuint program) {
     glLinkProgram(program);
     GLint status = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
@@ -247,8 +239,7 @@ void linkProgram(GLuint program)
 
 }  // namespace
 
-GLuint createShader(GLenum shaderType, const char* source)
-{
+GLuint createShader(GLenum shaderType, const char* source) {
     const GLuint shader = glCreateShader(shaderType);
     const GLint length = static_cast<GLint>(strlen(source));
     glShaderSource(shader, 1, &source, &length);
@@ -260,8 +251,7 @@ GLuint createShader(GLenum shaderType, const char* source)
     endProcess(1);
 }
 
-void Renderer::createShaders()
-{
+void Renderer::createShaders() {
     const GLuint vertex = createShader(GL_VERTEX_SHADER, pointVertexShader);
     const GLuint fragment = createShader(GL_FRAGMENT_SHADER, pointFragmentShader);
     impl->program = glCreateProgram();
@@ -273,8 +263,7 @@ void Renderer::createShaders()
     glUseProgram(impl->program);
 }
 
-void Renderer::closeWindow()
-{
+void Renderer::closeWindow() {
     for (const auto& entry : impl->chars) glDeleteTextures(1, &entry.second.texture);
     impl->chars.clear();
     SDL_GL_DeleteContext(impl->context);
@@ -284,51 +273,40 @@ void Renderer::closeWindow()
     SDL_Quit();
 }
 
-std::pair<int, int> Renderer::getWindowSize() const
-{
-    return {impl->width, impl->height};
-}
+std::pair<int, int> Renderer::getWindowSize() const { return {impl->width, impl->height}; }
 
 // ============================================================================================================
 // 4. Points and frames
 // ============================================================================================================
 
-void Renderer::addStaticPoint(const Point& point)
-{
+void Renderer::addStaticPoint(const Point& point) {
     impl->staticPoints.push_back(point);
     impl->loadedStaticPoints = false;
 }
 
-void Renderer::clearDynamicPoints()
-{
+void Renderer::clearDynamicPoints() {
     impl->dynPoints.clear();
     impl->loadedDynPoints = false;
 }
 
-void Renderer::addDynamicPoint(const Point& point)
-{
+void Renderer::addDynamicPoint(const Point& point) {
     impl->dynPoints.push_back(point);
     impl->loadedDynPoints = false;
 }
 
-void Renderer::addText(const Text& text)
-{
-    impl->texts.push_back(text);
-}
+void Renderer::addText(const Text& text) { impl->texts.push_back(text); }
 
 namespace {
 
 // Replaces the whole content of a layer's buffer with points.
-void uploadPoints(GLuint vao, GLuint vbo, const std::vector<Point>& points, GLenum usage)
-{
+void uploadPoints(GLuint vao, GLuint vbo, const std::vector<Point>& points, GLenum usage) {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(), usage);
 }
 
 // One draw call for a whole layer.
-void drawPoints(GLuint vao, GLuint vbo, size_t count, float size)
-{
+void drawPoints(GLuint vao, GLuint vbo, size_t count, float size) {
     glPointSize(size);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -337,8 +315,7 @@ void drawPoints(GLuint vao, GLuint vbo, size_t count, float size)
 
 }  // namespace
 
-void Renderer::reloadPoints()
-{
+void Renderer::reloadPoints() {
     if (!impl->loadedStaticPoints) {
         uploadPoints(impl->staticVao, impl->staticVbo, impl->staticPoints, GL_STATIC_DRAW);
         impl->loadedStaticPoints = true;
@@ -349,8 +326,7 @@ void Renderer::reloadPoints()
     }
 }
 
-void Renderer::redraw()
-{
+void Renderer::redraw() {
     assert(impl->context != nullptr);
     reloadPoints();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -369,33 +345,28 @@ void Renderer::redraw()
 // 5. Camera
 // ============================================================================================================
 
-void Renderer::resetView(float xoff, float yoff, float zoff, float width, float height)
-{
+void Renderer::resetView(float xoff, float yoff, float zoff, float width, float height) {
     impl->focus = Vector{-xoff, -yoff, -zoff};
     impl->position = Vector{0.0f, 0.0f, -viewDistance(zoff, width, height, impl->width, impl->height)};
     impl->rotation = Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
     recomputeProjMatrix();
 }
 
-void Renderer::translate(const Vector& v)
-{
+void Renderer::translate(const Vector& v) {
     for (int i = 0; i < 3; i++) impl->position[i] += v[i];
     recomputeProjMatrix();
 }
 
-void Renderer::rotate(float yaw, float pitch, float roll)
-{
+void Renderer::rotate(float yaw, float pitch, float roll) {
     impl->rotation = naiveQuatMul(impl->rotation, eulerQuaternion(yaw, pitch, roll));
     recomputeProjMatrix();
 }
 
-void Renderer::recomputeProjMatrix()
-{
+void Renderer::recomputeProjMatrix() {
     setProjMatrix(cameraMatrix(impl->focus, impl->position, impl->rotation, impl->width, impl->height));
 }
 
-void Renderer::setProjMatrix(const Matrix& matrix)
-{
+void Renderer::setProjMatrix(const Matrix& matrix) {
     assert(impl->context != nullptr);
     impl->projMatrix = matrix;
     glUseProgram(impl->program);
@@ -417,8 +388,7 @@ const char* const fontFiles[5] = {
 namespace {
 
 // The first font file of the list that FreeType opens, or null.
-FT_Face openFirstFont(FT_Library library)
-{
+FT_Face openFirstFont(FT_Library library) {
     for (const char* path : fontFiles) {
         FT_Face face = nullptr;
         if (FT_New_Face(library, path, 0, &face) == 0) return face;
@@ -427,8 +397,7 @@ FT_Face openFirstFont(FT_Library library)
 }
 
 // A texture holding the coverage bitmap of the glyph just rendered into the face's slot.
-GLuint glyphTexture(const FT_Bitmap& bitmap)
-{
+GLuint glyphTexture(const FT_Bitmap& bitmap) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -442,8 +411,7 @@ GLuint glyphTexture(const FT_Bitmap& bitmap)
 }
 
 // Rasterises the character codes 0 to 127 into one texture each; a code that fails is reported and skipped.
-void loadGlyphs(FT_Face face, std::map<char, FontCharInfo>& chars)
-{
+void loadGlyphs(FT_Face face, std::map<char, FontCharInfo>& chars) {
     for (int c = 0; c <= 127; c++) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
             cout << "FT_LoadChar(" << c << ") failed.\n";
@@ -451,14 +419,13 @@ void loadGlyphs(FT_Face face, std::map<char, FontCharInfo>& chars)
         }
         const FT_GlyphSlot slot = face->glyph;
         chars[static_cast<char>(c)] =
-            FontCharInfo{glyphTexture(slot->bitmap), slot->bitmap.width, slot->bitmap.rows, slot->bitmap_left,
-                         slot->bitmap_top, static_cast<int64_t>(slot->advance.x)};
+            FontCharInfo{glyphTexture(slot->bitmap), slot->bitmap.width, slot->bitmap.rows,
+                         slot->bitmap_left,          slot->bitmap_top,   static_cast<int64_t>(slot->advance.x)};
     }
 }
 
 // The text program, made current; its vertex input is location 0 and its sampler keeps texture unit 0.
-GLuint createFontProgram()
-{
+GLuint createFontProgram() {
     const GLuint vertex = createShader(GL_VERTEX_SHADER, fontVertexShader);
     const GLuint fragment = createShader(GL_FRAGMENT_SHADER, fontFragmentShader);
     const GLuint program = glCreateProgram();
@@ -470,8 +437,7 @@ GLuint createFontProgram()
 }
 
 // Vertex array and buffer of one glyph quad: 6 vertices of 4 floats (x, y, u, v), 96 bytes.
-void createGlyphQuadBuffer(GLuint& vao, GLuint& vbo)
-{
+void createGlyphQuadBuffer(GLuint& vao, GLuint& vbo) {
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
@@ -485,11 +451,11 @@ void createGlyphQuadBuffer(GLuint& vao, GLuint& vbo)
 
 }  // namespace
 
-void Renderer::createFont()
-{
+void Renderer::createFont() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-        cout << "FT_Init_FreeType() failed." << "\n";
+        cout << "FT_Init_FreeType() failed."
+             << "\n";
         endProcess(1);
     }
     FT_Face face = openFirstFont(library);
@@ -513,8 +479,7 @@ void Renderer::createFont()
 // Draws the queued texts. Every glyph quad of the frame goes into the buffer in one upload, then each glyph is
 // drawn with its texture in order: a buffer rewritten between draws would make the rasteriser finish the frame
 // drawn so far at every glyph.
-void Renderer::redrawFont()
-{
+void Renderer::redrawFont() {
     std::vector<GlyphQuad_t>& quads = impl->glyphQuads;
     std::vector<GLuint>& textures = impl->glyphTextures;
     quads.clear();

@@ -61,7 +61,7 @@ void ScenarioParameters::parseCommandLine(int argc, char** argv, ProgramKind_t p
 
     scenarioDirectory = options.scenarioDirectory->getValue();
     scenarioFileName = options.positionalFile->getValue().empty() ? options.scenarioFile->getValue()
-                                                                     : options.positionalFile->getValue();
+                                                                  : options.positionalFile->getValue();
     if (program == ProgramKind_t::VIEWER)
         copyViewerOptions(options);
     else
@@ -74,8 +74,8 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
         "", "complementaryNodeFloatInfoFileName",
         "File containing a float value per node to be displayed as color scale", false, "", "string");
     o.cn = make_unique<MultiArg<int>>("", "cn", "IDs of other nodes to display in chronogram mode", false, "long");
-    o.chrono = make_unique<ValueArg<int>>("", "chrono", "Switch to chronogram mode and shows the specified node",
-                                          false, -1, "int");
+    o.chrono = make_unique<ValueArg<int>>("", "chrono", "Switch to chronogram mode and shows the specified node", false,
+                                          -1, "int");
     o.nodeZoom =
         make_unique<ValueArg<int>>("", "nodeZoom", "Diameter, in pixels, of nodes when displayed", false, 3, "int");
     o.stepLength =
@@ -137,8 +137,8 @@ void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
     backoffRedundancyParam =
         make_unique<ValueArg<int>>("", "backoffRedundancy", "Redundancy for backoff", false, 1, "int");
     cmd.add(*backoffRedundancyParam);
-    backoffMultiplierParam = make_unique<ValueArg<float>>("", "backoffMultiplier",
-                                                          "Multiplier for the backoff window", false, 1.0f, "float");
+    backoffMultiplierParam = make_unique<ValueArg<float>>("", "backoffMultiplier", "Multiplier for the backoff window",
+                                                          false, 1.0f, "float");
     cmd.add(*backoffMultiplierParam);
     logAtNodeLevelParam = make_unique<SwitchArg>("", "disableLogsAtNodeLevel", "Disable node level logs", true);
     cmd.add(*logAtNodeLevelParam);
@@ -156,9 +156,9 @@ void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
         "", "awakenDuration", "Make all nodes sleep to match the given awaken time per Ts; enables --deden", false,
         100000, "int");
     cmd.add(*awakenDurationParam);
-    dedenLoadEstimationFromFileParam = make_unique<SwitchArg>(
-        "", "dedenLoadEstimationFromFile",
-        "Try to load deden estimation from file, or run deden if file not available", false);
+    dedenLoadEstimationFromFileParam =
+        make_unique<SwitchArg>("", "dedenLoadEstimationFromFile",
+                               "Try to load deden estimation from file, or run deden if file not available", false);
     cmd.add(*dedenLoadEstimationFromFileParam);
     dedenRNGSeedParam = make_unique<ValueArg<int>>("", "dedenRNGSeed", "RNG seed for deden", false, 0, "int");
     cmd.add(*dedenRNGSeedParam);
@@ -255,8 +255,8 @@ void ScenarioParameters::copySimulatorOptions(const Options_t& o) {
 // The map views divide by the step length and start from the initial time skip.
 void ScenarioParameters::checkViewerOptions() {
     if (stepDuration <= 0)
-        fatalError("*** ERROR *** the step length must be greater than 0 fs (--stepLength " +
-                   to_string(stepDuration) + ")");
+        fatalError("*** ERROR *** the step length must be greater than 0 fs (--stepLength " + to_string(stepDuration) +
+                   ")");
     if (initialTimeSkip < 0)
         fatalError("*** ERROR *** the initial time skip must not be negative (--initialTimeSkip " +
                    to_string(initialTimeSkip) + ")");

@@ -54,9 +54,10 @@ ScenarioParameters::ScenarioParameters(int argc, char** argv, ProgramKind_t prog
     readScenarioFile();
     if (program == ProgramKind_t::SIMULATOR && !simulator.doNotUseNeighboursList &&
         simulator.communicationRangeStandardDeviation != 0)
-        fatalError("*** ERROR *** Incompatible parameters. You must not use neighbours list pre-computation if "
-                   "you intend to use non zero standard deviation of the communication range. Add "
-                   "--doNotUseNeighboursList to your command line");
+        fatalError(
+            "*** ERROR *** Incompatible parameters. You must not use neighbours list pre-computation if "
+            "you intend to use non zero standard deviation of the communication range. Add "
+            "--doNotUseNeighboursList to your command line");
     displayParameters();
 }
 
@@ -81,9 +82,8 @@ bool ScenarioParameters::queryStringElement(XMLElement* parentElement, string el
     return false;
 }
 
-bool ScenarioParameters::queryStringAttr(XMLElement* parentElement, string attributeName, string& result,
-                                         bool required, ValueArg<string>* TCLAPParam, string defaultValue,
-                                         string message) {
+bool ScenarioParameters::queryStringAttr(XMLElement* parentElement, string attributeName, string& result, bool required,
+                                         ValueArg<string>* TCLAPParam, string defaultValue, string message) {
     if (TCLAPParam != nullptr && TCLAPParam->isSet()) {
         cerr << "*** INFO *** Command line parameter overriding attribute \"" << attributeName << "\"" << endl;
         result = TCLAPParam->getValue();
@@ -153,16 +153,14 @@ bool ScenarioParameters::queryLongAttr(XMLElement* element, string attributeName
 string ScenarioParameters::queryStringAttribute(XMLElement* element, string attributeName) {
     const char* text = element->Attribute(attributeName.c_str());
     if (text == nullptr)
-        fatalError("*** ERROR *** does not have a \"" + attributeName + "\" attribute in " +
-                   scenarioPathForMessages());
+        fatalError("*** ERROR *** does not have a \"" + attributeName + "\" attribute in " + scenarioPathForMessages());
     return text;
 }
 
 int ScenarioParameters::queryIntAttribute(XMLElement* element, string elementName) {
     int value = 0;
     if (queryInt32Attribute(element, elementName.c_str(), &value) != XML_SUCCESS)
-        fatalError("*** ERROR ***  does not have a \"" + elementName + "\" attribute in " +
-                   scenarioPathForMessages());
+        fatalError("*** ERROR ***  does not have a \"" + elementName + "\" attribute in " + scenarioPathForMessages());
     return value;
 }
 

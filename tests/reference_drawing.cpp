@@ -13,14 +13,13 @@ void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step,
     drawCirclesOneByOne(window.renderer, nodeCircles(step, frame));
     drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
-    drawHisto(window, step.histoIgnored, place.ignored.x, place.ignored.y, SDL_Color{180, 180, 0, 255},
-              step.nbIgnored);
+    drawHisto(window, step.histoIgnored, place.ignored.x, place.ignored.y, SDL_Color{180, 180, 0, 255}, step.nbIgnored);
     drawHisto(window, step.histoCollisions, place.collisions.x, place.collisions.y, SDL_Color{180, 0, 0, 255},
               step.nbCollisions);
     drawHisto(window, step.histoReceptions, place.receptions.x, place.receptions.y, SDL_Color{0, 180, 0, 255},
               step.nbReceptions);
-    drawHisto(window, step.histoTransmissions, place.transmissions.x, place.transmissions.y,
-              SDL_Color{0, 0, 180, 255}, step.nbTransmissions);
+    drawHisto(window, step.histoTransmissions, place.transmissions.x, place.transmissions.y, SDL_Color{0, 0, 180, 255},
+              step.nbTransmissions);
     drawCumulativeHisto(window, step, place.cumulative.x, place.cumulative.y);
 }
 
@@ -36,8 +35,8 @@ void drawStraightforwardEvent(SDL_Renderer* renderer, const ChronoData_t& data, 
     const int32_t yBase = 25 * rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId);
     const SDL_Color colour = eventColour(e.type, shade);
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-    const SDL_Rect outline{xOf(e.startDate, frame), yBase + 2, clampToInt(spanWidth(e.startDate, e.endDate, frame.zoom)),
-                           16};
+    const SDL_Rect outline{xOf(e.startDate, frame), yBase + 2,
+                           clampToInt(spanWidth(e.startDate, e.endDate, frame.zoom)), 16};
     SDL_RenderDrawRect(renderer, &outline);
     const int32_t pulseWidth = clampToInt(std::max<int64_t>(1, spanWidth(0, frame.pulseDuration, frame.zoom)));
     for (int32_t i = 0; i < e.size; i++) {
@@ -81,7 +80,7 @@ void fillEveryHistogram(StepData& step) {
         step.histoCollisions[b] = b % 5;
         step.histoReceptions[b] = b % 11;
         step.histoTransmissions[b] = b % 3;
-        step.histoTotal[b] = step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] +
-                             step.histoTransmissions[b];
+        step.histoTotal[b] =
+            step.histoIgnored[b] + step.histoCollisions[b] + step.histoReceptions[b] + step.histoTransmissions[b];
     }
 }

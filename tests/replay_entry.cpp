@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
         LogOutput reader;
         reader.open(inputs.eventsPath);
         const ChronoData_t data = loadNodeEvents(reader);
-        std::cout << "--- replayed " << data.vectEventInfo.size() << " events, " << data.othersNodesToDisplayVector.size()
-                  << " other rows" << std::endl;
+        std::cout << "--- replayed " << data.vectEventInfo.size() << " events, "
+                  << data.othersNodesToDisplayVector.size() << " other rows" << std::endl;
         endProcess(0);
     }
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());

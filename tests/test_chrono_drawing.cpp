@@ -53,8 +53,7 @@ protected:
         drawChronogram(view, data);
         const std::string printed = testing::internal::GetCapturedStdout();
         pixels.assign(canvasWidth * canvasHeight, 0);
-        SDL_RenderReadPixels(view.window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                             canvasWidth * 4);
+        SDL_RenderReadPixels(view.window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), canvasWidth * 4);
         return printed;
     }
 
@@ -101,8 +100,8 @@ TEST_F(ChronoDrawing, OutlineAndPulseBoxesAtTheComputedX) {
     EXPECT_GE(shadeOf("r", colour), 0) << colour;
     EXPECT_LE(shadeOf("r", colour), 154) << colour;
     // Outline: x 200 to 509, y 27 to 42.
-    for (Pixel_t p : {at(200, 27), at(509, 27), at(200, 42), at(509, 42), at(350, 27), at(350, 42), at(200, 35),
-                      at(509, 35)})
+    for (Pixel_t p :
+         {at(200, 27), at(509, 27), at(200, 42), at(509, 42), at(350, 27), at(350, 42), at(200, 35), at(509, 35)})
         EXPECT_EQ(p, colour);
     for (Pixel_t p : {at(199, 35), at(510, 35), at(350, 26), at(350, 43), at(350, 35)}) EXPECT_EQ(p, black);
     // Pulse boxes: x 200 + 100 i to 209 + 100 i, y 31 to 40.
@@ -189,7 +188,8 @@ TEST_F(ChronoDrawing, TransmitterWithoutRowIsDrawnOnRowZero) {
 
 TEST_F(ChronoDrawing, EventFarBeyondBothSidesAtHighZoomIsCutNotWrapped) {
     // 1000 pixels per fs; the outline runs from x = -10^18 to 10^18: only its top and bottom edges show.
-    const std::string printed = drawFrame({{0, EventKind_t::RECEPTION, -1000000000000000LL, 1000000000000000LL, 1, 1, 0}}, 0, 1);
+    const std::string printed =
+        drawFrame({{0, EventKind_t::RECEPTION, -1000000000000000LL, 1000000000000000LL, 1, 1, 0}}, 0, 1);
     EXPECT_EQ(printed, "Drawing [ 0; 1 ]  zoom:1000\n");
     const Pixel_t colour = at(0, 27);
     EXPECT_GE(shadeOf("r", colour), 0) << colour;

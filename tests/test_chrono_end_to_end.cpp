@@ -47,7 +47,8 @@ protected:
                 }
                 frames++;
                 EXPECT_TRUE(pressKeyUntil(k.key, [&] { return countOf(output(), "Drawing [") >= frames; }))
-                    << "no frame after " << k.key << ":\n" << output();
+                    << "no frame after " << k.key << ":\n"
+                    << output();
             }
             pressKey(quitKey);
         }
@@ -71,46 +72,47 @@ int printedWidth(const std::string& out) {
 // The line of one frame of the window [start, end] fs on `width` pixels.
 std::string drawing(int64_t start, int64_t end, int width) {
     std::ostringstream line;
-    line << "Drawing [ " << start << "; " << end << " ]  zoom:" << static_cast<double>(width) / static_cast<double>(end - start) << "\n";
+    line << "Drawing [ " << start << "; " << end
+         << " ]  zoom:" << static_cast<double>(width) / static_cast<double>(end - start) << "\n";
     return line.str();
 }
 
 }  // namespace
 
 TEST_F(ChronoEndToEnd, KeysScrollZoomAndToggleWithOneRedrawEachAndCtrlQQuits) {
-    const ProcessResult_t r = runWithKeys({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"},
-                                          {redraw("space"), redraw("Left"), redraw("z"), redraw("a"), redraw("c"),
-                                           ignored("q"), redraw("c")},
-                                          "ctrl+q");
+    const ProcessResult_t r = runWithKeys(
+        {"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"},
+        {redraw("space"), redraw("Left"), redraw("z"), redraw("a"), redraw("c"), ignored("q"), redraw("c")}, "ctrl+q");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const int w = printedWidth(r.out);
     EXPECT_GT(w, 0);
     // Hand count of the fixture: 8 data lines, 4 of them at node 2; nodes 0 and 1 transmit to other nodes.
-    EXPECT_EQ(r.out, "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
-                     "Others nodes to display:  0 1\nwidth: " +
-                         std::to_string(w) + "\n" + drawing(0, 20000, w) +  // first frame
-                         drawing(5000, 25000, w) +                         // space
-                         drawing(0, 20000, w) +                            // Left
-                         "step change:16000\n" + drawing(2000, 18000, w) +  // z
-                         drawing(0, 20000, w) +                            // a
-                         drawing(0, 20000, w) +                            // c (plain q: nothing)
-                         drawing(0, 20000, w));                            // c
+    EXPECT_EQ(r.out,
+              "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
+              "Others nodes to display:  0 1\nwidth: " +
+                  std::to_string(w) + "\n" + drawing(0, 20000, w) +  // first frame
+                  drawing(5000, 25000, w) +                          // space
+                  drawing(0, 20000, w) +                             // Left
+                  "step change:16000\n" + drawing(2000, 18000, w) +  // z
+                  drawing(0, 20000, w) +                             // a
+                  drawing(0, 20000, w) +                             // c (plain q: nothing)
+                  drawing(0, 20000, w));                             // c
 }
 
 TEST_F(ChronoEndToEnd, ZoomInStopsAtOneFemtosecondAndListedNodesArePrinted) {
-    const ProcessResult_t r =
-        runWithKeys({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "4", "--initialTimeSkip", "6000", "--cn",
-                     "4", "--cn", "2", "--cn", "4"},
-                    {redraw("z"), redraw("z"), redraw("z"), redraw("z"), redraw("a")}, "shift+q");
+    const ProcessResult_t r = runWithKeys({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "4", "--initialTimeSkip",
+                                           "6000", "--cn", "4", "--cn", "2", "--cn", "4"},
+                                          {redraw("z"), redraw("z"), redraw("z"), redraw("z"), redraw("a")}, "shift+q");
     EXPECT_EQ(r.status, 0);
     const int w = printedWidth(r.out);
-    EXPECT_EQ(r.out, "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
-                     "Others nodes to display:  2 4\nwidth: " +
-                         std::to_string(w) + "\n" + drawing(6000, 6004, w) + "step change:3\n" +
-                         drawing(6000, 6003, w) + "step change:2\n" + drawing(6000, 6002, w) + "step change:1\n" +
-                         drawing(6000, 6001, w) + "step change:1\n" + drawing(6000, 6001, w) +
-                         drawing(5999, 6000, w));  // a: 1.25 fs truncates to 1; 6000 - 0.1 truncates to 5999
+    EXPECT_EQ(r.out,
+              "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
+              "Others nodes to display:  2 4\nwidth: " +
+                  std::to_string(w) + "\n" + drawing(6000, 6004, w) + "step change:3\n" + drawing(6000, 6003, w) +
+                  "step change:2\n" + drawing(6000, 6002, w) + "step change:1\n" + drawing(6000, 6001, w) +
+                  "step change:1\n" + drawing(6000, 6001, w) +
+                  drawing(5999, 6000, w));  // a: 1.25 fs truncates to 1; 6000 - 0.1 truncates to 5999
 }
 
 TEST_F(ChronoEndToEnd, QuitEventEndsWithStatusZero) {

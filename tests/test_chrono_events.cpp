@@ -26,13 +26,18 @@ std::string eventLog(const std::vector<Line_t>& lines) {
         std::string key;
         std::vector<std::string> items;
     };
-    const std::vector<std::string> withType = {"time", "nodeID", "transmitterID", "beta", "size", "pktType",
-                                               "flow", "seqno"};
+    const std::vector<std::string> withType = {"time", "nodeID",  "transmitterID", "beta",
+                                               "size", "pktType", "flow",          "seqno"};
     const std::map<std::string, Format_t> formats = {
-        {"s", {610, "s", {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno", "hopCount",
-                          "SLRX", "SLRY", "SLRZ"}}},
-        {"r", {611, "r", {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno", "hopCount", "SLRX",
-                          "SLRY", "SLRZ"}}},
+        {"s",
+         {610,
+          "s",
+          {"time", "nodeID", "transmitterID", "beta", "size", "pktType", "flow", "seqno", "hopCount", "SLRX", "SLRY",
+           "SLRZ"}}},
+        {"r",
+         {611,
+          "r",
+          {"time", "nodeID", "transmitterID", "beta", "size", "flow", "seqno", "hopCount", "SLRX", "SLRY", "SLRZ"}}},
         {"c", {612, "c", withType}},
         {"i", {613, "i", withType}},
         {"rs", {615, "rs", {"time", "nodeID", "pktType", "flow", "seqno"}}},
@@ -52,12 +57,18 @@ std::string eventLog(const std::vector<Line_t>& lines) {
         }
         log << f.id;
         for (const std::string& item : f.items) {
-            if (item == "time") log << " " << l.time;
-            else if (item == "nodeID") log << " " << l.node;
-            else if (item == "transmitterID") log << " " << l.transmitter;
-            else if (item == "beta") log << " " << l.beta;
-            else if (item == "size") log << " " << l.size;
-            else log << " 7";
+            if (item == "time")
+                log << " " << l.time;
+            else if (item == "nodeID")
+                log << " " << l.node;
+            else if (item == "transmitterID")
+                log << " " << l.transmitter;
+            else if (item == "beta")
+                log << " " << l.beta;
+            else if (item == "size")
+                log << " " << l.size;
+            else
+                log << " 7";
         }
         log << "\n";
     }
@@ -105,8 +116,8 @@ Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string
 
 std::string describe(const EventInfo_t& e) {
     std::ostringstream text;
-    text << e.eventId << " " << eventKey(e.type) << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta << " size "
-         << e.size << " from " << e.transmitterId;
+    text << e.eventId << " " << eventKey(e.type) << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta
+         << " size " << e.size << " from " << e.transmitterId;
     return text.str();
 }
 
@@ -118,8 +129,8 @@ std::vector<std::string> keptEvents(const Loaded_t& loaded) {
 
 // The fixture of the end-to-end tests, with this suite's format identifiers.
 const std::vector<Line_t> sixNodeRun = {
-    {"r", 5000, 1, 0, 10, 4},  {"s", 6000, 2, 2, 10, 4},  {"r", 9000, 2, 0, 10, 4}, {"rs", 9100, 2, 0, 0, 0},
-    {"c", 9500, 2, 3, 10, 4},  {"i", 12000, 4, 1, 10, 4}, {"r", 15000, 2, 1, 10, 4}, {"c", 15000, 5, 0, 10, 4},
+    {"r", 5000, 1, 0, 10, 4}, {"s", 6000, 2, 2, 10, 4},  {"r", 9000, 2, 0, 10, 4},  {"rs", 9100, 2, 0, 0, 0},
+    {"c", 9500, 2, 3, 10, 4}, {"i", 12000, 4, 1, 10, 4}, {"r", 15000, 2, 1, 10, 4}, {"c", 15000, 5, 0, 10, 4},
 };
 
 }  // namespace
@@ -132,10 +143,10 @@ TEST(ChronoEvents, DiscoversRowsFromTransmittersSeenAtOtherNodes) {
               "Others nodes to display:  0 1\n");
     EXPECT_EQ(l.err, "");
     EXPECT_TRUE(l.data.chronoDisplayAllNodes);
-    EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 s [2900, 6000] beta 10 size 4 from 2",
-                                                      "1 r [5900, 9000] beta 10 size 4 from 0",
-                                                      "2 c [6400, 9500] beta 10 size 4 from 3",
-                                                      "3 r [11900, 15000] beta 10 size 4 from 1"}));
+    EXPECT_EQ(keptEvents(l),
+              (std::vector<std::string>{
+                  "0 s [2900, 6000] beta 10 size 4 from 2", "1 r [5900, 9000] beta 10 size 4 from 0",
+                  "2 c [6400, 9500] beta 10 size 4 from 3", "3 r [11900, 15000] beta 10 size 4 from 1"}));
     EXPECT_EQ(l.data.othersNodesToDisplayVector, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(l.data.othersNodesToDisplaySet, (std::set<int32_t>{0, 1}));
     // Transmitter 3 is only seen at node 2: its event is kept but it gets no row.
@@ -166,19 +177,20 @@ TEST(ChronoEvents, EmptyLogGivesZeroCountsAndNoOtherNode) {
 }
 
 TEST(ChronoEvents, OtherFormatsAreCountedButNeverKept) {
-    const Loaded_t l = loadRun({{"rs", 10, 2, 0, 0, 0}, {"rs", 20, 2, 0, 0, 0}, {"i", 30, 2, 5, 1, 1}},
-                               {"--chrono", "2"});
+    const Loaded_t l =
+        loadRun({{"rs", 10, 2, 0, 0, 0}, {"rs", 20, 2, 0, 0, 0}, {"i", 30, 2, 5, 1, 1}}, {"--chrono", "2"});
     EXPECT_EQ(l.out,
               "1 events for selected node(s)\n3 events in total\nPoint of view: node 2\nOthers nodes to display: \n");
     EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 i [-70, 30] beta 1 size 1 from 5"}));
 }
 
 TEST(ChronoEvents, PacketSizesOfOneAndZero) {
-    const Loaded_t l = loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, {"--chrono", "2"});
+    const Loaded_t l =
+        loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, {"--chrono", "2"});
     // size 1: one pulse whatever beta; size 0 with beta 3: 100 - 300 fs, so the start lies after the end.
     EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 r [900, 1000] beta 50 size 1 from 1",
-                                                      "1 r [1200, 1000] beta 3 size 0 from 1",
-                                                      "2 r [1000, 1000] beta 1 size 0 from 1"}));
+                                                       "1 r [1200, 1000] beta 3 size 0 from 1",
+                                                       "2 r [1000, 1000] beta 1 size 0 from 1"}));
 }
 
 TEST(ChronoEvents, MissingSizeIsReportedAndReadAsZero) {
@@ -195,10 +207,10 @@ TEST(ChronoEvents, PacketDurationRule) {
     };
     const std::vector<Case_t> cases = {
         {100, 10, 4, 3100},
-        {100, 1000, 1, 100},                         // one pulse
-        {100, 3, 0, -200},                           // no pulse: negative for beta > 1
-        {100, 0, 5, 100},                            // all pulses at one place
-        {100, 1000, 100000, 9999900100LL},           // beyond 32 bits
+        {100, 1000, 1, 100},                // one pulse
+        {100, 3, 0, -200},                  // no pulse: negative for beta > 1
+        {100, 0, 5, 100},                   // all pulses at one place
+        {100, 1000, 100000, 9999900100LL},  // beyond 32 bits
         {1000000, 1000, INT32_MAX, 2147483646001000000LL},
         {100, 1, INT32_MIN, 100 + 100LL * INT32_MAX},  // size - 1 wraps in 32 bits
     };
@@ -215,10 +227,10 @@ TEST(ChronoEvents, EventRoleRule) {
         EventRole_t role;
     };
     const std::vector<Case_t> cases = {
-        {true, 2, 5, EventRole_t::KEPT},         // seen at the chronogram node
-        {true, 2, 2, EventRole_t::KEPT},         // its own send
+        {true, 2, 5, EventRole_t::KEPT},  // seen at the chronogram node
+        {true, 2, 2, EventRole_t::KEPT},  // its own send
         {true, 5, 6, EventRole_t::DISCOVERS_TRANSMITTER},
-        {true, 5, 2, EventRole_t::IGNORED},      // the chronogram node's packet seen elsewhere
+        {true, 5, 2, EventRole_t::IGNORED},  // the chronogram node's packet seen elsewhere
         {false, 5, 6, EventRole_t::IGNORED},
         {false, 2, 6, EventRole_t::KEPT},
     };
@@ -300,8 +312,10 @@ TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
         if (i % 43 == 0) duration = 0;
         events.push_back({i, EventKind_t::RECEPTION, start, start + duration, 10, 4, 0});
     }
-    events.push_back({2000, EventKind_t::RECEPTION, events[5].endDate, events[5].endDate + 10, 10, 4, 0});  // touches event 5
-    events.push_back({2001, EventKind_t::RECEPTION, events[9].startDate, events[9].endDate, 10, 4, 0});    // the span of event 9
+    events.push_back(
+        {2000, EventKind_t::RECEPTION, events[5].endDate, events[5].endDate + 10, 10, 4, 0});  // touches event 5
+    events.push_back(
+        {2001, EventKind_t::RECEPTION, events[9].startDate, events[9].endDate, 10, 4, 0});  // the span of event 9
     EventIndex_t index;
     buildEventIndex(events, index);
     ASSERT_EQ(index.overlapsAnother.size(), events.size());
@@ -321,8 +335,10 @@ TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
         const char* name;
         std::vector<EventInfo_t> events;
     } cases[] = {
-        {"a reversed span", {{0, EventKind_t::RECEPTION, 100, 200, 1, 1, 0}, {1, EventKind_t::RECEPTION, 500, 400, 1, 1, 0}}},
-        {"identifiers other than positions", {{0, EventKind_t::RECEPTION, 100, 200, 1, 1, 0}, {0, EventKind_t::RECEPTION, 500, 600, 1, 1, 0}}},
+        {"a reversed span",
+         {{0, EventKind_t::RECEPTION, 100, 200, 1, 1, 0}, {1, EventKind_t::RECEPTION, 500, 400, 1, 1, 0}}},
+        {"identifiers other than positions",
+         {{0, EventKind_t::RECEPTION, 100, 200, 1, 1, 0}, {0, EventKind_t::RECEPTION, 500, 600, 1, 1, 0}}},
     };
     for (const Case_t& c : cases) {
         buildEventIndex(c.events, index);

@@ -71,11 +71,16 @@ TEST(ChronoView, VisibilityRule) {
     };
     // Window [1000, 2000].
     const std::vector<Case_t> cases = {
-        {"inside", 1200, 1800, true},       {"covers the window", 500, 2500, true},
-        {"starts inside", 1900, 2600, true}, {"ends inside", 500, 1100, true},
-        {"ends at the left edge", 500, 1000, true}, {"starts at the right edge", 2000, 2100, true},
-        {"left of the window", 500, 999, false},    {"right of the window", 2001, 2100, false},
-        {"no pulse, start inside", 1500, 900, true}, {"no pulse, around the window", 2500, 500, false},
+        {"inside", 1200, 1800, true},
+        {"covers the window", 500, 2500, true},
+        {"starts inside", 1900, 2600, true},
+        {"ends inside", 500, 1100, true},
+        {"ends at the left edge", 500, 1000, true},
+        {"starts at the right edge", 2000, 2100, true},
+        {"left of the window", 500, 999, false},
+        {"right of the window", 2001, 2100, false},
+        {"no pulse, start inside", 1500, 900, true},
+        {"no pulse, around the window", 2500, 500, false},
         {"the window exactly", 1000, 2000, true},
     };
     for (const Case_t& c : cases) EXPECT_EQ(isEventVisible(c.start, c.end, 1000, 2000), c.visible) << c.name;
@@ -99,8 +104,8 @@ TEST(ChronoView, VisibleEventsThroughTheIndexAreThoseOfThePlainRuleInVectorOrder
 
 TEST(ChronoView, OverlapIncludesTouchingEvents) {
     const EventInfo_t e = event(0, 1000, 2000, 1, 1);
-    EXPECT_TRUE(eventsOverlap(e, event(1, 2000, 3000, 1, 1)));   // starts where e ends
-    EXPECT_TRUE(eventsOverlap(e, event(1, 0, 1000, 1, 1)));      // ends where e starts
+    EXPECT_TRUE(eventsOverlap(e, event(1, 2000, 3000, 1, 1)));  // starts where e ends
+    EXPECT_TRUE(eventsOverlap(e, event(1, 0, 1000, 1, 1)));     // ends where e starts
     EXPECT_TRUE(eventsOverlap(e, event(1, 1500, 1600, 1, 1)));
     EXPECT_FALSE(eventsOverlap(e, event(1, 2001, 3000, 1, 1)));
     EXPECT_FALSE(eventsOverlap(e, event(1, 0, 999, 1, 1)));
@@ -177,8 +182,13 @@ TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
     for (int i = 0; i < 200000; i++) {
         const simulationTime_t tp = 1 + static_cast<simulationTime_t>(random() % 120);
         const auto train = [&](int32_t id) {
-            EventInfo_t t{id, EventKind_t::RECEPTION, static_cast<simulationTime_t>(random() % 20000), 0,
-                          static_cast<int32_t>(random() % 25), static_cast<int32_t>(random() % 70), 0};
+            EventInfo_t t{id,
+                          EventKind_t::RECEPTION,
+                          static_cast<simulationTime_t>(random() % 20000),
+                          0,
+                          static_cast<int32_t>(random() % 25),
+                          static_cast<int32_t>(random() % 70),
+                          0};
             if (random() % 50 == 0) t.startDate = INT64_MAX - static_cast<simulationTime_t>(random() % 100000);
             if (random() % 50 == 0) t.beta = -t.beta;
             t.endDate = t.startDate + 1;
@@ -189,9 +199,9 @@ TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
             std::vector<simulationTime_t> got, expected;
             walkPulseTrains(e, p, tp, got, firstOnly);
             walkPulseByPulse(e, p, tp, expected, firstOnly);
-            ASSERT_EQ(got, expected) << "e at " << e.startDate << " beta " << e.beta << " size " << e.size
-                                     << ", p at " << p.startDate << " beta " << p.beta << " size " << p.size
-                                     << ", pulses of " << tp << " fs, first only " << firstOnly;
+            ASSERT_EQ(got, expected) << "e at " << e.startDate << " beta " << e.beta << " size " << e.size << ", p at "
+                                     << p.startDate << " beta " << p.beta << " size " << p.size << ", pulses of " << tp
+                                     << " fs, first only " << firstOnly;
             withMarks += !got.empty();
         }
     }
@@ -227,8 +237,8 @@ TEST(ChronoView, MarksInLessDetailDrawTheSameAsAllMarks) {
     OverlapMarks_t marks;
     std::map<MarkDetail_t, int> seen;
     // The whole run on 1000 pixels (every event on a few columns), then closer views.
-    for (const ChronoView_t& view : std::vector<ChronoView_t>{{0, last}, {last / 3, 200000}, {last / 2, 9000},
-                                                              {last / 2 + 123, 700}}) {
+    for (const ChronoView_t& view :
+         std::vector<ChronoView_t>{{0, last}, {last / 3, 200000}, {last / 2, 9000}, {last / 2 + 123, 700}}) {
         const ChronoFrame_t frame = chronoFrame(view.currentTime, view.stepDuration, 1000, 100, true);
         findVisibleEvents(events, index, frame.viewStart, frame.viewEnd, visible);
         for (uint32_t position : visible) {
@@ -263,7 +273,7 @@ TEST(ChronoView, MarkDetailOfAFrame) {
     EXPECT_EQ(markDetail(packet(0, 10000, 10, 4), frame), MarkDetail_t::NONE);  // first at x 1000
     EXPECT_EQ(markDetail(packet(0, 5000, 3, 0), frame), MarkDetail_t::ANY);     // no pulse: only the tick
     EXPECT_EQ(markDetail(packet(0, -5000, 3, 0), frame), MarkDetail_t::NONE);
-    EXPECT_EQ(markDetail(packet(0, 2000, -10, 4), frame), MarkDetail_t::ALL);   // pulses going back in time
+    EXPECT_EQ(markDetail(packet(0, 2000, -10, 4), frame), MarkDetail_t::ALL);  // pulses going back in time
 }
 
 TEST(ChronoView, TimeToPixelMapping) {
@@ -274,8 +284,8 @@ TEST(ChronoView, TimeToPixelMapping) {
     };
     const std::vector<Case_t> cases = {
         {1500, 1000, 0.1, 50},
-        {1009, 1000, 0.1, 0},   // truncated
-        {991, 1000, 0.1, 0},    // toward zero
+        {1009, 1000, 0.1, 0},  // truncated
+        {991, 1000, 0.1, 0},   // toward zero
         {989, 1000, 0.1, -1},
         {INT64_MAX, INT64_MIN, 1.0, INT64_MAX},  // the difference leaves the 64-bit range
         {1000000000000000000LL, 0, 1000.0, INT64_MAX},
@@ -303,11 +313,11 @@ TEST(ChronoView, CoordinatesFarOutsideAreClampedToTheIntRange) {
     const std::vector<Case_t> cases = {
         {10, 20, 10, 20},
         {-5000000000000LL, 5000000000300LL, -2, 302},  // starts far left, ends inside
-        {500, INT64_MAX, 500, 502},                     // ends far right
-        {INT64_MIN, INT64_MAX, -2, 1},                  // ends at -1: nothing inside
+        {500, INT64_MAX, 500, 502},                    // ends far right
+        {INT64_MIN, INT64_MAX, -2, 1},                 // ends at -1: nothing inside
         {2000, 10, 1002, 0},
-        {40, 0, 40, 0},                                 // no width
-        {40, -3, 40, -3},                               // reversed
+        {40, 0, 40, 0},    // no width
+        {40, -3, 40, -3},  // reversed
     };
     for (const Case_t& c : cases) {
         int32_t x = 0, width = 0;
@@ -375,13 +385,20 @@ TEST(ChronoView, KeysAndModifiers) {
         ChronoKeyAction_t action;
     };
     const std::vector<Case_t> cases = {
-        {SDLK_SPACE, 0, ChronoKeyAction_t::SCROLL_RIGHT},   {SDLK_RIGHT, 0, ChronoKeyAction_t::SCROLL_RIGHT},
-        {SDLK_LEFT, 0, ChronoKeyAction_t::SCROLL_LEFT},     {SDLK_z, 0, ChronoKeyAction_t::ZOOM_IN},
-        {SDLK_a, KMOD_LSHIFT, ChronoKeyAction_t::ZOOM_OUT}, {SDLK_c, 0, ChronoKeyAction_t::TOGGLE_COLLISIONS},
-        {SDLK_q, 0, ChronoKeyAction_t::NONE},               {SDLK_q, KMOD_LCTRL, ChronoKeyAction_t::QUIT},
-        {SDLK_q, KMOD_RSHIFT, ChronoKeyAction_t::QUIT},     {SDLK_q, KMOD_LALT, ChronoKeyAction_t::QUIT},
-        {SDLK_q, KMOD_CAPS, ChronoKeyAction_t::QUIT},       {SDLK_q, KMOD_NUM, ChronoKeyAction_t::QUIT},
-        {SDLK_UP, 0, ChronoKeyAction_t::NONE},              {SDLK_n, 0, ChronoKeyAction_t::NONE},
+        {SDLK_SPACE, 0, ChronoKeyAction_t::SCROLL_RIGHT},
+        {SDLK_RIGHT, 0, ChronoKeyAction_t::SCROLL_RIGHT},
+        {SDLK_LEFT, 0, ChronoKeyAction_t::SCROLL_LEFT},
+        {SDLK_z, 0, ChronoKeyAction_t::ZOOM_IN},
+        {SDLK_a, KMOD_LSHIFT, ChronoKeyAction_t::ZOOM_OUT},
+        {SDLK_c, 0, ChronoKeyAction_t::TOGGLE_COLLISIONS},
+        {SDLK_q, 0, ChronoKeyAction_t::NONE},
+        {SDLK_q, KMOD_LCTRL, ChronoKeyAction_t::QUIT},
+        {SDLK_q, KMOD_RSHIFT, ChronoKeyAction_t::QUIT},
+        {SDLK_q, KMOD_LALT, ChronoKeyAction_t::QUIT},
+        {SDLK_q, KMOD_CAPS, ChronoKeyAction_t::QUIT},
+        {SDLK_q, KMOD_NUM, ChronoKeyAction_t::QUIT},
+        {SDLK_UP, 0, ChronoKeyAction_t::NONE},
+        {SDLK_n, 0, ChronoKeyAction_t::NONE},
     };
     for (const Case_t& c : cases) EXPECT_EQ(chronoKeyAction(c.key, c.modifiers), c.action) << c.key;
 }
@@ -464,8 +481,7 @@ TEST(ChronoView, PulsesNarrowerThanAPixelAreOnePixelAndMergeWhenTheyTouch) {
     EventDraw_t draw;
     computeEventDraw(packet(0, 5000, 10, 3), 0, 0, frame, OverlapMarks_t(), draw);
     ASSERT_EQ(draw.pulses.size(), 3u);
-    EXPECT_EQ(std::vector<int>({draw.pulses[0].x, draw.pulses[1].x, draw.pulses[2].x}),
-              std::vector<int>({50, 60, 70}));
+    EXPECT_EQ(std::vector<int>({draw.pulses[0].x, draw.pulses[1].x, draw.pulses[2].x}), std::vector<int>({50, 60, 70}));
     EXPECT_EQ(draw.pulses[0].w, 1);
     EXPECT_FALSE(draw.tick);
     // Pulses back to back (beta 1), one pixel each, merge into one box.
@@ -486,12 +502,13 @@ TEST(ChronoView, MergedPulseBoxesCoverTheSamePixelsAsOneBoxPerPulse) {
         simulationTime_t start;
     };
     const std::vector<Case_t> cases = {
-        {0.001, 7, 300, 4000}, {0.004, 3, 90, -20000}, {0.01, 2, 60, 700}, {0.03, 5, 40, 1234},
-        {0.5, 10, 30, -999}, {0.0001, 1000, 50, 0}, {2.0, 1, 20, 100}, {0.001, 2, 500, 3000},
-        {0.003, 1, 400, -10000},
+        {0.001, 7, 300, 4000}, {0.004, 3, 90, -20000}, {0.01, 2, 60, 700},
+        {0.03, 5, 40, 1234},   {0.5, 10, 30, -999},    {0.0001, 1000, 50, 0},
+        {2.0, 1, 20, 100},     {0.001, 2, 500, 3000},  {0.003, 1, 400, -10000},
     };
     for (const Case_t& c : cases) {
-        const ChronoFrame_t frame = chronoFrame(0, static_cast<simulationTime_t>(1000 / c.pixelsPerFs), 1000, 100, false);
+        const ChronoFrame_t frame =
+            chronoFrame(0, static_cast<simulationTime_t>(1000 / c.pixelsPerFs), 1000, 100, false);
         const EventInfo_t e = packet(0, c.start, c.beta, c.size);
         EventDraw_t draw;
         computeEventDraw(e, 0, 0, frame, OverlapMarks_t(), draw);

@@ -34,9 +34,10 @@ TEST(CommandLineHelp, ListsTheElevenViewerOptionsMostRecentlyRegisteredFirst) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Dravik 0.9.5+\n", 0), 0u);
-    EXPECT_NE(unwrapped(r.out).find("Dravik is a program to visualise the log files of Varkel.  Varkel is a fast wireless "
-                         "nanonetwork bit-level simulator for routing and transport levels."),
-              std::string::npos);
+    EXPECT_NE(
+        unwrapped(r.out).find("Dravik is a program to visualise the log files of Varkel.  Varkel is a fast wireless "
+                              "nanonetwork bit-level simulator for routing and transport levels."),
+        std::string::npos);
     // Each option with its type label and description, in the help's order (reverse of registration).
     const std::vector<std::pair<std::string, std::string>> options = {
         {"--scenarioFile <string>", "Scenario file"},
@@ -77,22 +78,48 @@ TEST(CommandLineHelp, VersionPrintsTheVersionAndEndsWithStatusZero) {
 TEST(CommandLineHelp, SimulatorHelpListsItsThirtyFourOptionsThenTheSharedFour) {
     const ProcessResult_t r = runSimulatorEntry({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(unwrapped(r.out).find(" Varkel is a fast wireless nanonetwork bit-level simulator for routing and transport "
-                         "levels. "),
-              std::string::npos);
+    EXPECT_NE(
+        unwrapped(r.out).find(" Varkel is a fast wireless nanonetwork bit-level simulator for routing and transport "
+                              "levels. "),
+        std::string::npos);
     // Registration order; the help lists them most recently registered first.
-    const std::vector<std::string> registered = {
-        "-g,  --graphicMode", "--payloadRNGSeed <int>", "--D1GrowRate <float>", "--D1ErrorMax <float>",
-        "--D1MaxTic <int>", "--D1MaxRound <int>", "--D1RemainingFreeRounds <int>",
-        "--D1MinPacketsForTermination <int>", "--D1DoNotSimulateFlood", "--loadSLRPositionsFromFile",
-        "--slrPathWidth <int>", "--probability <float>", "--rangeBig <distance_t>", "--rangeSmall <distance_t>",
-        "--hcdPathWidth <int>", "--backoffRedundancy <int>", "--backoffMultiplier <float>",
-        "--disableLogsAtNodeLevel", "--disableLogsAtRoutingLevel", "--sleepRNGSeed <int>", "--awakenNodes <int>",
-        "--awakenDuration <int>", "--dedenLoadEstimationFromFile", "--dedenRNGSeed <int>", "--deden",
-        "--nodePositionNoise <int>", "--backoffRNGSeed <int>", "--defaultBackoffWindow <int>",
-        "--defaultBeta <long>", "--genericNodesCount <int>", "--genericNodesRNGSeed <int>", "--ecc <int>",
-        "--doNotUseNeighboursList", "--routing <string>", "--prefix <string>",
-        "-D <string>,  --scenarioDirectory <string>", "--scenarioFile <string>"};
+    const std::vector<std::string> registered = {"-g,  --graphicMode",
+                                                 "--payloadRNGSeed <int>",
+                                                 "--D1GrowRate <float>",
+                                                 "--D1ErrorMax <float>",
+                                                 "--D1MaxTic <int>",
+                                                 "--D1MaxRound <int>",
+                                                 "--D1RemainingFreeRounds <int>",
+                                                 "--D1MinPacketsForTermination <int>",
+                                                 "--D1DoNotSimulateFlood",
+                                                 "--loadSLRPositionsFromFile",
+                                                 "--slrPathWidth <int>",
+                                                 "--probability <float>",
+                                                 "--rangeBig <distance_t>",
+                                                 "--rangeSmall <distance_t>",
+                                                 "--hcdPathWidth <int>",
+                                                 "--backoffRedundancy <int>",
+                                                 "--backoffMultiplier <float>",
+                                                 "--disableLogsAtNodeLevel",
+                                                 "--disableLogsAtRoutingLevel",
+                                                 "--sleepRNGSeed <int>",
+                                                 "--awakenNodes <int>",
+                                                 "--awakenDuration <int>",
+                                                 "--dedenLoadEstimationFromFile",
+                                                 "--dedenRNGSeed <int>",
+                                                 "--deden",
+                                                 "--nodePositionNoise <int>",
+                                                 "--backoffRNGSeed <int>",
+                                                 "--defaultBackoffWindow <int>",
+                                                 "--defaultBeta <long>",
+                                                 "--genericNodesCount <int>",
+                                                 "--genericNodesRNGSeed <int>",
+                                                 "--ecc <int>",
+                                                 "--doNotUseNeighboursList",
+                                                 "--routing <string>",
+                                                 "--prefix <string>",
+                                                 "-D <string>,  --scenarioDirectory <string>",
+                                                 "--scenarioFile <string>"};
     size_t previous = std::string::npos;
     for (const std::string& option : registered) {
         const size_t at = r.out.find("\n   " + option + "\n");
@@ -205,7 +232,9 @@ TEST(CommandLineViewerOptions, SetTheirMembersOrKeepTheirDefaults) {
          }},
         {{"--stepLength", "250"}, [](const ScenarioParameters& p) { EXPECT_EQ(p.getStepDuration(), 250); }},
         {{"--cn", "4", "--cn", "9", "--cn", "4"},
-         [](const ScenarioParameters& p) { EXPECT_EQ(p.getOthersNodesToDisplay(), (std::vector<int>{4, 9, 4})); }},
+         [](const ScenarioParameters& p) {
+             EXPECT_EQ(p.getOthersNodesToDisplay(), (std::vector<int>{4, 9, 4}));
+         }},
         {{"--chrono", "-1"}, [](const ScenarioParameters& p) { EXPECT_EQ(p.getChronoNodeId(), -1); }},
     };
     for (const Case_t& c : cases) {
@@ -259,14 +288,51 @@ TEST(CommandLineSimulatorOptions, TakeTheirDefaultsAndValues) {
     const std::string dir = scenarioDir();
     testing::internal::CaptureStdout();
     const ScenarioParameters* d = buildSimulatorParameters({"-D", dir});
-    const std::vector<std::string> values = {
-        "-D", dir, "-g", "--D1GrowRate", "3.5", "--D1ErrorMax", "4.25", "--D1MaxTic", "2", "--D1MaxRound", "30",
-        "--D1RemainingFreeRounds", "4", "--D1MinPacketsForTermination", "50", "--D1DoNotSimulateFlood",
-        "--loadSLRPositionsFromFile", "--slrPathWidth", "6", "--probability", "0.25", "--rangeBig", "9000000000",
-        "--rangeSmall", "100", "--hcdPathWidth", "7", "--backoffRedundancy", "8", "--backoffMultiplier", "1.5",
-        "--disableLogsAtNodeLevel", "--disableLogsAtRoutingLevel", "--sleepRNGSeed", "9", "--awakenNodes", "10",
-        "--dedenRNGSeed", "11", "--dedenLoadEstimationFromFile", "--nodePositionNoise", "4294967297", "--ecc", "2",
-        "--doNotUseNeighboursList"};
+    const std::vector<std::string> values = {"-D",
+                                             dir,
+                                             "-g",
+                                             "--D1GrowRate",
+                                             "3.5",
+                                             "--D1ErrorMax",
+                                             "4.25",
+                                             "--D1MaxTic",
+                                             "2",
+                                             "--D1MaxRound",
+                                             "30",
+                                             "--D1RemainingFreeRounds",
+                                             "4",
+                                             "--D1MinPacketsForTermination",
+                                             "50",
+                                             "--D1DoNotSimulateFlood",
+                                             "--loadSLRPositionsFromFile",
+                                             "--slrPathWidth",
+                                             "6",
+                                             "--probability",
+                                             "0.25",
+                                             "--rangeBig",
+                                             "9000000000",
+                                             "--rangeSmall",
+                                             "100",
+                                             "--hcdPathWidth",
+                                             "7",
+                                             "--backoffRedundancy",
+                                             "8",
+                                             "--backoffMultiplier",
+                                             "1.5",
+                                             "--disableLogsAtNodeLevel",
+                                             "--disableLogsAtRoutingLevel",
+                                             "--sleepRNGSeed",
+                                             "9",
+                                             "--awakenNodes",
+                                             "10",
+                                             "--dedenRNGSeed",
+                                             "11",
+                                             "--dedenLoadEstimationFromFile",
+                                             "--nodePositionNoise",
+                                             "4294967297",
+                                             "--ecc",
+                                             "2",
+                                             "--doNotUseNeighboursList"};
     const ScenarioParameters* s = buildSimulatorParameters(values);
     testing::internal::GetCapturedStdout();
 

@@ -21,7 +21,7 @@
 
 TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
     // A 5 x 5 image with centre (2, 2): a plus sign and one pixel apart on the last row.
-    const uint32_t o = 0xFFFFFFFF, t = 0x00FFFFFF;  // opaque, transparent
+    const uint32_t o = 0xFFFFFFFF, t = 0x00FFFFFF;       // opaque, transparent
     const std::vector<uint32_t> image = {t, t, o, t, t,  //
                                          t, t, o, t, t,  //
                                          o, o, o, o, o,  //
@@ -40,14 +40,14 @@ TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
 
 TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
     const CircleShape_t square = {{{-1, -1, 1}, {0, -1, 1}, {1, -1, 1}}, 1};  // 3 x 3 pixels
-    const int width = 5, height = 3, pitch = 6;                          // rows 6 pixels apart, 5 used
+    const int width = 5, height = 3, pitch = 6;                               // rows 6 pixels apart, 5 used
     std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * height, 0);
     paintCircle(pixels.data(), width, height, pitch, 0, 0, square, 1);   // cut on the left and the top
     paintCircle(pixels.data(), width, height, pitch, 4, 2, square, 2);   // cut on the right and the bottom
     paintCircle(pixels.data(), width, height, pitch, 40, 2, square, 3);  // wholly outside
     paintCircle(pixels.data(), width, height, pitch, 2, 1, square, 4);   // wholly inside, over the others
-    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,  //
-                                            1, 4, 4, 4, 2, 0,  //
+    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,            //
+                                            1, 4, 4, 4, 2, 0,            //
                                             0, 4, 4, 4, 2, 0};
     EXPECT_EQ(pixels, expected);
 }
@@ -72,10 +72,10 @@ TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixel
         // Its farthest column on the right in one row only, and a row of two runs.
         {"lopsided", {{{-2, 0, 0}, {-1, 0, 0}, {0, -2, 2}, {1, 0, 0}, {2, -2, -2}, {2, 0, 0}}, 2}},
     };
-    const int width = 12, height = 9;               // the image, pixels
-    const int guardRows = 4;                        // rows of the buffer before and after the image
+    const int width = 12, height = 9;  // the image, pixels
+    const int guardRows = 4;           // rows of the buffer before and after the image
     const uint32_t guard = 0xDEADBEEF, empty = 0x01020304, paint = 0xFF00FF00;
-    for (const int pitch : {width, width + 3}) {     // rows one after the other, or with unused pixels between
+    for (const int pitch : {width, width + 3}) {  // rows one after the other, or with unused pixels between
         for (const auto& [shapeName, shape] : shapes) {
             const int r = shape.reach;
             // Centre columns and rows: one pixel past the low edge, touching it from inside, one pixel inside it,
@@ -103,9 +103,8 @@ TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixel
                         if (buffer[i] == expected[i]) continue;
                         const int row = static_cast<int>(i / pitch) - guardRows, column = static_cast<int>(i % pitch);
                         const bool outside = row < 0 || row >= height || column >= width;
-                        difference = std::string(outside ? "guard " : "") + "pixel (" + std::to_string(column) +
-                                     ", " + std::to_string(row) + ") is " +
-                                     (buffer[i] == paint ? "painted" : "not painted");
+                        difference = std::string(outside ? "guard " : "") + "pixel (" + std::to_string(column) + ", " +
+                                     std::to_string(row) + ") is " + (buffer[i] == paint ? "painted" : "not painted");
                     }
                     EXPECT_EQ(difference, "");
                 }
@@ -154,8 +153,8 @@ protected:
         ASSERT_GE(width, canvasWidth);
         ASSERT_GE(height, canvasHeight);
         if (GetParam() == Surface_t::TEXTURE) {
-            target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       canvasWidth, canvasHeight);
+            target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, canvasWidth,
+                                       canvasHeight);
             ASSERT_NE(target, nullptr) << SDL_GetError();
             SDL_SetRenderTarget(window.renderer, target);
         }
@@ -170,9 +169,8 @@ protected:
     std::vector<uint32_t> readBack() {
         std::vector<uint32_t> pixels(static_cast<size_t>(canvasWidth) * canvasHeight, 0);
         const SDL_Rect canvas{0, 0, canvasWidth, canvasHeight};
-        EXPECT_EQ(SDL_RenderReadPixels(window.renderer, &canvas, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                       canvasWidth * 4),
-                  0)
+        EXPECT_EQ(
+            SDL_RenderReadPixels(window.renderer, &canvas, SDL_PIXELFORMAT_ARGB8888, pixels.data(), canvasWidth * 4), 0)
             << SDL_GetError();
         return pixels;
     }
@@ -222,10 +220,10 @@ TEST_P(DrawingIdentity, ComposedCirclesMatchOneCallPerCircleForEveryRadius) {
         std::vector<CircleDraw_t> circles;
         for (int i = 0; i < 60; i++) {
             // Centres spread beyond every edge of the canvas, so that some circles are cut or wholly outside.
-            const int16_t x = static_cast<int16_t>(static_cast<int>(random() % (canvasWidth + 2 * radius + 40)) -
-                                                   radius - 20);
-            const int16_t y = static_cast<int16_t>(static_cast<int>(random() % (canvasHeight + 2 * radius + 40)) -
-                                                   radius - 20);
+            const int16_t x =
+                static_cast<int16_t>(static_cast<int>(random() % (canvasWidth + 2 * radius + 40)) - radius - 20);
+            const int16_t y =
+                static_cast<int16_t>(static_cast<int>(random() % (canvasHeight + 2 * radius + 40)) - radius - 20);
             circles.push_back(CircleDraw_t{x, y, radius, randomColour(random)});
         }
         // Circles of two radii alternate too, as the zone circles and the dots of a frame do.
@@ -302,8 +300,9 @@ TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
         int32_t nodeZoom;
         bool zones, complementary, inactive, receptions;
     };
-    const Case_t cases[] = {{3, true, false, true, true},  {3, true, true, true, true},   {2, false, false, true, true},
-                            {5, false, true, false, true}, {1, true, false, false, false}, {9, true, true, true, false}};
+    const Case_t cases[] = {{3, true, false, true, true},   {3, true, true, true, true},
+                            {2, false, false, true, true},  {5, false, true, false, true},
+                            {1, true, false, false, false}, {9, true, true, true, false}};
     for (const Case_t& c : cases) {
         MapFrame_t frame = canvasMapFrame(c.nodeZoom);
         frame.filters.useSLRZones = c.zones;
@@ -383,8 +382,10 @@ TEST_P(DrawingIdentity, ChronogramFramesDrawnAgainKeepTheirCollisionMarks) {
     };
     ChronoData_t data;
     data.vectEventInfo = {{0, EventKind_t::SEND, 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2},
-                          event(1, "r", 500000, 0), event(2, "c", 500200, 1),
-                          event(3, "r", 2000000, 0), event(4, "i", 2000050, 4)};
+                          event(1, "r", 500000, 0),
+                          event(2, "c", 500200, 1),
+                          event(3, "r", 2000000, 0),
+                          event(4, "i", 2000050, 4)};
     data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
     data.othersNodesToDisplayVector = {0, 1, 4};
     buildEventIndex(data.vectEventInfo, data.eventIndex);

@@ -13,7 +13,8 @@ void openNumberLine(LogOutput& reader, const std::string& value) {
     writeFile(dir + "/events.log",
               "#<lineFormat id=\"1\" key=\"r\" description=\"d\">\n"
               "#<item type=\"Integer 32\" key=\"time\">t</item>\n"
-              "#</lineFormat>\n1 " + value + "\n");
+              "#</lineFormat>\n1 " +
+                  value + "\n");
     reader.open(dir + "/events.log");
     while (reader.readNextLine() == LogOutput::COMMENT) {
     }

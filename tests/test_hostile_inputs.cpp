@@ -30,8 +30,9 @@ namespace {
 // Building a run
 // ============================================================================================================
 
-std::string scenarioText(const std::string& world = "<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>",
-                         const std::string& lineEnd = "\n") {
+std::string scenarioText(
+    const std::string& world = "<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>",
+    const std::string& lineEnd = "\n") {
     return "<?xml version=\"1.0\"?>" + lineEnd + "<scenario>" + lineEnd + "  <name>hostile</name>" + lineEnd + "  " +
            world + lineEnd + "  <routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing>" +
            lineEnd + "  <log prefix=\"\"/>" + lineEnd +
@@ -56,8 +57,8 @@ std::string formatBlock(const std::string& key, const std::string& lineEnd = "\n
 
 // Three events, at 1000 fs (sent by node 0), 5000 fs and 2.5 ns (received by nodes 1 and 2).
 std::string standardEvents(const std::string& lineEnd = "\n") {
-    return formatBlock("s", lineEnd) + "0 1000 0 0 10 4 1 1" + lineEnd + formatBlock("r", lineEnd) + "1 5000 1 0 10 4 1 1" +
-           lineEnd + "1 2500000 2 0 10 4 1 1" + lineEnd;
+    return formatBlock("s", lineEnd) + "0 1000 0 0 10 4 1 1" + lineEnd + formatBlock("r", lineEnd) +
+           "1 5000 1 0 10 4 1 1" + lineEnd + "1 2500000 2 0 10 4 1 1" + lineEnd;
 }
 
 // Bytes of every value, the same on every run (a linear congruential sequence).
@@ -85,8 +86,7 @@ struct Run_t {
     void standard(const char* except = "") const {
         if (std::string(except) != "scenario.xml") file("scenario.xml", scenarioText());
         if (std::string(except) != "positions.log") file("positions.log", threeNodes);
-        if (std::string(except) != "events.log")
-            file("events.log", standardEvents());
+        if (std::string(except) != "events.log") file("events.log", standardEvents());
     }
 };
 
@@ -97,9 +97,9 @@ struct Run_t {
 enum Program_t { LOADING, REPLAY };
 
 struct Case_t {
-    const char* name;                          // the behaviour shown
+    const char* name;                         // the behaviour shown
     std::function<void(const Run_t&)> write;  // writes the run's files
-    std::vector<std::string> args;             // after "-D DIR"
+    std::vector<std::string> args;            // after "-D DIR"
     Program_t program;
     int status;
     // Texts that stdout and stderr must hold, "DIR" standing for the run's directory; each is searched as
@@ -123,7 +123,8 @@ const std::string replayOfStandard = "--- replayed 2 steps, 3 events, 3 in histo
 std::string millionNodes() {
     std::string text;
     text.reserve(30000000);
-    for (int i = 0; i < 1000000; i++) text += std::to_string(i) + " " + std::to_string(i * 7) + " 5 " + std::to_string(i % 1000) + "\n";
+    for (int i = 0; i < 1000000; i++)
+        text += std::to_string(i) + " " + std::to_string(i * 7) + " 5 " + std::to_string(i % 1000) + "\n";
     return text;
 }
 
@@ -149,30 +150,59 @@ std::string repeated(const std::string& text, int count) {
 
 const Case_t cases[] = {
     // Scenario file
-    {"MissingScenarioFileIsReportedAsUnreadable", [](const Run_t&) {}, {}, LOADING, 1,
-     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+    {"MissingScenarioFileIsReportedAsUnreadable",
+     [](const Run_t&) {},
+     {},
+     LOADING,
+     1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"},
+     {}},
     {"DirectoryInPlaceOfTheScenarioFileIsReportedAsUnreadable",
      [](const Run_t& r) {
          r.directory("scenario.xml");
          for (int i = 0; i < 300; i++) r.file("scenario.xml/an-entry-with-a-rather-long-name-" + std::to_string(i), "");
      },
-     {}, LOADING, 1, {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
-    {"EmptyScenarioFileIsReportedAsUnreadable", [](const Run_t& r) { r.file("scenario.xml", ""); }, {}, LOADING, 1,
-     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
-    {"BinaryGarbageScenarioFileIsReportedAsUnreadable", [](const Run_t& r) { r.file("scenario.xml", garbage(65536)); },
-     {}, LOADING, 1, {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+     {},
+     LOADING,
+     1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"},
+     {}},
+    {"EmptyScenarioFileIsReportedAsUnreadable",
+     [](const Run_t& r) { r.file("scenario.xml", ""); },
+     {},
+     LOADING,
+     1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"},
+     {}},
+    {"BinaryGarbageScenarioFileIsReportedAsUnreadable",
+     [](const Run_t& r) { r.file("scenario.xml", garbage(65536)); },
+     {},
+     LOADING,
+     1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"},
+     {}},
     {"ScenarioWithCrlfLineEndsLoads",
      [](const Run_t& r) {
          r.standard();
-         r.file("scenario.xml", scenarioText("<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>", "\r\n"));
+         r.file("scenario.xml",
+                scenarioText("<world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>", "\r\n"));
      },
-     {}, REPLAY, 0, {"  3 nodes loaded\n", replayOfStandard}, {}},
+     {},
+     REPLAY,
+     0,
+     {"  3 nodes loaded\n", replayOfStandard},
+     {}},
     {"ScenarioSizeBeyond64BitsIsAMissingSize",
      [](const Run_t& r) {
          r.standard();
-         r.file("scenario.xml", scenarioText("<world sizeX_nm=\"99999999999999999999\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/>"));
+         r.file("scenario.xml",
+                scenarioText("<world sizeX_nm=\"99999999999999999999\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/>"));
      },
-     {}, LOADING, 1, {}, {"*** ERROR *** no sizeX_nm nor sizeX_mm attribute in \"world\" element in DIR/scenario.xml\n"}},
+     {},
+     LOADING,
+     1,
+     {},
+     {"*** ERROR *** no sizeX_nm nor sizeX_mm attribute in \"world\" element in DIR/scenario.xml\n"}},
     {"AreaNodeCountBeyond32BitsIsAMissingCount",
      [](const Run_t& r) {
          r.standard();
@@ -181,7 +211,11 @@ const Case_t cases[] = {
                              "distribution=\"uniform\" nodesCount=\"99999999999\" x_nm=\"0\" y_nm=\"0\" z_nm=\"0\" "
                              "sizeX_nm=\"1\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/></world>"));
      },
-     {}, LOADING, 1, {}, {"*** ERROR: a nodes count must be specified when using uniform distribution\n"}},
+     {},
+     LOADING,
+     1,
+     {},
+     {"*** ERROR: a nodes count must be specified when using uniform distribution\n"}},
     {"AreaOfMoreNodesThanTheMemoryHoldsEndsTheRunWithAMessage",
      [](const Run_t& r) {
          r.standard();
@@ -189,7 +223,10 @@ const Case_t cases[] = {
                                                      "nodesCount=\"2147483647\" x_nm=\"0\" y_nm=\"0\" z_nm=\"0\" "
                                                      "sizeX_nm=\"1\" sizeY_nm=\"1\" sizeZ_nm=\"1\"/>")));
      },
-     {}, LOADING, 1, {},
+     {},
+     LOADING,
+     1,
+     {},
      {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area RECTANGLE global(0,0,0) "
       "local(0,0,0) size: 1 x 1 x 1\n"},
      true},
@@ -198,7 +235,10 @@ const Case_t cases[] = {
          r.standard();
          r.file("scenario.xml", scenarioText(worldOf("<genericNodes count=\"2147483647\" positionRNGSeed=\"1\"/>")));
      },
-     {}, LOADING, 1, {},
+     {},
+     LOADING,
+     1,
+     {},
      {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area RECTANGLE global(0,0,0) "
       "local(0,0,0) size: 1000 x 1000 x 1000\n"},
      true},
@@ -210,7 +250,10 @@ const Case_t cases[] = {
                                                      "z_nm=\"500\" sizeX_nm=\"100\" sizeY_nm=\"100\" "
                                                      "sizeZ_nm=\"100\"/>")));
      },
-     {}, LOADING, 1, {},
+     {},
+     LOADING,
+     1,
+     {},
      {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area ELLIPSE global(500,500,500) "
       "local(500,500,500) size: 100 x 100 x 100\n"},
      true},
@@ -223,7 +266,10 @@ const Case_t cases[] = {
                                      "sizeZ_nm=\"100\" meanX_nm=\"50\" meanY_nm=\"50\" meanZ_nm=\"50\" "
                                      "deviationX_nm=\"10\" deviationY_nm=\"10\" deviationZ_nm=\"10\"/>")));
      },
-     {}, LOADING, 1, {},
+     {},
+     LOADING,
+     1,
+     {},
      {"*** ERROR *** out of memory while placing the 2147483647 nodes of the area RECTANGLE global(0,0,0) "
       "local(0,0,0) size: 100 x 100 x 100\n"},
      true},
@@ -232,55 +278,89 @@ const Case_t cases[] = {
          r.standard();
          r.file("scenario.xml", scenarioText(nestedAreas(deepestAreas)));
      },
-     {}, REPLAY, 0, {repeated("  no shape, inheriting from parent.\n", deepestAreas), replayOfStandard}, {}},
+     {},
+     REPLAY,
+     0,
+     {repeated("  no shape, inheriting from parent.\n", deepestAreas), replayOfStandard},
+     {}},
     {"AreasNestedBeyondTheDepthLimitAreReportedAsUnreadable",
      [](const Run_t& r) {
          r.standard();
          r.file("scenario.xml", scenarioText(nestedAreas(deepestAreas + 1)));
      },
-     {}, LOADING, 1, {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"}, {}},
+     {},
+     LOADING,
+     1,
+     {"*** ERROR ***, could not find, open or correctly parse the scenario file: DIR/scenario.xml\n"},
+     {}},
 
     // Positions file
-    {"MissingPositionsFileEndsTheRun", [](const Run_t& r) { r.standard("positions.log"); }, {}, LOADING, 1,
-     {"Error while opening position file DIR/positions.log\n"}, {}},
+    {"MissingPositionsFileEndsTheRun",
+     [](const Run_t& r) { r.standard("positions.log"); },
+     {},
+     LOADING,
+     1,
+     {"Error while opening position file DIR/positions.log\n"},
+     {}},
     {"DirectoryInPlaceOfThePositionsFileEndsTheRun",
      [](const Run_t& r) {
          r.standard("positions.log");
          r.directory("positions.log");
      },
-     {}, LOADING, 1, {"Error while opening position file DIR/positions.log\n"}, {}},
+     {},
+     LOADING,
+     1,
+     {"Error while opening position file DIR/positions.log\n"},
+     {}},
     {"EmptyPositionsFileGivesARunWithoutNodes",
      [](const Run_t& r) {
          r.standard();
          r.file("positions.log", "");
      },
-     {}, REPLAY, 0, {"  0 nodes loaded\n", "--- replayed 2 steps, 3 events, 3 in histograms, 0 node marks"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"  0 nodes loaded\n", "--- replayed 2 steps, 3 events, 3 in histograms, 0 node marks"},
+     {}},
     {"BinaryGarbagePositionsFileIsAParseError",
      [](const Run_t& r) {
          r.standard();
          r.file("positions.log", garbage(65536));
      },
-     {}, LOADING, 1, {"*** WARNING *** parse error on line: " + printedFirstLine(garbage(65536)) + "\n"}, {}},
+     {},
+     LOADING,
+     1,
+     {"*** WARNING *** parse error on line: " + printedFirstLine(garbage(65536)) + "\n"},
+     {}},
     {"PositionsLineOf100MBIsReadWhole",
      [](const Run_t& r) {
          r.standard();
          r.file("positions.log", "0 10 20 30" + std::string(100 * 1000 * 1000, ' ') + "\n1 40 50 60\n");
      },
-     {}, LOADING, 0, {"  2 nodes loaded\n", "node 0 10 20 30 zone 0 0 0", "node 1 40 50 60 zone 0 0 0"}, {}},
+     {},
+     LOADING,
+     0,
+     {"  2 nodes loaded\n", "node 0 10 20 30 zone 0 0 0", "node 1 40 50 60 zone 0 0 0"},
+     {}},
     {"PositionsBeyond64BitsSaturate",
      [](const Run_t& r) {
          r.standard();
          r.file("positions.log", "0 99999999999999999999 -99999999999999999999 5\n1 1 99999999999999999999 2 3 4 5\n");
      },
-     {}, LOADING, 0,
-     {"node 0 9223372036854775807 -9223372036854775808 5 zone 0 0 0", "node 1 3 4 5 zone 1 -1 2"}, {}},
+     {},
+     LOADING,
+     0,
+     {"node 0 9223372036854775807 -9223372036854775808 5 zone 0 0 0", "node 1 3 4 5 zone 1 -1 2"},
+     {}},
     {"NegativeAndHugeNodeIdsAreKeptButMatchNoIndex",
      [](const Run_t& r) {
          r.standard();
          r.file("positions.log", "-1 0 0 0\n2147483647 1 1 1\n99999999999 2 2 2\n");
          r.file("SLRPositions.log", "-1 1 1 1\n0 1 1 1\n2147483647 1 1 1\n");
      },
-     {}, LOADING, 0,
+     {},
+     LOADING,
+     0,
      {"node 4294967295 0 0 0 zone 0 0 0", "node 2147483647 1 1 1 zone 0 0 0", "node 1215752191 2 2 2 zone 0 0 0",
       repeated("*** WARNING *** node identifier inconsistent between positions and SLR positions files\n", 3) +
           "  0 SLR positions loaded for 3 nodes\n"},
@@ -290,13 +370,21 @@ const Case_t cases[] = {
          r.standard();
          r.file("positions.log", "0 10 20 30\r\n1 40 50 60\r\n2 1 0 2 70 80 90\r\n");
      },
-     {}, LOADING, 0, {"  3 nodes loaded\n", "node 1 40 50 60 zone 0 0 0", "node 2 70 80 90 zone 1 0 2"}, {}},
+     {},
+     LOADING,
+     0,
+     {"  3 nodes loaded\n", "node 1 40 50 60 zone 0 0 0", "node 2 70 80 90 zone 1 0 2"},
+     {}},
     {"PositionsOfAMillionNodesLoad",
      [](const Run_t& r) {
          r.standard();
          r.file("positions.log", millionNodes());
      },
-     {}, REPLAY, 0, {"  1000000 nodes loaded\n", replayOfStandard}, {}},
+     {},
+     REPLAY,
+     0,
+     {"  1000000 nodes loaded\n", replayOfStandard},
+     {}},
 
     // SLR positions file
     {"DirectoryInPlaceOfTheSlrFileIsNoSlrFile",
@@ -304,24 +392,38 @@ const Case_t cases[] = {
          r.standard();
          r.directory("SLRPositions.log");
      },
-     {}, LOADING, 0, {"Looking for SLR positions file...DIR/SLRPositions.log not found\n", "useSLRZones 0"}, {}},
+     {},
+     LOADING,
+     0,
+     {"Looking for SLR positions file...DIR/SLRPositions.log not found\n", "useSLRZones 0"},
+     {}},
     {"BinaryGarbageSlrFileIsAParseError",
      [](const Run_t& r) {
          r.standard();
          r.file("SLRPositions.log", garbage(4096));
      },
-     {}, LOADING, 1, {"*** WARNING *** parse error on line: " + printedFirstLine(garbage(4096)) + "\n"}, {}},
+     {},
+     LOADING,
+     1,
+     {"*** WARNING *** parse error on line: " + printedFirstLine(garbage(4096)) + "\n"},
+     {}},
 
     // Complementary node float file
-    {"MissingComplementaryFileEndsTheRun", [](const Run_t& r) { r.standard(); },
-     {"--complementaryNodeFloatInfoFileName", "values.txt"}, LOADING, 1,
-     {"*** ERROR *** Could not open complementary node float info file DIR/values.txt\n"}, {}},
+    {"MissingComplementaryFileEndsTheRun",
+     [](const Run_t& r) { r.standard(); },
+     {"--complementaryNodeFloatInfoFileName", "values.txt"},
+     LOADING,
+     1,
+     {"*** ERROR *** Could not open complementary node float info file DIR/values.txt\n"},
+     {}},
     {"EmptyComplementaryFileColoursEveryNodeGreen",
      [](const Run_t& r) {
          r.standard();
          r.file("values.txt", "");
      },
-     {"--complementaryNodeFloatInfoFileName", "values.txt"}, LOADING, 0,
+     {"--complementaryNodeFloatInfoFileName", "values.txt"},
+     LOADING,
+     0,
      {"min: 3.40282e+38  max: 1.17549e-38\n0 complementary float informations loaded for 3 nodes\n",
       "node 2 70 80 90 zone 0 0 0 value 0 rgb 0 255 0"},
      {}},
@@ -330,40 +432,63 @@ const Case_t cases[] = {
          r.standard();
          r.file("values.txt", "0 1e999\r\n1 -1e999\r\n2 nan\r\n");
      },
-     {"--complementaryNodeFloatInfoFileName", "values.txt"}, LOADING, 0,
+     {"--complementaryNodeFloatInfoFileName", "values.txt"},
+     LOADING,
+     0,
      {"min: -inf  max: inf\n3 complementary float informations loaded for 3 nodes\n",
       "node 0 10 20 30 zone 0 0 0 value inf rgb 0 0 0", "node 1 40 50 60 zone 0 0 0 value -inf rgb 0 0 0",
       "node 2 70 80 90 zone 0 0 0 value nan rgb 0 0 0"},
      {}},
 
     // Events log
-    {"MissingEventsLogEndsTheRun", [](const Run_t& r) { r.standard("events.log"); }, {}, LOADING, 1,
-     {"Error while opening events file DIR/events.log\n"}, {}},
+    {"MissingEventsLogEndsTheRun",
+     [](const Run_t& r) { r.standard("events.log"); },
+     {},
+     LOADING,
+     1,
+     {"Error while opening events file DIR/events.log\n"},
+     {}},
     {"DirectoryInPlaceOfTheEventsLogEndsTheRun",
      [](const Run_t& r) {
          r.standard("events.log");
          r.directory("events.log");
      },
-     {}, LOADING, 1, {"Error while opening events file DIR/events.log\n"}, {}},
+     {},
+     LOADING,
+     1,
+     {"Error while opening events file DIR/events.log\n"},
+     {}},
     {"EmptyEventsLogGivesOneEmptyStep",
      [](const Run_t& r) {
          r.standard();
          r.file("events.log", "");
      },
-     {}, REPLAY, 0, {"loadStep [0, 1000000]\n0 events loaded.\n", "--- replayed 0 steps, 0 events"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"loadStep [0, 1000000]\n0 events loaded.\n", "--- replayed 0 steps, 0 events"},
+     {}},
     {"BinaryGarbageEventsLogHoldsNoEvent",
      [](const Run_t& r) {
          r.standard();
          r.file("events.log", garbage(65536));
      },
-     {}, REPLAY, 0, {"--- replayed 0 steps, 0 events"}, {"*** ERROR *** Unknown log format ("}},
+     {},
+     REPLAY,
+     0,
+     {"--- replayed 0 steps, 0 events"},
+     {"*** ERROR *** Unknown log format ("}},
     {"EventsLineOf100MBIsReadWhole",
      [](const Run_t& r) {
          r.standard();
          r.file("events.log", formatBlock("r") + "1 5000 1 0 10 4 1 1" + repeated(" 7", 50 * 1000 * 1000) +
                                   "\n1 6000 2 0 10 4 1 1\n");
      },
-     {}, REPLAY, 0, {"--- replayed 1 steps, 2 events, 2 in histograms, 2 node marks"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"--- replayed 1 steps, 2 events, 2 in histograms, 2 node marks"},
+     {}},
     {"HeaderBlockOf1MBDeclaresItsFormat",
      [](const Run_t& r) {
          r.standard();
@@ -372,27 +497,45 @@ const Case_t cases[] = {
          r.file("events.log", block.substr(0, cut) + repeated("#    <!-- " + std::string(100, '-') + " -->\n", 9000) +
                                   block.substr(cut) + "1 5000 1 0 10 4 1 1\n1 6000 2 0 10 4 1 1\n");
      },
-     {}, REPLAY, 0, {"--- replayed 1 steps, 2 events, 2 in histograms, 2 node marks"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"--- replayed 1 steps, 2 events, 2 in histograms, 2 node marks"},
+     {}},
     {"EventNumbersBeyond64BitsSaturate",
      [](const Run_t& r) {
          r.standard();
-         r.file("events.log", formatBlock("r") + "1 5000 1 0 10 4 1 1\n1 99999999999999999999 99999999999 0 10 4 1 1\n");
+         r.file("events.log",
+                formatBlock("r") + "1 5000 1 0 10 4 1 1\n1 99999999999999999999 99999999999 0 10 4 1 1\n");
      },
-     {}, REPLAY, 0,
-     {"loadStep [1000000, 1000000]\n", "--- replayed 2 steps, 2 events, 2 in histograms, 1 node marks"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"loadStep [1000000, 1000000]\n", "--- replayed 2 steps, 2 events, 2 in histograms, 1 node marks"},
+     {}},
     {"NegativeAndHugeEventNodeIdsAreCountedWithoutAMark",
      [](const Run_t& r) {
          r.standard();
-         r.file("events.log", formatBlock("r") + "1 5000 -5 0 10 4 1 1\n1 6000 2147483647 0 10 4 1 1\n1 7000 2 0 1 1 1 1\n");
+         r.file("events.log",
+                formatBlock("r") + "1 5000 -5 0 10 4 1 1\n1 6000 2147483647 0 10 4 1 1\n1 7000 2 0 1 1 1 1\n");
      },
-     {}, REPLAY, 0, {"--- replayed 1 steps, 3 events, 3 in histograms, 1 node marks"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"--- replayed 1 steps, 3 events, 3 in histograms, 1 node marks"},
+     {}},
     {"EventTimesGoingBackwardsStayInTheirStepOutsideItsHistograms",
      [](const Run_t& r) {
          r.standard();
-         r.file("events.log", formatBlock("r") + "1 2500000 0 0 10 4 1 1\n1 5000 1 0 10 4 1 1\n1 3600000 2 0 10 4 1 1\n"
-                                               "1 -7 0 0 10 4 1 1\n");
+         r.file("events.log", formatBlock("r") +
+                                  "1 2500000 0 0 10 4 1 1\n1 5000 1 0 10 4 1 1\n1 3600000 2 0 10 4 1 1\n"
+                                  "1 -7 0 0 10 4 1 1\n");
      },
-     {}, REPLAY, 0, {"--- replayed 2 steps, 4 events, 2 in histograms, 4 node marks"}, {}},
+     {},
+     REPLAY,
+     0,
+     {"--- replayed 2 steps, 4 events, 2 in histograms, 4 node marks"},
+     {}},
     {"EventsAtTheLargestTimeEachGetAStepOfTheirOwn",
      [](const Run_t& r) {
          r.standard();
@@ -400,7 +543,9 @@ const Case_t cases[] = {
                                   "1 9223372036854775806 1 0 10 4 1 1\n1 9223372036854775807 2 0 10 4 1 1\n"
                                   "1 9223372036854775807 0 0 10 4 1 1\n");
      },
-     {"-s", "9223372036854775807", "--initialTimeSkip", "9223372036854775000"}, REPLAY, 0,
+     {"-s", "9223372036854775807", "--initialTimeSkip", "9223372036854775000"},
+     REPLAY,
+     0,
      {"loadStep [0, 9223372036854775000]\n2 events loaded.\n"
       "loadStep [9223372036854775807, 9223372036854775807]\n1 events loaded.\n"
       "loadStep [9223372036854775807, 9223372036854775807]\n1 events loaded.\n"
@@ -413,7 +558,11 @@ const Case_t cases[] = {
          r.standard();
          r.file("events.log", standardEvents("\r\n"));
      },
-     {}, REPLAY, 0, {replayOfStandard}, {}},
+     {},
+     REPLAY,
+     0,
+     {replayOfStandard},
+     {}},
     {"HeaderBlockIdBeyond32BitsDeclaresNothing",
      [](const Run_t& r) {
          r.standard();
@@ -421,26 +570,38 @@ const Case_t cases[] = {
          block.replace(block.find("id=\"1\""), 6, "id=\"99999999999\"");
          r.file("events.log", block + "99999999999 5000 1 0 10 4 1 1\n1215752191 6000 1 0 10 4 1 1\n");
      },
-     {}, REPLAY, 0, {"--- replayed 0 steps, 0 events"},
+     {},
+     REPLAY,
+     0,
+     {"--- replayed 0 steps, 0 events"},
      {"*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n"
       "*** ERROR *** Unknown log format (99999999999) while reading log file\n",
       "*** ERROR *** Unknown log format (1215752191) while reading log file\n"}},
     {"UnknownItemTypeInAHeaderBlockEndsTheRun",
      [](const Run_t& r) {
          r.standard();
-         r.file("events.log", "#<lineFormat id=\"1\" key=\"r\" description=\"d\">\n#<item type=\"Float\" key=\"time\">t</item>\n"
-                              "#</lineFormat>\n1 5000\n");
+         r.file("events.log",
+                "#<lineFormat id=\"1\" key=\"r\" description=\"d\">\n#<item type=\"Float\" key=\"time\">t</item>\n"
+                "#</lineFormat>\n1 5000\n");
      },
-     {}, REPLAY, 1, {}, {"*** ERROR: Unknown data type \"Float\"\n"}},
+     {},
+     REPLAY,
+     1,
+     {},
+     {"*** ERROR: Unknown data type \"Float\"\n"}},
 
     // Chronogram extraction
     {"ChronogramOfAHugeNodeIdOverHostileEvents",
      [](const Run_t& r) {
          r.standard();
-         r.file("events.log", formatBlock("r") + "1 99999999999999999999 2147483647 -3 10 4 1 1\n1 -5 2147483647 4 -1 -2147483648 1 1\n" +
-                                  "1 7 2 5 2147483647 2147483647 1 1\n");
+         r.file("events.log",
+                formatBlock("r") +
+                    "1 99999999999999999999 2147483647 -3 10 4 1 1\n1 -5 2147483647 4 -1 -2147483648 1 1\n" +
+                    "1 7 2 5 2147483647 2147483647 1 1\n");
      },
-     {"--chrono", "2147483647"}, REPLAY, 0,
+     {"--chrono", "2147483647"},
+     REPLAY,
+     0,
      {"2 events for selected node(s)\n3 events in total\nPoint of view: node 2147483647\n",
       "--- replayed 2 events, 1 other rows"},
      {}},
@@ -449,7 +610,11 @@ const Case_t cases[] = {
          r.standard();
          r.file("events.log", garbage(65536));
      },
-     {"--chrono", "1"}, REPLAY, 0, {"0 events for selected node(s)\n", "--- replayed 0 events, 0 other rows"}, {}},
+     {"--chrono", "1"},
+     REPLAY,
+     0,
+     {"0 events for selected node(s)\n", "--- replayed 0 events, 0 other rows"},
+     {}},
 };
 
 std::string withDir(std::string text, const std::string& dir) {
@@ -479,14 +644,17 @@ TEST_P(HostileInputs, AnswersWithItsMessageOrOutcomeAndStatus) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string program = c.program == REPLAY ? REPLAY_ENTRY_BINARY : VIEWER_ENTRY_BINARY;
     if (c.limitedMemory) {
-        args.insert(args.begin(), {"-c", std::string("ulimit -v ") + memoryLimitKiB + " && exec \"$0\" \"$@\"", program});
+        args.insert(args.begin(),
+                    {"-c", std::string("ulimit -v ") + memoryLimitKiB + " && exec \"$0\" \"$@\"", program});
     }
     const ProcessResult_t result = runProgram(c.limitedMemory ? "/bin/sh" : program, args);
     EXPECT_EQ(result.status, c.status) << head(result.out) << head(result.err);
     for (const std::string& text : c.out)
-        EXPECT_NE(result.out.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n" << head(result.out);
+        EXPECT_NE(result.out.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n"
+                                                                              << head(result.out);
     for (const std::string& text : c.err)
-        EXPECT_NE(result.err.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n" << head(result.err);
+        EXPECT_NE(result.err.find(withDir(text, run.dir)), std::string::npos) << withDir(text, run.dir) << "\nin\n"
+                                                                              << head(result.err);
     // The program ended by itself: no signal, no sanitizer report.
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << head(result.err);
     EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << head(result.err);
@@ -525,8 +693,9 @@ const MapCase_t mapCases[] = {
     {"EventTimesGoingBackwardsShowTheirFirstStep",
      [](const Run_t& r) {
          r.standard();
-         r.file("events.log", formatBlock("r") + "1 2500000 0 0 10 4 1 1\n1 5000 1 0 10 4 1 1\n1 3600000 2 0 10 4 1 1\n"
-                                                 "1 -7 0 0 10 4 1 1\n");
+         r.file("events.log", formatBlock("r") +
+                                  "1 2500000 0 0 10 4 1 1\n1 5000 1 0 10 4 1 1\n1 3600000 2 0 10 4 1 1\n"
+                                  "1 -7 0 0 10 4 1 1\n");
      },
      {"loadStep [0, 1000000]\n2 events loaded.\n"}},
     {"EventsAtTheLargestTimeShowTheirFirstStepEndingThere",
@@ -686,8 +855,7 @@ TEST_P(HostileMap, ShowsItsFirstStepAndQuitsOnCtrlQ) {
     viewer = -1;
     const std::string out = readFile(process.outPath), err = readFile(process.errPath);
     EXPECT_EQ(status, 0) << head(out) << head(err);
-    for (const std::string& text : c.out)
-        EXPECT_NE(out.find(text), std::string::npos) << text << "\nin\n" << head(out);
+    for (const std::string& text : c.out) EXPECT_NE(out.find(text), std::string::npos) << text << "\nin\n" << head(out);
     EXPECT_NE(out.find("rendering step 0 ["), std::string::npos) << head(out);
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << head(err);
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << head(err);
@@ -704,10 +872,17 @@ TEST(HostileAttributes, ThirtyTwoBitAttributesRefuseNumbersTheyWouldWrap) {
         bool read;
         int value;
     } attributes[] = {
-        {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN}, {" +12abc", true, 12},
-        {"0xFFFFFFFF", true, -1},         {"0x7f", true, 127},              {"2147483648", false, 0},
-        {"-2147483649", false, 0},        {"99999999999", false, 0},        {"99999999999999999999", false, 0},
-        {"0x100000000", false, 0},        {"abc", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {" +12abc", true, 12},
+        {"0xFFFFFFFF", true, -1},
+        {"0x7f", true, 127},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999", false, 0},
+        {"99999999999999999999", false, 0},
+        {"0x100000000", false, 0},
+        {"abc", false, 0},
     };
     for (const Attribute_t& a : attributes) {
         tinyxml2::XMLDocument document;

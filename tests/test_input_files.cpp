@@ -55,8 +55,8 @@ Loaded_t load(const std::string& dir, std::vector<std::string> extra = {}) {
 // The lines printed before the positions are loaded, for a world of X by Z nm in the default window.
 std::string windowLines(const std::string& x, const std::string& z, const std::string& ratio,
                         const std::string& height) {
-    return "worldXSize: " + x + " worldZSize: " + z + "\nratio: " + ratio + "\nwindowWidth: 1220 windowHeight: " +
-           height + "\n\n";
+    return "worldXSize: " + x + " worldZSize: " + z + "\nratio: " + ratio +
+           "\nwindowWidth: 1220 windowHeight: " + height + "\n\n";
 }
 
 }  // namespace
@@ -69,7 +69,8 @@ TEST(InputFiles, LoadsPositionsAndReportsEveryStep) {
     EXPECT_EQ(l.process.err, "");
     EXPECT_EQ(l.loading, windowLines("1000000", "500000", "0", "120") + "Loading position file " + dir +
                              "/positions.log...\n  3 nodes loaded\nLooking for SLR positions file..." + dir +
-                             "/SLRPositions.log not found\nOpening events file " + dir + "/events.log...\n--- loaded\n"
+                             "/SLRPositions.log not found\nOpening events file " + dir +
+                             "/events.log...\n--- loaded\n"
                              "node 0 10 20 30 zone 0 0 0 value 0 rgb 0 0 0\n"
                              "node 1 40 50 60 zone 0 0 0 value 0 rgb 0 0 0\n"
                              "node 2 70 80 90 zone 0 0 0 value 0 rgb 0 0 0\n"
@@ -102,8 +103,8 @@ TEST(InputFiles, PositionLinesOfFourOrSevenValues) {
 }
 
 TEST(InputFiles, MalformedPositionLinesEndTheProgram) {
-    for (const std::string line : {"3 10 20 30 40\n", "3 10 20 30 40 50\n", "\n", "# id x y z\n", "3,10,20,30\n",
-                                   "3 10 20\n", "x 1 2 3\n"}) {
+    for (const std::string line :
+         {"3 10 20 30 40\n", "3 10 20 30 40 50\n", "\n", "# id x y z\n", "3,10,20,30\n", "3 10 20\n", "x 1 2 3\n"}) {
         SCOPED_TRACE(line);
         Run_t run;
         run.positions = "0 1 2 3\n" + line + "2 1 2 3\n";
@@ -121,8 +122,8 @@ TEST(InputFiles, MissingFilesEndTheProgramWithTheirMessage) {
     std::remove((dir1 + "/positions.log").c_str());
     const Loaded_t l1 = load(dir1);
     EXPECT_EQ(l1.process.status, 1);
-    EXPECT_NE(l1.loading.find("Loading position file " + dir1 + "/positions.log...\nError while opening position file " +
-                              dir1 + "/positions.log\n"),
+    EXPECT_NE(l1.loading.find("Loading position file " + dir1 +
+                              "/positions.log...\nError while opening position file " + dir1 + "/positions.log\n"),
               std::string::npos);
 
     Run_t noEvents;
@@ -130,8 +131,8 @@ TEST(InputFiles, MissingFilesEndTheProgramWithTheirMessage) {
     const std::string dir2 = writeRun(noEvents);
     const Loaded_t l2 = load(dir2);
     EXPECT_EQ(l2.process.status, 1);
-    const std::string end = "Opening events file " + dir2 + "/events.log...\nError while opening events file " + dir2 +
-                            "/events.log\n";
+    const std::string end =
+        "Opening events file " + dir2 + "/events.log...\nError while opening events file " + dir2 + "/events.log\n";
     ASSERT_GE(l2.loading.size(), end.size());
     EXPECT_EQ(l2.loading.substr(l2.loading.size() - end.size()), end);
 
@@ -139,9 +140,9 @@ TEST(InputFiles, MissingFilesEndTheProgramWithTheirMessage) {
     const std::string dir3 = writeRun(noValues);
     const Loaded_t l3 = load(dir3, {"--complementaryNodeFloatInfoFileName", "absent.txt"});
     EXPECT_EQ(l3.process.status, 1);
-    EXPECT_NE(l3.loading.find("*** ERROR *** Could not open complementary node float info file " + dir3 +
-                              "/absent.txt\n"),
-              std::string::npos);
+    EXPECT_NE(
+        l3.loading.find("*** ERROR *** Could not open complementary node float info file " + dir3 + "/absent.txt\n"),
+        std::string::npos);
 }
 
 TEST(InputFiles, PrefixNamesEveryFileOfTheRun) {
@@ -167,13 +168,22 @@ TEST(InputFiles, SlrZonesGoToTheNodeAtTheirIndex) {
     const std::string warning =
         "*** WARNING *** node identifier inconsistent between positions and SLR positions files\n";
     const std::vector<Case_t> cases = {
-        {"zones stored", "0 1 1 1\n1 2 2 2\n", "1 4 5 6 extra\n0 -1 2 3\n",
+        {"zones stored",
+         "0 1 1 1\n1 2 2 2\n",
+         "1 4 5 6 extra\n0 -1 2 3\n",
          {"  2 SLR positions loaded for 2 nodes\n", "node 0 1 1 1 zone -1 2 3", "node 1 2 2 2 zone 4 5 6",
           "useSLRZones 1"},
          0},
-        {"empty file still sets the flag", "0 1 1 1\n", "", {"  0 SLR positions loaded for 1 nodes\n", "useSLRZones 1"}, 0},
-        {"ids out of range or at another index", "0 1 1 1\n5 2 2 2\n", "2 1 1 1\n-1 1 1 1\n1 7 7 7\n",
-         {warning + warning + warning + "  0 SLR positions loaded for 2 nodes\n"}, 0},
+        {"empty file still sets the flag",
+         "0 1 1 1\n",
+         "",
+         {"  0 SLR positions loaded for 1 nodes\n", "useSLRZones 1"},
+         0},
+        {"ids out of range or at another index",
+         "0 1 1 1\n5 2 2 2\n",
+         "2 1 1 1\n-1 1 1 1\n1 7 7 7\n",
+         {warning + warning + warning + "  0 SLR positions loaded for 2 nodes\n"},
+         0},
         {"fewer than four values", "0 1 1 1\n", "0 1 2\n", {"*** WARNING *** parse error on line: 0 1 2\n\n"}, 1},
     };
     for (const Case_t& c : cases) {
@@ -186,7 +196,8 @@ TEST(InputFiles, SlrZonesGoToTheNodeAtTheirIndex) {
         EXPECT_EQ(l.process.status, c.status);
         EXPECT_NE(l.loading.find("Looking for SLR positions file...  " + dir + "/SLRPositions.log found\n"),
                   std::string::npos);
-        for (const std::string& line : c.expected) EXPECT_NE(l.loading.find(line), std::string::npos) << line << l.loading;
+        for (const std::string& line : c.expected)
+            EXPECT_NE(l.loading.find(line), std::string::npos) << line << l.loading;
     }
 }
 
@@ -198,20 +209,27 @@ TEST(InputFiles, ComplementaryValuesColourTheNodes) {
     };
     const std::string positions = "0 1 1 1\n1 2 2 2\n2 3 3 3\n";
     const std::vector<Case_t> cases = {
-        {"negative values ramp from green to red", "0 -2\n1 -1\n",
+        {"negative values ramp from green to red",
+         "0 -2\n1 -1\n",
          {"min: -2  max: 1.17549e-38\n", "node 0 1 1 1 zone 0 0 0 value -2 rgb 255 0 0",
           "node 1 2 2 2 zone 0 0 0 value -1 rgb 127 127 0", "node 2 3 3 3 zone 0 0 0 value 0 rgb 0 255 0",
           "2 complementary float informations loaded for 3 nodes\n"}},
-        {"positive values far from zero leave the byte range", "0 10\n1 20\n",
+        {"positive values far from zero leave the byte range",
+         "0 10\n1 20\n",
          {"min: 10  max: 20\n", "value 10 rgb 0 0 255", "value 20 rgb 0 -255 510", "value 0 rgb 0 255 0"}},
-        {"equal values give the colour of zero", "0 5\n1 5\n2 5\n",
-         {"min: 5  max: 5\n", "node 0 1 1 1 zone 0 0 0 value 5 rgb 0 255 0", "node 2 3 3 3 zone 0 0 0 value 5 rgb 0 255 0"}},
-        {"short lines are skipped with a warning", "0\n1 0.5\n",
+        {"equal values give the colour of zero",
+         "0 5\n1 5\n2 5\n",
+         {"min: 5  max: 5\n", "node 0 1 1 1 zone 0 0 0 value 5 rgb 0 255 0",
+          "node 2 3 3 3 zone 0 0 0 value 5 rgb 0 255 0"}},
+        {"short lines are skipped with a warning",
+         "0\n1 0.5\n",
          {"*** WARNING *** parse error on line: 0\n\n", "1 complementary float informations loaded for 3 nodes\n"}},
-        {"unknown ids are skipped", "7 1.5\n-1 2\n0 1e2\n",
-         {"*** WARNING *** node identifier inconsistent between positions and SLR positions files\n",
-          "value 100 rgb", "1 complementary float informations loaded for 3 nodes\n"}},
-        {"infinite and undefined values give defined colours", "0 inf\n1 nan\n2 -inf\n",
+        {"unknown ids are skipped",
+         "7 1.5\n-1 2\n0 1e2\n",
+         {"*** WARNING *** node identifier inconsistent between positions and SLR positions files\n", "value 100 rgb",
+          "1 complementary float informations loaded for 3 nodes\n"}},
+        {"infinite and undefined values give defined colours",
+         "0 inf\n1 nan\n2 -inf\n",
          {"3 complementary float informations loaded for 3 nodes\n"}},
     };
     for (const Case_t& c : cases) {
@@ -225,7 +243,8 @@ TEST(InputFiles, ComplementaryValuesColourTheNodes) {
         EXPECT_NE(l.loading.find("Loading complementary float informations from " + dir + "/values.txt\n"),
                   std::string::npos);
         EXPECT_NE(l.loading.find("hasComplementaryFloat 1"), std::string::npos);
-        for (const std::string& line : c.expected) EXPECT_NE(l.loading.find(line), std::string::npos) << line << l.loading;
+        for (const std::string& line : c.expected)
+            EXPECT_NE(l.loading.find(line), std::string::npos) << line << l.loading;
     }
 }
 
@@ -235,9 +254,10 @@ TEST(InputFiles, ComplementaryRampFollowsTheSignOfTheValue) {
         int32_t red, green, blue;
     };
     const std::vector<Case_t> cases = {
-        {0.0f, 25.5f, 0, 255, 0},       {-0.0f, 25.5f, 0, 255, 0},      {-2.0f, 127.5f, 255, 0, 0},
-        {-1.0f, 127.5f, 127, 127, 0},   {20.0f, 25.5f, 0, -255, 510},  {10.0f, 25.5f, 0, 0, 255},
-        {5.0f, 0.0f, 0, 255, 0},        {1e30f, 1e30f, 0, INT32_MIN, INT32_MAX},
+        {0.0f, 25.5f, 0, 255, 0},     {-0.0f, 25.5f, 0, 255, 0},
+        {-2.0f, 127.5f, 255, 0, 0},   {-1.0f, 127.5f, 127, 127, 0},
+        {20.0f, 25.5f, 0, -255, 510}, {10.0f, 25.5f, 0, 0, 255},
+        {5.0f, 0.0f, 0, 255, 0},      {1e30f, 1e30f, 0, INT32_MIN, INT32_MAX},
     };
     for (const Case_t& c : cases) {
         int32_t r = -1, g = -1, b = -1;
@@ -253,9 +273,9 @@ TEST(InputFiles, ProvisionalWindowHeightFollowsTheIntegerRatio) {
         std::string x, z, ratio, height;
     };
     const std::vector<Case_t> cases = {
-        {"1000000", "500000", "0", "120"},   // Z smaller than X: ratio 0
-        {"1000000", "1999999", "1", "740"},  // (1220 - 600) * 1 + 120
-        {"1000000", "2000000", "2", "1300"}, // 1360 capped at 1300
+        {"1000000", "500000", "0", "120"},    // Z smaller than X: ratio 0
+        {"1000000", "1999999", "1", "740"},   // (1220 - 600) * 1 + 120
+        {"1000000", "2000000", "2", "1300"},  // 1360 capped at 1300
         {"1", "2000000000", "2000000000", "1300"},
     };
     for (const Case_t& c : cases) {

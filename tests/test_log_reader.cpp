@@ -23,16 +23,14 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 // Writes `text` to a new temporary log file and returns its path.
-std::string logFile(const std::string& text)
-{
+std::string logFile(const std::string& text) {
     const std::string path = makeTempDir() + "/test.log";
     writeFile(path, text);
     return path;
 }
 
 // A header block declaring format `id` with items given as {type name, key} pairs.
-std::string headerBlock(int id, const std::string& key, const std::vector<std::pair<std::string, std::string>>& items)
-{
+std::string headerBlock(int id, const std::string& key, const std::vector<std::pair<std::string, std::string>>& items) {
     std::string text = "#<lineFormat id=\"" + std::to_string(id) + "\" key=\"" + key + "\" description=\"d\">\n";
     for (const auto& item : items)
         text += "#    <item type=\"" + item.first + "\" key=\"" + item.second + "\">text</item>\n";
@@ -40,8 +38,7 @@ std::string headerBlock(int id, const std::string& key, const std::vector<std::p
 }
 
 // Reads lines until the next DATA line (or the end), returning the type of the last line read.
-LT readUntilData(LogOutput& reader)
-{
+LT readUntilData(LogOutput& reader) {
     LT type;
     do type = reader.readNextLine();
     while (type == LogOutput::COMMENT);
@@ -63,8 +60,7 @@ int openDescriptors() {
 
 }  // namespace
 
-TEST(LogReader, AReaderDestroyedOrOpenedAgainLeavesNoDescriptorOpen)
-{
+TEST(LogReader, AReaderDestroyedOrOpenedAgainLeavesNoDescriptorOpen) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/a.log", "1 2\n");
     const int before = openDescriptors();
@@ -77,8 +73,7 @@ TEST(LogReader, AReaderDestroyedOrOpenedAgainLeavesNoDescriptorOpen)
     EXPECT_EQ(openDescriptors(), before);
 }
 
-TEST(LogReader, EmptyFileGivesEndOfFileAndNoCurrentFormat)
-{
+TEST(LogReader, EmptyFileGivesEndOfFileAndNoCurrentFormat) {
     LogOutput reader;
     reader.open(logFile(""));
     EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
@@ -87,8 +82,7 @@ TEST(LogReader, EmptyFileGivesEndOfFileAndNoCurrentFormat)
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
 }
 
-TEST(LogReader, HeaderBlockLinesAreCommentsAndItsFormatHoldsTheNextDataLine)
-{
+TEST(LogReader, HeaderBlockLinesAreCommentsAndItsFormatHoldsTheNextDataLine) {
     LogOutput reader;
     reader.open(fixturePath("log/routing_send.log"));
     for (int line = 1; line <= 7; ++line) EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT) << "line " << line;
@@ -102,8 +96,7 @@ TEST(LogReader, HeaderBlockLinesAreCommentsAndItsFormatHoldsTheNextDataLine)
     EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
 }
 
-TEST(LogReader, HeaderLineLeavesNoCurrentFormat)
-{
+TEST(LogReader, HeaderLineLeavesNoCurrentFormat) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 1\n" + headerBlock(1, "b", {})));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
@@ -113,8 +106,7 @@ TEST(LogReader, HeaderLineLeavesNoCurrentFormat)
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
 }
 
-TEST(LogReader, FileEndingWithHeaderBlockNeverDeclaresIt)
-{
+TEST(LogReader, FileEndingWithHeaderBlockNeverDeclaresIt) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}})));
     CaptureStdout();
@@ -125,8 +117,7 @@ TEST(LogReader, FileEndingWithHeaderBlockNeverDeclaresIt)
     EXPECT_EQ(GetCapturedStdout(), "");
 }
 
-TEST(LogReader, UndeclaredIdentifierGivesDataWithoutFormat)
-{
+TEST(LogReader, UndeclaredIdentifierGivesDataWithoutFormat) {
     LogOutput reader;
     reader.open(logFile("17 1 2 3\n"));
     CaptureStderr();
@@ -147,8 +138,7 @@ TEST(LogReader, UndeclaredIdentifierGivesDataWithoutFormat)
     EXPECT_EQ(GetCapturedStderr(), noData + noData + noData + noData + noData + noData);
 }
 
-TEST(LogReader, MissingKeyIsReportedAndReadsAsZero)
-{
+TEST(LogReader, MissingKeyIsReportedAndReadsAsZero) {
     LogOutput reader;
     reader.open(fixturePath("log/routing_send.log"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
@@ -166,8 +156,7 @@ TEST(LogReader, MissingKeyIsReportedAndReadsAsZero)
     EXPECT_EQ(GetCapturedStderr(), "");
 }
 
-TEST(LogReader, FirstDeclarationOfAnIdentifierStaysInForce)
-{
+TEST(LogReader, FirstDeclarationOfAnIdentifierStaysInForce) {
     LogOutput reader;
     reader.open(logFile(headerBlock(3, "first", {{"Integer 32", "a"}, {"Integer 32", "b"}}) + "3 1 2\n" +
                         headerBlock(3, "second", {{"Integer 32", "c"}}) + "3 7 8\n"));
@@ -179,8 +168,7 @@ TEST(LogReader, FirstDeclarationOfAnIdentifierStaysInForce)
     EXPECT_FALSE(reader.hasItem("c"));
 }
 
-TEST(LogReader, FieldsBeyondTheLastItemAreIgnored)
-{
+TEST(LogReader, FieldsBeyondTheLastItemAreIgnored) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 32", "w"}}) + "0 4 5 6 7\n"));
     CaptureStderr();
@@ -190,8 +178,7 @@ TEST(LogReader, FieldsBeyondTheLastItemAreIgnored)
     EXPECT_EQ(reader.getLogItemIntValue("w"), 5);
 }
 
-TEST(LogReader, SpacesSeparateFieldsAndTabsDoNot)
-{
+TEST(LogReader, SpacesSeparateFieldsAndTabsDoNot) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}, {"Integer 32", "w"}}) +
                         "   0    4  x\ty   9\n"));
@@ -201,18 +188,16 @@ TEST(LogReader, SpacesSeparateFieldsAndTabsDoNot)
     EXPECT_EQ(reader.getLogItemIntValue("w"), 9);
 }
 
-TEST(LogReader, StringValueKeepsItsFirstNineteenCharacters)
-{
+TEST(LogReader, StringValueKeepsItsFirstNineteenCharacters) {
     LogOutput reader;
-    reader.open(logFile(headerBlock(0, "a", {{"String", "s"}, {"Integer 32", "v"}}) +
-                        "0 abcdefghijklmnopqrstuvwxyz1234 5\n"));
+    reader.open(
+        logFile(headerBlock(0, "a", {{"String", "s"}, {"Integer 32", "v"}}) + "0 abcdefghijklmnopqrstuvwxyz1234 5\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.getLogItemStringValue("s"), "abcdefghijklmnopqrs");
     EXPECT_EQ(reader.getLogItemIntValue("v"), 5);
 }
 
-TEST(LogReader, LineOfTenThousandBytesIsReadWhole)
-{
+TEST(LogReader, LineOfTenThousandBytesIsReadWhole) {
     std::string line = "0 1";
     line += std::string(10000 - line.size() - 3, ' ') + "77\n";
     ASSERT_EQ(line.size(), 10000u);
@@ -225,12 +210,12 @@ TEST(LogReader, LineOfTenThousandBytesIsReadWhole)
     EXPECT_EQ(reader.getLogItemIntValue("w"), 3);
 }
 
-TEST(LogReader, LinesAcrossReadBlocksAndALineOfAMegabyteAreReadWhole)
-{
+TEST(LogReader, LinesAcrossReadBlocksAndALineOfAMegabyteAreReadWhole) {
     // 40,000 lines of about 30 bytes span several read blocks; one line of 1 MiB sits among them.
     std::string text = headerBlock(0, "a", {{"Integer 64", "n"}, {"String", "s"}, {"Integer 32", "w"}});
     for (int i = 0; i < 40000; ++i) {
-        text += "0 " + std::to_string(int64_t(i) * 1000003) + " s" + std::to_string(i) + " " + std::to_string(-i) + "\n";
+        text +=
+            "0 " + std::to_string(int64_t(i) * 1000003) + " s" + std::to_string(i) + " " + std::to_string(-i) + "\n";
         if (i == 20000) text += "0 7 big" + std::string(1 << 20, ' ') + "8\n";
     }
     LogOutput reader;
@@ -249,8 +234,7 @@ TEST(LogReader, LinesAcrossReadBlocksAndALineOfAMegabyteAreReadWhole)
     }
 }
 
-TEST(LogReader, PositionsAnywhereInALargeFileReadTheirLinesAgain)
-{
+TEST(LogReader, PositionsAnywhereInALargeFileReadTheirLinesAgain) {
     std::string text = headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 64", "w"}});
     for (int i = 0; i < 50000; ++i) text += "0 " + std::to_string(i) + " " + std::to_string(int64_t(i) << 20) + "\n";
     LogOutput reader;
@@ -277,8 +261,7 @@ TEST(LogReader, PositionsAnywhereInALargeFileReadTheirLinesAgain)
     }
 }
 
-TEST(LogReader, FilePositionTakenBeforeALineReadsItAgain)
-{
+TEST(LogReader, FilePositionTakenBeforeALineReadsItAgain) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 1\n0 2\n" +
                         headerBlock(1, "b", {{"Integer 32", "v"}}) + "1 3\n"));
@@ -299,8 +282,7 @@ TEST(LogReader, FilePositionTakenBeforeALineReadsItAgain)
     EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
 }
 
-TEST(LogReader, SeekingBeforeAParsedHeaderBlockReadsItAgainWithoutChange)
-{
+TEST(LogReader, SeekingBeforeAParsedHeaderBlockReadsItAgainWithoutChange) {
     LogOutput reader;
     reader.open(logFile(headerBlock(4, "a", {{"Integer 32", "v"}}) + "4 1\n" +
                         headerBlock(4, "other", {{"Double", "v"}}) + "4 2\n"));
@@ -316,8 +298,7 @@ TEST(LogReader, SeekingBeforeAParsedHeaderBlockReadsItAgainWithoutChange)
     EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
 }
 
-TEST(LogReader, StrayHeaderLineIsACommentReportedWhenTheNextDataLineComes)
-{
+TEST(LogReader, StrayHeaderLineIsACommentReportedWhenTheNextDataLineComes) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 1\n# just some words\n0 2\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
@@ -328,10 +309,9 @@ TEST(LogReader, StrayHeaderLineIsACommentReportedWhenTheNextDataLineComes)
     EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
 }
 
-TEST(LogReader, PendingTextWithoutLineFormatIsDiscarded)
-{
+TEST(LogReader, PendingTextWithoutLineFormatIsDiscarded) {
     const std::vector<std::string> pendingTexts = {
-        "#<other id=\"1\"/>\n",                                    // another element
+        "#<other id=\"1\"/>\n",                                  // another element
         "#<lineFormat id=\"1\" key=\"x\" description=\"y\">\n",  // not well-formed: never closed
         "#&&& not xml\n",
     };
@@ -347,18 +327,17 @@ TEST(LogReader, PendingTextWithoutLineFormatIsDiscarded)
     }
 }
 
-TEST(LogReader, ReaderAcceptsOtherLayoutsAndDecodesEntities)
-{
+TEST(LogReader, ReaderAcceptsOtherLayoutsAndDecodesEntities) {
     LogOutput reader;
-    reader.open(logFile("#<lineFormat description=\"x\"\n#   key=\"a&amp;b\" id=\"2\"><item key=\"k&lt;1\"\n"
-                        "#type=\"Integer 32\">&quot;quoted&quot;</item></lineFormat>\n2 6\n"));
+    reader.open(
+        logFile("#<lineFormat description=\"x\"\n#   key=\"a&amp;b\" id=\"2\"><item key=\"k&lt;1\"\n"
+                "#type=\"Integer 32\">&quot;quoted&quot;</item></lineFormat>\n2 6\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.currentLineFormatKey(), "a&b");
     EXPECT_EQ(reader.getLogItemIntValue("k<1"), 6);
 }
 
-TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat)
-{
+TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat) {
     LogOutput never;
     CaptureStdout();
     EXPECT_EQ(never.readNextLine(), LogOutput::END_OF_FILE);
@@ -381,8 +360,7 @@ TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat)
     EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
 }
 
-TEST(LogReader, ReopeningKeepsTheFormatsLearnt)
-{
+TEST(LogReader, ReopeningKeepsTheFormatsLearnt) {
     LogOutput reader;
     reader.open(fixturePath("log/routing_send.log"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
@@ -393,8 +371,7 @@ TEST(LogReader, ReopeningKeepsTheFormatsLearnt)
     EXPECT_EQ(reader.getLogItemIntValue("seqno"), 5);
 }
 
-TEST(LogReaderDeathTest, UnknownItemTypeEndsTheProcess)
-{
+TEST(LogReaderDeathTest, UnknownItemTypeEndsTheProcess) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Float", "^\\*\\*\\* ERROR: Unknown data type \"Float\"\n$"},
         {"integer 32", "^\\*\\*\\* ERROR: Unknown data type \"integer 32\"\n$"},
@@ -412,10 +389,10 @@ TEST(LogReaderDeathTest, UnknownItemTypeEndsTheProcess)
     }
 }
 
-TEST(LogReaderDeathTest, ItemWithoutTypeEndsTheProcessAsAnUnknownType)
-{
-    const std::string path = logFile("#<lineFormat id=\"0\" key=\"a\" description=\"d\"><item key=\"v\">t</item>\n"
-                                     "#</lineFormat>\n0 1\n");
+TEST(LogReaderDeathTest, ItemWithoutTypeEndsTheProcessAsAnUnknownType) {
+    const std::string path = logFile(
+        "#<lineFormat id=\"0\" key=\"a\" description=\"d\"><item key=\"v\">t</item>\n"
+        "#</lineFormat>\n0 1\n");
     EXPECT_EXIT(
         {
             LogOutput reader;
@@ -425,8 +402,7 @@ TEST(LogReaderDeathTest, ItemWithoutTypeEndsTheProcessAsAnUnknownType)
         testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: Unknown data type \"\"\n$");
 }
 
-TEST(LogReaderDeathTest, FilePositionWithoutAFileEndsTheProcess)
-{
+TEST(LogReaderDeathTest, FilePositionWithoutAFileEndsTheProcess) {
     EXPECT_EXIT(
         {
             LogOutput reader;
@@ -441,8 +417,7 @@ TEST(LogReaderDeathTest, FilePositionWithoutAFileEndsTheProcess)
         testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: fseek error\n$");
 }
 
-TEST(LogReaderDeathTest, FailedPositioningEndsTheProcess)
-{
+TEST(LogReaderDeathTest, FailedPositioningEndsTheProcess) {
     const std::string path = fixturePath("log/routing_send.log");
     EXPECT_EXIT(
         {
@@ -461,8 +436,7 @@ namespace {
 
 // Reads one data line "0 <field><rest>" of a one-item format of type `typeName`.
 void readSingleField(LogOutput& reader, const std::string& typeName, const std::string& field,
-                     const std::string& rest)
-{
+                     const std::string& rest) {
     reader.open(logFile(headerBlock(0, "a", {{typeName, "v"}}) + "0 " + field + rest + "\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
 }
@@ -472,26 +446,88 @@ const std::vector<std::string> fieldFollowers = {"", " 1 22 333 4444 55555 66666
 
 // Field texts for the integer conversions; the C library's strtoll is the reference.
 const std::vector<std::string> integerFields = {
-    "0", "7", "-7", "+15", "0012", "\t42", "\v\f\r9", "12abc", "abc", "-", "+", "+-3", "--3", "3-4", "1.9", "1e5",
-    "12345678", "123456789", "1234567 8", "87654321 ", "1234567890123456", "12345678901234567",
-    "123456789012345678", "1234567890123456789", "00000000000000000000000000042", "1234567a", "12345678a",
-    "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297", "9223372036854775807",
-    "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "123456789012345678901234567890",
-    "-99999999999999999999", "0x1F", "\xc3\xa9", "",
+    "0",
+    "7",
+    "-7",
+    "+15",
+    "0012",
+    "\t42",
+    "\v\f\r9",
+    "12abc",
+    "abc",
+    "-",
+    "+",
+    "+-3",
+    "--3",
+    "3-4",
+    "1.9",
+    "1e5",
+    "12345678",
+    "123456789",
+    "1234567 8",
+    "87654321 ",
+    "1234567890123456",
+    "12345678901234567",
+    "123456789012345678",
+    "1234567890123456789",
+    "00000000000000000000000000042",
+    "1234567a",
+    "12345678a",
+    "2147483647",
+    "2147483648",
+    "-2147483648",
+    "-2147483649",
+    "4294967297",
+    "9223372036854775807",
+    "9223372036854775808",
+    "-9223372036854775808",
+    "-9223372036854775809",
+    "123456789012345678901234567890",
+    "-99999999999999999999",
+    "0x1F",
+    "\xc3\xa9",
+    "",
 };
 
 // Field texts for the double conversion; the C library's strtod is the reference.
 const std::vector<std::string> doubleFields = {
-    "0", "2.5", "2.500000", "0.100000", "-0.1", "+3.25", ".5", "5.", "1e3", "1E-3", "-1.5e+2", "1e", "1e+",
-    "12abc", "abc", "-", "+-1", "inf", "-inf", "infinity", "1e308", "1.7976931348623157e308", "1e309", "-1e400",
-    "4.9e-324", "1e-310", "1e-400", "123456789012345678901234567890", "0.30000000000000004",
-    "9007199254740993", "\t8.5", "",
+    "0",
+    "2.5",
+    "2.500000",
+    "0.100000",
+    "-0.1",
+    "+3.25",
+    ".5",
+    "5.",
+    "1e3",
+    "1E-3",
+    "-1.5e+2",
+    "1e",
+    "1e+",
+    "12abc",
+    "abc",
+    "-",
+    "+-1",
+    "inf",
+    "-inf",
+    "infinity",
+    "1e308",
+    "1.7976931348623157e308",
+    "1e309",
+    "-1e400",
+    "4.9e-324",
+    "1e-310",
+    "1e-400",
+    "123456789012345678901234567890",
+    "0.30000000000000004",
+    "9007199254740993",
+    "\t8.5",
+    "",
 };
 
 }  // namespace
 
-TEST(LogReaderConversion, IntegerFieldsConvertAsStrtoll)
-{
+TEST(LogReaderConversion, IntegerFieldsConvertAsStrtoll) {
     for (const std::string& rest : fieldFollowers) {
         for (const std::string& field : integerFields) {
             if (field.empty() && !rest.empty()) continue;  // the next field would take its place
@@ -509,8 +545,7 @@ TEST(LogReaderConversion, IntegerFieldsConvertAsStrtoll)
     }
 }
 
-TEST(LogReaderConversion, DoubleFieldsConvertAsStrtod)
-{
+TEST(LogReaderConversion, DoubleFieldsConvertAsStrtod) {
     for (const std::string& rest : fieldFollowers) {
         for (const std::string& field : doubleFields) {
             if (field.empty() && !rest.empty()) continue;  // the next field would take its place
@@ -528,11 +563,10 @@ TEST(LogReaderConversion, DoubleFieldsConvertAsStrtod)
     EXPECT_TRUE(std::isnan(nanReader.getLogItemDoubleValue("v")));
 }
 
-TEST(LogReaderConversion, IntegerConversionStopsAtTheLineFeedOfTheLastField)
-{
+TEST(LogReaderConversion, IntegerConversionStopsAtTheLineFeedOfTheLastField) {
     LogOutput reader;
-    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Double", "d"}, {"Integer 64", "w"}}) +
-                        "0 1 2.5 -8\n"));
+    reader.open(
+        logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Double", "d"}, {"Integer 64", "w"}}) + "0 1 2.5 -8\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.getLogItemLongValue("w"), -8);
 }
@@ -541,8 +575,7 @@ TEST(LogReaderConversion, IntegerConversionStopsAtTheLineFeedOfTheLastField)
 // Malformed headers and lines
 // ----------------------------------------------------------------------------------------------------------
 
-TEST(LogReaderRobustness, HeaderTextBeyondTenThousandBytesIsAccepted)
-{
+TEST(LogReaderRobustness, HeaderTextBeyondTenThousandBytesIsAccepted) {
     // 700 items make a block of about 30,000 bytes; the last item proves that the whole block was parsed.
     std::vector<std::pair<std::string, std::string>> items;
     std::string line = "0";
@@ -565,18 +598,19 @@ TEST(LogReaderRobustness, HeaderTextBeyondTenThousandBytesIsAccepted)
 
     const std::string longDescription(15000, 'x');
     reader.open(logFile("#<lineFormat id=\"9\" key=\"long\" description=\"" + longDescription +
-                        "\">\n#<item type=\"Integer 32\" key=\"v\">" + longDescription + "</item></lineFormat>\n9 4\n"));
+                        "\">\n#<item type=\"Integer 32\" key=\"v\">" + longDescription +
+                        "</item></lineFormat>\n9 4\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.currentLineFormatKey(), "long");
     EXPECT_EQ(reader.getLogItemIntValue("v"), 4);
 }
 
-TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage)
-{
+TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage) {
     LogOutput reader;
-    reader.open(logFile(headerBlock(6, "all", {{"Integer 32", "i"}, {"Integer 64", "l"}, {"String", "s"},
-                                               {"Double", "d"}, {"Boolean", "b"}}) +
-                        "6 1 2 abc 4.5 1\n6 9\n6\n6 1 2 abc 4.5 1\n6 3 4 \n"));
+    reader.open(logFile(
+        headerBlock(6, "all",
+                    {{"Integer 32", "i"}, {"Integer 64", "l"}, {"String", "s"}, {"Double", "d"}, {"Boolean", "b"}}) +
+        "6 1 2 abc 4.5 1\n6 9\n6\n6 1 2 abc 4.5 1\n6 3 4 \n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     CaptureStderr();
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
@@ -608,8 +642,7 @@ TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage)
     EXPECT_EQ(reader.getLogItemStringValue("s"), "");
 }
 
-TEST(LogReaderRobustness, LineWithoutIdentifierHasNoFormat)
-{
+TEST(LogReaderRobustness, LineWithoutIdentifierHasNoFormat) {
     const std::vector<std::string> lines = {"\n", "     \n", "abc 1\n", "- 1\n", "+\n", "\t\n", "x", " \t"};
     for (const std::string& line : lines) {
         LogOutput reader;
@@ -622,13 +655,13 @@ TEST(LogReaderRobustness, LineWithoutIdentifierHasNoFormat)
         CaptureStderr();
         EXPECT_EQ(reader.currentLineFormatKey(), "");
         EXPECT_EQ(reader.getLogItemIntValue("v"), 0);
-        EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n"
-                                       "*** ERROR *** Current line of log file contains no data\n");
+        EXPECT_EQ(GetCapturedStderr(),
+                  "*** ERROR *** Current line of log file has no format information\n"
+                  "*** ERROR *** Current line of log file contains no data\n");
     }
 }
 
-TEST(LogReaderRobustness, IdentifierBeyondThirtyTwoBitsIsUndeclared)
-{
+TEST(LogReaderRobustness, IdentifierBeyondThirtyTwoBitsIsUndeclared) {
     LogOutput reader;
     reader.open(logFile(headerBlock(0, "zero", {{"Integer 32", "v"}}) + "4294967296 1\n"));
     CaptureStderr();
@@ -636,11 +669,9 @@ TEST(LogReaderRobustness, IdentifierBeyondThirtyTwoBitsIsUndeclared)
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (4294967296) while reading log file\n");
 }
 
-TEST(LogReaderRobustness, StringInTheLastColumnDoesNotKeepTheLineFeed)
-{
+TEST(LogReaderRobustness, StringInTheLastColumnDoesNotKeepTheLineFeed) {
     LogOutput reader;
-    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}}) +
-                        "0 1 last\n0 2 x\n0 3 final"));
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}}) + "0 1 last\n0 2 x\n0 3 final"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.getLogItemStringValue("s"), "last");
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
@@ -649,8 +680,7 @@ TEST(LogReaderRobustness, StringInTheLastColumnDoesNotKeepTheLineFeed)
     EXPECT_EQ(reader.getLogItemStringValue("s"), "final");
 }
 
-TEST(LogReaderRobustness, LineFormatWithoutIntegerIdIsIgnored)
-{
+TEST(LogReaderRobustness, LineFormatWithoutIntegerIdIsIgnored) {
     const std::vector<std::string> openings = {
         "#<lineFormat key=\"a\" description=\"d\">\n",
         "#<lineFormat id=\"one\" key=\"a\" description=\"d\">\n",
@@ -668,12 +698,12 @@ TEST(LogReaderRobustness, LineFormatWithoutIntegerIdIsIgnored)
     }
 }
 
-TEST(LogReaderRobustness, MissingTextsReadAsEmpty)
-{
+TEST(LogReaderRobustness, MissingTextsReadAsEmpty) {
     LogOutput reader;
-    reader.open(logFile("#<lineFormat id=\"3\">\n#<item type=\"Integer 32\">no key</item>\n"
-                        "#<item type=\"Double\" key=\"d\"/>\n#<item type=\"Boolean\" key=\"b\"></item>\n"
-                        "#</lineFormat>\n3 8 1.5 1\n"));
+    reader.open(
+        logFile("#<lineFormat id=\"3\">\n#<item type=\"Integer 32\">no key</item>\n"
+                "#<item type=\"Double\" key=\"d\"/>\n#<item type=\"Boolean\" key=\"b\"></item>\n"
+                "#</lineFormat>\n3 8 1.5 1\n"));
     CaptureStderr();
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.currentLineFormatKey(), "");

@@ -17,16 +17,12 @@
 namespace {
 
 // The generator is built in the tools folder beside the viewer's binary.
-std::string generatorPath()
-{
+std::string generatorPath() {
     const std::string viewer = DRAVIK_BINARY;
     return viewer.substr(0, viewer.rfind('/')) + "/tools/make_sample_run";
 }
 
-std::string examplesDirectory()
-{
-    return fixturePath("../../examples/sample-run");
-}
+std::string examplesDirectory() { return fixturePath("../../examples/sample-run"); }
 
 // The arguments with which examples/sample-run was made.
 const std::vector<std::string> exampleArguments = {"300", "300", "1"};
@@ -36,26 +32,29 @@ struct keyCounts_t {
 };
 
 // Counts the data lines of each key, reading the events log of `directory` through the log reader.
-keyCounts_t countKeys(const std::string& eventsPath)
-{
+keyCounts_t countKeys(const std::string& eventsPath) {
     keyCounts_t counts;
     LogOutput reader;
     reader.open(eventsPath);
     for (LogOutput::LineType type; (type = reader.readNextLine()) != LogOutput::END_OF_FILE;) {
         if (type != LogOutput::DATA) continue;
         const std::string key = reader.currentLineFormatKey();
-        if (key == "s") ++counts.s;
-        else if (key == "r") ++counts.r;
-        else if (key == "c") ++counts.c;
-        else if (key == "i") ++counts.i;
-        else ++counts.other;
+        if (key == "s")
+            ++counts.s;
+        else if (key == "r")
+            ++counts.r;
+        else if (key == "c")
+            ++counts.c;
+        else if (key == "i")
+            ++counts.i;
+        else
+            ++counts.other;
     }
     return counts;
 }
 
 // The counts that the generator reports on its last line: "events: s A, r B, c C, i D".
-keyCounts_t reportedCounts(const std::string& output)
-{
+keyCounts_t reportedCounts(const std::string& output) {
     keyCounts_t counts;
     const std::vector<std::string> lines = splitLines(output);
     long long s = -1, r = -1, c = -1, i = -1;
@@ -71,8 +70,7 @@ struct position_t {
     long long x, y, z;
 };
 
-std::vector<position_t> readPositions(const std::string& path)
-{
+std::vector<position_t> readPositions(const std::string& path) {
     std::vector<position_t> positions;
     for (const std::string& line : splitLines(readFile(path))) {
         long long id, x, y, z;
@@ -85,8 +83,7 @@ std::vector<position_t> readPositions(const std::string& path)
     return positions;
 }
 
-long long communicationRange(const std::string& scenarioPath)
-{
+long long communicationRange(const std::string& scenarioPath) {
     tinyxml2::XMLDocument doc;
     doc.LoadFile(scenarioPath.c_str());
     const tinyxml2::XMLElement* tsOok =
@@ -94,16 +91,14 @@ long long communicationRange(const std::string& scenarioPath)
     return tsOok->Int64Attribute("defaultCommRange_nm");
 }
 
-bool inRange(const position_t& a, const position_t& b, long long range)
-{
+bool inRange(const position_t& a, const position_t& b, long long range) {
     const long long dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz <= range * range;
 }
 
 }  // namespace
 
-TEST(SampleRun, EventsLogReadsBackWithTheCountsTheGeneratorReports)
-{
+TEST(SampleRun, EventsLogReadsBackWithTheCountsTheGeneratorReports) {
     const std::string directory = makeTempDir() + "/run";
     const ProcessResult_t result = runProgram(generatorPath(), {directory, "60", "400", "5"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -123,7 +118,8 @@ TEST(SampleRun, EventsLogReadsBackWithTheCountsTheGeneratorReports)
     const long long range = communicationRange(directory + "/scenario.xml");
     std::vector<int64_t> neighbours(positions.size(), 0);
     for (size_t a = 0; a < positions.size(); ++a)
-        for (size_t b = 0; b < positions.size(); ++b) neighbours[a] += a != b && inRange(positions[a], positions[b], range);
+        for (size_t b = 0; b < positions.size(); ++b)
+            neighbours[a] += a != b && inRange(positions[a], positions[b], range);
     int64_t expectedOutcomes = 0;
     LogOutput reader;
     reader.open(directory + "/events.log");
@@ -133,8 +129,7 @@ TEST(SampleRun, EventsLogReadsBackWithTheCountsTheGeneratorReports)
     EXPECT_EQ(read.r + read.c + read.i, expectedOutcomes);
 }
 
-TEST(SampleRun, EventsFollowTheChannelRules)
-{
+TEST(SampleRun, EventsFollowTheChannelRules) {
     const std::string directory = examplesDirectory();
     const std::vector<position_t> positions = readPositions(directory + "/positions.log");
     ASSERT_EQ(positions.size(), 300u);
@@ -154,8 +149,8 @@ TEST(SampleRun, EventsFollowTheChannelRules)
         const int64_t time = reader.getLogItemLongValue("time");
         const int node = reader.getLogItemIntValue("nodeID"), transmitter = reader.getLogItemIntValue("transmitterID");
         const int beta = reader.getLogItemIntValue("beta"), size = reader.getLogItemIntValue("size");
-        const auto packet = std::make_tuple(transmitter, reader.getLogItemIntValue("flow"),
-                                            reader.getLogItemIntValue("seqno"));
+        const auto packet =
+            std::make_tuple(transmitter, reader.getLogItemIntValue("flow"), reader.getLogItemIntValue("seqno"));
         ASSERT_GE(time, previousTime) << "event " << events;
         previousTime = time;
         ASSERT_TRUE(node >= 0 && node < 300 && transmitter >= 0 && transmitter < 300);
@@ -178,8 +173,7 @@ TEST(SampleRun, EventsFollowTheChannelRules)
     EXPECT_GT(events, 1000);
 }
 
-TEST(SampleRun, ShippedExampleIsWhatTheGeneratorWritesForItsArguments)
-{
+TEST(SampleRun, ShippedExampleIsWhatTheGeneratorWritesForItsArguments) {
     const std::string directory = makeTempDir() + "/run";
     std::vector<std::string> args = {directory};
     args.insert(args.end(), exampleArguments.begin(), exampleArguments.end());
@@ -189,8 +183,7 @@ TEST(SampleRun, ShippedExampleIsWhatTheGeneratorWritesForItsArguments)
         EXPECT_TRUE(readFile(directory + "/" + name) == readFile(examplesDirectory() + "/" + name)) << name;
 }
 
-TEST(SampleRun, SameSeedGivesTheSameRunAndAnotherSeedAnother)
-{
+TEST(SampleRun, SameSeedGivesTheSameRunAndAnotherSeedAnother) {
     const std::string first = makeTempDir() + "/run", second = makeTempDir() + "/run", third = makeTempDir() + "/run";
     ASSERT_EQ(runProgram(generatorPath(), {first, "80", "200", "9"}).status, 0);
     ASSERT_EQ(runProgram(generatorPath(), {second, "80", "200", "9"}).status, 0);
@@ -201,8 +194,7 @@ TEST(SampleRun, SameSeedGivesTheSameRunAndAnotherSeedAnother)
     EXPECT_FALSE(readFile(first + "/positions.log") == readFile(third + "/positions.log"));
 }
 
-TEST(SampleRun, PrefixNamesTheFilesAndTheScenarioCarriesIt)
-{
+TEST(SampleRun, PrefixNamesTheFilesAndTheScenarioCarriesIt) {
     const std::string directory = makeTempDir() + "/run";
     const ProcessResult_t result = runProgram(generatorPath(), {directory, "20", "30", "2", "p1"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -212,8 +204,7 @@ TEST(SampleRun, PrefixNamesTheFilesAndTheScenarioCarriesIt)
     EXPECT_EQ(countKeys(directory + "/p1-events.log").s, 30);
 }
 
-TEST(SampleRun, BadArgumentsAreRefusedWithTheUsage)
-{
+TEST(SampleRun, BadArgumentsAreRefusedWithTheUsage) {
     const std::string directory = makeTempDir() + "/run";
     struct Case_t {
         std::vector<std::string> args;

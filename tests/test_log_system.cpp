@@ -21,8 +21,7 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 // Prints `what` on standard error when `ok` is false: the messages of a failing fresh-process check.
-bool check(bool ok, const std::string& what)
-{
+bool check(bool ok, const std::string& what) {
     if (!ok) std::cerr << "check failed: " << what << "\n";
     return ok;
 }
@@ -30,15 +29,13 @@ bool check(bool ok, const std::string& what)
 // Runs `body` in a process started afresh from this test binary (so that the standard formats have no items
 // and no parameter object exists yet); the test passes when it returns true.
 template <typename Body>
-void expectInFreshProcess(Body body)
-{
+void expectInFreshProcess(Body body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(endProcess(body() ? 0 : 2), testing::ExitedWithCode(0), "");
 }
 
 // A scenario directory holding a copy of the log fixture scenario.
-std::string scenarioDirectory()
-{
+std::string scenarioDirectory() {
     const std::string directory = makeTempDir();
     writeFile(directory + "/scenario.xml", readFile(fixturePath("log/scenario/scenario.xml")));
     return directory;
@@ -59,8 +56,7 @@ struct expectedFormat_t {
 };
 
 // The catalogue of the standard formats, column by column.
-std::vector<expectedFormat_t> standardCatalogue()
-{
+std::vector<expectedFormat_t> standardCatalogue() {
     const expectedItem_t time{"time", LogItem::INT64, "simulation time in fs"};
     const expectedItem_t nodeID{"nodeID", LogItem::INT32, "node ID handling the event"};
     const expectedItem_t transmitterID{"transmitterID", LogItem::INT32, "node ID of the MAC-level transmitter"};
@@ -77,36 +73,52 @@ std::vector<expectedFormat_t> standardCatalogue()
     const expectedItem_t coll{"coll", LogItem::INT32, "number of collided bits"};
     const expectedItem_t memEv{"memEv", LogItem::STRING, "memory event"};
     return {
-        {&LogSystem::sentEventLog, 0, "s", "packet sent",
+        {&LogSystem::sentEventLog,
+         0,
+         "s",
+         "packet sent",
          {time, nodeID, transmitterID, beta, size, pktType, flow, seqno, hopCount, slrX, slrY, slrZ}},
-        {&LogSystem::receptionEventLog, 1, "r", "packet received",
+        {&LogSystem::receptionEventLog,
+         1,
+         "r",
+         "packet received",
          {time, nodeID, transmitterID, beta, size, flow, seqno, hopCount, slrX, slrY, slrZ}},
-        {&LogSystem::collisionEventLog, 2, "c",
+        {&LogSystem::collisionEventLog,
+         2,
+         "c",
          "packet collisionned (dropped at MAC level because of too many altered bits)",
          {time, nodeID, transmitterID, beta, size, pktType, flow, seqno}},
-        {&LogSystem::ignoredEventLog, 3, "i", "packet ignored (because of maxConcurrentReception)",
+        {&LogSystem::ignoredEventLog,
+         3,
+         "i",
+         "packet ignored (because of maxConcurrentReception)",
          {time, nodeID, transmitterID, beta, size, pktType, flow, seqno}},
         {&LogSystem::routingRCV, 4, "rr", "routing receive", {time, nodeID, pktType, flow, seqno, coll}},
         {&LogSystem::routingSND, 5, "rs", "routing send", {time, nodeID, pktType, flow, seqno}},
         {&LogSystem::memoryTrace, 6, "mt", "memory trace", {time, nodeID, memEv, flow, seqno}},
-        {&LogSystem::dstReach, 7, "dr", "destination reach",
+        {&LogSystem::dstReach,
+         7,
+         "dr",
+         "destination reach",
          {time, nodeID, pktTypeCapital, flow, seqno, slrX, slrY, slrZ}},
-        {&LogSystem::slrBroadcastReach, 8, "br", "slr broadcast destination reach",
+        {&LogSystem::slrBroadcastReach,
+         8,
+         "br",
+         "slr broadcast destination reach",
          {time, nodeID, pktTypeCapital, flow, seqno, slrX, slrY, slrZ}},
-        {&LogSystem::hcdBroadcastReach, 9, "hr", "hcd broadcast destination reach",
+        {&LogSystem::hcdBroadcastReach,
+         9,
+         "hr",
+         "hcd broadcast destination reach",
          {time, nodeID, pktTypeCapital, flow, seqno, slrX, slrY, slrZ}},
     };
 }
 
-std::string cyan(const std::string& text)
-{
-    return "\033[36;1m" + text + "\033[0m";
-}
+std::string cyan(const std::string& text) { return "\033[36;1m" + text + "\033[0m"; }
 
 }  // namespace
 
-TEST(LogSystem, StandardFormatsHaveIdentifiersZeroToNineAndTheirKeys)
-{
+TEST(LogSystem, StandardFormatsHaveIdentifiersZeroToNineAndTheirKeys) {
     for (const expectedFormat_t& expected : standardCatalogue()) {
         EXPECT_EQ(expected.format->formatID, expected.id);
         EXPECT_EQ(expected.format->formatKey, expected.key);
@@ -114,8 +126,7 @@ TEST(LogSystem, StandardFormatsHaveIdentifiersZeroToNineAndTheirKeys)
     }
 }
 
-TEST(LogSystem, FirstFormatBuiltAfterStartUpGetsIdentifierTen)
-{
+TEST(LogSystem, FirstFormatBuiltAfterStartUpGetsIdentifierTen) {
     expectInFreshProcess([] {
         const OutputLineFormat first("first", "after the standard formats");
         const OutputLineFormat explicitFormat(41, "explicit", "explicit identifier");
@@ -128,8 +139,7 @@ TEST(LogSystem, FirstFormatBuiltAfterStartUpGetsIdentifierTen)
     });
 }
 
-TEST(LogSystem, FormatsHaveNoItemsBeforeInitialisation)
-{
+TEST(LogSystem, FormatsHaveNoItemsBeforeInitialisation) {
     expectInFreshProcess([] {
         bool ok = true;
         for (const expectedFormat_t& expected : standardCatalogue())
@@ -139,8 +149,7 @@ TEST(LogSystem, FormatsHaveNoItemsBeforeInitialisation)
     });
 }
 
-TEST(LogSystem, InitialisationAddsTheCatalogueItemsInColumnOrder)
-{
+TEST(LogSystem, InitialisationAddsTheCatalogueItemsInColumnOrder) {
     expectInFreshProcess([] {
         const std::string directory = scenarioDirectory();
         buildViewerParameters({"-D", directory});
@@ -162,8 +171,7 @@ TEST(LogSystem, InitialisationAddsTheCatalogueItemsInColumnOrder)
     });
 }
 
-TEST(LogSystem, InitialisationDirectsTheEventsLogToItsFileAndTheOthersToStandardOutput)
-{
+TEST(LogSystem, InitialisationDirectsTheEventsLogToItsFileAndTheOthersToStandardOutput) {
     // With and without a run prefix.
     for (const std::string prefix : {"", "run1"}) {
         expectInFreshProcess([&prefix] {
@@ -177,8 +185,11 @@ TEST(LogSystem, InitialisationDirectsTheEventsLogToItsFileAndTheOthersToStandard
             LogSystem::initLogSystem();
             const std::string out = GetCapturedStdout();
             const std::string err = GetCapturedStderr();
-            const std::string expected = "\n" + cyan("Log system:") + "\n"
-                                         "  [smartLog] redirecting EventsLog to " + eventsPath + "\n"
+            const std::string expected = "\n" + cyan("Log system:") +
+                                         "\n"
+                                         "  [smartLog] redirecting EventsLog to " +
+                                         eventsPath +
+                                         "\n"
                                          "  redirecting EstimationLog to cout\n"
                                          "  redirecting SummarizeLog to cout\n"
                                          "  redirecting RoutingInfoLog to cout\n" +
@@ -194,8 +205,7 @@ TEST(LogSystem, InitialisationDirectsTheEventsLogToItsFileAndTheOthersToStandard
     }
 }
 
-TEST(LogSystem, SimulatorScenarioWithEstimationWritesItsStreamFile)
-{
+TEST(LogSystem, SimulatorScenarioWithEstimationWritesItsStreamFile) {
     expectInFreshProcess([] {
         const std::string directory = scenarioDirectory();
         buildSimulatorParameters({"-D", directory, "--deden"});
@@ -213,8 +223,7 @@ TEST(LogSystem, SimulatorScenarioWithEstimationWritesItsStreamFile)
     });
 }
 
-TEST(LogSystem, TenStandardFormatsRoundTripWithValuesAtTheirLimits)
-{
+TEST(LogSystem, TenStandardFormatsRoundTripWithValuesAtTheirLimits) {
     expectInFreshProcess([] {
         const std::string directory = scenarioDirectory();
         buildViewerParameters({"-D", directory});
@@ -249,9 +258,15 @@ TEST(LogSystem, TenStandardFormatsRoundTripWithValuesAtTheirLimits)
             const int64_t t = round == 0 ? tMax : tMin;
             const int32_t a = round == 0 ? iMax : iMin, b = round == 0 ? iMin : iMax;
             const std::vector<std::vector<int32_t>> columns = {
-                {a, b, a, b, a, b, a, b, a, b, a}, {b, a, b, a, b, a, b, a, b, a}, {a, a, a, a, a, a, a},
-                {b, b, b, b, b, b, b},             {a, b, a, b, a},                {b, a, b, a},
-                {a, 0, b, a},                      {a, b, a, b, a, b, a},          {b, a, b, a, b, a, b},
+                {a, b, a, b, a, b, a, b, a, b, a},
+                {b, a, b, a, b, a, b, a, b, a},
+                {a, a, a, a, a, a, a},
+                {b, b, b, b, b, b, b},
+                {a, b, a, b, a},
+                {b, a, b, a},
+                {a, 0, b, a},
+                {a, b, a, b, a, b, a},
+                {b, a, b, a, b, a, b},
                 {a, a, b, b, a, a, b},
             };
             const std::vector<expectedFormat_t> catalogue = standardCatalogue();
@@ -281,8 +296,7 @@ TEST(LogSystem, TenStandardFormatsRoundTripWithValuesAtTheirLimits)
     });
 }
 
-TEST(LogSystem, RoutingSendLinesCarryFiveFieldsAndSentLinesTwelve)
-{
+TEST(LogSystem, RoutingSendLinesCarryFiveFieldsAndSentLinesTwelve) {
     expectInFreshProcess([] {
         const std::string directory = scenarioDirectory();
         buildViewerParameters({"-D", directory});
@@ -304,8 +318,7 @@ TEST(LogSystem, RoutingSendLinesCarryFiveFieldsAndSentLinesTwelve)
 // One output's destination, by scenario entry
 // ----------------------------------------------------------------------------------------------------------
 
-TEST(LogSystemOutputs, ConsoleAndEmptyEntriesGetTheirMessages)
-{
+TEST(LogSystemOutputs, ConsoleAndEmptyEntriesGetTheirMessages) {
     struct consoleCase_t {
         bool hasEntry;
         logInfo_t entry;
@@ -324,20 +337,21 @@ TEST(LogSystemOutputs, ConsoleAndEmptyEntriesGetTheirMessages)
         FILE* fileC = nullptr;
         LogOutput logOutput;
         CaptureStdout();
-        LogSystem::directOutputStream("SummarizeLog", c.hasEntry ? &c.entry : nullptr, directory + "/", stream,
-                                      &fileC, logOutput);
+        LogSystem::directOutputStream("SummarizeLog", c.hasEntry ? &c.entry : nullptr, directory + "/", stream, &fileC,
+                                      logOutput);
         EXPECT_EQ(GetCapturedStdout(), c.message);
         EXPECT_EQ(fileC, nullptr);
         EXPECT_EQ(logOutput.outputFile, nullptr);
         EXPECT_FALSE(stream.is_open());
-        if (c.target != nullptr) EXPECT_EQ(stream.std::ios::rdbuf(), c.target->rdbuf());
-        else EXPECT_EQ(stream.std::ios::rdbuf(), stream.rdbuf());
+        if (c.target != nullptr)
+            EXPECT_EQ(stream.std::ios::rdbuf(), c.target->rdbuf());
+        else
+            EXPECT_EQ(stream.std::ios::rdbuf(), stream.rdbuf());
     }
     EXPECT_EQ(readFile(directory + "/sumup.log"), "");
 }
 
-TEST(LogSystemOutputs, StreamDirectedToStandardErrorWritesThere)
-{
+TEST(LogSystemOutputs, StreamDirectedToStandardErrorWritesThere) {
     std::ofstream stream;
     FILE* fileC = nullptr;
     LogOutput logOutput;
@@ -351,8 +365,7 @@ TEST(LogSystemOutputs, StreamDirectedToStandardErrorWritesThere)
     EXPECT_EQ(GetCapturedStderr(), "to the error stream\n");
 }
 
-TEST(LogSystemOutputs, FileEntryGivesExactlyOneWriterItsFile)
-{
+TEST(LogSystemOutputs, FileEntryGivesExactlyOneWriterItsFile) {
     struct fileCase_t {
         std::string io;
         std::string message;
@@ -382,8 +395,7 @@ TEST(LogSystemOutputs, FileEntryGivesExactlyOneWriterItsFile)
     }
 }
 
-TEST(LogSystemOutputs, UnopenableFileIsNotReported)
-{
+TEST(LogSystemOutputs, UnopenableFileIsNotReported) {
     for (const std::string io : {"smartLog", "fprintf", "stream"}) {
         std::ofstream stream;
         FILE* fileC = nullptr;
@@ -400,8 +412,7 @@ TEST(LogSystemOutputs, UnopenableFileIsNotReported)
     }
 }
 
-TEST(LogSystemOutputsDeathTest, FileEntryWithoutSuffixOrWithAnUnknownSystemEndsTheProcess)
-{
+TEST(LogSystemOutputsDeathTest, FileEntryWithoutSuffixOrWithAnUnknownSystemEndsTheProcess) {
     struct fatalCase_t {
         logInfo_t entry;
         std::string message;
@@ -425,8 +436,7 @@ TEST(LogSystemOutputsDeathTest, FileEntryWithoutSuffixOrWithAnUnknownSystemEndsT
     }
 }
 
-TEST(LogSystemOutputsDeathTest, OutputsCannotBeDirectedBeforeTheScenarioParametersExist)
-{
+TEST(LogSystemOutputsDeathTest, OutputsCannotBeDirectedBeforeTheScenarioParametersExist) {
     EXPECT_EXIT(
         {
             ScenarioParameters::scenarioParameters = nullptr;

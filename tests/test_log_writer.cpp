@@ -18,8 +18,7 @@ using testing::internal::GetCapturedStderr;
 namespace {
 
 // The routing-send format as the standard catalogue defines it, built with its identifier 5.
-void addRoutingSendItems(OutputLineFormat& format)
-{
+void addRoutingSendItems(OutputLineFormat& format) {
     format.addItem(LogItem::INT64, "time", "simulation time in fs");
     format.addItem(LogItem::INT32, "nodeID", "node ID handling the event");
     format.addItem(LogItem::INT32, "pktType", "packet type");
@@ -27,14 +26,10 @@ void addRoutingSendItems(OutputLineFormat& format)
     format.addItem(LogItem::INT32, "seqno", "packet sequence number");
 }
 
-std::string tempLogPath()
-{
-    return makeTempDir() + "/written.log";
-}
+std::string tempLogPath() { return makeTempDir() + "/written.log"; }
 
 // Reads lines until the next DATA line (or the end), returning the type of the last line read.
-LogOutput::LineType readUntilData(LogOutput& reader)
-{
+LogOutput::LineType readUntilData(LogOutput& reader) {
     LogOutput::LineType type;
     do type = reader.readNextLine();
     while (type == LogOutput::COMMENT);
@@ -47,26 +42,29 @@ LogOutput::LineType readUntilData(LogOutput& reader)
 // Line formats and items
 // ----------------------------------------------------------------------------------------------------------
 
-TEST(LogFormat, TypeNamesFollowTheTable)
-{
+TEST(LogFormat, TypeNamesFollowTheTable) {
     const std::vector<std::pair<uint32_t, std::string>> cases = {
-        {0, "Integer 32"}, {1, "Integer 64"}, {2, "String"}, {3, "Undefined Item Type"},
-        {4, "Double"},     {5, "Boolean"},    {6, "Undefined Item Type"}, {0xFFFFFFFFu, "Undefined Item Type"},
+        {0, "Integer 32"},
+        {1, "Integer 64"},
+        {2, "String"},
+        {3, "Undefined Item Type"},
+        {4, "Double"},
+        {5, "Boolean"},
+        {6, "Undefined Item Type"},
+        {0xFFFFFFFFu, "Undefined Item Type"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LogItem::toString(static_cast<LogItem::ItemType>(c.first)), c.second) << "type " << c.first;
 }
 
-TEST(LogFormat, ItemKeepsItsTypeKeyAndDescription)
-{
+TEST(LogFormat, ItemKeepsItsTypeKeyAndDescription) {
     const LogItem item(LogItem::DOUBLE, "ratio", "a ratio");
     EXPECT_EQ(item.type, LogItem::DOUBLE);
     EXPECT_EQ(item.key, "ratio");
     EXPECT_EQ(item.description, "a ratio");
 }
 
-TEST(LogFormat, ExplicitIdentifierPushesTheNextOnePastIt)
-{
+TEST(LogFormat, ExplicitIdentifierPushesTheNextOnePastIt) {
     // The next identifier is process-wide; a probe format shows its current value.
     const OutputLineFormat probe("probe", "shows the next identifier");
     const int next = probe.formatID + 1;
@@ -83,8 +81,7 @@ TEST(LogFormat, ExplicitIdentifierPushesTheNextOnePastIt)
     EXPECT_EQ(afterSame.formatID, next + 35);
 }
 
-TEST(LogFormat, RepeatedKeyMakesTwoColumnsAndTheMapKeepsTheFirst)
-{
+TEST(LogFormat, RepeatedKeyMakesTwoColumnsAndTheMapKeepsTheFirst) {
     OutputLineFormat format(700, "twice", "a key twice");
     format.addItem(LogItem::INT32, "v", "first");
     format.addItem(LogItem::INT64, "v", "second");
@@ -106,8 +103,7 @@ TEST(LogFormat, RepeatedKeyMakesTwoColumnsAndTheMapKeepsTheFirst)
     EXPECT_EQ(reader.getLogItemIntValue("v"), 11);
 }
 
-TEST(LogFormatDeathTest, ItemTypeWithoutFieldTextIsRefused)
-{
+TEST(LogFormatDeathTest, ItemTypeWithoutFieldTextIsRefused) {
     for (const uint32_t type : {3u, 6u, 99u}) {
         EXPECT_EXIT(
             {
@@ -116,7 +112,8 @@ TEST(LogFormatDeathTest, ItemTypeWithoutFieldTextIsRefused)
             },
             testing::ExitedWithCode(1),
             "^\\*\\*\\* ERROR \\*\\*\\* Item \"ratio\" of line format \"f\" has a type that log files cannot "
-            "carry \\(" + std::to_string(type) + "\\)\n$");
+            "carry \\(" +
+                std::to_string(type) + "\\)\n$");
     }
 }
 
@@ -124,8 +121,7 @@ TEST(LogFormatDeathTest, ItemTypeWithoutFieldTextIsRefused)
 // Writer
 // ----------------------------------------------------------------------------------------------------------
 
-TEST(LogWriter, FirstLineOfAFormatWritesTheHeaderBlockExactly)
-{
+TEST(LogWriter, FirstLineOfAFormatWritesTheHeaderBlockExactly) {
     OutputLineFormat routingSend(5, "rs", "routing send");
     addRoutingSendItems(routingSend);
     const std::string path = tempLogPath();
@@ -136,8 +132,7 @@ TEST(LogWriter, FirstLineOfAFormatWritesTheHeaderBlockExactly)
     EXPECT_EQ(readFile(path), readFile(fixturePath("log/routing_send.log")));
 }
 
-TEST(LogWriter, LaterLinesOfAFormatWriteOnlyTheDataLine)
-{
+TEST(LogWriter, LaterLinesOfAFormatWriteOnlyTheDataLine) {
     OutputLineFormat routingSend(5, "rs", "routing send");
     addRoutingSendItems(routingSend);
     const std::string path = tempLogPath();
@@ -149,8 +144,7 @@ TEST(LogWriter, LaterLinesOfAFormatWriteOnlyTheDataLine)
     EXPECT_EQ(readFile(path), readFile(fixturePath("log/routing_send.log")) + "5 900 12 1 3 41\n");
 }
 
-TEST(LogWriter, EachFileDeclaresItsOwnFormats)
-{
+TEST(LogWriter, EachFileDeclaresItsOwnFormats) {
     OutputLineFormat format(702, "k", "shared");
     format.addItem(LogItem::INT32, "v", "value");
     const std::string first = tempLogPath(), second = tempLogPath();
@@ -163,15 +157,15 @@ TEST(LogWriter, EachFileDeclaresItsOwnFormats)
     writerB.log(format, 4);
     writerA.close();
     writerB.close();
-    const std::string header = "#<lineFormat id=\"702\" key=\"k\" description=\"shared\">\n"
-                               "#    <item type=\"Integer 32\" key=\"v\">value</item>\n"
-                               "#</lineFormat>\n";
+    const std::string header =
+        "#<lineFormat id=\"702\" key=\"k\" description=\"shared\">\n"
+        "#    <item type=\"Integer 32\" key=\"v\">value</item>\n"
+        "#</lineFormat>\n";
     EXPECT_EQ(readFile(first), header + "702 1\n702 3\n");
     EXPECT_EQ(readFile(second), header + "702 2\n702 4\n");
 }
 
-TEST(LogWriter, CreatingAnotherFileDeclaresTheFormatsAgain)
-{
+TEST(LogWriter, CreatingAnotherFileDeclaresTheFormatsAgain) {
     OutputLineFormat format(703, "k", "again");
     const std::string first = tempLogPath(), second = tempLogPath();
     LogOutput writer;
@@ -184,16 +178,16 @@ TEST(LogWriter, CreatingAnotherFileDeclaresTheFormatsAgain)
     EXPECT_EQ(splitLines(readFile(second)).size(), 3u);
 }
 
-TEST(LogWriter, FormatWithoutItemsWritesTheIdentifierAlone)
-{
+TEST(LogWriter, FormatWithoutItemsWritesTheIdentifierAlone) {
     OutputLineFormat format(704, "empty", "no items");
     const std::string path = tempLogPath();
     LogOutput writer;
     writer.create(path);
     writer.log(format);
     writer.close();
-    EXPECT_EQ(readFile(path), "#<lineFormat id=\"704\" key=\"empty\" description=\"no items\">\n"
-                              "#</lineFormat>\n704\n");
+    EXPECT_EQ(readFile(path),
+              "#<lineFormat id=\"704\" key=\"empty\" description=\"no items\">\n"
+              "#</lineFormat>\n704\n");
     LogOutput reader;
     reader.open(path);
     EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
@@ -202,18 +196,21 @@ TEST(LogWriter, FormatWithoutItemsWritesTheIdentifierAlone)
     EXPECT_EQ(reader.currentLineFormatKey(), "empty");
 }
 
-TEST(LogWriter, FieldTextsFollowTheirTypes)
-{
+TEST(LogWriter, FieldTextsFollowTheirTypes) {
     struct fieldCase_t {
         LogItem::ItemType type;
         logValue_t value;
         std::string text;
     };
     const std::vector<fieldCase_t> cases = {
-        {LogItem::BOOLEAN, logValue_t(5), "1"},          {LogItem::BOOLEAN, logValue_t(0), "0"},
-        {LogItem::BOOLEAN, logValue_t(true), "1"},       {LogItem::BOOLEAN, logValue_t(-1), "1"},
-        {LogItem::DOUBLE, logValue_t(2.5), "2.500000"},  {LogItem::DOUBLE, logValue_t(0.1), "0.100000"},
-        {LogItem::DOUBLE, logValue_t(-0.0000004), "-0.000000"}, {LogItem::DOUBLE, logValue_t(3), "3.000000"},
+        {LogItem::BOOLEAN, logValue_t(5), "1"},
+        {LogItem::BOOLEAN, logValue_t(0), "0"},
+        {LogItem::BOOLEAN, logValue_t(true), "1"},
+        {LogItem::BOOLEAN, logValue_t(-1), "1"},
+        {LogItem::DOUBLE, logValue_t(2.5), "2.500000"},
+        {LogItem::DOUBLE, logValue_t(0.1), "0.100000"},
+        {LogItem::DOUBLE, logValue_t(-0.0000004), "-0.000000"},
+        {LogItem::DOUBLE, logValue_t(3), "3.000000"},
         {LogItem::DOUBLE, logValue_t(1e20), "100000000000000000000.000000"},
         {LogItem::INT32, logValue_t(-2147483647 - 1), "-2147483648"},
         {LogItem::INT32, logValue_t(4294967297L), "1"},  // passed as a long, written as the int it holds
@@ -233,10 +230,9 @@ TEST(LogWriter, FieldTextsFollowTheirTypes)
     }
 }
 
-TEST(LogWriter, DoubleMatchesPrintfFixedNotation)
-{
-    const std::vector<double> values = {0.0, -1.0, 1.0 / 3.0, 123456.7890125, 0.0000005, 0.0000015, 2.675,
-                                        1e-7, DBL_MAX, -DBL_MAX, DBL_MIN, 9007199254740993.0};
+TEST(LogWriter, DoubleMatchesPrintfFixedNotation) {
+    const std::vector<double> values = {0.0,   -1.0, 1.0 / 3.0, 123456.7890125, 0.0000005, 0.0000015,
+                                        2.675, 1e-7, DBL_MAX,   -DBL_MAX,       DBL_MIN,   9007199254740993.0};
     for (const double value : values) {
         OutputLineFormat format(706, "f", "double");
         format.addItem(LogItem::DOUBLE, "v", "value");
@@ -251,8 +247,7 @@ TEST(LogWriter, DoubleMatchesPrintfFixedNotation)
     }
 }
 
-TEST(LogWriter, AllTypesAtTheirLimitsReadBack)
-{
+TEST(LogWriter, AllTypesAtTheirLimitsReadBack) {
     OutputLineFormat format(707, "limits", "every type");
     format.addItem(LogItem::INT32, "i", "int");
     format.addItem(LogItem::INT64, "l", "long");
@@ -296,8 +291,7 @@ TEST(LogWriter, AllTypesAtTheirLimitsReadBack)
     EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
 }
 
-TEST(LogWriter, LongStringIsWrittenWholeAndReadAsItsFirstNineteenCharacters)
-{
+TEST(LogWriter, LongStringIsWrittenWholeAndReadAsItsFirstNineteenCharacters) {
     OutputLineFormat format(708, "s", "long string");
     format.addItem(LogItem::STRING, "s", "string");
     format.addItem(LogItem::INT32, "v", "value");
@@ -314,8 +308,7 @@ TEST(LogWriter, LongStringIsWrittenWholeAndReadAsItsFirstNineteenCharacters)
     EXPECT_EQ(reader.getLogItemIntValue("v"), 3);
 }
 
-TEST(LogWriter, DoubleReadsBackRoundedToSixDecimals)
-{
+TEST(LogWriter, DoubleReadsBackRoundedToSixDecimals) {
     OutputLineFormat format(709, "d", "double");
     format.addItem(LogItem::DOUBLE, "v", "value");
     const std::string path = tempLogPath();
@@ -332,8 +325,7 @@ TEST(LogWriter, DoubleReadsBackRoundedToSixDecimals)
     EXPECT_EQ(reader.getLogItemDoubleValue("v"), 1.234568);
 }
 
-TEST(LogWriter, SpecialCharactersInTextsAreEscapedAndReadBack)
-{
+TEST(LogWriter, SpecialCharactersInTextsAreEscapedAndReadBack) {
     OutputLineFormat format(710, "a&b<c>\"d\"", "two\nlines & a \"quote\"\r");
     format.addItem(LogItem::INT32, "<key>", "say \"hi\" & <bye>\nnow");
     format.addItem(LogItem::INT32, "plain", "");
@@ -357,8 +349,7 @@ TEST(LogWriter, SpecialCharactersInTextsAreEscapedAndReadBack)
     EXPECT_EQ(reader.getLogItemIntValue("plain"), 5);
 }
 
-TEST(LogWriter, StringValueTheReaderCouldNotGiveBackIsRefused)
-{
+TEST(LogWriter, StringValueTheReaderCouldNotGiveBackIsRefused) {
     const std::vector<logValue_t> refused = {logValue_t(""), logValue_t("two words"), logValue_t("line\nfeed"),
                                              logValue_t(" "), logValue_t(static_cast<const char*>(nullptr))};
     OutputLineFormat format(711, "mt", "memory");
@@ -372,11 +363,13 @@ TEST(LogWriter, StringValueTheReaderCouldNotGiveBackIsRefused)
         writer.log(format, 1, value);
         const std::string message = GetCapturedStderr();
         if (value.text == nullptr)
-            EXPECT_EQ(message, "*** ERROR *** Log line of format \"mt\" not written: the value of item \"memEv\" "
-                               "needs a text\n");
+            EXPECT_EQ(message,
+                      "*** ERROR *** Log line of format \"mt\" not written: the value of item \"memEv\" "
+                      "needs a text\n");
         else
-            EXPECT_EQ(message, "*** ERROR *** Log line of format \"mt\" not written: the value of item \"memEv\" "
-                               "is empty or holds a space or a line feed\n")
+            EXPECT_EQ(message,
+                      "*** ERROR *** Log line of format \"mt\" not written: the value of item \"memEv\" "
+                      "is empty or holds a space or a line feed\n")
                 << "value \"" << value.text << "\"";
         writer.log(format, 2, "ok");
         writer.close();
@@ -388,8 +381,7 @@ TEST(LogWriter, StringValueTheReaderCouldNotGiveBackIsRefused)
     }
 }
 
-TEST(LogWriter, ValuesThatDoNotMatchTheItemsAreRefused)
-{
+TEST(LogWriter, ValuesThatDoNotMatchTheItemsAreRefused) {
     OutputLineFormat format(712, "m", "mismatch");
     format.addItem(LogItem::INT32, "i", "int");
     format.addItem(LogItem::DOUBLE, "d", "double");
@@ -417,16 +409,16 @@ TEST(LogWriter, ValuesThatDoNotMatchTheItemsAreRefused)
     EXPECT_EQ(readFile(path), "");
 }
 
-TEST(LogWriter, LoggingWithoutAFileIsReportedOnceAndWritesNothing)
-{
+TEST(LogWriter, LoggingWithoutAFileIsReportedOnceAndWritesNothing) {
     OutputLineFormat format(713, "n", "no file");
     format.addItem(LogItem::INT32, "v", "value");
     LogOutput writer;
     CaptureStderr();
     writer.log(format, 1);
     writer.log(format, 2);
-    EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Log line of format \"n\" not written: no log file is open "
-                                   "(later lines are dropped without a message)\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "*** ERROR *** Log line of format \"n\" not written: no log file is open "
+              "(later lines are dropped without a message)\n");
 
     LogOutput unwritable;
     unwritable.create(makeTempDir() + "/missing/dir/file.log");

@@ -41,8 +41,15 @@ TEST(Map3dStaticLayer, ZoneChannelFollowsTheSignedParityOfTheCoordinate) {
     const struct {
         int32_t coordinate;
         float channel;
-    } cases[] = {{0, 0.6f}, {1, 0.8f}, {2, 0.6f}, {-1, 0.4f}, {-2, 0.6f}, {7, 0.8f}, {-7, 0.4f},
-                 {std::numeric_limits<int32_t>::max(), 0.8f}, {std::numeric_limits<int32_t>::min(), 0.6f}};
+    } cases[] = {{0, 0.6f},
+                 {1, 0.8f},
+                 {2, 0.6f},
+                 {-1, 0.4f},
+                 {-2, 0.6f},
+                 {7, 0.8f},
+                 {-7, 0.4f},
+                 {std::numeric_limits<int32_t>::max(), 0.8f},
+                 {std::numeric_limits<int32_t>::min(), 0.6f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(zoneChannel(c.coordinate), c.channel) << c.coordinate;
 }
 
@@ -110,7 +117,12 @@ TEST(Map3dActivityLayer, OnePointPerShownActivityInTheOrderReceivedCollisionSent
         {"collision", false, true, false, false, allShown, {collision}},
         {"sent", false, false, true, false, allShown, {sent}},
         {"ignored", false, false, false, true, allShown, {ignored}},
-        {"every activity, later ones blended over earlier ones", true, true, true, true, allShown,
+        {"every activity, later ones blended over earlier ones",
+         true,
+         true,
+         true,
+         true,
+         allShown,
          {received, collision, sent, ignored}},
         {"receptions hidden", true, true, true, true, noReceptions, {collision, sent, ignored}},
         {"collisions hidden", true, true, true, true, noCollisions, {received, sent, ignored}},
@@ -133,17 +145,16 @@ TEST(Map3dActivityLayer, NodesAreTakenInOrderAtTheirPositionsInNanometres) {
     NodeVect nodes{node(0, 123456789, -5, 0), node(1, 7, 8, 9), node(2, 0, 0, -1000000000000)};
     nodes[0].hasTransmitted = true;
     nodes[2].hasReceived = nodes[2].hadIgnored = true;
-    expectPoints(activityPoints(nodes, allShown), {{123456789.0f, -5, 0, 0, 0, 1, 0.4f},
-                                                   {0, 0, -1e12f, 0, 1, 0, 0.4f},
-                                                   {0, 0, -1e12f, 1, 1, 0, 0.4f}});
+    expectPoints(activityPoints(nodes, allShown),
+                 {{123456789.0f, -5, 0, 0, 0, 1, 0.4f}, {0, 0, -1e12f, 0, 1, 0, 0.4f}, {0, 0, -1e12f, 1, 1, 0, 0.4f}});
 }
 
 TEST(Map3dLegend, SixLabelsAlongTheTopFollowTheirFilters) {
     const int width = 1536, height = 864;
-    const std::vector<Text> shown = legendTexts(DisplayFilters_t{true, true, true, true, true, true, false, false},
-                                                width, height);
-    const std::vector<Text> hidden = legendTexts(DisplayFilters_t{false, false, false, false, false, false, true, true},
-                                                 width, height);
+    const std::vector<Text> shown =
+        legendTexts(DisplayFilters_t{true, true, true, true, true, true, false, false}, width, height);
+    const std::vector<Text> hidden =
+        legendTexts(DisplayFilters_t{false, false, false, false, false, false, true, true}, width, height);
     const struct {
         float x;
         std::string on, off;
@@ -167,8 +178,8 @@ TEST(Map3dLegend, SixLabelsAlongTheTopFollowTheirFilters) {
         EXPECT_EQ(hidden[i].text, expected[i].off);
     }
     // Each label follows its own filter only.
-    const std::vector<Text> onlyIgnored = legendTexts(DisplayFilters_t{false, false, false, true, false, false, false, false},
-                                                      width, height);
+    const std::vector<Text> onlyIgnored =
+        legendTexts(DisplayFilters_t{false, false, false, true, false, false, false, false}, width, height);
     for (size_t i = 0; i < 6; i++) EXPECT_EQ(onlyIgnored[i].text, i == 3 ? expected[i].on : expected[i].off);
 }
 
@@ -189,7 +200,8 @@ TEST(Map3dCameraAim, TheBoxHoldsTheOriginAndEveryNode) {
         {"odd extents: the halving rounds toward minus infinity",
          {node(0, 5, -5, 3), node(1, 0, 0, -4)},
          {2, -3, -1, 5, 5}},
-        {"extreme coordinates do not overflow", {node(0, big, small, 0), node(1, small, big, 0)},
+        {"extreme coordinates do not overflow",
+         {node(0, big, small, 0), node(1, small, big, 0)},
          {-1, -1, 0, 18446744073709551615.0f, 18446744073709551615.0f}},
     };
     for (const Case_t& c : cases) {
@@ -273,8 +285,12 @@ TEST(Map3dInput, DraggingWithTheLeftButtonRotatesATenthOfADegreePerPixel) {
     };
     const std::vector<Case_t> cases = {
         {"left drag", SDL_BUTTON_LMASK, 30, -20, GlCommand_t::ROTATE_CAMERA, {0, -3, 2}},
-        {"left drag with the right button too", SDL_BUTTON_LMASK | SDL_BUTTON_RMASK, -7, 1,
-         GlCommand_t::ROTATE_CAMERA, {0, static_cast<float>(0.7), static_cast<float>(-0.1)}},
+        {"left drag with the right button too",
+         SDL_BUTTON_LMASK | SDL_BUTTON_RMASK,
+         -7,
+         1,
+         GlCommand_t::ROTATE_CAMERA,
+         {0, static_cast<float>(0.7), static_cast<float>(-0.1)}},
         {"no button", 0, 30, -20, GlCommand_t::NONE, {0, 0, 0}},
         {"right button only", SDL_BUTTON_RMASK, 30, -20, GlCommand_t::NONE, {0, 0, 0}},
         {"middle button only", SDL_BUTTON_MMASK, 30, -20, GlCommand_t::NONE, {0, 0, 0}},
@@ -306,10 +322,10 @@ TEST(Map3dInput, EachToggleFlipsOneFilterAndOtherCommandsChangeNone) {
         {other(GlCommand_t::NEXT_STEP), nullptr},
         {other(GlCommand_t::MOVE_CAMERA), nullptr},
     };
-    bool DisplayFilters_t::*const filters[] = {&DisplayFilters_t::drawTransmissions, &DisplayFilters_t::drawReceptions,
-                                               &DisplayFilters_t::drawCollisions,    &DisplayFilters_t::drawIgnored,
-                                               &DisplayFilters_t::drawInactiveNodes,
-                                               &DisplayFilters_t::drawComplementaryFloat};
+    bool DisplayFilters_t::*const filters[] = {
+        &DisplayFilters_t::drawTransmissions, &DisplayFilters_t::drawReceptions,
+        &DisplayFilters_t::drawCollisions,    &DisplayFilters_t::drawIgnored,
+        &DisplayFilters_t::drawInactiveNodes, &DisplayFilters_t::drawComplementaryFloat};
     for (const Case_t& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.input.command));
         DisplayFilters_t shown;

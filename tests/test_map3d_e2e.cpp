@@ -45,8 +45,8 @@ NodeVect fixtureNodes() {
 
 // Centre colours of the six nodes: the first step (node 0 sent, 1 received, 2 collided, 3 ignored), and the
 // second step (node 4 received and sent).
-const std::vector<Rgb_t> firstStepCentres{activity(blue, grey), activity(green, grey), activity(red, grey),
-                                          activity(yellow, grey), grey, grey};
+const std::vector<Rgb_t> firstStepCentres{
+    activity(blue, grey), activity(green, grey), activity(red, grey), activity(yellow, grey), grey, grey};
 const std::vector<Rgb_t> secondStepCentres{grey, grey, grey, grey, activity(blue, activity(green, grey)), grey};
 
 // The private X server and the program come from EndToEndTest.
@@ -63,17 +63,20 @@ protected:
     // Starts the 3D map on the fixture run and waits for its window, focused.
     void startMap() {
         startDravik({"-D", fixturePath("map3d/run"), "--3d"});
-        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n"
-                                          << output() << errors();
+        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n" << output() << errors();
     }
 
     // Presses one key (xdotool syntax) and waits until the output holds `lines` step lines and `loads` step
     // loads.
     void press(const std::string& key, int lines, int loads) {
-        EXPECT_TRUE(pressKeyUntil(key, [&] {
-            const std::string out = output();
-            return countOf(out, "rendering step ") == lines && countOf(out, " events loaded.") == loads;
-        })) << "after " << key << ":\n" << output();
+        EXPECT_TRUE(pressKeyUntil(key,
+                                  [&] {
+                                      const std::string out = output();
+                                      return countOf(out, "rendering step ") == lines &&
+                                             countOf(out, " events loaded.") == loads;
+                                  }))
+            << "after " << key << ":\n"
+            << output();
     }
 
     // The window's pixels, rows from the top, 3 bytes each; empty when the capture failed.
@@ -94,12 +97,11 @@ protected:
         bool all = true;
         report.clear();
         for (size_t i = 0; i < nodes.size(); i++) {
-            const std::array<float, 2> p =
-                projectToPixel(camera, static_cast<float>(nodes[i].x), static_cast<float>(nodes[i].y), 0, width,
-                               height);
+            const std::array<float, 2> p = projectToPixel(camera, static_cast<float>(nodes[i].x),
+                                                          static_cast<float>(nodes[i].y), 0, width, height);
             if (p[0] < 10 || p[0] >= width - 10 || p[1] < 10 || p[1] >= height - 10) continue;
-            const size_t at = (static_cast<size_t>(height - 1 - static_cast<int>(p[1])) * width +
-                               static_cast<size_t>(p[0])) * 3;
+            const size_t at =
+                (static_cast<size_t>(height - 1 - static_cast<int>(p[1])) * width + static_cast<size_t>(p[0])) * 3;
             const Rgb_t seen{static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
                              static_cast<unsigned char>(rgb[at + 2])};
             if (!near(seen, centres[i])) all = false;
@@ -126,18 +128,18 @@ protected:
     Matrix camera(const Vector& moved = Vector{0, 0, 0}, const Quaternion& rotation = Quaternion{1, 0, 0, 0}) const {
         const GlViewBox_t box = nodeViewBox(fixtureNodes());
         const float distance = viewDistance(box.zoff, box.width, box.height, width, height);
-        return cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
-                            Vector{moved[0], moved[1], moved[2] - distance}, rotation, width, height);
+        return cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff}, Vector{moved[0], moved[1], moved[2] - distance},
+                            rotation, width, height);
     }
 
     // The largest distance in pixels by which a node lands elsewhere under `camera` than at the start.
     float largestShift(const Matrix& m) const {
         float largest = 0;
         for (const GraphicNode& n : fixtureNodes()) {
-            const std::array<float, 2> p = projectToPixel(m, static_cast<float>(n.x), static_cast<float>(n.y), 0,
-                                                          width, height);
-            const std::array<float, 2> q = projectToPixel(camera(), static_cast<float>(n.x),
-                                                          static_cast<float>(n.y), 0, width, height);
+            const std::array<float, 2> p =
+                projectToPixel(m, static_cast<float>(n.x), static_cast<float>(n.y), 0, width, height);
+            const std::array<float, 2> q =
+                projectToPixel(camera(), static_cast<float>(n.x), static_cast<float>(n.y), 0, width, height);
             largest = std::max(largest, std::hypot(p[0] - q[0], p[1] - q[1]));
         }
         return largest;
@@ -181,10 +183,14 @@ TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero)
         bool fromStart;             // whether the nodes now land away from where they started
     };
     const std::vector<Move_t> moves = {
-        {"Left", {100000, 0, 0}, {0, 0, 0}, true},   {"Right", {0, 0, 0}, {0, 0, 0}, false},
-        {"shift+a", {0, 0, 400000}, {0, 0, 0}, true}, {"shift+z", {0, 0, 0}, {0, 0, 0}, false},
-        {"Up", {0, -100000, 0}, {0, 0, 0}, true},    {"Down", {0, 0, 0}, {0, 0, 0}, false},
-        {"h", {0, 0, 0}, {0, 5, 0}, true},           {"u", {0, 0, 0}, {0, 0, 5}, true},
+        {"Left", {100000, 0, 0}, {0, 0, 0}, true},
+        {"Right", {0, 0, 0}, {0, 0, 0}, false},
+        {"shift+a", {0, 0, 400000}, {0, 0, 0}, true},
+        {"shift+z", {0, 0, 0}, {0, 0, 0}, false},
+        {"Up", {0, -100000, 0}, {0, 0, 0}, true},
+        {"Down", {0, 0, 0}, {0, 0, 0}, false},
+        {"h", {0, 0, 0}, {0, 5, 0}, true},
+        {"u", {0, 0, 0}, {0, 0, 5}, true},
     };
     Quaternion turned{1, 0, 0, 0};
     for (const Move_t& m : moves) {

@@ -72,12 +72,19 @@ NodeVect fixtureNodes() {
 }
 
 // Colour of each fixture node just outside its static point, inside its activity point.
-const Rgb_t ringColours[6] = {activity(blue, background),   activity(green, background),
-                              activity(red, background),    activity(yellow, background),
-                              activity(blue, activity(green, background)), background};
+const Rgb_t ringColours[6] = {activity(blue, background),
+                              activity(green, background),
+                              activity(red, background),
+                              activity(yellow, background),
+                              activity(blue, activity(green, background)),
+                              background};
 // Colour of each fixture node at its centre, over the grey static point.
-const Rgb_t centreColours[6] = {activity(blue, grey), activity(green, grey), activity(red, grey),
-                                activity(yellow, grey), activity(blue, activity(green, grey)), grey};
+const Rgb_t centreColours[6] = {activity(blue, grey),
+                                activity(green, grey),
+                                activity(red, grey),
+                                activity(yellow, grey),
+                                activity(blue, activity(green, grey)),
+                                grey};
 
 void pushKey(SDL_Keycode key, uint16_t modifiers = 0) {
     SDL_Event event{};
@@ -100,9 +107,9 @@ void pushMotion(uint32_t buttons, int32_t xrel, int32_t yrel) {
 class Map3dWindowTest : public ::testing::Test {
 protected:
     Renderer renderer;
-    int width = 0, height = 0;  // pixels
+    int width = 0, height = 0;              // pixels
     float staticSize = 0, dynamicSize = 0;  // point diameters, pixels
-    StepData step;  // the step drawn, its activity set by hand
+    StepData step;                          // the step drawn, its activity set by hand
     // The step model of the input handling; over the run's log in the tests of the step keys, whose steps are
     // then drawn instead of `step`.
     std::unique_ptr<StepModel> model;
@@ -119,8 +126,7 @@ protected:
         width = renderer.getWindowSize().first;
         height = renderer.getWindowSize().second;
         float dpi = 0;
-        const float fontSize =
-            fontSizeForDpi(SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 ? dpi : fallbackDpi);
+        const float fontSize = fontSizeForDpi(SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 ? dpi : fallbackDpi);
         staticSize = staticPointSize(fontSize);
         dynamicSize = dynamicPointSize(fontSize);
         step.vectGraphicNode = fixtureNodes();
@@ -169,8 +175,8 @@ protected:
     Matrix camera(const Vector& moved = Vector{0, 0, 0}, const Quaternion& rotation = Quaternion{1, 0, 0, 0}) const {
         const GlViewBox_t box = nodeViewBox(step.vectGraphicNode);
         const float distance = viewDistance(box.zoff, box.width, box.height, width, height);
-        return cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff},
-                            Vector{moved[0], moved[1], moved[2] - distance}, rotation, width, height);
+        return cameraMatrix(Vector{-box.xoff, -box.yoff, -box.zoff}, Vector{moved[0], moved[1], moved[2] - distance},
+                            rotation, width, height);
     }
 
     std::array<float, 2> projected(const Matrix& m, const GraphicNode& n) const {
@@ -225,12 +231,9 @@ TEST_F(Map3dWindowTest, FilterKeysHideTheActivityPointsOfTheirKind) {
         Rgb_t ring;  // with the filter off
     };
     const std::vector<Case_t> cases = {
-        {SDLK_s, 0, background},
-        {SDLK_s, 4, activity(green, background)},
-        {SDLK_r, 1, background},
-        {SDLK_r, 4, activity(blue, background)},
-        {SDLK_c, 2, background},
-        {SDLK_i, 3, background},
+        {SDLK_s, 0, background}, {SDLK_s, 4, activity(green, background)},
+        {SDLK_r, 1, background}, {SDLK_r, 4, activity(blue, background)},
+        {SDLK_c, 2, background}, {SDLK_i, 3, background},
     };
     const Matrix m = camera();
     for (const Case_t& c : cases) {
@@ -249,7 +252,7 @@ TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegen
     filters.hasComplementaryFloat = true;
     for (GraphicNode& n : step.vectGraphicNode)
         n.complementaryRed = 0, n.complementaryGreen = 0, n.complementaryBlue = 255;
-    showFirstStep();  // inactive nodes shown, complementary colouring hidden
+    showFirstStep();            // inactive nodes shown, complementary colouring hidden
     const int legendRows = 32;  // pixels below the top edge that hold the legend and no node
     const Matrix m = camera();
     // The frame as the loop draws it: the legend, then the points.
@@ -344,7 +347,10 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
         {"u", {key(SDLK_u)}, still, keyTurn(1, 5), true},
         {"a drag with the left button", {motion(SDL_BUTTON_LMASK, 60, -40)}, still, dragTurn, true},
         {"a motion without button", {motion(0, 60, -40)}, still, straight, false},
-        {"every queued input in one call", {key(SDLK_a), key(SDLK_LEFT), key(SDLK_x)}, {100000, 0, 40000}, straight,
+        {"every queued input in one call",
+         {key(SDLK_a), key(SDLK_LEFT), key(SDLK_x)},
+         {100000, 0, 40000},
+         straight,
          true},
     };
     for (const Case_t& c : cases) {

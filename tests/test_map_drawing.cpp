@@ -92,10 +92,10 @@ std::string barText(const BarDraw_t& b) {
 TEST(MapProjection, NodePositionsBecomePixelsOfTheXZPlane) {
     struct Case_t {
         std::string name;
-        int64_t x, y, z;      // nm
-        float panX, panY;     // nm
-        double zoom;          // nm per pixel
-        double px, py;        // pixels
+        int64_t x, y, z;   // nm
+        float panX, panY;  // nm
+        double zoom;       // nm per pixel
+        double px, py;     // pixels
     };
     const std::vector<Case_t> cases = {
         {"world centre at the map centre", 500000, 0, 500000, 0, 0, 1000, 372, 512},
@@ -144,17 +144,12 @@ TEST(MapProjection, CircleMustFitTheSixteenBitCoordinates) {
         bool fits;
     };
     const std::vector<Case_t> cases = {
-        {372, 512, 3, true},
-        {-32765, 32764, 3, true},   // the edges touch -32768 and 32767
-        {32765, 0, 3, false},       // the right edge would wrap
-        {0, -32766, 3, false},      // the top edge would wrap
-        {65836, 512, 3, false},     // the centre itself is beyond
-        {-40000, 512, 3, false},
-        {0, 0, 32767, true},
-        {0, 0, 32768, false},
-        {0, 0, 0, true},
-        {0, 0, -1, false},
-        {1e300, 0, 3, false},
+        {372, 512, 3, true},     {-32765, 32764, 3, true},  // the edges touch -32768 and 32767
+        {32765, 0, 3, false},                               // the right edge would wrap
+        {0, -32766, 3, false},                              // the top edge would wrap
+        {65836, 512, 3, false},                             // the centre itself is beyond
+        {-40000, 512, 3, false}, {0, 0, 32767, true},      {0, 0, 32768, false},
+        {0, 0, 0, true},         {0, 0, -1, false},        {1e300, 0, 3, false},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " r" + std::to_string(c.radius));
@@ -167,19 +162,18 @@ TEST(MapProjection, CircleMustFitTheSixteenBitCoordinates) {
 // ============================================================================================================
 
 TEST(MapColours, ZoneShadeAlternatesWithTheParityOfEachCoordinate) {
-    const std::vector<std::pair<int32_t, int>> cases = {{0, 100},   {2, 100},       {-2, 100},      {3, 200},
-                                                        {1, 200},   {-1, 0},        {-7, 0},        {INT_MAX, 200},
-                                                        {INT_MIN, 100}};
+    const std::vector<std::pair<int32_t, int>> cases = {{0, 100}, {2, 100}, {-2, 100},      {3, 200},      {1, 200},
+                                                        {-1, 0},  {-7, 0},  {INT_MAX, 200}, {INT_MIN, 100}};
     for (const auto& c : cases) EXPECT_EQ(zoneShade(c.first), c.second) << c.first;
     EXPECT_EQ(rgb(zoneColour(GraphicNode(0, 0, 0, 0, 2, 3, -1))), rgb(100, 200, 0));
 }
 
 TEST(MapColours, DotShowsTheLastApplicableStateOnTop) {
     struct Case_t {
-        std::string did;       // activity in the step
+        std::string did;         // activity in the step
         std::string filtersOff;  // letters of the filters switched off: s r c i t
         bool zones;
-        std::string colour;    // empty: no dot
+        std::string colour;  // empty: no dot
     };
     const std::vector<Case_t> cases = {
         {"", "", false, grey},
@@ -189,8 +183,8 @@ TEST(MapColours, DotShowsTheLastApplicableStateOnTop) {
         {"c", "", false, red},
         {"s", "", false, blue},
         {"i", "", false, yellow},
-        {"ri", "", false, yellow},   // received and ignored
-        {"rc", "", false, red},      // received and collided
+        {"ri", "", false, yellow},  // received and ignored
+        {"rc", "", false, red},     // received and collided
         {"rcs", "", false, blue},
         {"rcsi", "", false, yellow},
         {"rcsi", "i", false, blue},
@@ -257,21 +251,45 @@ TEST(MapCircles, ThreePassesInDrawingOrder) {
         std::vector<std::string> circles;
     };
     const std::vector<Case_t> cases = {
-        {"dots only", false, false, false, true,
+        {"dots only",
+         false,
+         false,
+         false,
+         true,
          {"372,512 r3 " + grey, "472,512 r3 " + green, "372,412 r3 " + oddFlowBlue}},
-        {"no grey dots under zones; every node gets its zone circle", true, false, false, true,
+        {"no grey dots under zones; every node gets its zone circle",
+         true,
+         false,
+         false,
+         true,
          {"372,512 r6 " + rgb(100, 200, 0), "472,512 r6 " + rgb(100, 100, 100), "372,412 r6 " + rgb(100, 100, 100),
           "472,512 r3 " + green, "372,412 r3 " + oddFlowBlue}},
-        {"zone circles only around enabled activity", true, false, false, false,
+        {"zone circles only around enabled activity",
+         true,
+         false,
+         false,
+         false,
          {"472,512 r6 " + rgb(100, 100, 100), "372,412 r6 " + rgb(100, 100, 100), "472,512 r3 " + green,
           "372,412 r3 " + oddFlowBlue}},
-        {"complementary circles over the zone circles", true, true, true, false,
+        {"complementary circles over the zone circles",
+         true,
+         true,
+         true,
+         false,
          {"472,512 r6 " + rgb(100, 100, 100), "372,412 r6 " + rgb(100, 100, 100), "372,512 r6 " + rgb(0, 255, 0),
           "472,512 r6 " + rgb(44, 255, 254), "372,412 r6 " + rgb(0, 255, 0), "472,512 r3 " + green,
           "372,412 r3 " + oddFlowBlue}},
-        {"complementary values loaded but hidden", false, true, false, true,
+        {"complementary values loaded but hidden",
+         false,
+         true,
+         false,
+         true,
          {"372,512 r3 " + grey, "472,512 r3 " + green, "372,412 r3 " + oddFlowBlue}},
-        {"complementary filter on without a file", false, false, true, true,
+        {"complementary filter on without a file",
+         false,
+         false,
+         true,
+         true,
          {"372,512 r3 " + grey, "472,512 r3 " + green, "372,412 r3 " + oddFlowBlue}},
     };
     for (const Case_t& c : cases) {
@@ -291,7 +309,8 @@ TEST(MapCircles, HiddenInactiveNodesAndEveryActivityFilterOffLeaveNothing) {
     for (const bool zones : {false, true}) {
         MapFrame_t f = testFrame();
         f.filters.useSLRZones = zones;
-        f.filters.drawInactiveNodes = f.filters.drawReceptions = f.filters.drawCollisions = f.filters.drawTransmissions = f.filters.drawIgnored = false;
+        f.filters.drawInactiveNodes = f.filters.drawReceptions = f.filters.drawCollisions =
+            f.filters.drawTransmissions = f.filters.drawIgnored = false;
         EXPECT_TRUE(nodeCircles(step, f).empty()) << "zones " << zones;
     }
 }
@@ -314,12 +333,9 @@ TEST(MapCircles, CircleBeyondTheSixteenBitRangeIsLeftOut) {
 
 TEST(MapLabels, ToggleLabelsShowTheirFilterInItsColourOrGrey) {
     MapFrame_t f = testFrame();
-    const std::vector<std::string> on = {"20 (s)end " + blue,
-                                         "170 (r)eceive " + green,
-                                         "320 (c)ollisions " + red,
-                                         "470 (i)gnore " + yellow,
-                                         "620 inac(t)ive nodes " + white,
-                                         "820 co(m)plementary float " + rgb(100, 100, 100)};
+    const std::vector<std::string> on = {
+        "20 (s)end " + blue,      "170 (r)eceive " + green,        "320 (c)ollisions " + red,
+        "470 (i)gnore " + yellow, "620 inac(t)ive nodes " + white, "820 co(m)plementary float " + rgb(100, 100, 100)};
     auto texts = [](const MapFrame_t& frame) {
         std::vector<std::string> t;
         for (const TextDraw_t& l : toggleLabels(frame.filters)) {
@@ -329,12 +345,12 @@ TEST(MapLabels, ToggleLabelsShowTheirFilterInItsColourOrGrey) {
         return t;
     };
     EXPECT_EQ(texts(f), on);
-    f.filters.drawTransmissions = f.filters.drawReceptions = f.filters.drawCollisions = f.filters.drawIgnored = f.filters.drawInactiveNodes = false;
+    f.filters.drawTransmissions = f.filters.drawReceptions = f.filters.drawCollisions = f.filters.drawIgnored =
+        f.filters.drawInactiveNodes = false;
     f.filters.drawComplementaryFloat = true;
     const std::string off = rgb(100, 100, 100);
-    EXPECT_EQ(texts(f), (std::vector<std::string>{"20 (s)end " + off, "170 (r)eceive " + off,
-                                                  "320 (c)ollisions " + off, "470 (i)gnore " + off,
-                                                  "620 inac(t)ive nodes " + off,
+    EXPECT_EQ(texts(f), (std::vector<std::string>{"20 (s)end " + off, "170 (r)eceive " + off, "320 (c)ollisions " + off,
+                                                  "470 (i)gnore " + off, "620 inac(t)ive nodes " + off,
                                                   "820 co(m)plementary float " + white}));
 }
 
@@ -367,10 +383,14 @@ TEST(MapHistograms, BarsAreScaledToTheirOwnMaximum) {
     };
     const std::vector<Case_t> cases = {
         {"empty", {}, 600, {}},
-        {"maximum of 3: the full bin fills the box, a bin of 1 is 40 tall", {{0, 3}, {1, 1}, {99, 2}}, 600,
+        {"maximum of 3: the full bin fills the box, a bin of 1 is 40 tall",
+         {{0, 3}, {1, 1}, {99, 2}},
+         600,
          {"744,320 6x120 " + rgb(c), "750,400 6x40 " + rgb(c), "1338,360 6x80 " + rgb(c)}},
         {"bins too small for a pixel draw nothing", {{5, 1000}, {6, 1}}, 600, {"774,320 6x120 " + rgb(c)}},
-        {"narrow box: left edges and width truncated", {{3, 1}, {4, 1}}, 250,
+        {"narrow box: left edges and width truncated",
+         {{3, 1}, {4, 1}},
+         250,
          {"751,320 2x120 " + rgb(c), "754,320 2x120 " + rgb(c)}},
     };
     for (const Case_t& k : cases) {
@@ -508,8 +528,8 @@ StepData rowOfNodes(const std::vector<std::string>& did) {
     step.stepDuration = 1000;
     step.nbEvents = 9;
     for (size_t i = 0; i < did.size(); i++)
-        step.vectGraphicNode.push_back(activeNode(static_cast<int>(i), 150000 + 100000 * i, 500000, did[i],
-                                                  static_cast<int>(i)));
+        step.vectGraphicNode.push_back(
+            activeNode(static_cast<int>(i), 150000 + 100000 * i, 500000, did[i], static_cast<int>(i)));
     return step;
 }
 

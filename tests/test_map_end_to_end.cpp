@@ -67,10 +67,10 @@ typedef std::vector<std::pair<int, std::string>> NodeColours_t;
 
 // Step [0, 1000): node 9 sends (flow + seqno 6), 1, 8, 10, 16 and 17 receive, 18 receives and collides,
 // 0 collides, 2 receives and ignores; the others, inactive, show their zone colour.
-const NodeColours_t firstStep = {{9, blue},  {1, green},  {8, green},  {10, green},  {16, green}, {17, green},
-                                 {18, red},  {0, red},    {2, yellow}, {3, zone00}, {4, zone10}, {63, zone11}};
+const NodeColours_t firstStep = {{9, blue}, {1, green}, {8, green},  {10, green}, {16, green}, {17, green},
+                                 {18, red}, {0, red},   {2, yellow}, {3, zone00}, {4, zone10}, {63, zone11}};
 // Step [1000, 2000): node 18 sends (flow + seqno 7), 10, 17, 19 and 26 receive, 27 collides, 11 ignores.
-const NodeColours_t secondStep = {{18, oddFlowBlue}, {10, green}, {17, green}, {19, green}, {26, green},
+const NodeColours_t secondStep = {{18, oddFlowBlue}, {10, green},  {17, green}, {19, green}, {26, green},
                                   {27, red},         {11, yellow}, {9, zone00}, {2, zone00}};
 // Step [5000, 6000): node 63 sends (flow + seqno 0), 55 and 62 receive.
 const NodeColours_t thirdStep = {{63, blue}, {55, green}, {62, green}, {9, zone00}, {18, zone00}};
@@ -272,8 +272,7 @@ TEST_F(MapEndToEnd, ClosingTheWindowEndsWithStatus0) {
 
 TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
     ASSERT_NO_FATAL_FAILURE(startViewer({"-D", fixturePath("../../examples/sample-run")}));
-    for (int step = 1; step <= 5; step++)
-        press("n", "rendering step " + std::to_string(step) + " [", 1);
+    for (int step = 1; step <= 5; step++) press("n", "rendering step " + std::to_string(step) + " [", 1);
     // Nodes of every kind of activity show on the map area.
     const Screen_t s = screenWhen([](const Screen_t& screen) { return screen.count(green, 0, 160, 744, 864) > 0; });
     EXPECT_GT(s.count(green, 0, 160, 744, 864), 0);
@@ -290,8 +289,8 @@ TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
 // the same steps again. Nothing crashes or hangs, in the sanitizer build too.
 TEST_F(MapEndToEnd, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) {
     const std::string largest = "9223372036854775807";
-    ASSERT_NO_FATAL_FAILURE(startViewer({"-D", fixturePath("map/largest-time"), "-s", largest, "--initialTimeSkip",
-                                         "9223372036854775000"}));
+    ASSERT_NO_FATAL_FAILURE(startViewer(
+        {"-D", fixturePath("map/largest-time"), "-s", largest, "--initialTimeSkip", "9223372036854775000"}));
     const std::string first = "rendering step 0 [ 9223372036854775000 , " + largest + " ], (2 events)\n";
     const std::string lastStep = "[ " + largest + " , " + largest + " ], (1 events)\n";
     const std::string empty = "loadStep [" + largest + ", " + largest + "]\n0 events loaded.\n";
@@ -315,7 +314,7 @@ TEST_F(MapEndToEnd, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsO
                                  empty +                                                            // p
                                  full + "rendering step 1 " + lastStep +                            // p
                                  full + "rendering step 0 " + lastStep +                            // p
-                                 "loadStep [0, 9223372036854775000]\n2 events loaded.\n" + first;    // p
+                                 "loadStep [0, 9223372036854775000]\n2 events loaded.\n" + first;   // p
     const size_t start = out.find("loadStep [");
     ASSERT_NE(start, std::string::npos) << out;
     EXPECT_EQ(out.substr(start), expected);

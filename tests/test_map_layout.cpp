@@ -43,21 +43,39 @@ TEST(MapLayout, WindowMapAreaCentreAndScaleFollowTheWorldProportions) {
     };
     const std::vector<Case_t> cases = {
         // The worked example: the height limits the map.
-        {"square world on a 1920x1080 desktop", fullHd, 1000000, 1000000,
+        {"square world on a 1920x1080 desktop",
+         fullHd,
+         1000000,
+         1000000,
          {1344, 864, 744, 744, 372, 512, -500000, -500000, 1.1 * std::max(1000000.0 / 704, 1000000.0 / 744)}},
         // The integer quotient is 1 for any depth from X up to just below 2X.
-        {"world 1.9 times as deep as wide", fullHd, 1000000, 1900000,
+        {"world 1.9 times as deep as wide",
+         fullHd,
+         1000000,
+         1900000,
          {1344, 864, 744, 744, 372, 512, -500000, -950000, 1.1 * std::max(1900000.0 / 704, 1000000.0 / 744)}},
         // 744 / 2 = 372, raised to 600 by the minimum width of two histogram boxes.
-        {"world twice as deep as wide", fullHd, 1000000, 2000000,
+        {"world twice as deep as wide",
+         fullHd,
+         1000000,
+         2000000,
          {1200, 864, 600, 744, 300, 512, -500000, -1000000, 1.1 * std::max(2000000.0 / 704, 1000000.0 / 600)}},
         // Ratio 0: the width limits with no map height, raised to four histogram boxes; the map is 320 tall.
-        {"world less deep than wide", fullHd, 2000000, 1000000,
+        {"world less deep than wide",
+         fullHd,
+         2000000,
+         1000000,
          {1536, 480, 936, 360, 468, 320, -1000000, -500000, 1.1 * std::max(1000000.0 / 320, 2000000.0 / 936)}},
-        {"square world without a desktop mode", unknownDesktop, 1000000, 1000000,
+        {"square world without a desktop mode",
+         unknownDesktop,
+         1000000,
+         1000000,
          {1220, 740, 620, 620, 310, 450, -500000, -500000, 1.1 * std::max(1000000.0 / 580, 1000000.0 / 620)}},
         // Halves are truncated before the negation.
-        {"odd world sizes", fullHd, 1000001, 1000003,
+        {"odd world sizes",
+         fullHd,
+         1000001,
+         1000003,
          {1344, 864, 744, 744, 372, 512, -500000, -500001, 1.1 * std::max(1000003.0 / 704, 1000001.0 / 744)}},
     };
     for (const Case_t& c : cases) {

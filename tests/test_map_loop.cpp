@@ -211,8 +211,8 @@ TEST_F(MapLoop, NextAndPreviousKeysMoveThroughTheStepsAndTheCounter) {
         simulationTime_t start;  // fs
     };
     const std::vector<Press_t> presses = {
-        {SDLK_n, true, 1, 1000},       {SDLK_SPACE, true, 2, 2000}, {SDLK_BACKSPACE, true, 1, 1000},
-        {SDLK_p, true, 0, 0},          {SDLK_p, true, 0, 0},  // the first step is reloaded and redrawn
+        {SDLK_n, true, 1, 1000}, {SDLK_SPACE, true, 2, 2000}, {SDLK_BACKSPACE, true, 1, 1000},
+        {SDLK_p, true, 0, 0},    {SDLK_p, true, 0, 0},  // the first step is reloaded and redrawn
         {SDLK_n, true, 1, 1000},
     };
     for (size_t i = 0; i < presses.size(); i++) {

@@ -56,9 +56,9 @@ struct AreaExpectation_t {
 
 struct ScenarioCase_t {
     const char* name;
-    const char* world;                      // the "world" element with its areas
-    std::vector<AreaExpectation_t> areas;   // depth-first, in document order, the world first
-    std::vector<Triple_t> gathered;         // getNodesPositionsVector() on the root
+    const char* world;                     // the "world" element with its areas
+    std::vector<AreaExpectation_t> areas;  // depth-first, in document order, the world first
+    std::vector<Triple_t> gathered;        // getNodesPositionsVector() on the root
 };
 
 void PrintTo(const ScenarioCase_t& c, std::ostream* os) { *os << c.name; }
@@ -78,11 +78,33 @@ const std::vector<UniformCase_t> kUniformCases = {
     {5489, 0, 1000, {787, 250, 711, 947, 19, 405}, 6},
     {7, 0, 1000, {755, 950, 117, 892, 141, 55}, 6},
     {-1, 0, 1000, {25, 718, 38, 514, 937, 524}, 6},
-    {5489, 0, 1099511627776LL, {865118840420LL, 275406063531LL, 781391326362LL, 1040872316838LL, 21188753828LL, 445194642872LL}, 6},
-    {123456789, 0, 1099511627776LL, {383588518625LL, 293443958651LL, 150244198636LL, 31398609563LL, 955402290157LL, 385769060794LL}, 6},
-    {-1, 0, 1099511627776LL, {28492595398LL, 789352398379LL, 42273763568LL, 565182522416LL, 1029914469250LL, 576588231324LL}, 6},
-    {7, 0, 9223372036854775807LL, {2165911192842364878LL, 2606000371313139421LL, 1016289395134552428LL, 4743729080978854881LL, 7331574580866239343LL, 5691350275017069054LL}, 14},
-    {7, (-9223372036854775807LL - 1), 9223372036854775807LL, {4692580601820535207LL, 8288144301770457442LL, -7057460844012410930LL, 7229522069929557238LL, -6617371665541636387LL, -8207082641720223380LL}, 6},
+    {5489,
+     0,
+     1099511627776LL,
+     {865118840420LL, 275406063531LL, 781391326362LL, 1040872316838LL, 21188753828LL, 445194642872LL},
+     6},
+    {123456789,
+     0,
+     1099511627776LL,
+     {383588518625LL, 293443958651LL, 150244198636LL, 31398609563LL, 955402290157LL, 385769060794LL},
+     6},
+    {-1,
+     0,
+     1099511627776LL,
+     {28492595398LL, 789352398379LL, 42273763568LL, 565182522416LL, 1029914469250LL, 576588231324LL},
+     6},
+    {7,
+     0,
+     9223372036854775807LL,
+     {2165911192842364878LL, 2606000371313139421LL, 1016289395134552428LL, 4743729080978854881LL, 7331574580866239343LL,
+      5691350275017069054LL},
+     14},
+    {7,
+     (-9223372036854775807LL - 1),
+     9223372036854775807LL,
+     {4692580601820535207LL, 8288144301770457442LL, -7057460844012410930LL, 7229522069929557238LL,
+      -6617371665541636387LL, -8207082641720223380LL},
+     6},
 };
 
 // Canonical values: seed, four values.
@@ -93,18 +115,66 @@ const std::vector<CanonicalCase_t> kCanonicalCases = {
 };
 
 // A generator state (312 words, then the position that makes the next output regenerate the block)
-// whose next outputs are 18446744073709551615, 18446744073709550592, 18446744073709550591, 0, 9223372036854775808, and their canonical values.
-const char* const kCraftedState = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 263883065185796437 4826140899237103594 2569602924667733333 0 9385501778328420608 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 312";
-const std::vector<uint64_t> kCraftedOutputs = {18446744073709551615ULL, 18446744073709550592ULL, 18446744073709550591ULL, 0ULL, 9223372036854775808ULL};
-const std::vector<double> kCraftedCanonical = {0x1.fffffffffffffp-1, 0x1.fffffffffffffp-1, 0x1.fffffffffffffp-1, 0x0.0p+0, 0x1.0000000000000p-1};
+// whose next outputs are 18446744073709551615, 18446744073709550592, 18446744073709550591, 0, 9223372036854775808, and
+// their canonical values.
+const char* const kCraftedState =
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 263883065185796437 "
+    "4826140899237103594 2569602924667733333 0 9385501778328420608 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0 0 0 0 0 0 0 0 0 0 0 312";
+const std::vector<uint64_t> kCraftedOutputs = {18446744073709551615ULL, 18446744073709550592ULL,
+                                               18446744073709550591ULL, 0ULL, 9223372036854775808ULL};
+const std::vector<double> kCraftedCanonical = {0x1.fffffffffffffp-1, 0x1.fffffffffffffp-1, 0x1.fffffffffffffp-1,
+                                               0x0.0p+0, 0x1.0000000000000p-1};
 
 // Normal draws: seed, mean, deviation, 24 draws, generator outputs taken.
 const std::vector<NormalCase_t> kNormalCases = {
-    {5489, 0x0.0p+0, 0x1.0000000000000p+0, {-0x1.5fcef5939fe3ap-1, 0x1.9466b030abcfap-1, 0x1.9be8078c10041p-3, 0x1.848d4be70d3b3p-4, -0x1.c2e4dfc3eac4ap-5, -0x1.1cea0744ba1d7p-2, -0x1.115a685bbbe7cp+1, 0x1.22a073ed88d97p-2, 0x1.d1c250d3b2e6dp-2, -0x1.aeccb8b73e17dp+0, 0x1.18c5b0039d555p-3, -0x1.2010725dae057p+0, 0x1.27af98282a397p+0, 0x1.225d628ff1a53p-4, -0x1.59cf744a2955ap+1, -0x1.ef7b4977a5450p-8, -0x1.b5e4fd2713108p-1, 0x1.aa751479e6629p-1, -0x1.88edd8508e770p-1, -0x1.1cac9e328950fp+0, -0x1.7cb2c47bdc4dcp-1, -0x1.411e708aba08bp-1, -0x1.86840de60cdd5p-4, 0x1.f5e1508cdcab2p-5}, 30},
-    {7, 0x1.f400000000000p+8, 0x1.9000000000000p+6, {0x1.25a27f85e4419p+9, 0x1.92be63ecce27bp+8, 0x1.155d916247fa0p+9, 0x1.42c247cbf17f4p+9, 0x1.530440737c93dp+8, 0x1.9dc671a40bed4p+8, 0x1.c03742ac7855ap+8, 0x1.25e1a3065de54p+9, 0x1.cbb53224f374bp+8, 0x1.19c6adfa5ee0ap+9, 0x1.5fdf8e74226f0p+8, 0x1.24feafab771d1p+9, 0x1.6390eb68abfffp+8, 0x1.82781cd5280bfp+8, 0x1.34da07601e72ep+9, 0x1.3f228dd56179ap+9, 0x1.cde87713b10c6p+8, 0x1.f401519f321d5p+8, 0x1.287296763084ap+9, 0x1.8b2f7b3afeea3p+8, 0x1.274ac48625126p+9, 0x1.e505764e9ae3cp+8, 0x1.7a7a224f1a019p+8, 0x1.28b58bd60ce7ap+9}, 38},
-    {-1, -0x1.8000000000000p+1, 0x1.0000000000000p-1, {-0x1.7ee72ec24845bp+1, -0x1.a415e12afb472p+1, -0x1.7d633c2f8af6cp+1, -0x1.51409fc685418p+1, -0x1.b086489f9ce23p+1, -0x1.e03c521e1c4abp+1, -0x1.8087383b6664cp+1, -0x1.8169f486ed4f0p+1, -0x1.6a458854b6dfep+1, -0x1.5f37464e01367p+1, -0x1.b56c2181ea41cp+1, -0x1.89e35e46b4961p+1, -0x1.499850ac95dc2p+1, -0x1.930a71470a2a4p+1, -0x1.c0b7cd9314942p+1, -0x1.b10874f3d3f27p+1, -0x1.6630dbf124c05p+1, -0x1.9901871b4878cp+1, -0x1.b093b4768548fp+1, -0x1.c939d4afdff18p+1, -0x1.2ba35dd90bebap+1, -0x1.b093186e6fa1cp+1, -0x1.32ddf4d9cd388p+1, -0x1.b61f5a85ac941p+1}, 28},
-    {7, 0x1.999999999999ap-4, 0x1.a666666666666p+1, {0x1.7d6d2b130d6d9p+1, -0x1.8e02b40759b6ap+1, 0x1.e7f7ace2f55cbp+0, 0x1.39bbcf03583e4p+2, -0x1.4d98cff177de6p+2, -0x1.5f69e6a32196cp+1, -0x1.9bdf55f4dc681p+0, 0x1.7f8290568df6ep+1, -0x1.3ac9dd80286fep+0, 0x1.193e92c21b619p+1, -0x1.327193a65f364p+2, 0x1.780548fc81b9fp+1, -0x1.2aa4f849d8521p+2, -0x1.d2c10f6d4a8e0p+1, 0x1.fdfa9c8413a9ep+1, 0x1.2a6d179de5767p+2, -0x1.28335dd06ded8p+0, 0x1.9a4bdd4577eecp-4, 0x1.95307c386295ap+1, -0x1.adefc23a007cep+1, 0x1.8b6d65b4ef743p+1, -0x1.93c24db0299d5p-2, -0x1.f483461e6b3d0p+1, 0x1.9766268d39d1cp+1}, 38},
-    {42, 0x0.0p+0, 0x0.0p+0, {0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0}, 32},
+    {5489,
+     0x0.0p+0,
+     0x1.0000000000000p+0,
+     {-0x1.5fcef5939fe3ap-1, 0x1.9466b030abcfap-1,  0x1.9be8078c10041p-3,  0x1.848d4be70d3b3p-4,  -0x1.c2e4dfc3eac4ap-5,
+      -0x1.1cea0744ba1d7p-2, -0x1.115a685bbbe7cp+1, 0x1.22a073ed88d97p-2,  0x1.d1c250d3b2e6dp-2,  -0x1.aeccb8b73e17dp+0,
+      0x1.18c5b0039d555p-3,  -0x1.2010725dae057p+0, 0x1.27af98282a397p+0,  0x1.225d628ff1a53p-4,  -0x1.59cf744a2955ap+1,
+      -0x1.ef7b4977a5450p-8, -0x1.b5e4fd2713108p-1, 0x1.aa751479e6629p-1,  -0x1.88edd8508e770p-1, -0x1.1cac9e328950fp+0,
+      -0x1.7cb2c47bdc4dcp-1, -0x1.411e708aba08bp-1, -0x1.86840de60cdd5p-4, 0x1.f5e1508cdcab2p-5},
+     30},
+    {7,
+     0x1.f400000000000p+8,
+     0x1.9000000000000p+6,
+     {0x1.25a27f85e4419p+9, 0x1.92be63ecce27bp+8, 0x1.155d916247fa0p+9, 0x1.42c247cbf17f4p+9, 0x1.530440737c93dp+8,
+      0x1.9dc671a40bed4p+8, 0x1.c03742ac7855ap+8, 0x1.25e1a3065de54p+9, 0x1.cbb53224f374bp+8, 0x1.19c6adfa5ee0ap+9,
+      0x1.5fdf8e74226f0p+8, 0x1.24feafab771d1p+9, 0x1.6390eb68abfffp+8, 0x1.82781cd5280bfp+8, 0x1.34da07601e72ep+9,
+      0x1.3f228dd56179ap+9, 0x1.cde87713b10c6p+8, 0x1.f401519f321d5p+8, 0x1.287296763084ap+9, 0x1.8b2f7b3afeea3p+8,
+      0x1.274ac48625126p+9, 0x1.e505764e9ae3cp+8, 0x1.7a7a224f1a019p+8, 0x1.28b58bd60ce7ap+9},
+     38},
+    {-1,
+     -0x1.8000000000000p+1,
+     0x1.0000000000000p-1,
+     {-0x1.7ee72ec24845bp+1, -0x1.a415e12afb472p+1, -0x1.7d633c2f8af6cp+1, -0x1.51409fc685418p+1, -0x1.b086489f9ce23p+1,
+      -0x1.e03c521e1c4abp+1, -0x1.8087383b6664cp+1, -0x1.8169f486ed4f0p+1, -0x1.6a458854b6dfep+1, -0x1.5f37464e01367p+1,
+      -0x1.b56c2181ea41cp+1, -0x1.89e35e46b4961p+1, -0x1.499850ac95dc2p+1, -0x1.930a71470a2a4p+1, -0x1.c0b7cd9314942p+1,
+      -0x1.b10874f3d3f27p+1, -0x1.6630dbf124c05p+1, -0x1.9901871b4878cp+1, -0x1.b093b4768548fp+1, -0x1.c939d4afdff18p+1,
+      -0x1.2ba35dd90bebap+1, -0x1.b093186e6fa1cp+1, -0x1.32ddf4d9cd388p+1, -0x1.b61f5a85ac941p+1},
+     28},
+    {7,
+     0x1.999999999999ap-4,
+     0x1.a666666666666p+1,
+     {0x1.7d6d2b130d6d9p+1,  -0x1.8e02b40759b6ap+1, 0x1.e7f7ace2f55cbp+0,  0x1.39bbcf03583e4p+2,  -0x1.4d98cff177de6p+2,
+      -0x1.5f69e6a32196cp+1, -0x1.9bdf55f4dc681p+0, 0x1.7f8290568df6ep+1,  -0x1.3ac9dd80286fep+0, 0x1.193e92c21b619p+1,
+      -0x1.327193a65f364p+2, 0x1.780548fc81b9fp+1,  -0x1.2aa4f849d8521p+2, -0x1.d2c10f6d4a8e0p+1, 0x1.fdfa9c8413a9ep+1,
+      0x1.2a6d179de5767p+2,  -0x1.28335dd06ded8p+0, 0x1.9a4bdd4577eecp-4,  0x1.95307c386295ap+1,  -0x1.adefc23a007cep+1,
+      0x1.8b6d65b4ef743p+1,  -0x1.93c24db0299d5p-2, -0x1.f483461e6b3d0p+1, 0x1.9766268d39d1cp+1},
+     38},
+    {42,
+     0x0.0p+0,
+     0x0.0p+0,
+     {0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0,
+      0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0,
+      0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0},
+     32},
 };
 
 // Seed of the truncation scenario: its first accepted node had the raw X draw -0.7258946012770437.
@@ -112,117 +182,261 @@ const int kTruncationSeed = 108;
 
 // Whole scenarios: the world element; for each area in depth-first document order (the world first)
 // its seed, the generator outputs its own draws took and its own nodes; then the gathered positions.
-const std::vector<ScenarioCase_t> kScenarioCases = {
-    {"GenericNodesOfTheWorld",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="2000" sizeZ_nm="0"><genericNodes count="3" positionRNGSeed="7"/></world>)xml",
-     {
-      {7, 9, {{755, 1899, 0}, {892, 282, 0}, {833, 1802, 0}}},
-     },
-     {{755, 1899, 0}, {892, 282, 0}, {833, 1802, 0}}},
-    {"WorldWithoutGenericNodes",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="2000" sizeZ_nm="0"/>)xml",
-     {
-      {0, 0, {}},
-     },
-     {}},
-    {"AreaWithoutSeedInheritsParentSeed",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><genericNodes count="5" positionRNGSeed="11"/><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000" distribution="uniform" nodesCount="5"/></world>)xml",
-     {
-      {11, 15, {{165, 774, 378}, {699, 58, 284}, {895, 671, 530}, {872, 271, 98}, {885, 394, 257}}},
-      {11, 15, {{165, 774, 378}, {699, 58, 284}, {895, 671, 530}, {872, 271, 98}, {885, 394, 257}}},
-     },
-     {{165, 774, 378}, {699, 58, 284}, {895, 671, 530}, {872, 271, 98}, {885, 394, 257}, {165, 774, 378}, {699, 58, 284}, {895, 671, 530}, {872, 271, 98}, {885, 394, 257}}},
-    {"ZeroNodesCount",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="uniform" nodesCount="0" positionRNGSeed="4"/><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="normal" nodesCount="0" positionRNGSeed="5" meanX_nm="50" meanY_nm="50" meanZ_nm="50" deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/><area shape="ellipse" x_nm="500" y_nm="500" z_nm="500" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="uniform" nodesCount="0" positionRNGSeed="6"/></world>)xml",
-     {
-      {0, 0, {}},
-      {4, 0, {}},
-      {5, 0, {}},
-      {6, 0, {}},
-     },
-     {}},
-    {"FlatWorldAndFlatEllipse",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="500" sizeZ_nm="0"><genericNodes count="6" positionRNGSeed="3"/><area shape="ellipse" x_nm="500" y_nm="250" z_nm="0" sizeX_nm="400" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="6" positionRNGSeed="8"/></world>)xml",
-     {
-      {3, 18, {{559, 98, 0}, {346, 280, 0}, {737, 211, 0}, {166, 56, 0}, {568, 457, 0}, {20, 142, 0}}},
-      {8, 18, {{-6, 84, 0}, {144, -60, 0}, {-77, -7, 0}, {30, 14, 0}, {158, -14, 0}, {-183, -35, 0}}},
-     },
-     {{559, 98, 0}, {346, 280, 0}, {737, 211, 0}, {166, 56, 0}, {568, 457, 0}, {20, 142, 0}, {494, 334, 0}, {644, 190, 0}, {423, 243, 0}, {530, 264, 0}, {658, 236, 0}, {317, 215, 0}}},
-    {"NegativeSeedIsSignExtended",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangle" x_nm="10" y_nm="20" z_nm="30" sizeX_nm="900" sizeY_nm="900" sizeZ_nm="900" distribution="uniform" nodesCount="4" positionRNGSeed="-1"/></world>)xml",
-     {
-      {0, 0, {}},
-      {-1, 12, {{23, 646, 34}, {463, 843, 472}, {252, 350, 28}, {292, 792, 676}}},
-     },
-     {{33, 666, 64}, {473, 863, 502}, {262, 370, 58}, {302, 812, 706}}},
-    {"NormalDrawTruncatesTowardZero",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="0" sizeY_nm="1000" sizeZ_nm="1000" distribution="normal" nodesCount="6" positionRNGSeed="108" meanX_nm="0" meanY_nm="500" meanZ_nm="500" deviationX_nm="1" deviationY_nm="100" deviationZ_nm="100"/></world>)xml",
-     {
-      {0, 0, {}},
-      {108, 30, {{0, 605, 571}, {0, 242, 494}, {0, 405, 521}, {0, 420, 672}, {0, 590, 628}, {0, 316, 625}}},
-     },
-     {{0, 605, 571}, {0, 242, 494}, {0, 405, 521}, {0, 420, 672}, {0, 590, 628}, {0, 316, 625}}},
-    {"EllipseSurfaceAcceptedWhenDrawnNotWhenGathered",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="ellipse" x_nm="500" y_nm="500" z_nm="0" sizeX_nm="6" sizeY_nm="8" sizeZ_nm="0" distribution="uniform" nodesCount="0" positionRNGSeed="1"><area distribution="uniform" nodesCount="30" positionRNGSeed="2"/></area></world>)xml",
-     {
-      {0, 0, {}},
-      {1, 0, {}},
-      {2, 144, {{1, 1, 0}, {-1, -1, 0}, {-3, 0, 0}, {2, -2, 0}, {-1, -1, 0}, {-1, -1, 0}, {1, 0, 0}, {2, 2, 0}, {-1, 3, 0}, {-2, 0, 0}, {1, 2, 0}, {-2, -1, 0}, {0, -3, 0}, {-2, -1, 0}, {1, 1, 0}, {-1, -1, 0}, {-1, 2, 0}, {-1, 0, 0}, {2, 0, 0}, {0, -2, 0}, {1, 2, 0}, {1, 1, 0}, {0, -4, 0}, {-3, 0, 0}, {-1, -3, 0}, {0, -3, 0}, {-2, -2, 0}, {1, 3, 0}, {-1, -1, 0}, {1, 2, 0}}},
-     },
-     {{501, 501, 0}, {499, 499, 0}, {502, 498, 0}, {499, 499, 0}, {499, 499, 0}, {501, 500, 0}, {502, 502, 0}, {499, 503, 0}, {498, 500, 0}, {501, 502, 0}, {498, 499, 0}, {500, 497, 0}, {498, 499, 0}, {501, 501, 0}, {499, 499, 0}, {499, 502, 0}, {499, 500, 0}, {502, 500, 0}, {500, 498, 0}, {501, 502, 0}, {501, 501, 0}, {499, 497, 0}, {500, 497, 0}, {498, 498, 0}, {501, 503, 0}, {499, 499, 0}, {501, 502, 0}}},
-    {"HolesCutEarlierNodesAndAreRepopulatedBySubAreas",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0"><genericNodes count="20" positionRNGSeed="7"/><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0" distribution="uniform" nodesCount="10" positionRNGSeed="3"/><area shape="rectangleHole" x_nm="200" y_nm="200" z_nm="0" sizeX_nm="600" sizeY_nm="600" sizeZ_nm="0"><area shape="rectangle" x_nm="100" y_nm="100" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="0" distribution="uniform" nodesCount="4" positionRNGSeed="5"/></area><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0" distribution="uniform" nodesCount="10" positionRNGSeed="9"/></world>)xml",
-     {
-      {7, 60, {{755, 950, 0}, {892, 141, 0}, {833, 901, 0}, {718, 756, 0}, {397, 308, 0}, {304, 996, 0}, {867, 267, 0}, {292, 43, 0}, {123, 168, 0}, {331, 667, 0}, {500, 17, 0}, {703, 434, 0}, {670, 279, 0}, {785, 144, 0}, {595, 349, 0}, {570, 330, 0}, {655, 966, 0}, {549, 562, 0}, {297, 28, 0}, {86, 281, 0}}},
-      {3, 30, {{559, 195, 0}, {346, 560, 0}, {737, 423, 0}, {166, 112, 0}, {568, 913, 0}, {20, 284, 0}, {979, 494, 0}, {214, 31, 0}, {815, 255, 0}, {364, 652, 0}}},
-      {7, 0, {}},
-      {5, 12, {{67, 3, 0}, {68, 9, 0}, {13, 69, 0}, {22, 5, 0}}},
-      {9, 30, {{519, 500, 0}, {828, 236, 0}, {901, 147, 0}, {22, 302, 0}, {351, 214, 0}, {320, 600, 0}, {469, 443, 0}, {560, 525, 0}, {146, 504, 0}, {162, 355, 0}}},
-     },
-     {{755, 950, 0}, {892, 141, 0}, {833, 901, 0}, {304, 996, 0}, {867, 267, 0}, {292, 43, 0}, {123, 168, 0}, {500, 17, 0}, {785, 144, 0}, {655, 966, 0}, {297, 28, 0}, {86, 281, 0}, {559, 195, 0}, {166, 112, 0}, {568, 913, 0}, {20, 284, 0}, {979, 494, 0}, {214, 31, 0}, {815, 255, 0}, {367, 303, 0}, {368, 309, 0}, {313, 369, 0}, {322, 305, 0}, {519, 500, 0}, {828, 236, 0}, {901, 147, 0}, {22, 302, 0}, {351, 214, 0}, {320, 600, 0}, {469, 443, 0}, {560, 525, 0}, {146, 504, 0}, {162, 355, 0}}},
-    {"ChildPositionsClippedToParentBox",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0"><area shape="rectangle" x_nm="100" y_nm="100" z_nm="0" sizeX_nm="200" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="0" positionRNGSeed="1"><area shape="rectangle" x_nm="-50" y_nm="150" z_nm="0" sizeX_nm="200" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="12" positionRNGSeed="2"/></area></world>)xml",
-     {
-      {0, 0, {}},
-      {1, 0, {}},
-      {2, 36, {{181, 170, 0}, {185, 50, 0}, {45, 20, 0}, {137, 131, 0}, {161, 26, 0}, {13, 200, 0}, {71, 77, 0}, {14, 93, 0}, {156, 65, 0}, {25, 73, 0}, {85, 71, 0}, {67, 75, 0}}},
-     },
-     {{235, 300, 0}, {211, 276, 0}}},
-    {"ChildPositionsClippedToParentEllipse",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0"><area shape="ellipse" x_nm="500" y_nm="500" z_nm="0" sizeX_nm="400" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="0" positionRNGSeed="1"><area shape="rectangle" x_nm="-200" y_nm="-100" z_nm="0" sizeX_nm="400" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="16" positionRNGSeed="4"/></area></world>)xml",
-     {
-      {0, 0, {}},
-      {1, 0, {}},
-      {4, 48, {{315, 91, 0}, {24, 110, 0}, {337, 7, 0}, {310, 135, 0}, {189, 74, 0}, {275, 73, 0}, {365, 148, 0}, {130, 187, 0}, {108, 47, 0}, {370, 20, 0}, {104, 45, 0}, {325, 157, 0}, {271, 58, 0}, {88, 25, 0}, {390, 36, 0}, {367, 122, 0}}},
-     },
-     {{615, 491, 0}, {324, 510, 0}, {610, 535, 0}, {489, 474, 0}, {575, 473, 0}, {665, 548, 0}, {430, 587, 0}, {408, 447, 0}, {404, 445, 0}, {625, 557, 0}, {571, 458, 0}, {388, 425, 0}, {667, 522, 0}}},
-    {"HugeEllipseInMillimetresUsesExactSquares",
-     R"xml(<world sizeX_mm="30000" sizeY_mm="30000" sizeZ_nm="0"><area shape="ellipse" x_mm="15000" y_mm="15000" z_nm="0" sizeX_mm="20000" sizeY_mm="16000" sizeZ_nm="0" distribution="uniform" nodesCount="8" positionRNGSeed="21"><area distribution="uniform" nodesCount="8" positionRNGSeed="22"/></area></world>)xml",
-     {
-      {0, 0, {}},
-      {21, 27, {{-4292986902, 1895923112, 0}, {-1476631611, 512279139, 0}, {-9108410748, 712554337, 0}, {888005460, 3240882666, 0}, {-6881520479, 4115128927, 0}, {1638657589, 6317815490, 0}, {-4336624229, -5851572863, 0}, {6197822572, 4674599851, 0}}},
-      {22, 36, {{7119238034, -540217985, 0}, {-920349807, 5951717589, 0}, {3031414910, -2223264762, 0}, {6960428106, -5739210191, 0}, {2553186057, -6410557107, 0}, {6016150339, 381225008, 0}, {286053274, -2341379401, 0}, {278727464, 5012621400, 0}}},
-     },
-     {{10707013098, 16895923112, 0}, {13523368389, 15512279139, 0}, {5891589252, 15712554337, 0}, {15888005460, 18240882666, 0}, {8118479521, 19115128927, 0}, {16638657589, 21317815490, 0}, {10663375771, 9148427137, 0}, {21197822572, 19674599851, 0}, {22119238034, 14459782015, 0}, {14079650193, 20951717589, 0}, {18031414910, 12776735238, 0}, {21960428106, 9260789809, 0}, {17553186057, 8589442893, 0}, {21016150339, 15381225008, 0}, {15286053274, 12658620599, 0}, {15278727464, 20012621400, 0}}},
-    {"HoleWithNormalDistributionAndEllipseWithNormalDrawNothing",
-     R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangleHole" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="normal" nodesCount="5" positionRNGSeed="3" meanX_nm="50" meanY_nm="50" meanZ_nm="50" deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/><area shape="ellipse" x_nm="500" y_nm="500" z_nm="500" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="normal" nodesCount="5" positionRNGSeed="3" meanX_nm="0" meanY_nm="0" meanZ_nm="0" deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/></world>)xml",
-     {
-      {0, 0, {}},
-      {3, 0, {}},
-      {3, 0, {}},
-     },
-     {}},
-    {"NestedAreasOfEveryKind",
-     R"xml(<world sizeX_nm="5000" sizeY_nm="4000" sizeZ_nm="3000"><genericNodes count="4" positionRNGSeed="-5"/><area shape="rectangle" x_nm="1000" y_nm="1000" z_nm="1000" sizeX_nm="2000" sizeY_nm="2000" sizeZ_nm="1000" distribution="uniform" nodesCount="5" positionRNGSeed="12"><area shape="rectangle" x_nm="500" y_nm="400" z_nm="300" sizeX_nm="1000" sizeY_nm="800" sizeZ_nm="600" distribution="normal" nodesCount="5" positionRNGSeed="13" meanX_nm="500" meanY_nm="400" meanZ_nm="300" deviationX_nm="300" deviationY_nm="200" deviationZ_nm="200"/><area shape="rectangleHole" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="600" sizeY_nm="600" sizeZ_nm="1000"/></area><area shape="ellipse" x_nm="4000" y_nm="3000" z_nm="1500" sizeX_nm="1000" sizeY_nm="800" sizeZ_nm="600" distribution="uniform" nodesCount="5" positionRNGSeed="14"><area distribution="uniform" nodesCount="3"/></area></world>)xml",
-     {
-      {-5, 12, {{279, 2750, 1827}, {3820, 2991, 385}, {4778, 2302, 409}, {2285, 1427, 2761}}},
-      {12, 15, {{374, 1119, 187}, {1343, 1602, 604}, {575, 332, 810}, {366, 1080, 833}, {669, 1254, 390}}},
-      {13, 34, {{63, 393, 385}, {535, 556, 201}, {57, 500, 556}, {128, 570, 96}, {525, 379, 157}}},
-      {12, 0, {}},
-      {14, 18, {{-35, -5, 228}, {335, -280, 31}, {-20, 193, 64}, {-141, -69, -99}, {-13, 94, 174}}},
-      {14, 12, {{-35, -5, 228}, {335, -280, 31}, {-20, 193, 64}}},
-     },
-     {{279, 2750, 1827}, {3820, 2991, 385}, {4778, 2302, 409}, {2285, 1427, 2761}, {1374, 2119, 1187}, {2343, 2602, 1604}, {1575, 1332, 1810}, {1366, 2080, 1833}, {1669, 2254, 1390}, {1563, 1793, 1685}, {2035, 1956, 1501}, {1557, 1900, 1856}, {1628, 1970, 1396}, {2025, 1779, 1457}, {3965, 2995, 1728}, {4335, 2720, 1531}, {3980, 3193, 1564}, {3859, 2931, 1401}, {3987, 3094, 1674}, {3965, 2995, 1728}, {4335, 2720, 1531}, {3980, 3193, 1564}}},
+const std::
+    vector<ScenarioCase_t>
+        kScenarioCases =
+            {
+                {"GenericNodesOfTheWorld",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="2000" sizeZ_nm="0"><genericNodes count="3" positionRNGSeed="7"/></world>)xml",
+                 {
+                     {7, 9, {{755, 1899, 0}, {892, 282, 0}, {833, 1802, 0}}},
+                 },
+                 {{755, 1899, 0}, {892, 282, 0}, {833, 1802, 0}}},
+                {"WorldWithoutGenericNodes",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="2000" sizeZ_nm="0"/>)xml",
+                 {
+                     {0, 0, {}},
+                 },
+                 {}},
+                {"AreaWithoutSeedInheritsParentSeed",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><genericNodes count="5" positionRNGSeed="11"/><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000" distribution="uniform" nodesCount="5"/></world>)xml",
+                 {
+                     {11, 15, {{165, 774, 378}, {699, 58, 284}, {895, 671, 530}, {872, 271, 98}, {885, 394, 257}}},
+                     {11, 15, {{165, 774, 378}, {699, 58, 284}, {895, 671, 530}, {872, 271, 98}, {885, 394, 257}}},
+                 },
+                 {{165, 774, 378},
+                  {699, 58, 284},
+                  {895, 671, 530},
+                  {872, 271, 98},
+                  {885, 394, 257},
+                  {165, 774, 378},
+                  {699, 58, 284},
+                  {895, 671, 530},
+                  {872, 271, 98},
+                  {885, 394, 257}}},
+                {"ZeroNodesCount",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="uniform" nodesCount="0" positionRNGSeed="4"/><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="normal" nodesCount="0" positionRNGSeed="5" meanX_nm="50" meanY_nm="50" meanZ_nm="50" deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/><area shape="ellipse" x_nm="500" y_nm="500" z_nm="500" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="uniform" nodesCount="0" positionRNGSeed="6"/></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {4, 0, {}},
+                     {5, 0, {}},
+                     {6, 0, {}},
+                 },
+                 {}},
+                {"FlatWorldAndFlatEllipse",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="500" sizeZ_nm="0"><genericNodes count="6" positionRNGSeed="3"/><area shape="ellipse" x_nm="500" y_nm="250" z_nm="0" sizeX_nm="400" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="6" positionRNGSeed="8"/></world>)xml",
+                 {
+                     {3, 18, {{559, 98, 0}, {346, 280, 0}, {737, 211, 0}, {166, 56, 0}, {568, 457, 0}, {20, 142, 0}}},
+                     {8, 18, {{-6, 84, 0}, {144, -60, 0}, {-77, -7, 0}, {30, 14, 0}, {158, -14, 0}, {-183, -35, 0}}},
+                 },
+                 {{559, 98, 0},
+                  {346, 280, 0},
+                  {737, 211, 0},
+                  {166, 56, 0},
+                  {568, 457, 0},
+                  {20, 142, 0},
+                  {494, 334, 0},
+                  {644, 190, 0},
+                  {423, 243, 0},
+                  {530, 264, 0},
+                  {658, 236, 0},
+                  {317, 215, 0}}},
+                {"NegativeSeedIsSignExtended",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangle" x_nm="10" y_nm="20" z_nm="30" sizeX_nm="900" sizeY_nm="900" sizeZ_nm="900" distribution="uniform" nodesCount="4" positionRNGSeed="-1"/></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {-1, 12, {{23, 646, 34}, {463, 843, 472}, {252, 350, 28}, {292, 792, 676}}},
+                 },
+                 {{33, 666, 64}, {473, 863, 502}, {262, 370, 58}, {302, 812, 706}}},
+                {"NormalDrawTruncatesTowardZero",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="0" sizeY_nm="1000" sizeZ_nm="1000" distribution="normal" nodesCount="6" positionRNGSeed="108" meanX_nm="0" meanY_nm="500" meanZ_nm="500" deviationX_nm="1" deviationY_nm="100" deviationZ_nm="100"/></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {108,
+                      30,
+                      {{0, 605, 571}, {0, 242, 494}, {0, 405, 521}, {0, 420, 672}, {0, 590, 628}, {0, 316, 625}}},
+                 },
+                 {{0, 605, 571}, {0, 242, 494}, {0, 405, 521}, {0, 420, 672}, {0, 590, 628}, {0, 316, 625}}},
+                {"EllipseSurfaceAcceptedWhenDrawnNotWhenGathered",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="ellipse" x_nm="500" y_nm="500" z_nm="0" sizeX_nm="6" sizeY_nm="8" sizeZ_nm="0" distribution="uniform" nodesCount="0" positionRNGSeed="1"><area distribution="uniform" nodesCount="30" positionRNGSeed="2"/></area></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {1, 0, {}},
+                     {2, 144, {{1, 1, 0},   {-1, -1, 0}, {-3, 0, 0},  {2, -2, 0},  {-1, -1, 0}, {-1, -1, 0},
+                               {1, 0, 0},   {2, 2, 0},   {-1, 3, 0},  {-2, 0, 0},  {1, 2, 0},   {-2, -1, 0},
+                               {0, -3, 0},  {-2, -1, 0}, {1, 1, 0},   {-1, -1, 0}, {-1, 2, 0},  {-1, 0, 0},
+                               {2, 0, 0},   {0, -2, 0},  {1, 2, 0},   {1, 1, 0},   {0, -4, 0},  {-3, 0, 0},
+                               {-1, -3, 0}, {0, -3, 0},  {-2, -2, 0}, {1, 3, 0},   {-1, -1, 0}, {1, 2, 0}}},
+                 },
+                 {{501, 501, 0}, {499, 499, 0}, {502, 498, 0}, {499, 499, 0}, {499, 499, 0}, {501, 500, 0},
+                  {502, 502, 0}, {499, 503, 0}, {498, 500, 0}, {501, 502, 0}, {498, 499, 0}, {500, 497, 0},
+                  {498, 499, 0}, {501, 501, 0}, {499, 499, 0}, {499, 502, 0}, {499, 500, 0}, {502, 500, 0},
+                  {500, 498, 0}, {501, 502, 0}, {501, 501, 0}, {499, 497, 0}, {500, 497, 0}, {498, 498, 0},
+                  {501, 503, 0}, {499, 499, 0}, {501, 502, 0}}},
+                {"HolesCutEarlierNodesAndAreRepopulatedBySubAreas",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0"><genericNodes count="20" positionRNGSeed="7"/><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0" distribution="uniform" nodesCount="10" positionRNGSeed="3"/><area shape="rectangleHole" x_nm="200" y_nm="200" z_nm="0" sizeX_nm="600" sizeY_nm="600" sizeZ_nm="0"><area shape="rectangle" x_nm="100" y_nm="100" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="0" distribution="uniform" nodesCount="4" positionRNGSeed="5"/></area><area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0" distribution="uniform" nodesCount="10" positionRNGSeed="9"/></world>)xml",
+                 {
+                     {7, 60, {{755, 950, 0}, {892, 141, 0}, {833, 901, 0}, {718, 756, 0}, {397, 308, 0},
+                              {304, 996, 0}, {867, 267, 0}, {292, 43, 0},  {123, 168, 0}, {331, 667, 0},
+                              {500, 17, 0},  {703, 434, 0}, {670, 279, 0}, {785, 144, 0}, {595, 349, 0},
+                              {570, 330, 0}, {655, 966, 0}, {549, 562, 0}, {297, 28, 0},  {86, 281, 0}}},
+                     {3,
+                      30,
+                      {{559, 195, 0},
+                       {346, 560, 0},
+                       {737, 423, 0},
+                       {166, 112, 0},
+                       {568, 913, 0},
+                       {20, 284, 0},
+                       {979, 494, 0},
+                       {214, 31, 0},
+                       {815, 255, 0},
+                       {364, 652, 0}}},
+                     {7, 0, {}},
+                     {5, 12, {{67, 3, 0}, {68, 9, 0}, {13, 69, 0}, {22, 5, 0}}},
+                     {9,
+                      30,
+                      {{519, 500, 0},
+                       {828, 236, 0},
+                       {901, 147, 0},
+                       {22, 302, 0},
+                       {351, 214, 0},
+                       {320, 600, 0},
+                       {469, 443, 0},
+                       {560, 525, 0},
+                       {146, 504, 0},
+                       {162, 355, 0}}},
+                 },
+                 {{755, 950, 0}, {892, 141, 0}, {833, 901, 0}, {304, 996, 0}, {867, 267, 0}, {292, 43, 0},
+                  {123, 168, 0}, {500, 17, 0},  {785, 144, 0}, {655, 966, 0}, {297, 28, 0},  {86, 281, 0},
+                  {559, 195, 0}, {166, 112, 0}, {568, 913, 0}, {20, 284, 0},  {979, 494, 0}, {214, 31, 0},
+                  {815, 255, 0}, {367, 303, 0}, {368, 309, 0}, {313, 369, 0}, {322, 305, 0}, {519, 500, 0},
+                  {828, 236, 0}, {901, 147, 0}, {22, 302, 0},  {351, 214, 0}, {320, 600, 0}, {469, 443, 0},
+                  {560, 525, 0}, {146, 504, 0}, {162, 355, 0}}},
+                {"ChildPositionsClippedToParentBox",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0"><area shape="rectangle" x_nm="100" y_nm="100" z_nm="0" sizeX_nm="200" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="0" positionRNGSeed="1"><area shape="rectangle" x_nm="-50" y_nm="150" z_nm="0" sizeX_nm="200" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="12" positionRNGSeed="2"/></area></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {1, 0, {}},
+                     {2,
+                      36,
+                      {{181, 170, 0},
+                       {185, 50, 0},
+                       {45, 20, 0},
+                       {137, 131, 0},
+                       {161, 26, 0},
+                       {13, 200, 0},
+                       {71, 77, 0},
+                       {14, 93, 0},
+                       {156, 65, 0},
+                       {25, 73, 0},
+                       {85, 71, 0},
+                       {67, 75, 0}}},
+                 },
+                 {{235, 300, 0}, {211, 276, 0}}},
+                {"ChildPositionsClippedToParentEllipse",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="0"><area shape="ellipse" x_nm="500" y_nm="500" z_nm="0" sizeX_nm="400" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="0" positionRNGSeed="1"><area shape="rectangle" x_nm="-200" y_nm="-100" z_nm="0" sizeX_nm="400" sizeY_nm="200" sizeZ_nm="0" distribution="uniform" nodesCount="16" positionRNGSeed="4"/></area></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {1, 0, {}},
+                     {4,
+                      48,
+                      {{315, 91, 0},
+                       {24, 110, 0},
+                       {337, 7, 0},
+                       {310, 135, 0},
+                       {189, 74, 0},
+                       {275, 73, 0},
+                       {365, 148, 0},
+                       {130, 187, 0},
+                       {108, 47, 0},
+                       {370, 20, 0},
+                       {104, 45, 0},
+                       {325, 157, 0},
+                       {271, 58, 0},
+                       {88, 25, 0},
+                       {390, 36, 0},
+                       {367, 122, 0}}},
+                 },
+                 {{615, 491, 0},
+                  {324, 510, 0},
+                  {610, 535, 0},
+                  {489, 474, 0},
+                  {575, 473, 0},
+                  {665, 548, 0},
+                  {430, 587, 0},
+                  {408, 447, 0},
+                  {404, 445, 0},
+                  {625, 557, 0},
+                  {571, 458, 0},
+                  {388, 425, 0},
+                  {667, 522, 0}}},
+                {"HugeEllipseInMillimetresUsesExactSquares",
+                 R"xml(<world sizeX_mm="30000" sizeY_mm="30000" sizeZ_nm="0"><area shape="ellipse" x_mm="15000" y_mm="15000" z_nm="0" sizeX_mm="20000" sizeY_mm="16000" sizeZ_nm="0" distribution="uniform" nodesCount="8" positionRNGSeed="21"><area distribution="uniform" nodesCount="8" positionRNGSeed="22"/></area></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {21,
+                      27,
+                      {{-4292986902, 1895923112, 0},
+                       {-1476631611, 512279139, 0},
+                       {-9108410748, 712554337, 0},
+                       {888005460, 3240882666, 0},
+                       {-6881520479, 4115128927, 0},
+                       {1638657589, 6317815490, 0},
+                       {-4336624229, -5851572863, 0},
+                       {6197822572, 4674599851, 0}}},
+                     {22,
+                      36,
+                      {{7119238034, -540217985, 0},
+                       {-920349807, 5951717589, 0},
+                       {3031414910, -2223264762, 0},
+                       {6960428106, -5739210191, 0},
+                       {2553186057, -6410557107, 0},
+                       {6016150339, 381225008, 0},
+                       {286053274, -2341379401, 0},
+                       {278727464, 5012621400, 0}}},
+                 },
+                 {{10707013098, 16895923112, 0},
+                  {13523368389, 15512279139, 0},
+                  {5891589252, 15712554337, 0},
+                  {15888005460, 18240882666, 0},
+                  {8118479521, 19115128927, 0},
+                  {16638657589, 21317815490, 0},
+                  {10663375771, 9148427137, 0},
+                  {21197822572, 19674599851, 0},
+                  {22119238034, 14459782015, 0},
+                  {14079650193, 20951717589, 0},
+                  {18031414910, 12776735238, 0},
+                  {21960428106, 9260789809, 0},
+                  {17553186057, 8589442893, 0},
+                  {21016150339, 15381225008, 0},
+                  {15286053274, 12658620599, 0},
+                  {15278727464, 20012621400, 0}}},
+                {"HoleWithNormalDistributionAndEllipseWithNormalDrawNothing",
+                 R"xml(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000"><area shape="rectangleHole" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="normal" nodesCount="5" positionRNGSeed="3" meanX_nm="50" meanY_nm="50" meanZ_nm="50" deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/><area shape="ellipse" x_nm="500" y_nm="500" z_nm="500" sizeX_nm="100" sizeY_nm="100" sizeZ_nm="100" distribution="normal" nodesCount="5" positionRNGSeed="3" meanX_nm="0" meanY_nm="0" meanZ_nm="0" deviationX_nm="10" deviationY_nm="10" deviationZ_nm="10"/></world>)xml",
+                 {
+                     {0, 0, {}},
+                     {3, 0, {}},
+                     {3, 0, {}},
+                 },
+                 {}},
+                {"NestedAreasOfEveryKind",
+                 R"xml(<world sizeX_nm="5000" sizeY_nm="4000" sizeZ_nm="3000"><genericNodes count="4" positionRNGSeed="-5"/><area shape="rectangle" x_nm="1000" y_nm="1000" z_nm="1000" sizeX_nm="2000" sizeY_nm="2000" sizeZ_nm="1000" distribution="uniform" nodesCount="5" positionRNGSeed="12"><area shape="rectangle" x_nm="500" y_nm="400" z_nm="300" sizeX_nm="1000" sizeY_nm="800" sizeZ_nm="600" distribution="normal" nodesCount="5" positionRNGSeed="13" meanX_nm="500" meanY_nm="400" meanZ_nm="300" deviationX_nm="300" deviationY_nm="200" deviationZ_nm="200"/><area shape="rectangleHole" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="600" sizeY_nm="600" sizeZ_nm="1000"/></area><area shape="ellipse" x_nm="4000" y_nm="3000" z_nm="1500" sizeX_nm="1000" sizeY_nm="800" sizeZ_nm="600" distribution="uniform" nodesCount="5" positionRNGSeed="14"><area distribution="uniform" nodesCount="3"/></area></world>)xml",
+                 {
+                     {-5, 12, {{279, 2750, 1827}, {3820, 2991, 385}, {4778, 2302, 409}, {2285, 1427, 2761}}},
+                     {12,
+                      15,
+                      {{374, 1119, 187}, {1343, 1602, 604}, {575, 332, 810}, {366, 1080, 833}, {669, 1254, 390}}},
+                     {13, 34, {{63, 393, 385}, {535, 556, 201}, {57, 500, 556}, {128, 570, 96}, {525, 379, 157}}},
+                     {12, 0, {}},
+                     {14, 18, {{-35, -5, 228}, {335, -280, 31}, {-20, 193, 64}, {-141, -69, -99}, {-13, 94, 174}}},
+                     {14, 12, {{-35, -5, 228}, {335, -280, 31}, {-20, 193, 64}}},
+                 },
+                 {{279, 2750, 1827},  {3820, 2991, 385},  {4778, 2302, 409},  {2285, 1427, 2761}, {1374, 2119, 1187},
+                  {2343, 2602, 1604}, {1575, 1332, 1810}, {1366, 2080, 1833}, {1669, 2254, 1390}, {1563, 1793, 1685},
+                  {2035, 1956, 1501}, {1557, 1900, 1856}, {1628, 1970, 1396}, {2025, 1779, 1457}, {3965, 2995, 1728},
+                  {4335, 2720, 1531}, {3980, 3193, 1564}, {3859, 2931, 1401}, {3987, 3094, 1674}, {3965, 2995, 1728},
+                  {4335, 2720, 1531}, {3980, 3193, 1564}}},
 };
 
 // Printed tree of the last scenario, with an empty indentation.
@@ -238,8 +452,7 @@ const char* const kNestedPrint =
     "  - ELLIPSE global(4000,3000,1500) local(4000,3000,1500) size: 1000 x 800 x 600\n"
     "    UNIFORM distribution. NodesCount: 5  RNGSeed: 14\n"
     "    - ELLIPSE global(4000,3000,1500) local(0,0,0) size: 1000 x 800 x 600\n"
-    "      UNIFORM distribution. NodesCount: 3  RNGSeed: 14\n"
-    ;
+    "      UNIFORM distribution. NodesCount: 3  RNGSeed: 14\n";
 // END tables generated by tests/tools/node_area_reference.py
 
 // ---------------------------------------------------------------------------------------------------------
@@ -620,7 +833,7 @@ TEST(NodesAreaGathering, HoleCutsAtItsWorldPositionEvenInsideAnotherArea) {
 
 TEST(NodesAreaGathering, ChildPositionsOutsideTheParentBoxAreDropped) {
     NodesArea* root = buildScenario(scenarioCase("ChildPositionsClippedToParentBox").world).root;
-    NodesArea* box = root->children.at(0).get();  // 200 x 200 at (100,100)
+    NodesArea* box = root->children.at(0).get();   // 200 x 200 at (100,100)
     NodesArea* child = box->children.at(0).get();  // at (-50,150) in the box
     const std::vector<Triple_t> own = triples(child->nodes);
     root->getNodesPositionsVector();
@@ -636,7 +849,7 @@ TEST(NodesAreaGathering, ChildPositionsOutsideTheParentBoxAreDropped) {
 
 TEST(NodesAreaGathering, ChildPositionsOutsideTheParentEllipseAreDropped) {
     NodesArea* root = buildScenario(scenarioCase("ChildPositionsClippedToParentEllipse").world).root;
-    NodesArea* ellipse = root->children.at(0).get();  // 400 x 200 x 0, centred on (500,500,0)
+    NodesArea* ellipse = root->children.at(0).get();   // 400 x 200 x 0, centred on (500,500,0)
     NodesArea* child = ellipse->children.at(0).get();  // box from (-200,-100) in the ellipse's frame
     const std::vector<Triple_t> own = triples(child->nodes);
     root->getNodesPositionsVector();
@@ -751,21 +964,24 @@ TEST(NodesAreaDeathTest, MalformedAreaEndsTheProcessWithItsMessage) {
         {"unparsable nodesCount",
          "<area shape=\"rectangle\" " + box + " distribution=\"uniform\" nodesCount=\"many\"/>",
          "(^|\n)\\*\\*\\* ERROR: a nodes count must be specified when using uniform distribution\n"},
-        {"normal without nodesCount", "<area shape=\"rectangle\" " + box + " distribution=\"normal\"" + normalPairs + "/>",
+        {"normal without nodesCount",
+         "<area shape=\"rectangle\" " + box + " distribution=\"normal\"" + normalPairs + "/>",
          "(^|\n)\\*\\*\\* ERROR: a nodes count must be specified when using normal distribution\n"},
-        {"normal hole without means",
-         "<area shape=\"rectangleHole\" " + box + " distribution=\"normal\"/>",
+        {"normal hole without means", "<area shape=\"rectangleHole\" " + box + " distribution=\"normal\"/>",
          "(^|\n)\\*\\*\\* ERROR \\*\\*\\* \"meanX_nm\" or \"meanX_mm\" attribute not found in element \"area\" in "
-         ".*" + file},
+         ".*" +
+             file},
         {"normal hole without the last deviation",
          "<area shape=\"rectangleHole\" " + box +
              R"( distribution="normal" meanX_nm="1" meanY_nm="1" meanZ_nm="1" deviationX_nm="1" deviationY_nm="1"/>)",
          "(^|\n)\\*\\*\\* ERROR \\*\\*\\* \"deviationZ_nm\" or \"deviationZ_mm\" attribute not found in element "
-         "\"area\" in .*" + file},
+         "\"area\" in .*" +
+             file},
         {"box without a Y size",
          R"(<area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="1" sizeZ_nm="1" distribution="uniform" nodesCount="1"/>)",
          "(^|\n)\\*\\*\\* ERROR \\*\\*\\* \"sizeY_nm\" or \"sizeY_mm\" attribute not found in element \"area\" in "
-         ".*" + file},
+         ".*" +
+             file},
         {"negative size",
          R"(<area shape="rectangle" x_nm="0" y_nm="0" z_nm="0" sizeX_nm="100" sizeY_nm="-5" sizeZ_nm="0" distribution="uniform" nodesCount="1"/>)",
          "(^|\n)\\*\\*\\* ERROR \\*\\*\\* negative size 100 x -5 x 0 nm in element \"area\" in .*" + file},
@@ -786,8 +1002,8 @@ TEST(NodesAreaDeathTest, MalformedAreaEndsTheProcessWithItsMessage) {
     };
     for (const FatalCase_t& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string dir = writeScenario(R"(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000">)" +
-                                              c.area + "</world>");
+        const std::string dir =
+            writeScenario(R"(<world sizeX_nm="1000" sizeY_nm="1000" sizeZ_nm="1000">)" + c.area + "</world>");
         EXPECT_EXIT(buildDiscardingStandardOutput(dir), testing::ExitedWithCode(1), c.pattern);
         std::filesystem::remove_all(dir);
     }

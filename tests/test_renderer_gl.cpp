@@ -28,29 +28,25 @@ struct Frame_t {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
 
-    Rgb_t at(int x, int y) const
-    {
+    Rgb_t at(int x, int y) const {
         const size_t i = (static_cast<size_t>(y) * width + x) * 4;
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
     bool isDark(int x, int y) const { return at(x, y)[0] < 200; }
     // Number of dark pixels in the box [x0, x1) x [y0, y1), clipped to the frame.
-    int darkCount(int x0, int y0, int x1, int y1) const
-    {
+    int darkCount(int x0, int y0, int x1, int y1) const {
         int count = 0;
         for (int y = std::max(y0, 0); y < std::min(y1, height); y++)
             for (int x = std::max(x0, 0); x < std::min(x1, width); x++) count += isDark(x, y) ? 1 : 0;
         return count;
     }
     // The pixels of rows y0 and up, which leaves out the frame-rate label of the bottom rows.
-    std::vector<unsigned char> rowsFrom(int y0) const
-    {
+    std::vector<unsigned char> rowsFrom(int y0) const {
         return std::vector<unsigned char>(rgba.begin() + static_cast<long>(y0) * width * 4, rgba.end());
     }
 };
 
-Frame_t readFrame(const FrameCapture_t& capture)
-{
+Frame_t readFrame(const FrameCapture_t& capture) {
     Frame_t frame;
     frame.width = capture.width;
     frame.height = capture.height;
@@ -58,14 +54,12 @@ Frame_t readFrame(const FrameCapture_t& capture)
     return frame;
 }
 
-void expectColourNear(const Rgb_t& actual, const Rgb_t& expected)
-{
+void expectColourNear(const Rgb_t& actual, const Rgb_t& expected) {
     for (int i = 0; i < 3; i++) EXPECT_NEAR(actual[i], expected[i], 2) << "channel " << i;
 }
 
 // The point and glyph scale the renderer derives from what SDL tells of the display.
-float displayFontSize()
-{
+float displayFontSize() {
     float dpi = 0;
     return SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 ? fontSizeForDpi(dpi) : fontSizeForDpi(fallbackDpi);
 }
@@ -80,8 +74,7 @@ protected:
     int width = 0, height = 0;  // pixels
     FrameCapture_t capture;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests draw into an X display; run them under xvfb-run";
         testing::internal::CaptureStdout();
         renderer.createWindow("Dravik renderer test");
@@ -92,58 +85,50 @@ protected:
         ASSERT_TRUE(startFrameCapture(capture, width, height));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         stopFrameCapture(capture);
         renderer.closeWindow();
         forgetSdlRenderer();
     }
 
     // The camera matrix that resetView(cx, cy, 0, area, area) builds.
-    Matrix sceneMatrix() const
-    {
+    Matrix sceneMatrix() const {
         return cameraMatrix(Vector{-cx, -cy, -0.0f}, Vector{0, 0, -viewDistance(0, area, area, width, height)},
                             Quaternion{1, 0, 0, 0}, width, height);
     }
 
-    std::array<int, 2> pixelOf(const Matrix& m, const Point& p) const
-    {
+    std::array<int, 2> pixelOf(const Matrix& m, const Point& p) const {
         const std::array<float, 2> xy = projectToPixel(m, p.x, p.y, p.z, width, height);
         return {static_cast<int>(std::floor(xy[0])), static_cast<int>(std::floor(xy[1]))};
     }
 
-    Frame_t redrawAndRead()
-    {
+    Frame_t redrawAndRead() {
         renderer.redraw();
         return readFrame(capture);
     }
 
     // Pixel of a text-space position.
-    std::array<int, 2> textPixel(float x, float y) const
-    {
+    std::array<int, 2> textPixel(float x, float y) const {
         return {static_cast<int>((x + width) / 2), static_cast<int>((y + height) / 2)};
     }
 };
 
 }  // namespace
 
-TEST_F(RendererWindowTest, WindowTakesFourFifthsOfTheDesktop)
-{
+TEST_F(RendererWindowTest, WindowTakesFourFifthsOfTheDesktop) {
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
     EXPECT_EQ(renderer.getWindowSize(), windowSizeForDesktop(mode.w, mode.h));
 }
 
-TEST_F(RendererWindowTest, DpiFallbackIsAnnouncedWhenTheDisplayHasNoDpi)
-{
+TEST_F(RendererWindowTest, DpiFallbackIsAnnouncedWhenTheDisplayHasNoDpi) {
     float dpi = 0;
     const bool displayHasDpi = SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0;
     const bool announced = startupOutput.find("SDL_GetDisplayDPI failed, defaulting to 92 dpi.\n") != std::string::npos;
     EXPECT_NE(displayHasDpi, announced) << startupOutput;
 }
 
-TEST_F(RendererWindowTest, EmptyLayersLeaveTheBackgroundClear)
-{
+TEST_F(RendererWindowTest, EmptyLayersLeaveTheBackgroundClear) {
     const Frame_t frame = redrawAndRead();
     EXPECT_EQ(frame.darkCount(0, 0, width, height), 0);
     expectColourNear(frame.at(width / 2, height / 2), background);
@@ -151,8 +136,7 @@ TEST_F(RendererWindowTest, EmptyLayersLeaveTheBackgroundClear)
     expectColourNear(frame.at(width - 1, height - 1), background);
 }
 
-TEST_F(RendererWindowTest, PointsLandWhereTheCameraProjectsThemInTheirColours)
-{
+TEST_F(RendererWindowTest, PointsLandWhereTheCameraProjectsThemInTheirColours) {
     struct Case_t {
         std::string name;
         bool dynamic;
@@ -181,8 +165,7 @@ TEST_F(RendererWindowTest, PointsLandWhereTheCameraProjectsThemInTheirColours)
     }
 }
 
-TEST_F(RendererWindowTest, ResetViewFitsTheAreaWithATenPercentMargin)
-{
+TEST_F(RendererWindowTest, ResetViewFitsTheAreaWithATenPercentMargin) {
     renderer.addStaticPoint(Point{cx, cy + area / 2, 0, 1, 0, 0, 1});
     renderer.addStaticPoint(Point{cx, cy - area / 2, 0, 0, 0, 1, 1});
     const Frame_t frame = redrawAndRead();
@@ -192,8 +175,7 @@ TEST_F(RendererWindowTest, ResetViewFitsTheAreaWithATenPercentMargin)
     expectColourNear(frame.at(width / 2, bottom), {0, 0, 255});
 }
 
-TEST_F(RendererWindowTest, PointSizesFollowTheDpiScale)
-{
+TEST_F(RendererWindowTest, PointSizesFollowTheDpiScale) {
     const Point staticPoint{cx, cy, 0, 1, 0, 0, 1};
     const Point dynamicPoint{cx + 200000, cy, 0, 0, 0, 1, 1};
     renderer.addStaticPoint(staticPoint);
@@ -210,8 +192,7 @@ TEST_F(RendererWindowTest, PointSizesFollowTheDpiScale)
     }
 }
 
-TEST_F(RendererWindowTest, DynamicPointsBlendOverStaticPoints)
-{
+TEST_F(RendererWindowTest, DynamicPointsBlendOverStaticPoints) {
     const Point point{cx, cy, 0, 1, 0, 0, 1};
     renderer.addStaticPoint(point);
     renderer.addDynamicPoint(Point{cx, cy, 0, 0, 0, 1, 0.4f});
@@ -226,8 +207,7 @@ TEST_F(RendererWindowTest, DynamicPointsBlendOverStaticPoints)
     expectColourNear(frame.at(pixel[0] - ring, pixel[1]), {138, 138, 240});
 }
 
-TEST_F(RendererWindowTest, PointsAddedAfterAFrameAreUploadedByTheNextFrame)
-{
+TEST_F(RendererWindowTest, PointsAddedAfterAFrameAreUploadedByTheNextFrame) {
     const Point first{cx, cy, 0, 1, 0, 0, 1};
     const Point later{cx + 100000, cy, 0, 0, 0, 1, 1};
     renderer.addStaticPoint(first);
@@ -245,8 +225,7 @@ TEST_F(RendererWindowTest, PointsAddedAfterAFrameAreUploadedByTheNextFrame)
     expectColourNear(frame.at(firstPixel[0], firstPixel[1]), {255, 0, 0});
 }
 
-TEST_F(RendererWindowTest, ClearedDynamicLayerDisappearsFromTheNextFrame)
-{
+TEST_F(RendererWindowTest, ClearedDynamicLayerDisappearsFromTheNextFrame) {
     const Point point{cx, cy, 0, 0, 1, 0, 1};
     renderer.addDynamicPoint(point);
     const std::array<int, 2> pixel = pixelOf(sceneMatrix(), point);
@@ -255,8 +234,7 @@ TEST_F(RendererWindowTest, ClearedDynamicLayerDisappearsFromTheNextFrame)
     expectColourNear(redrawAndRead().at(pixel[0], pixel[1]), background);
 }
 
-TEST_F(RendererWindowTest, CameraOperationsMoveThePicture)
-{
+TEST_F(RendererWindowTest, CameraOperationsMoveThePicture) {
     struct Case_t {
         std::string name;
         Vector move;          // translate, world units
@@ -294,8 +272,7 @@ TEST_F(RendererWindowTest, CameraOperationsMoveThePicture)
 // Text
 // ---------------------------------------------------------------------------------------------------------
 
-TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall)
-{
+TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall) {
     const float x = -200, y = 0;  // text units
     renderer.addText(Text{x, y, "HHHH"});
     const Frame_t frame = redrawAndRead();
@@ -309,8 +286,7 @@ TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall)
               frame.darkCount(pen[0] - 1, pen[1] - 1, pen[0] + textWidth, pen[1] + capHeight));
 }
 
-TEST_F(RendererWindowTest, TextIsDarkGreyOverTheBackground)
-{
+TEST_F(RendererWindowTest, TextIsDarkGreyOverTheBackground) {
     renderer.addText(Text{0, 0, "IIIIIIII"});
     const Frame_t frame = redrawAndRead();
     int darkest = 255;
@@ -319,15 +295,13 @@ TEST_F(RendererWindowTest, TextIsDarkGreyOverTheBackground)
     EXPECT_NEAR(darkest, 51, 3);  // 0.2 at full coverage
 }
 
-TEST_F(RendererWindowTest, TextItemLastsOneFrame)
-{
+TEST_F(RendererWindowTest, TextItemLastsOneFrame) {
     renderer.addText(Text{0, 0, "Legend"});
     EXPECT_GT(redrawAndRead().darkCount(width / 2, height / 2, width, height), 0);
     EXPECT_EQ(redrawAndRead().darkCount(width / 2, height / 2, width, height), 0);
 }
 
-TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright)
-{
+TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright) {
     const float x = 0, y = 0;
     renderer.addText(Text{x, y, "T"});
     const Frame_t frame = redrawAndRead();
@@ -351,8 +325,7 @@ TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright)
     EXPECT_NEAR(lowest, pen[1], 1);
 }
 
-TEST_F(RendererWindowTest, HyphenIsDrawnAboveTheBaseline)
-{
+TEST_F(RendererWindowTest, HyphenIsDrawnAboveTheBaseline) {
     const float x = 0, y = 0;
     renderer.addText(Text{x, y, "-"});
     const Frame_t frame = redrawAndRead();
@@ -361,8 +334,7 @@ TEST_F(RendererWindowTest, HyphenIsDrawnAboveTheBaseline)
     EXPECT_EQ(frame.darkCount(pen[0] - 20, pen[1] - 20, pen[0] + 40, pen[1]), 0);
 }
 
-TEST_F(RendererWindowTest, TextWithoutVisibleGlyphsDrawsNothing)
-{
+TEST_F(RendererWindowTest, TextWithoutVisibleGlyphsDrawsNothing) {
     for (const std::string& text : {std::string(""), std::string("   "), std::string("\xC3\xA9\xE2\x82\xAC")}) {
         SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes");
         renderer.addText(Text{0, 0, text});
@@ -370,18 +342,19 @@ TEST_F(RendererWindowTest, TextWithoutVisibleGlyphsDrawsNothing)
     }
 }
 
-TEST_F(RendererWindowTest, BytesWithoutGlyphsDoNotMoveThePen)
-{
+TEST_F(RendererWindowTest, BytesWithoutGlyphsDoNotMoveThePen) {
     renderer.addText(Text{0, 0, "Ab"});
     const Frame_t plain = redrawAndRead();
-    renderer.addText(Text{0, 0, "\xC3\xA9" "A\xE2\x82\xAC" "b"});
+    renderer.addText(Text{0, 0,
+                          "\xC3\xA9"
+                          "A\xE2\x82\xAC"
+                          "b"});
     const Frame_t withUtf8 = redrawAndRead();
     EXPECT_GT(plain.darkCount(width / 2, height / 2, width, height), 0);
     EXPECT_TRUE(plain.rowsFrom(height / 4) == withUtf8.rowsFrom(height / 4));
 }
 
-TEST_F(RendererWindowTest, SpaceAdvancesThePen)
-{
+TEST_F(RendererWindowTest, SpaceAdvancesThePen) {
     renderer.addText(Text{0, 0, "A"});
     const Frame_t plain = redrawAndRead();
     renderer.addText(Text{0, 0, " A"});
@@ -394,8 +367,7 @@ TEST_F(RendererWindowTest, SpaceAdvancesThePen)
     EXPECT_GT(leftmostDark(shifted), leftmostDark(plain) + 2);
 }
 
-TEST_F(RendererWindowTest, FrameRateLabelAppearsFromTheSecondFrame)
-{
+TEST_F(RendererWindowTest, FrameRateLabelAppearsFromTheSecondFrame) {
     const int labelWidth = width / 20, labelHeight = height / 20;  // bottom-left corner, pixels
     EXPECT_EQ(redrawAndRead().darkCount(0, 0, labelWidth, labelHeight), 0);
     EXPECT_GT(redrawAndRead().darkCount(0, 0, labelWidth, labelHeight), 0);
@@ -408,8 +380,7 @@ TEST_F(RendererWindowTest, FrameRateLabelAppearsFromTheSecondFrame)
 
 namespace {
 
-void createWindowWithEnvironment(const char* name, const char* value)
-{
+void createWindowWithEnvironment(const char* name, const char* value) {
     dup2(STDERR_FILENO, STDOUT_FILENO);
     setenv(name, value, 1);
     Renderer renderer;
@@ -418,8 +389,7 @@ void createWindowWithEnvironment(const char* name, const char* value)
 
 }  // namespace
 
-TEST(RendererStartupDeathTest, FailuresPrintTheirMessageAndEndWithStatusOne)
-{
+TEST(RendererStartupDeathTest, FailuresPrintTheirMessageAndEndWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run them under xvfb-run";
     struct Case_t {
@@ -438,8 +408,7 @@ TEST(RendererStartupDeathTest, FailuresPrintTheirMessageAndEndWithStatusOne)
     }
 }
 
-TEST(RendererStartupDeathTest, ShaderThatDoesNotCompilePrintsItsLogAndEndsWithStatusOne)
-{
+TEST(RendererStartupDeathTest, ShaderThatDoesNotCompilePrintsItsLogAndEndsWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run them under xvfb-run";
     auto compileBrokenShader = [] {

@@ -11,8 +11,7 @@
 using std::chrono::nanoseconds;
 using std::chrono::steady_clock;
 
-TEST(WindowSizeForDesktop, TakesFourFifthsOfEachDimensionTruncated)
-{
+TEST(WindowSizeForDesktop, TakesFourFifthsOfEachDimensionTruncated) {
     struct Case_t {
         int desktopWidth, desktopHeight, width, height;
     };
@@ -27,8 +26,7 @@ TEST(WindowSizeForDesktop, TakesFourFifthsOfEachDimensionTruncated)
     }
 }
 
-TEST(PointSizes, FollowTheDisplayDpi)
-{
+TEST(PointSizes, FollowTheDisplayDpi) {
     struct Case_t {
         float dpi, fontSize, staticSize, dynamicSize;  // dpi; text units per glyph pixel; pixels; pixels
     };
@@ -46,14 +44,12 @@ TEST(PointSizes, FollowTheDisplayDpi)
     }
 }
 
-TEST(PointSizes, FallbackDpiIs92)
-{
+TEST(PointSizes, FallbackDpiIs92) {
     EXPECT_EQ(fallbackDpi, 92.0f);
     EXPECT_EQ(fontSizeForDpi(fallbackDpi), 0.15333334f);
 }
 
-TEST(FpsLabel, ShowsTheCountNearTheBottomLeftCorner)
-{
+TEST(FpsLabel, ShowsTheCountNearTheBottomLeftCorner) {
     struct Case_t {
         uint32_t fps;
         std::string text;
@@ -67,8 +63,7 @@ TEST(FpsLabel, ShowsTheCountNearTheBottomLeftCorner)
     }
 }
 
-TEST(CountFrame, EndsAnIntervalOnlyAfterMoreThanOneSecond)
-{
+TEST(CountFrame, EndsAnIntervalOnlyAfterMoreThanOneSecond) {
     struct Case_t {
         std::string name;
         int64_t elapsed;  // ns since the interval began
@@ -93,8 +88,7 @@ TEST(CountFrame, EndsAnIntervalOnlyAfterMoreThanOneSecond)
     }
 }
 
-TEST(GlyphQuad, PlacesTheBitmapFromThePenAndTheBearings)
-{
+TEST(GlyphQuad, PlacesTheBitmapFromThePenAndTheBearings) {
     struct Case_t {
         std::string name;
         FontCharInfo ch;
@@ -116,8 +110,7 @@ TEST(GlyphQuad, PlacesTheBitmapFromThePenAndTheBearings)
     }
 }
 
-TEST(NextPen, AdvancesByWholePixelsOfTheGlyphTimesTheScaleTruncated)
-{
+TEST(NextPen, AdvancesByWholePixelsOfTheGlyphTimesTheScaleTruncated) {
     struct Case_t {
         std::string name;
         int pen;

@@ -10,16 +10,14 @@
 #include "renderer.h"
 
 // m x (x, y, z, 1), divided by its w.
-inline std::array<float, 3> projectToNdc(const Matrix& m, float x, float y, float z)
-{
+inline std::array<float, 3> projectToNdc(const Matrix& m, float x, float y, float z) {
     std::array<float, 4> clip{};
     for (int r = 0; r < 4; r++) clip[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
     return {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};
 }
 
 // Window position of a point in pixels (fractional; the pixel holding it is the integer part).
-inline std::array<float, 2> projectToPixel(const Matrix& m, float x, float y, float z, int width, int height)
-{
+inline std::array<float, 2> projectToPixel(const Matrix& m, float x, float y, float z, int width, int height) {
     const std::array<float, 3> ndc = projectToNdc(m, x, y, z);
     return {(ndc[0] + 1.0f) * 0.5f * width, (ndc[1] + 1.0f) * 0.5f * height};
 }
@@ -34,8 +32,7 @@ struct FrameCapture_t {
 };
 
 // Makes the buffer in the current context and binds it for drawing and reading; false when it is not complete.
-inline bool startFrameCapture(FrameCapture_t& capture, int width, int height)
-{
+inline bool startFrameCapture(FrameCapture_t& capture, int width, int height) {
     capture.width = width;
     capture.height = height;
     glGenRenderbuffers(1, &capture.colour);
@@ -50,8 +47,7 @@ inline bool startFrameCapture(FrameCapture_t& capture, int width, int height)
 }
 
 // The last frame drawn: width x height RGBA pixels, rows from the bottom.
-inline std::vector<unsigned char> readCapturedFrame(const FrameCapture_t& capture)
-{
+inline std::vector<unsigned char> readCapturedFrame(const FrameCapture_t& capture) {
     std::vector<unsigned char> rgba(static_cast<size_t>(capture.width) * capture.height * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, capture.framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -62,8 +58,7 @@ inline std::vector<unsigned char> readCapturedFrame(const FrameCapture_t& captur
 
 // Gives the window its drawing back and deletes the buffer, before the context goes; nothing when no buffer was
 // made (no context to call).
-inline void stopFrameCapture(FrameCapture_t& capture)
-{
+inline void stopFrameCapture(FrameCapture_t& capture) {
     if (capture.framebuffer == 0 && capture.colour == 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &capture.framebuffer);

@@ -72,9 +72,13 @@ TEST(StepModel, WindowsSkipEmptyTimeAndSplitAtTheBoundary) {
     const std::vector<Case_t> cases = {
         {"initial skip then the normal length",
          {{"r", 3500, 0}, {"r", 3900, 1}, {"r", 4100, 2}},
-         300, 1000,
+         300,
+         1000,
          {{3000, 1000, 2}, {4000, 300, 1}}},
-        {"first event at ten and a half steps", {{"s", 10500, 0}, {"s", 10999, 0}, {"s", 11000, 0}}, 1000, 0,
+        {"first event at ten and a half steps",
+         {{"s", 10500, 0}, {"s", 10999, 0}, {"s", 11000, 0}},
+         1000,
+         0,
          {{10000, 1000, 2}, {11000, 1000, 1}}},
         {"boundary pair", {{"c", 999, 0}, {"c", 1000, 1}}, 1000, 0, {{0, 1000, 1}, {1000, 1000, 1}}},
         {"a gap inside the run", {{"i", 100, 0}, {"i", 5500, 0}}, 1000, 0, {{0, 1000, 1}, {5000, 1000, 1}}},
@@ -180,9 +184,8 @@ TEST(StepModel, TableWarnsFromTheThousandthForwardStep) {
 }
 
 TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
-    std::unique_ptr<StepModel> model = openSteps({{"r", 0, 0}, {"r", 10, 0}, {"c", 10, 1}, {"s", 999, 2, 3, 4}, {"i", 500, 3},
-                               {"i", 501, 0}},
-                              1000);
+    std::unique_ptr<StepModel> model =
+        openSteps({{"r", 0, 0}, {"r", 10, 0}, {"c", 10, 1}, {"s", 999, 2, 3, 4}, {"i", 500, 3}, {"i", 501, 0}}, 1000);
     const StepData& step = model->step();
     testing::internal::CaptureStdout();
     model->advanceStep(0);
@@ -228,7 +231,6 @@ TEST(StepModel, ClearingResetsEveryNodeWhateverMarkedIt) {
         EXPECT_EQ(n.nbReceptions + n.nbTransmissions + n.nbCollisions + n.nbIgnored, 0);
         EXPECT_EQ(n.lastTransmissionFlowIdseqno, 5);
     }
-
 }
 
 TEST(StepModel, AModelGivenMarkedNodesShowsOnlyTheEventsOfItsSteps) {
@@ -257,16 +259,26 @@ TEST(StepModel, HistogramBinStaysInsideTheHundredBins) {
         int bin;
     };
     const std::vector<Case_t> cases = {
-        {0, 0, 1000, 0},       {999, 0, 1000, 99},     {1000, 0, 1000, -1}, {-1, 0, 1000, -1},
-        {149, 0, 150, 99},     {75, 0, 150, 50},       {49, 0, 50, 98},      {0, 0, 1, 0},
-        {5099, 5000, 100, 99}, {4999, 5000, 100, -1},  {INT64_MAX - 1, 0, INT64_MAX, 99},
+        {0, 0, 1000, 0},
+        {999, 0, 1000, 99},
+        {1000, 0, 1000, -1},
+        {-1, 0, 1000, -1},
+        {149, 0, 150, 99},
+        {75, 0, 150, 50},
+        {49, 0, 50, 98},
+        {0, 0, 1, 0},
+        {5099, 5000, 100, 99},
+        {4999, 5000, 100, -1},
+        {INT64_MAX - 1, 0, INT64_MAX, 99},
     };
-    for (const Case_t& c : cases) EXPECT_EQ(histogramBin(c.time, c.start, c.length), c.bin) << c.time << " " << c.length;
+    for (const Case_t& c : cases)
+        EXPECT_EQ(histogramBin(c.time, c.start, c.length), c.bin) << c.time << " " << c.length;
 }
 
 TEST(StepModel, EventsOutsideTheWindowOrOfUnknownNodesAreCountedWithoutMarks) {
     // A log out of time order and node ids that index no loaded node.
-    std::unique_ptr<StepModel> model = openSteps({{"r", 5500, 1}, {"r", 4000, 0}, {"s", 5600, -3}, {"c", 5700, 4}, {"i", 5800, 99}}, 1000);
+    std::unique_ptr<StepModel> model =
+        openSteps({{"r", 5500, 1}, {"r", 4000, 0}, {"s", 5600, -3}, {"c", 5700, 4}, {"i", 5800, 99}}, 1000);
     const StepData& step = model->step();
     testing::internal::CaptureStdout();
     model->advanceStep(0);
@@ -315,21 +327,23 @@ TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) 
         std::vector<Window_t> windows;  // entered by next from the first step, up to the first empty one
         std::vector<Window_t> back;     // entered by going back from there
     };
-    const std::vector<Event_t> events = {{"s", 9223372036854775000, 0},
-                                         {"r", 9223372036854775806, 1},
-                                         {"r", largest, 2},
-                                         {"r", largest, 0}};
+    const std::vector<Event_t> events = {
+        {"s", 9223372036854775000, 0}, {"r", 9223372036854775806, 1}, {"r", largest, 2}, {"r", largest, 0}};
     const std::vector<Case_t> cases = {
         // The first window, 9223372036854775000 fs long from that date, ends at the largest time.
         {"longest step and first step",
-         largest, 9223372036854775000,
-         {{9223372036854775000, 9223372036854775000, 2}, {largest, largest, 1}, {largest, largest, 1},
+         largest,
+         9223372036854775000,
+         {{9223372036854775000, 9223372036854775000, 2},
+          {largest, largest, 1},
+          {largest, largest, 1},
           {largest, largest, 0}},
          {{largest, largest, 1}, {largest, largest, 1}, {9223372036854775000, 9223372036854775000, 2}}},
         // On the grid of 1000 fs steps the first window starts at 9223372036854775000 fs; its end, 807 fs past
         // the largest time, is cut there, so the events at the largest time fall into steps after it.
         {"short steps",
-         1000, 0,
+         1000,
+         0,
          {{9223372036854775000, 1000, 2}, {largest, 1000, 1}, {largest, 1000, 1}, {largest, 1000, 0}},
          {{largest, 1000, 1}, {largest, 1000, 1}, {9223372036854775000, 1000, 2}}},
     };
@@ -365,7 +379,8 @@ TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) 
 }
 
 TEST(StepModel, StepLinesNearTheLargestTimeShowTheSaturatedWindow) {
-    std::unique_ptr<StepModel> model = openSteps({{"r", 9223372036854775806, 1}, {"r", INT64_MAX, 2}}, INT64_MAX, 9223372036854775000);
+    std::unique_ptr<StepModel> model =
+        openSteps({{"r", 9223372036854775806, 1}, {"r", INT64_MAX, 2}}, INT64_MAX, 9223372036854775000);
     const StepData& step = model->step();
     testing::internal::CaptureStdout();
     model->advanceStep(0);

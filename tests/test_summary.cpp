@@ -11,17 +11,14 @@ std::string H(const std::string& text) { return "\x1b[36;1m" + text + "\x1b[0m";
 
 std::string summary(const std::string& name, const std::string& description, const std::string& directory,
                     const std::string& prefix, const std::string& world) {
-    return H("================================================") + "\n" + H("Scenario: ") + name + "\n" +
-           description + "\n" + H("Scenario parameters:") + "\n" + "  directory:        " + directory + "\n" +
+    return H("================================================") + "\n" + H("Scenario: ") + name + "\n" + description +
+           "\n" + H("Scenario parameters:") + "\n" + "  directory:        " + directory + "\n" +
            "  scenario file:    " + directory + "/scenario.xml\n" + "  log files prefix: " + prefix + "\n" +
            "  world size:       " + world + " nm\n" + "\n" + H("Modulation:") + "\n" +
            "  communication range (default):          200000 nm\n" +
-           "  communication range standard deviation: 0 nm\n" +
-           "  default beta:                           1000\n" +
-           "  pulse duration:                         100000 fs\n" +
-           "  backoff RNG seed:                       5\n" +
-           "  default backoff window:                 200000\n" +
-           "  maximum concurrent receptions:          3\n" +
+           "  communication range standard deviation: 0 nm\n" + "  default beta:                           1000\n" +
+           "  pulse duration:                         100000 fs\n" + "  backoff RNG seed:                       5\n" +
+           "  default backoff window:                 200000\n" + "  maximum concurrent receptions:          3\n" +
            "  payload RNG seed:                       11\n" + "\n" + H("Routing: ") + "\n" + "  flooding\n" + "\n" +
            H("Random generic nodes:") + "\n" + "   number of auto-generated nodes:   3\n" +
            "   RNG seed used for positions:      7\n" + "\n" + H("D1DensityEstimator:") + "\n" +
@@ -42,16 +39,17 @@ TEST(StartupSummary, FollowsTheBannerLineForLine) {
     const std::string dir = fixturePath("scenarios/basic");
     const ProcessResult_t r = runDravik({"-D", dir});
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(summaryPart(r.out), "Dravik 0.9.5+\n" + summary("basic",
-                                                               "A flat world with two manual nodes and three generic ones.",
-                                                               dir, "run", "1000000 x 500000 x 0"));
+    EXPECT_EQ(summaryPart(r.out),
+              "Dravik 0.9.5+\n" + summary("basic", "A flat world with two manual nodes and three generic ones.", dir,
+                                          "run", "1000000 x 500000 x 0"));
 }
 
 TEST(StartupSummary, ShowsEmptyNameDescriptionAndPrefix) {
     std::string text = readFile(fixturePath("scenarios/basic/scenario.xml"));
-    for (const std::string cut : {"  <name>basic</name>\n",
-                                  "  <description>A flat world with two manual nodes and three generic ones.</description>\n",
-                                  " prefix=\"run\""}) {
+    for (const std::string cut :
+         {"  <name>basic</name>\n",
+          "  <description>A flat world with two manual nodes and three generic ones.</description>\n",
+          " prefix=\"run\""}) {
         const size_t at = text.find(cut);
         ASSERT_NE(at, std::string::npos) << cut;
         text.erase(at, cut.size());

@@ -17,8 +17,7 @@ const Matrix identityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const Quaternion identityQuaternion{1, 0, 0, 0};
 const float halfRoot2 = static_cast<float>(std::sqrt(0.5));
 
-Matrix diagonalMatrix(float a, float b, float c, float d)
-{
+Matrix diagonalMatrix(float a, float b, float c, float d) {
     Matrix m{};
     m[0] = a;
     m[5] = b;
@@ -27,13 +26,11 @@ Matrix diagonalMatrix(float a, float b, float c, float d)
     return m;
 }
 
-void expectMatrixNear(const Matrix& actual, const Matrix& expected, float tolerance)
-{
+void expectMatrixNear(const Matrix& actual, const Matrix& expected, float tolerance) {
     for (int i = 0; i < 16; i++) EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
 }
 
-void expectQuaternionNear(const Quaternion& actual, const Quaternion& expected, float tolerance)
-{
+void expectQuaternionNear(const Quaternion& actual, const Quaternion& expected, float tolerance) {
     for (int i = 0; i < 4; i++) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
 
@@ -41,8 +38,7 @@ void expectQuaternionNear(const Quaternion& actual, const Quaternion& expected, 
 typedef std::array<double, 4> ExactQuaternion;
 
 // The turn by `degrees` about one coordinate axis: cos(a/2) + sin(a/2) (x i or y j or z k).
-ExactQuaternion axisTurn(char axis, double degrees)
-{
+ExactQuaternion axisTurn(char axis, double degrees) {
     const double half = degrees * 3.14159265358979323846 / 360.0;
     ExactQuaternion q{std::cos(half), 0, 0, 0};
     q[axis == 'x' ? 1 : axis == 'y' ? 2 : 3] = std::sin(half);
@@ -50,12 +46,10 @@ ExactQuaternion axisTurn(char axis, double degrees)
 }
 
 // The Hamilton product a b, written out component by component.
-ExactQuaternion hamiltonProduct(const ExactQuaternion& a, const ExactQuaternion& b)
-{
-    return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
-            a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
-            a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
-            a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+ExactQuaternion hamiltonProduct(const ExactQuaternion& a, const ExactQuaternion& b) {
+    return {
+        a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+        a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 
 }  // namespace
@@ -64,8 +58,7 @@ ExactQuaternion hamiltonProduct(const ExactQuaternion& a, const ExactQuaternion&
 // Matrices and quaternions
 // ---------------------------------------------------------------------------------------------------------
 
-TEST(NaiveMatMul, MultipliesColumnMajorMatricesInOrder)
-{
+TEST(NaiveMatMul, MultipliesColumnMajorMatricesInOrder) {
     struct Case_t {
         std::string name;
         Matrix a, b, expected;
@@ -93,8 +86,7 @@ TEST(NaiveMatMul, MultipliesColumnMajorMatricesInOrder)
     }
 }
 
-TEST(NaiveQuatMul, IsTheHamiltonProduct)
-{
+TEST(NaiveQuatMul, IsTheHamiltonProduct) {
     struct Case_t {
         std::string name;
         Quaternion a, b, expected;
@@ -116,8 +108,7 @@ TEST(NaiveQuatMul, IsTheHamiltonProduct)
     }
 }
 
-TEST(GetTranslationMatrix, PutsTheVectorInTheLastColumn)
-{
+TEST(GetTranslationMatrix, PutsTheVectorInTheLastColumn) {
     Matrix expected = identityMatrix;
     expected[12] = 4;
     expected[13] = -5;
@@ -125,8 +116,7 @@ TEST(GetTranslationMatrix, PutsTheVectorInTheLastColumn)
     EXPECT_EQ(getTranslationMatrix(Vector{4, -5, 6.5f}), expected);
 }
 
-TEST(GetRotationMatrix, RotatesByTheConjugateOfTheQuaternion)
-{
+TEST(GetRotationMatrix, RotatesByTheConjugateOfTheQuaternion) {
     struct Case_t {
         std::string name;
         Quaternion q;
@@ -156,8 +146,7 @@ TEST(GetRotationMatrix, RotatesByTheConjugateOfTheQuaternion)
     }
 }
 
-TEST(GetProjectionMatrix, BuildsThePerspectiveFrustum)
-{
+TEST(GetProjectionMatrix, BuildsThePerspectiveFrustum) {
     const Matrix m = getProjectionMatrix(-1, 3, -2, 2, 1, 10);
     Matrix expected{};
     expected[0] = 2.0f / 4.0f;
@@ -177,8 +166,7 @@ TEST(GetProjectionMatrix, BuildsThePerspectiveFrustum)
     EXPECT_NEAR(projectToNdc(m, -1, -2, -1)[0], -1.0f, 1e-6f);
 }
 
-TEST(ClearProjMatrix, MapsTextSpaceOntoTheWindow)
-{
+TEST(ClearProjMatrix, MapsTextSpaceOntoTheWindow) {
     struct Case_t {
         std::string name;
         float x, y, ndcX, ndcY;
@@ -203,8 +191,7 @@ TEST(ClearProjMatrix, MapsTextSpaceOntoTheWindow)
 // Camera arithmetic
 // ---------------------------------------------------------------------------------------------------------
 
-TEST(WindowFrustum, OfA1536By864WindowHasTheWorkedNumbers)
-{
+TEST(WindowFrustum, OfA1536By864WindowHasTheWorkedNumbers) {
     const Frustum_t f = windowFrustum(1536, 864);
     EXPECT_DOUBLE_EQ(f.w, 15.36);
     EXPECT_DOUBLE_EQ(f.h, 8.64);
@@ -214,8 +201,7 @@ TEST(WindowFrustum, OfA1536By864WindowHasTheWorkedNumbers)
     EXPECT_EQ(f.far, static_cast<float>(f.near * 1e12));
 }
 
-TEST(ViewDistance, FitsTheAreaEnlargedByTenPercent)
-{
+TEST(ViewDistance, FitsTheAreaEnlargedByTenPercent) {
     struct Case_t {
         std::string name;
         float zoff, width, height;
@@ -234,13 +220,9 @@ TEST(ViewDistance, FitsTheAreaEnlargedByTenPercent)
     }
 }
 
-TEST(EulerQuaternion, OfZeroAnglesIsTheIdentity)
-{
-    EXPECT_EQ(eulerQuaternion(0, 0, 0), identityQuaternion);
-}
+TEST(EulerQuaternion, OfZeroAnglesIsTheIdentity) { EXPECT_EQ(eulerQuaternion(0, 0, 0), identityQuaternion); }
 
-TEST(EulerQuaternion, TurnsYawAboutZPitchAboutYRollAboutX)
-{
+TEST(EulerQuaternion, TurnsYawAboutZPitchAboutYRollAboutX) {
     struct Case_t {
         std::string name;
         float yaw, pitch, roll;
@@ -259,8 +241,7 @@ TEST(EulerQuaternion, TurnsYawAboutZPitchAboutYRollAboutX)
     }
 }
 
-TEST(EulerQuaternion, CombinedAnglesAreTheYawTurnThenThePitchTurnThenTheRollTurn)
-{
+TEST(EulerQuaternion, CombinedAnglesAreTheYawTurnThenThePitchTurnThenTheRollTurn) {
     // Each expectation is the product yaw about z, pitch about y, roll about x (the order in which the single
     // angles above combine), from quaternions of one axis each, in double precision.
     struct Case_t {
@@ -279,24 +260,22 @@ TEST(EulerQuaternion, CombinedAnglesAreTheYawTurnThenThePitchTurnThenTheRollTurn
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        const ExactQuaternion exact = hamiltonProduct(
-            hamiltonProduct(axisTurn('z', c.yaw), axisTurn('y', c.pitch)), axisTurn('x', c.roll));
+        const ExactQuaternion exact =
+            hamiltonProduct(hamiltonProduct(axisTurn('z', c.yaw), axisTurn('y', c.pitch)), axisTurn('x', c.roll));
         const Quaternion expected{static_cast<float>(exact[0]), static_cast<float>(exact[1]),
                                   static_cast<float>(exact[2]), static_cast<float>(exact[3])};
         expectQuaternionNear(eulerQuaternion(c.yaw, c.pitch, c.roll), expected, 1e-6f);
     }
 }
 
-TEST(Rotate, ByZeroAnglesLeavesAnyRotationUnchanged)
-{
-    const std::vector<Quaternion> rotations = {
-        identityQuaternion, Quaternion{halfRoot2, 0, halfRoot2, 0}, Quaternion{0.5f, -0.5f, 0.5f, -0.5f},
-        Quaternion{1.02f, 0.01f, -0.2f, 0.3f}};
+TEST(Rotate, ByZeroAnglesLeavesAnyRotationUnchanged) {
+    const std::vector<Quaternion> rotations = {identityQuaternion, Quaternion{halfRoot2, 0, halfRoot2, 0},
+                                               Quaternion{0.5f, -0.5f, 0.5f, -0.5f},
+                                               Quaternion{1.02f, 0.01f, -0.2f, 0.3f}};
     for (const Quaternion& rotation : rotations) EXPECT_EQ(naiveQuatMul(rotation, eulerQuaternion(0, 0, 0)), rotation);
 }
 
-TEST(Rotate, ComposesTheNewRotationOnTheRight)
-{
+TEST(Rotate, ComposesTheNewRotationOnTheRight) {
     // pitch (c, 0, s, 0) then roll (c, s, 0, 0): the z component is -s*s; the other order gives +s*s.
     const Quaternion pitch = eulerQuaternion(0, 90, 0);
     const Quaternion roll = eulerQuaternion(0, 0, 90);
@@ -305,8 +284,7 @@ TEST(Rotate, ComposesTheNewRotationOnTheRight)
     EXPECT_EQ(composed, expected);
 }
 
-TEST(ResetView, OfAnEmptyAreaAtTheOriginPutsTheCameraAtTheOrigin)
-{
+TEST(ResetView, OfAnEmptyAreaAtTheOriginPutsTheCameraAtTheOrigin) {
     // resetView(0, 0, 0, 0, 0): focus 0, position (0, 0, -0), identity rotation.
     const float distance = viewDistance(0, 0, 0, 1536, 864);
     EXPECT_EQ(distance, 0.0f);
@@ -316,8 +294,7 @@ TEST(ResetView, OfAnEmptyAreaAtTheOriginPutsTheCameraAtTheOrigin)
     EXPECT_EQ(cameraMatrix(Vector{0, 0, 0}, Vector{0, 0, -distance}, identityQuaternion, 1536, 864), projection);
 }
 
-TEST(CameraMatrix, CentresTheFocusAndFitsTheArea)
-{
+TEST(CameraMatrix, CentresTheFocusAndFitsTheArea) {
     const float cx = 500000, cy = 250000, cz = 0, areaWidth = 1e6f, areaHeight = 1e6f;
     const float distance = viewDistance(cz, areaWidth, areaHeight, 1536, 864);
     const Matrix m = cameraMatrix(Vector{-cx, -cy, -cz}, Vector{0, 0, -distance}, identityQuaternion, 1536, 864);
@@ -329,12 +306,11 @@ TEST(CameraMatrix, CentresTheFocusAndFitsTheArea)
     EXPECT_NEAR(projectToNdc(m, cx, cy - areaHeight / 2, 0)[1], -1 / 1.1f, 1e-5f);
 }
 
-TEST(CameraMatrix, RotatesTheSceneAboutTheFocus)
-{
+TEST(CameraMatrix, RotatesTheSceneAboutTheFocus) {
     struct Case_t {
         std::string name;
         Quaternion rotation;
-        Vector offset;      // from the focus, world units
+        Vector offset;     // from the focus, world units
         float ndcX, ndcY;  // where the offset point lands
     };
     const float distance = 100, offset = 10;
@@ -351,8 +327,8 @@ TEST(CameraMatrix, RotatesTheSceneAboutTheFocus)
     const Vector centre{3, 4, 5};
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        const Matrix m = cameraMatrix(Vector{-centre[0], -centre[1], -centre[2]}, Vector{0, 0, -distance},
-                                      c.rotation, 1536, 864);
+        const Matrix m =
+            cameraMatrix(Vector{-centre[0], -centre[1], -centre[2]}, Vector{0, 0, -distance}, c.rotation, 1536, 864);
         const std::array<float, 3> focusNdc = projectToNdc(m, centre[0], centre[1], centre[2]);
         EXPECT_NEAR(focusNdc[0], 0, 1e-6f);
         EXPECT_NEAR(focusNdc[1], 0, 1e-6f);
@@ -363,8 +339,7 @@ TEST(CameraMatrix, RotatesTheSceneAboutTheFocus)
     }
 }
 
-TEST(CameraMatrix, AppliesThePositionAfterTheRotation)
-{
+TEST(CameraMatrix, AppliesThePositionAfterTheRotation) {
     // With a quarter turn of yaw, moving the camera position along +x still shifts the picture along +x.
     const Matrix still = cameraMatrix(Vector{0, 0, 0}, Vector{0, 0, -100}, eulerQuaternion(90, 0, 0), 1536, 864);
     const Matrix moved = cameraMatrix(Vector{0, 0, 0}, Vector{10, 0, -100}, eulerQuaternion(90, 0, 0), 1536, 864);

@@ -42,28 +42,26 @@ struct runSettings_t {
 const distance_t worldSide_nm = 1000000;
 const distance_t worldThickness_nm = 20000;
 const simulationTime_t pulseDuration_fs = 100;
-const int beta = 100;                   // pulse spacing, in pulse durations
-const int minPacketSize = 64;           // bits
-const int maxPacketSize = 192;          // bits
+const int beta = 100;           // pulse spacing, in pulse durations
+const int minPacketSize = 64;   // bits
+const int maxPacketSize = 192;  // bits
 const int maxConcurrentReceptions = 2;
 const int minIntervalBetweenSends_fs = 100000;
 const int minIntervalBetweenReceiveAndSend_fs = 10000;
-const double meanNeighbours = 10.0;     // sets the communication range for the node count
-const double neighbourhoodLoad = 0.3;   // share of time a neighbourhood's channel carries a packet
-const double collisionChance = 0.5;     // an overlapped reception is lost this often
-const int zonesPerSide = 8;             // SLR zones along X and Z
+const double meanNeighbours = 10.0;    // sets the communication range for the node count
+const double neighbourhoodLoad = 0.3;  // share of time a neighbourhood's channel carries a packet
+const double collisionChance = 0.5;    // an overlapped reception is lost this often
+const int zonesPerSide = 8;            // SLR zones along X and Z
 const int flows = 16;
 
-[[noreturn]] void usage(const std::string& problem)
-{
+[[noreturn]] void usage(const std::string& problem) {
     std::cerr << "*** ERROR *** " << problem << "\n"
               << "usage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]\n";
     endProcess(1);
 }
 
 // A whole decimal number within [low, high], or the usage message.
-int64_t parseCount(const char* text, int64_t low, int64_t high, const std::string& name)
-{
+int64_t parseCount(const char* text, int64_t low, int64_t high, const std::string& name) {
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
@@ -72,8 +70,7 @@ int64_t parseCount(const char* text, int64_t low, int64_t high, const std::strin
     return value;
 }
 
-runSettings_t parseArguments(int argc, char** argv)
-{
+runSettings_t parseArguments(int argc, char** argv) {
     if (argc != 5 && argc != 6) usage("four or five arguments expected");
     runSettings_t settings;
     settings.directory = argv[1];
@@ -87,8 +84,7 @@ runSettings_t parseArguments(int argc, char** argv)
 }
 
 // The range that gives each node about `meanNeighbours` neighbours in the slab: N pi r^2 / side^2 of them.
-distance_t communicationRange(int nodes)
-{
+distance_t communicationRange(int nodes) {
     const double range = worldSide_nm * std::sqrt(meanNeighbours / (nodes * 3.14159265358979323846));
     return std::max<distance_t>(1, std::min<distance_t>(worldSide_nm, std::llround(range)));
 }
@@ -97,8 +93,7 @@ distance_t communicationRange(int nodes)
 // 2. Scenario file
 // ============================================================================================================
 
-void writeFileOrExit(const std::string& path, const std::string& text)
-{
+void writeFileOrExit(const std::string& path, const std::string& text) {
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
         std::cerr << "*** ERROR *** Could not write " << path << "\n";
@@ -107,30 +102,44 @@ void writeFileOrExit(const std::string& path, const std::string& text)
 }
 
 // A scenario that the simulator would run: its generic nodes are the run's nodes.
-void writeScenario(const runSettings_t& settings, distance_t range_nm)
-{
+void writeScenario(const runSettings_t& settings, distance_t range_nm) {
     const std::string prefixAttribute = settings.prefix.empty() ? "" : " prefix=\"" + settings.prefix + "\"";
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<scenario>\n"
         "  <name>sample run</name>\n"
-        "  <description>Synthetic run: " + std::to_string(settings.nodes) + " nodes, " +
-        std::to_string(settings.sends) + " sends, seed " + std::to_string(settings.seed) + ".</description>\n"
-        "  <world sizeX_nm=\"" + std::to_string(worldSide_nm) + "\" sizeY_nm=\"" +
-        std::to_string(worldThickness_nm) + "\" sizeZ_nm=\"" + std::to_string(worldSide_nm) + "\">\n"
-        "    <genericNodes count=\"" + std::to_string(settings.nodes) + "\" positionRNGSeed=\"" +
-        std::to_string(settings.seed) + "\"/>\n"
+        "  <description>Synthetic run: " +
+        std::to_string(settings.nodes) + " nodes, " + std::to_string(settings.sends) + " sends, seed " +
+        std::to_string(settings.seed) +
+        ".</description>\n"
+        "  <world sizeX_nm=\"" +
+        std::to_string(worldSide_nm) + "\" sizeY_nm=\"" + std::to_string(worldThickness_nm) + "\" sizeZ_nm=\"" +
+        std::to_string(worldSide_nm) +
+        "\">\n"
+        "    <genericNodes count=\"" +
+        std::to_string(settings.nodes) + "\" positionRNGSeed=\"" + std::to_string(settings.seed) +
+        "\"/>\n"
         "  </world>\n"
-        "  <routing backoffRNGSeed=\"" + std::to_string(settings.seed) + "\" defaultBackoffWindow=\"100000\">"
+        "  <routing backoffRNGSeed=\"" +
+        std::to_string(settings.seed) +
+        "\" defaultBackoffWindow=\"100000\">"
         "<flooding/></routing>\n"
-        "  <log" + prefixAttribute + "/>\n"
+        "  <log" +
+        prefixAttribute +
+        "/>\n"
         "  <modulation>\n"
-        "    <ts-ook defaultBeta=\"" + std::to_string(beta) + "\" pulseDuration_fs=\"" +
-        std::to_string(pulseDuration_fs) + "\" defaultCommRange_nm=\"" + std::to_string(range_nm) + "\"\n"
-        "            maxConcurrentReceptions=\"" + std::to_string(maxConcurrentReceptions) +
-        "\" minIntervalBetweenSends=\"" + std::to_string(minIntervalBetweenSends_fs) +
-        "\" minIntervalBetweenReceiveAndSend=\"" + std::to_string(minIntervalBetweenReceiveAndSend_fs) + "\"\n"
-        "            payloadRNGSeed=\"" + std::to_string(settings.seed) + "\"/>\n"
+        "    <ts-ook defaultBeta=\"" +
+        std::to_string(beta) + "\" pulseDuration_fs=\"" + std::to_string(pulseDuration_fs) +
+        "\" defaultCommRange_nm=\"" + std::to_string(range_nm) +
+        "\"\n"
+        "            maxConcurrentReceptions=\"" +
+        std::to_string(maxConcurrentReceptions) + "\" minIntervalBetweenSends=\"" +
+        std::to_string(minIntervalBetweenSends_fs) + "\" minIntervalBetweenReceiveAndSend=\"" +
+        std::to_string(minIntervalBetweenReceiveAndSend_fs) +
+        "\"\n"
+        "            payloadRNGSeed=\"" +
+        std::to_string(settings.seed) +
+        "\"/>\n"
         "  </modulation>\n"
         "</scenario>\n";
     writeFileOrExit(settings.directory + "/scenario.xml", text);
@@ -141,7 +150,7 @@ void writeScenario(const runSettings_t& settings, distance_t range_nm)
 // ============================================================================================================
 
 struct node_t {
-    distance_t x, y, z;         // nm
+    distance_t x, y, z;           // nm
     int32_t zoneX, zoneY, zoneZ;  // SLR zone coordinates
 };
 
@@ -152,8 +161,7 @@ struct neighbours_t {
     std::vector<simulationTime_t> delay_fs;  // propagation delay to that neighbour
 };
 
-std::vector<node_t> placeNodes(const std::vector<NodePosition>& positions)
-{
+std::vector<node_t> placeNodes(const std::vector<NodePosition>& positions) {
     const distance_t zoneSide_nm = worldSide_nm / zonesPerSide;
     std::vector<node_t> nodes;
     nodes.reserve(positions.size());
@@ -166,14 +174,10 @@ std::vector<node_t> placeNodes(const std::vector<NodePosition>& positions)
 }
 
 // Light travels 0.299792458 nm per fs.
-simulationTime_t propagationDelay(distance_t distance_nm)
-{
-    return distance_nm * 1000000000 / 299792458;
-}
+simulationTime_t propagationDelay(distance_t distance_nm) { return distance_nm * 1000000000 / 299792458; }
 
 // Nodes within `range_nm` of each other (3D distance), found through a grid of range-sized cells in X-Z.
-neighbours_t findNeighbours(const std::vector<node_t>& nodes, distance_t range_nm)
-{
+neighbours_t findNeighbours(const std::vector<node_t>& nodes, distance_t range_nm) {
     const int64_t cells = std::max<int64_t>(1, std::min<int64_t>(worldSide_nm / range_nm, 4096));
     const distance_t cellSide = worldSide_nm / cells + 1;
     auto cellOf = [&](distance_t v) { return std::min<int64_t>(cells - 1, v / cellSide); };
@@ -219,8 +223,7 @@ neighbours_t findNeighbours(const std::vector<node_t>& nodes, distance_t range_n
 // ============================================================================================================
 
 // positions (id x y z), SLR zones (id corX corY corZ) and the neighbour count of each node as a float value.
-void writeNodeFiles(const runSettings_t& settings, const std::vector<node_t>& nodes, const neighbours_t& neighbours)
-{
+void writeNodeFiles(const runSettings_t& settings, const std::vector<node_t>& nodes, const neighbours_t& neighbours) {
     const std::string start = settings.directory + "/" + ScenarioParameters::scenarioParameters->getPrefix();
     const std::string extension = ScenarioParameters::getDefaultExtension();
     std::string positions, zones, counts;
@@ -232,7 +235,8 @@ void writeNodeFiles(const runSettings_t& settings, const std::vector<node_t>& no
         positions += line;
         std::snprintf(line, sizeof line, "%zu %d %d %d\n", i, n.zoneX, n.zoneY, n.zoneZ);
         zones += line;
-        std::snprintf(line, sizeof line, "%zu %f\n", i, static_cast<double>(neighbours.first[i + 1] - neighbours.first[i]));
+        std::snprintf(line, sizeof line, "%zu %f\n", i,
+                      static_cast<double>(neighbours.first[i + 1] - neighbours.first[i]));
         counts += line;
     }
     writeFileOrExit(start + "positions" + extension, positions);
@@ -253,8 +257,7 @@ struct pendingEvent_t {
 };
 
 struct laterEvent_t {
-    bool operator()(const pendingEvent_t& a, const pendingEvent_t& b) const
-    {
+    bool operator()(const pendingEvent_t& a, const pendingEvent_t& b) const {
         return a.time != b.time ? a.time > b.time : a.order > b.order;
     }
 };
@@ -266,17 +269,18 @@ struct eventCounts_t {
 class Channel {
 public:
     Channel(const std::vector<node_t>& _nodes, const neighbours_t& _neighbours, int seed)
-        : nodes(_nodes), neighbours(_neighbours), generator(static_cast<uint64_t>(static_cast<int64_t>(seed))),
-          nextSendFree(_nodes.size(), 0), receptionEnds(_nodes.size() * maxConcurrentReceptions, 0),
-          seqnoByFlow(flows, 0)
-    {
+        : nodes(_nodes),
+          neighbours(_neighbours),
+          generator(static_cast<uint64_t>(static_cast<int64_t>(seed))),
+          nextSendFree(_nodes.size(), 0),
+          receptionEnds(_nodes.size() * maxConcurrentReceptions, 0),
+          seqnoByFlow(flows, 0) {
         const double meanDuration = packetDuration((minPacketSize + maxPacketSize) / 2);
         meanGap_fs = std::max(1.0, meanDuration * meanNeighbours / (neighbourhoodLoad * nodes.size()));
     }
 
     // One packet sent by a random node, its outcome at every neighbour, and the lines that are due.
-    void send()
-    {
+    void send() {
         now += 1 + static_cast<simulationTime_t>(-std::log(1.0 - canonicalValue(generator)) * meanGap_fs);
         const int32_t sender = pickSender();
         flushUntil(now);
@@ -321,14 +325,12 @@ private:
     std::priority_queue<pendingEvent_t, std::vector<pendingEvent_t>, laterEvent_t> pending;
     eventCounts_t eventCounts;
 
-    static simulationTime_t packetDuration(int32_t size)
-    {
+    static simulationTime_t packetDuration(int32_t size) {
         return pulseDuration_fs + static_cast<simulationTime_t>(size - 1) * pulseDuration_fs * beta;
     }
 
     // A random node free to send; when none of a few tries is, the node free soonest, and time waits for it.
-    int32_t pickSender()
-    {
+    int32_t pickSender() {
         const UniformIntDraw_t draw{0, static_cast<int64_t>(nodes.size()) - 1};
         for (int attempt = 0; attempt < 8; ++attempt) {
             const int32_t candidate = static_cast<int32_t>(draw(generator));
@@ -341,22 +343,22 @@ private:
 
     // Ignored when all reception slots of the receiver are busy; lost now and then when another reception
     // overlaps; received otherwise.
-    char receptionOutcome(int32_t receiver, simulationTime_t start, simulationTime_t end)
-    {
+    char receptionOutcome(int32_t receiver, simulationTime_t start, simulationTime_t end) {
         simulationTime_t* slots = &receptionEnds[static_cast<size_t>(receiver) * maxConcurrentReceptions];
         simulationTime_t* freeSlot = nullptr;
         bool overlapped = false;
         for (int s = 0; s < maxConcurrentReceptions; ++s) {
-            if (slots[s] <= start) freeSlot = &slots[s];
-            else overlapped = true;
+            if (slots[s] <= start)
+                freeSlot = &slots[s];
+            else
+                overlapped = true;
         }
         if (freeSlot == nullptr) return 'i';
         *freeSlot = end;
         return overlapped && canonicalValue(generator) < collisionChance ? 'c' : 'r';
     }
 
-    void schedule(const pendingEvent_t& packet, char key, int32_t node, simulationTime_t time)
-    {
+    void schedule(const pendingEvent_t& packet, char key, int32_t node, simulationTime_t time) {
         pendingEvent_t event = packet;
         event.key = key;
         event.node = node;
@@ -366,8 +368,7 @@ private:
     }
 
     // Logs, in time order, every waiting line due at or before `time`: later sends cannot end before it.
-    void flushUntil(simulationTime_t time)
-    {
+    void flushUntil(simulationTime_t time) {
         LogOutput& log = LogSystem::EventsLogOutput;
         while (!pending.empty() && pending.top().time <= time) {
             const pendingEvent_t& e = pending.top();
@@ -405,8 +406,7 @@ private:
 // 6. main
 // ============================================================================================================
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const runSettings_t settings = parseArguments(argc, argv);
     if (mkdir(settings.directory.c_str(), 0755) != 0 && errno != EEXIST) {
         std::cerr << "*** ERROR *** Could not create directory " << settings.directory << "\n";
@@ -436,8 +436,8 @@ int main(int argc, char** argv)
     LogSystem::EventsLogOutput.close();
 
     const eventCounts_t& counts = channel.counts();
-    std::cout << "Sample run written to " << settings.directory << ": " << nodes.size() << " nodes, range "
-              << range_nm << " nm, " << neighbours.node.size() << " neighbour pairs\n"
+    std::cout << "Sample run written to " << settings.directory << ": " << nodes.size() << " nodes, range " << range_nm
+              << " nm, " << neighbours.node.size() << " neighbour pairs\n"
               << "events: s " << counts.sent << ", r " << counts.received << ", c " << counts.collided << ", i "
               << counts.ignored << "\n";
     endProcess(0);

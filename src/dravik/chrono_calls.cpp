@@ -92,9 +92,8 @@ public:
         const EventInfo_t& e = events[position];
         computeEventDraw(e, row, shade, frame, noMarks, draw);
         // An event that no other overlaps has no overlap marks.
-        const MarkDetail_t detail = frame.showCollisions && mayOverlapAnother(index, position)
-                                        ? markDetail(e, frame)
-                                        : MarkDetail_t::NONE;
+        const MarkDetail_t detail =
+            frame.showCollisions && mayOverlapAnother(index, position) ? markDetail(e, frame) : MarkDetail_t::NONE;
         if (detail != MarkDetail_t::NONE) {
             const bool lines = collisionLinesCouldShow(e, detail), tick = tickCouldShow();
             if (lines || tick) {
@@ -192,7 +191,6 @@ private:
 };
 
 }  // namespace
-
 
 std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
                                                     int32_t shade, const ChronoFrame_t& frame) {

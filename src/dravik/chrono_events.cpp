@@ -218,9 +218,7 @@ ChronoData_t loadNodeEvents(LogOutput& output) {
         const int32_t beta = output.getLogItemIntValue("beta");
         const int32_t size = output.getLogItemIntValue("size");
         switch (eventRole(chronoNodeId, discoverRows, nodeId, transmitterId)) {
-            case EventRole_t::DISCOVERS_TRANSMITTER:
-                discoverTransmitter(rows, transmitterId);
-                break;
+            case EventRole_t::DISCOVERS_TRANSMITTER: discoverTransmitter(rows, transmitterId); break;
             case EventRole_t::KEPT: {
                 const simulationTime_t start = static_cast<simulationTime_t>(
                     static_cast<uint64_t>(time) - static_cast<uint64_t>(packetDuration(tp, beta, size)));
@@ -229,8 +227,7 @@ ChronoData_t loadNodeEvents(LogOutput& output) {
                 nodeEventsCount++;
                 break;
             }
-            case EventRole_t::IGNORED:
-                break;
+            case EventRole_t::IGNORED: break;
         }
     }
 

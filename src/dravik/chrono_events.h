@@ -24,10 +24,10 @@ struct EventInfo_t {
 
 // Rows of the chronogram: row 0 is the chronogram node, rows 1, 2, ... the other nodes in order.
 struct ChronoRows_t {
-    std::vector<int32_t> others;            // the other nodes in row order; may hold a node twice
-    std::set<int32_t> othersSet;            // the same nodes
+    std::vector<int32_t> others;             // the other nodes in row order; may hold a node twice
+    std::set<int32_t> othersSet;             // the same nodes
     std::map<int32_t, int32_t> rowByNodeId;  // an id keeps the first row it was given
-    int32_t nextRow;                        // row of the next node to be added
+    int32_t nextRow;                         // row of the next node to be added
     // Whether othersSet holds each id from 0 up to the largest one of it below denseIdLimit: the test made for
     // every event line, without a search of the set.
     std::vector<bool> othersById;
@@ -42,8 +42,8 @@ void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId);
 
 // What an event line does to the chronogram.
 enum class EventRole_t {
-    KEPT,                  // observed at the chronogram node
-    DISCOVERS_TRANSMITTER, // between other nodes, while the rows are discovered from the log
+    KEPT,                   // observed at the chronogram node
+    DISCOVERS_TRANSMITTER,  // between other nodes, while the rows are discovered from the log
     IGNORED
 };
 EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId);
@@ -65,7 +65,7 @@ struct EventSpanClass_t {
     std::vector<uint32_t> positions;      // positions in the event vector, in the order of `lows`
 };
 struct EventIndex_t {
-    size_t eventCount = 0;  // size of the event vector the index was built from
+    size_t eventCount = 0;                  // size of the event vector the index was built from
     std::vector<EventSpanClass_t> classes;  // the classes that hold events
     // By position in the event vector: whether another event overlaps the event (eventsOverlap). Empty when
     // not worked out: the index then knows nothing of overlaps (an event ends before it starts, or the event
@@ -90,12 +90,12 @@ size_t countEventsNear(const EventIndex_t& index, simulationTime_t low, simulati
 
 // What the chronogram shows, read once from the events log.
 struct ChronoData_t {
-    std::vector<EventInfo_t> vectEventInfo;                       // kept events, in log order; never sorted
-    std::set<int32_t> othersNodesToDisplaySet;                    // the other nodes
-    std::vector<int32_t> othersNodesToDisplayVector;              // the other nodes in row order (row 1 first)
-    std::map<int32_t, int32_t> verticalPositionByNodeIdMap;       // node id to row
-    EventIndex_t eventIndex;                                      // index of vectEventInfo by date
-    bool chronoDisplayAllNodes = false;  // no node was listed: the rows are discovered from the log
+    std::vector<EventInfo_t> vectEventInfo;                  // kept events, in log order; never sorted
+    std::set<int32_t> othersNodesToDisplaySet;               // the other nodes
+    std::vector<int32_t> othersNodesToDisplayVector;         // the other nodes in row order (row 1 first)
+    std::map<int32_t, int32_t> verticalPositionByNodeIdMap;  // node id to row
+    EventIndex_t eventIndex;                                 // index of vectEventInfo by date
+    bool chronoDisplayAllNodes = false;                      // no node was listed: the rows are discovered from the log
 };
 
 // Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the

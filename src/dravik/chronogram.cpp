@@ -59,8 +59,7 @@ int32_t clampToInt(int64_t pixels) {
     return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(pixels, INT32_MIN), INT32_MAX));
 }
 
-void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX,
-              int32_t& clippedWidth) {
+void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX, int32_t& clippedWidth) {
     const int64_t lowest = -static_cast<int64_t>(guard), highest = static_cast<int64_t>(windowWidth) + guard;
     const int64_t end = saturatingAdd(x, width);
     const int64_t from = std::min(std::max(x, lowest), highest), to = std::min(std::max(end, lowest), highest);
@@ -243,28 +242,21 @@ ChronoView_t zoomedIn(const ChronoView_t& view) {
 ChronoView_t zoomedOut(const ChronoView_t& view) {
     ChronoView_t zoomed;
     zoomed.stepDuration = saturatingTrunc(1.25 * static_cast<double>(view.stepDuration));
-    zoomed.currentTime = saturatingTrunc(static_cast<double>(view.currentTime) -
-                                         0.1 * static_cast<double>(zoomed.stepDuration));
+    zoomed.currentTime =
+        saturatingTrunc(static_cast<double>(view.currentTime) - 0.1 * static_cast<double>(zoomed.stepDuration));
     return zoomed;
 }
 
 ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
     switch (key) {
         case SDLK_SPACE:
-        case SDLK_RIGHT:
-            return ChronoKeyAction_t::SCROLL_RIGHT;
-        case SDLK_LEFT:
-            return ChronoKeyAction_t::SCROLL_LEFT;
-        case SDLK_z:
-            return ChronoKeyAction_t::ZOOM_IN;
-        case SDLK_a:
-            return ChronoKeyAction_t::ZOOM_OUT;
-        case SDLK_c:
-            return ChronoKeyAction_t::TOGGLE_COLLISIONS;
-        case SDLK_q:
-            return modifiers != 0 ? ChronoKeyAction_t::QUIT : ChronoKeyAction_t::NONE;
-        default:
-            return ChronoKeyAction_t::NONE;
+        case SDLK_RIGHT: return ChronoKeyAction_t::SCROLL_RIGHT;
+        case SDLK_LEFT: return ChronoKeyAction_t::SCROLL_LEFT;
+        case SDLK_z: return ChronoKeyAction_t::ZOOM_IN;
+        case SDLK_a: return ChronoKeyAction_t::ZOOM_OUT;
+        case SDLK_c: return ChronoKeyAction_t::TOGGLE_COLLISIONS;
+        case SDLK_q: return modifiers != 0 ? ChronoKeyAction_t::QUIT : ChronoKeyAction_t::NONE;
+        default: return ChronoKeyAction_t::NONE;
     }
 }
 
@@ -449,27 +441,16 @@ void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data) {
         if (event.type != SDL_KEYDOWN) continue;
         ChronoView_t changed = view.view;
         switch (chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod)) {
-            case ChronoKeyAction_t::NONE:
-                continue;
-            case ChronoKeyAction_t::QUIT:
-                SDL_Quit();
-                endProcess(0);
-            case ChronoKeyAction_t::SCROLL_RIGHT:
-                changed = scrolledRight(view.view);
-                break;
-            case ChronoKeyAction_t::SCROLL_LEFT:
-                changed = scrolledLeft(view.view);
-                break;
+            case ChronoKeyAction_t::NONE: continue;
+            case ChronoKeyAction_t::QUIT: SDL_Quit(); endProcess(0);
+            case ChronoKeyAction_t::SCROLL_RIGHT: changed = scrolledRight(view.view); break;
+            case ChronoKeyAction_t::SCROLL_LEFT: changed = scrolledLeft(view.view); break;
             case ChronoKeyAction_t::ZOOM_IN:
                 changed = zoomedIn(view.view);
                 std::cout << "step change:" << changed.stepDuration << std::endl;
                 break;
-            case ChronoKeyAction_t::ZOOM_OUT:
-                changed = zoomedOut(view.view);
-                break;
-            case ChronoKeyAction_t::TOGGLE_COLLISIONS:
-                view.chronoShowCollisions = !view.chronoShowCollisions;
-                break;
+            case ChronoKeyAction_t::ZOOM_OUT: changed = zoomedOut(view.view); break;
+            case ChronoKeyAction_t::TOGGLE_COLLISIONS: view.chronoShowCollisions = !view.chronoShowCollisions; break;
         }
         view.view = changed;
         drawChronogram(view, data);

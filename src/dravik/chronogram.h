@@ -132,8 +132,8 @@ struct EventDraw_t {
     SDL_Rect outline;
     std::vector<SDL_Rect> pulses;  // touching or overlapping pulse boxes merged, boxes outside the window left out
     bool tick;                     // whether another event overlaps it
-    int32_t tickX, tickTop, tickBottom;     // pixels
-    std::vector<int32_t> collisionXs;       // x of the pulse collision lines inside the window, no repeats
+    int32_t tickX, tickTop, tickBottom;  // pixels
+    std::vector<int32_t> collisionXs;    // x of the pulse collision lines inside the window, no repeats
 };
 void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
                       const OverlapMarks_t& marks, EventDraw_t& draw);
@@ -168,10 +168,10 @@ std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const st
 // The chronogram as its loop holds it.
 struct ChronogramView_t {
     Window2d_t window;
-    ChronoView_t view;                  // the time window: left edge and width, fs
-    bool chronoShowCollisions = true;   // overlap marks shown
-    int32_t shadeCounter = 100;         // moves on by one step after every drawn event of the run
-    std::vector<uint32_t> visible;      // scratch: the visible events of a frame
+    ChronoView_t view;                 // the time window: left edge and width, fs
+    bool chronoShowCollisions = true;  // overlap marks shown
+    int32_t shadeCounter = 100;        // moves on by one step after every drawn event of the run
+    std::vector<uint32_t> visible;     // scratch: the visible events of a frame
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.

@@ -273,8 +273,8 @@ RunInputs_t initialiseVisualizer() {
 
     // Each loader has closed its file when it returns: a failure ends the process with nothing left open.
     if (!loadPositions(positionsName, inputs.vectGraphicNode)) endProcess(1);
-    const OptionalLoad_t zones = loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(),
-                                                  inputs.vectGraphicNode);
+    const OptionalLoad_t zones =
+        loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(), inputs.vectGraphicNode);
     if (zones == OptionalLoad_t::FAILED) endProcess(1);
     inputs.useSLRZones = zones == OptionalLoad_t::LOADED;
     const string valuesName = sp->getComplementaryNodeFloatInfoFileName();

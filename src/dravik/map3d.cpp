@@ -24,7 +24,7 @@ using namespace std;
 
 namespace {
 
-const float grey = 0.4f;                 // channel of a node point without SLR zones
+const float grey = 0.4f;  // channel of a node point without SLR zones
 const float complementaryOpacity = 0.5f;
 const float activityOpacity = 0.4f;
 
@@ -40,17 +40,15 @@ Point activityPoint(const GraphicNode& node, EventKind_t kind) {
 
 }  // namespace
 
-float zoneChannel(int32_t coordinate) {
-    return static_cast<float>(0.6 + 0.2 * (coordinate % 2));
-}
+float zoneChannel(int32_t coordinate) { return static_cast<float>(0.6 + 0.2 * (coordinate % 2)); }
 
 vector<Point> staticNodePoints(const NodeVect& nodes, const DisplayFilters_t& filters) {
     vector<Point> points;
     if (filters.drawInactiveNodes) {
         for (const GraphicNode& node : nodes) {
             if (filters.useSLRZones)
-                points.push_back(nodePoint(node, zoneChannel(node.corX), zoneChannel(node.corY),
-                                           zoneChannel(node.corZ), 1.0f));
+                points.push_back(
+                    nodePoint(node, zoneChannel(node.corX), zoneChannel(node.corY), zoneChannel(node.corZ), 1.0f));
             else
                 points.push_back(nodePoint(node, grey, grey, grey, 1.0f));
         }
@@ -139,15 +137,13 @@ GlViewBox_t nodeViewBox(const NodeVect& nodes) {
 
 namespace {
 
-const float zoomStep = 40000.0f;   // nm along the viewing axis per press of a or z
-const float panStep = 100000.0f;   // nm across the view per arrow key press
-const float keyTurn = 5.0f;        // degrees per press of h, k, j or u
-const float shiftFactor = 10.0f;   // camera moves with Shift held
-const double dragDegrees = 10.0;   // pixels of mouse drag per degree of rotation
+const float zoomStep = 40000.0f;  // nm along the viewing axis per press of a or z
+const float panStep = 100000.0f;  // nm across the view per arrow key press
+const float keyTurn = 5.0f;       // degrees per press of h, k, j or u
+const float shiftFactor = 10.0f;  // camera moves with Shift held
+const double dragDegrees = 10.0;  // pixels of mouse drag per degree of rotation
 
-GlInput_t command(GlCommand_t c) {
-    return GlInput_t{c, Vector{0, 0, 0}};
-}
+GlInput_t command(GlCommand_t c) { return GlInput_t{c, Vector{0, 0, 0}}; }
 
 GlInput_t cameraMove(float x, float y, float z, bool shift) {
     const float f = shift ? shiftFactor : 1.0f;

@@ -45,7 +45,7 @@ enum class GlCommand_t {
 };
 struct GlInput_t {
     GlCommand_t command;
-    Vector amount;  // for the camera commands; zero otherwise
+    Vector amount;                                            // for the camera commands; zero otherwise
     DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;  // for TOGGLE_FILTER
 };
 // A key press (or auto-repeat) from its symbol and modifier state; Shift makes camera moves ten times longer.

@@ -76,8 +76,8 @@ MapPoint_t projectNode(const GraphicNode& node, const MapFrame_t& frame) {
 bool circleFitsCoordinates(const MapPoint_t& centre, int64_t radius) {
     const double low = INT16_MIN, high = INT16_MAX;
     const double r = static_cast<double>(radius);
-    return radius >= 0 && radius <= INT16_MAX && centre.x - r >= low && centre.x + r <= high &&
-           centre.y - r >= low && centre.y + r <= high;
+    return radius >= 0 && radius <= INT16_MAX && centre.x - r >= low && centre.x + r <= high && centre.y - r >= low &&
+           centre.y + r <= high;
 }
 
 // ============================================================================================================
@@ -238,15 +238,12 @@ HistogramPlacement_t histogramPlacement(int32_t windowWidth, int32_t histoWidth,
                                 SDL_Point{x, 3 * histoHeight + 100}, SDL_Point{0, 40}};
 }
 
-int32_t histogramMaximum(const histData& histogram) {
-    return max(0, *max_element(histogram.begin(), histogram.end()));
-}
+int32_t histogramMaximum(const histData& histogram) { return max(0, *max_element(histogram.begin(), histogram.end())); }
 
 vector<BarDraw_t> histogramBars(const histData& histogram, int x, int y, int width, int height, SDL_Color colour) {
     const HistogramScale_t scale = histogramScale(histogramMaximum(histogram), width, height);
     vector<BarDraw_t> bars;
-    for (int i = 0; i < histoElemNumber; i++)
-        addBar(bars, i, histogram[i], x, y + height, scale, colour);
+    for (int i = 0; i < histoElemNumber; i++) addBar(bars, i, histogram[i], x, y + height, scale, colour);
     return bars;
 }
 
@@ -340,8 +337,7 @@ const int shapeMargin = 2;
 // The pixels that filledCircleRGBA fills for `radius`, drawn once into a texture of the renderer and read back.
 CircleShape_t readCircleShape(SDL_Renderer* renderer, int radius) {
     const int centre = radius + shapeMargin, side = 2 * centre + 1;
-    SDL_Texture* canvas =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
+    SDL_Texture* canvas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
     vector<uint32_t> argb(static_cast<size_t>(side) * side, 0);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     SDL_SetRenderTarget(renderer, canvas);
@@ -382,8 +378,8 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
     }
     if (left > right || top > bottom) return true;  // every circle lies outside the output
     const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
-    SDL_Texture* image = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w,
-                                           area.h);
+    SDL_Texture* image =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
     if (image == nullptr) return false;
     SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
     void* locked = nullptr;

@@ -29,8 +29,8 @@
 
 // The pixels of a filled circle as runs of one row each, relative to its centre (pixels).
 struct CircleRun_t {
-    int dy;              // row offset, downwards
-    int dxFrom, dxTo;    // first and last column offsets of the run, both filled
+    int dy;            // row offset, downwards
+    int dxFrom, dxTo;  // first and last column offsets of the run, both filled
 };
 struct CircleShape_t {
     std::vector<CircleRun_t> runs;  // row by row, left to right
@@ -40,10 +40,10 @@ struct CircleShape_t {
 // The 2D map as its loop holds it.
 struct MapView_t {
     Window2d_t window;
-    double zoom = 1000.0;           // nm per pixel
+    double zoom = 1000.0;                  // nm per pixel
     float offsetX = 0.0f, offsetY = 0.0f;  // user pan, nm
-    float moveSpeed = 10.0f;        // pixels per arrow key press
-    int32_t nodeZoom = 2;           // node dot radius, pixels
+    float moveSpeed = 10.0f;               // pixels per arrow key press
+    int32_t nodeZoom = 2;                  // node dot radius, pixels
     DisplayFilters_t filters;
     // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
     std::map<int, CircleShape_t> circleShapes;
@@ -124,7 +124,8 @@ void drawCirclesOneByOne(SDL_Renderer* renderer, const std::vector<CircleDraw_t>
 // Draws the circles in order, with the pixels of drawCirclesOneByOne: composed in memory in one image, with
 // the shape of each radius read back from the circle primitive into `shapes` the first time it is drawn (one
 // by one beyond a radius of 512 pixels).
-void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleDraw_t>& circles);
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes,
+                 const std::vector<CircleDraw_t>& circles);
 
 // ============================================================================================================
 // Labels and histograms
@@ -153,8 +154,7 @@ struct BarDraw_t {
 // The largest bin, at least 0.
 int32_t histogramMaximum(const histData& histogram);
 // The bars of one histogram in a box at (x, y) of width x height pixels, scaled to its own maximum.
-std::vector<BarDraw_t> histogramBars(const histData& histogram, int x, int y, int width, int height,
-                                     SDL_Color colour);
+std::vector<BarDraw_t> histogramBars(const histData& histogram, int x, int y, int width, int height, SDL_Color colour);
 // The four kinds stacked bin by bin (transmissions at the bottom, then receptions, collisions, ignored),
 // scaled to the largest bin of `total`.
 std::vector<BarDraw_t> cumulativeHistogramBars(const histData& transmissions, const histData& receptions,

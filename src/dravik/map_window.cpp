@@ -127,8 +127,8 @@ Window2d_t initialiseSDL() {
     }
     Window2d_t w;
     w.layout = computeWindowSize();
-    SDL_Window* window = SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight,
-                                          SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         cout << "SDL_CreateWindow Error: " << SDL_GetError() << endl;
         SDL_Quit();

@@ -23,9 +23,9 @@ struct DesktopSize_t {
 
 // Geometry of the 2D window: its size, the map area and the scale at which the whole world fits it.
 struct WindowLayout_t {
-    int32_t windowWidth, windowHeight;  // pixels
-    int32_t renderWidth;   // width of the map area, pixels
-    int32_t renderHeight;  // window height less the histogram box height, pixels
+    int32_t windowWidth, windowHeight;           // pixels
+    int32_t renderWidth;                         // width of the map area, pixels
+    int32_t renderHeight;                        // window height less the histogram box height, pixels
     int64_t offsetXCenter, offsetYCenter;        // centre of the map area, pixels
     int64_t offsetXCenterMap, offsetYCenterMap;  // minus half the world size along X and Z, nm
     double zoom;                                 // nm per pixel

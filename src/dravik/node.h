@@ -16,7 +16,7 @@
 // One node as displayed, with its activity in the current step.
 struct GraphicNode {
     uint32_t id;
-    int64_t x, y, z;  // nm; the 2D map shows x horizontally and z vertically
+    int64_t x, y, z;           // nm; the 2D map shows x horizontally and z vertically
     int32_t corX, corY, corZ;  // SLR zone coordinates
     bool wasActive = false;
     bool hasReceived = false;

@@ -15,12 +15,12 @@ const ProgressClock_t::duration progressDelay = std::chrono::milliseconds(500);
 const ProgressClock_t::duration progressInterval = std::chrono::milliseconds(100);
 
 struct ProgressLine_t {
-    bool shown = false;         // standard error is a terminal
-    std::string what;           // what is loaded, e.g. the file name
-    int64_t totalBytes = 0;     // bytes to load; 0 when unknown
+    bool shown = false;      // standard error is a terminal
+    std::string what;        // what is loaded, e.g. the file name
+    int64_t totalBytes = 0;  // bytes to load; 0 when unknown
     ProgressClock_t::time_point start, lastShown;
-    bool drawn = false;         // the line is on the terminal
-    size_t drawnLength = 0;     // characters of the text drawn last
+    bool drawn = false;      // the line is on the terminal
+    size_t drawnLength = 0;  // characters of the text drawn last
 };
 
 // The text of the line: "what:  45 % (230 of 503 MiB)", or "what: 230 MiB" without a total.
