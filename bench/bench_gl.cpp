@@ -43,7 +43,7 @@ int benchGlFrames(const std::vector<std::string>& args) {
     FILE* out = keepTableOutput();
     const ScenarioParameters* sp = buildViewerParameters({"-D", args.at(0)});
     const RunInputs_t inputs = initialiseVisualizer();
-    const DisplayFilters_t filters = startFilters(inputs);
+    DisplayFilters_t filters = startFilters(inputs);
     // The first step of the run, as mainGLLoopMap starts.
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);

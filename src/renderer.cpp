@@ -227,7 +227,8 @@ std::string infoLog(GLuint object, bool program) {
     return log.data();
 }
 
-// Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
+}  // namespace
+
 void linkProgram(GLuint program) {
     glLinkProgram(program);
     GLint status = 0;
@@ -236,8 +237,6 @@ void linkProgram(GLuint program) {
     cout << "Could not link program. Error code: " << status << ", message: " << infoLog(program, true) << "\n";
     endProcess(1);
 }
-
-}  // namespace
 
 GLuint createShader(GLenum shaderType, const char* source) {
     const GLuint shader = glCreateShader(shaderType);

@@ -149,6 +149,8 @@ struct RenderImpl;
 
 // Compiles one shader; prints the compile log and ends the process when compilation fails.
 GLuint createShader(GLenum shaderType, const char* source);
+// Links a program whose shaders are attached; prints the link log and ends the process when linking fails.
+void linkProgram(GLuint program);
 
 // Draws, every frame and in this order: the static points (uploaded once), the dynamic points (uploaded
 // after each change), then the queued text items, which last one frame. createWindow comes first; only

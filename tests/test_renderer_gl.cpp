@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -419,4 +420,26 @@ TEST(RendererStartupDeathTest, ShaderThatDoesNotCompilePrintsItsLogAndEndsWithSt
     };
     EXPECT_EXIT(compileBrokenShader(), testing::ExitedWithCode(1),
                 "Could not compile shader. Error code: 0, message: .*undeclared.*\n");
+}
+
+TEST(RendererStartupDeathTest, ProgramThatDoesNotLinkPrintsItsLogAndEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run them under xvfb-run";
+    // Each shader compiles, but the vertex shader's output and the fragment shader's input disagree in type.
+    auto linkMismatchedShaders = [] {
+        Renderer renderer;
+        renderer.createWindow("Dravik renderer test");
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, createShader(GL_VERTEX_SHADER,
+                                             "#version 150\nout vec3 tint;\n"
+                                             "void main() { tint = vec3(1.0); gl_Position = vec4(0.0); }\n"));
+        glAttachShader(program, createShader(GL_FRAGMENT_SHADER,
+                                             "#version 150\nin vec4 tint;\nout vec4 colour;\n"
+                                             "void main() { colour = tint; }\n"));
+        linkProgram(program);
+        std::cout << "linked" << std::endl;
+    };
+    EXPECT_EXIT(linkMismatchedShaders(), testing::ExitedWithCode(1),
+                "Could not link program. Error code: 0, message: .*tint.*\n");
 }

@@ -3,8 +3,8 @@
 // changed) and the pulse duration, step length, initial time skip and chronogram node of the scenario; the loop
 // holds the view record (time window, collision flag, shade counter), which the keys change.
 //
-// Sections: time and pixel arithmetic, visibility and overlaps, view changes and keys, draw records,
-// drawing, loop.
+// Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop. The
+// per-event draw records and the calls of a frame are computed in chrono_calls.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,57 +15,14 @@
 
 namespace {
 
-// Geometry of a row, pixels from the row's top edge yBase.
+// Column of the row labels, pixels.
 const int32_t labelX = 20;
-const int32_t outlineTop = 2, outlineHeight = 16;
-const int32_t pulseTop = 6, pulseHeight = 10;
-const int32_t tickLength = 10;
-// Pixels kept beyond each side of the window when a box is cut, so that no cut edge shows.
-const int32_t clipGuard = 2;
-
-simulationTime_t saturatingAdd(simulationTime_t a, simulationTime_t b) {
-    simulationTime_t sum;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? INT64_MAX : INT64_MIN;
-}
-
-// to - from as a double: exact before the conversion unless the difference leaves the 64-bit range.
-double difference(simulationTime_t from, simulationTime_t to) {
-    simulationTime_t d;
-    if (!__builtin_sub_overflow(to, from, &d)) return static_cast<double>(d);
-    return static_cast<double>(to) - static_cast<double>(from);
-}
 
 }  // namespace
 
 // ============================================================================================================
-// Time and pixel arithmetic
+// Frame context
 // ============================================================================================================
-
-int64_t saturatingTrunc(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return INT64_MAX;  // 2^63
-    if (value <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-int64_t spanWidth(simulationTime_t from, simulationTime_t to, double zoom) {
-    return saturatingTrunc(difference(from, to) * zoom);
-}
-
-int64_t timeToX(simulationTime_t t, simulationTime_t viewStart, double zoom) { return spanWidth(viewStart, t, zoom); }
-
-int32_t clampToInt(int64_t pixels) {
-    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(pixels, INT32_MIN), INT32_MAX));
-}
-
-void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX, int32_t& clippedWidth) {
-    const int64_t lowest = -static_cast<int64_t>(guard), highest = static_cast<int64_t>(windowWidth) + guard;
-    const int64_t end = saturatingAdd(x, width);
-    const int64_t from = std::min(std::max(x, lowest), highest), to = std::min(std::max(end, lowest), highest);
-    clippedX = static_cast<int32_t>(from);
-    clippedWidth = static_cast<int32_t>(to - from);
-}
 
 ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDuration, int32_t windowWidth,
                           simulationTime_t pulseDuration, bool showCollisions) {
@@ -183,18 +140,6 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
     }
 }
 
-MarkDetail_t markDetail(const EventInfo_t& e, const ChronoFrame_t& frame) {
-    const int64_t first = timeToX(e.startDate, frame.viewStart, frame.zoom);
-    if (e.size <= 0) return first >= 0 && first < frame.windowWidth ? MarkDetail_t::ANY : MarkDetail_t::NONE;
-    const simulationTime_t lastStart = pulseStart(e.startDate, e.size - 1, e.beta, frame.pulseDuration);
-    // Only pulse starts that never go back in time keep x in order.
-    if (pulseStart(0, 1, e.beta, frame.pulseDuration) < 0 || lastStart < e.startDate || frame.zoom <= 0)
-        return MarkDetail_t::ALL;
-    const int64_t last = timeToX(lastStart, frame.viewStart, frame.zoom);
-    if (last < 0 || first >= frame.windowWidth) return MarkDetail_t::NONE;
-    return first == last ? MarkDetail_t::ANY : MarkDetail_t::ALL;
-}
-
 void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
                       simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
                       OverlapMarks_t& marks) {
@@ -261,19 +206,12 @@ ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
 }
 
 // ============================================================================================================
-// Draw records
+// Labels
 // ============================================================================================================
 
 int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t transmitterId) {
     const auto found = rowByNodeId.find(transmitterId);
     return found == rowByNodeId.end() ? 0 : found->second;
-}
-
-int32_t nextShade(int32_t counter) { return (counter + 100) % 155; }
-
-SDL_Color eventColour(EventKind_t type, int32_t shade) {
-    if (!isPacketEvent(type)) return kindColour(type);
-    return kindShade(type, 255, static_cast<uint8_t>(shade));
 }
 
 std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others) {
@@ -290,90 +228,9 @@ std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<
     return labels;
 }
 
-namespace {
-
-// Appends the part of the pulse boxes [from, to) (pixels) that the window can show.
-void addPulseBox(int64_t from, int64_t to, int32_t yBase, const ChronoFrame_t& frame, std::vector<SDL_Rect>& boxes) {
-    if (to <= 0 || from >= frame.windowWidth) return;
-    SDL_Rect box;
-    clipSpan(from, to - from, frame.windowWidth, clipGuard, box.x, box.w);
-    box.y = yBase + pulseTop;
-    box.h = pulseHeight;
-    boxes.push_back(box);
-}
-
-// The pulse boxes of e: box i spans [x(pulse i start), + width) and the boxes are all of one colour, so boxes
-// that overlap or touch are merged into one.
-void pulseBoxes(const EventInfo_t& e, int32_t yBase, const ChronoFrame_t& frame, std::vector<SDL_Rect>& boxes) {
-    boxes.clear();
-    if (e.size <= 0) return;
-    const simulationTime_t tp = frame.pulseDuration;
-    const int64_t width = std::max<int64_t>(1, spanWidth(0, tp, frame.zoom));
-    const simulationTime_t interval = pulseStart(0, 1, e.beta, tp);  // fs
-    const bool forward = interval >= 0 && frame.zoom > 0;            // x never decreases from pulse to pulse
-    if (forward && static_cast<double>(interval) * frame.zoom < 0.5) {
-        // Consecutive boxes at most one pixel apart, each at least one pixel wide: one contiguous run.
-        const int64_t first = timeToX(e.startDate, frame.viewStart, frame.zoom);
-        const int64_t last = timeToX(pulseStart(e.startDate, e.size - 1, e.beta, tp), frame.viewStart, frame.zoom);
-        addPulseBox(first, saturatingAdd(last, width), yBase, frame, boxes);
-        return;
-    }
-    int64_t runFrom = 0, runTo = 0;
-    bool inRun = false;
-    for (int64_t i = 0; i < e.size; i++) {
-        const int64_t x = timeToX(pulseStart(e.startDate, i, e.beta, tp), frame.viewStart, frame.zoom);
-        if (forward && x >= frame.windowWidth) break;  // this box and all the later ones are right of the window
-        const int64_t end = saturatingAdd(x, width);
-        if (inRun && x <= runTo && end >= runFrom) {
-            runFrom = std::min(runFrom, x);
-            runTo = std::max(runTo, end);
-            continue;
-        }
-        if (inRun) addPulseBox(runFrom, runTo, yBase, frame, boxes);
-        runFrom = x;
-        runTo = end;
-        inRun = true;
-    }
-    if (inRun) addPulseBox(runFrom, runTo, yBase, frame, boxes);
-}
-
-}  // namespace
-
-void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
-                      const OverlapMarks_t& marks, EventDraw_t& draw) {
-    const int32_t yBase = clampToInt(static_cast<int64_t>(rowHeight) * row);
-    draw.colour = eventColour(e.type, shade);
-
-    const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
-    clipSpan(x, spanWidth(e.startDate, e.endDate, frame.zoom), frame.windowWidth, clipGuard, draw.outline.x,
-             draw.outline.w);
-    draw.outline.y = yBase + outlineTop;
-    draw.outline.h = outlineHeight;
-
-    pulseBoxes(e, yBase, frame, draw.pulses);
-
-    draw.tick = marks.overlapsAnother;
-    draw.tickX = clampToInt(x);
-    draw.tickTop = yBase;
-    draw.tickBottom = yBase + tickLength;
-
-    draw.collisionXs.clear();
-    for (simulationTime_t t : marks.pulseCollisions) {  // increasing times give non-decreasing x
-        const int64_t lineX = timeToX(t, frame.viewStart, frame.zoom);
-        if (lineX < 0 || lineX >= frame.windowWidth) continue;
-        if (draw.collisionXs.empty() || draw.collisionXs.back() != lineX)
-            draw.collisionXs.push_back(static_cast<int32_t>(lineX));
-    }
-}
-
 // ============================================================================================================
 // Drawing
 // ============================================================================================================
-
-int32_t shadeAfter(int32_t counter, size_t events) {
-    // 31 steps of 100 make 3100 = 20 x 155: the sequence repeats every 31 events.
-    return static_cast<int32_t>((counter + 100 * static_cast<int64_t>(events % 31)) % 155);
-}
 
 ChronogramView_t openChronogramView(const Window2d_t& window) {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;

@@ -9,6 +9,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -76,14 +78,36 @@ ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDur
                           simulationTime_t pulseDuration, bool showCollisions);
 MarkDetail_t markDetail(const EventInfo_t& e, const ChronoFrame_t& frame);
 
+// a + b saturated to the 64-bit range (fs).
+inline simulationTime_t saturatingAdd(simulationTime_t a, simulationTime_t b) {
+    simulationTime_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
 // A value truncated toward zero, saturated to the 64-bit range (NaN gives 0).
-int64_t saturatingTrunc(double value);
+inline int64_t saturatingTrunc(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775808.0) return INT64_MAX;  // 2^63
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+// The small functions of the pixel arithmetic are defined here: every frame calls them for every event.
 // Width of the span from `from` to `to` (fs), pixels: trunc((to - from) x zoom), saturated to the 64-bit range.
-int64_t spanWidth(simulationTime_t from, simulationTime_t to, double zoom);
+inline int64_t spanWidth(simulationTime_t from, simulationTime_t to, double zoom) {
+    // to - from as a double: exact before the conversion unless the difference leaves the 64-bit range.
+    simulationTime_t d;
+    const double difference = __builtin_sub_overflow(to, from, &d) ? static_cast<double>(to) - static_cast<double>(from)
+                                                                   : static_cast<double>(d);
+    return saturatingTrunc(difference * zoom);
+}
 // x of time t, pixels: trunc((t - viewStart) x zoom), saturated to the 64-bit range.
-int64_t timeToX(simulationTime_t t, simulationTime_t viewStart, double zoom);
+inline int64_t timeToX(simulationTime_t t, simulationTime_t viewStart, double zoom) {
+    return spanWidth(viewStart, t, zoom);
+}
 // A pixel coordinate clamped to the int range.
-int32_t clampToInt(int64_t pixels);
+inline int32_t clampToInt(int64_t pixels) {
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(pixels, INT32_MIN), INT32_MAX));
+}
 // The horizontal extent [x, x + width) cut to a band reaching `guard` pixels beyond both sides of a window of
 // `windowWidth` pixels: the part inside the window and the place of every edge inside it stay the same.
 void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int32_t& clippedX, int32_t& clippedWidth);
@@ -92,7 +116,7 @@ void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int3
 int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t transmitterId);
 // The shade counter after one more drawn event: (counter + 100) mod 155, the shades of an ever-growing
 // counter that starts at 100 and grows by 100.
-int32_t nextShade(int32_t counter);
+inline int32_t nextShade(int32_t counter) { return (counter + 100) % 155; }
 // Colour of an event of kind `type` with shade k (0..154): its kind's colour with the off channels at k; kinds
 // that are not packet events are green.
 SDL_Color eventColour(EventKind_t type, int32_t shade);
@@ -139,7 +163,10 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
                       const OverlapMarks_t& marks, EventDraw_t& draw);
 
 // The shade counter after `events` more drawn events (nextShade applied that many times).
-int32_t shadeAfter(int32_t counter, size_t events);
+inline int32_t shadeAfter(int32_t counter, size_t events) {
+    // 31 steps of 100 make 3100 = 20 x 155: the sequence repeats every 31 events.
+    return static_cast<int32_t>((counter + 100 * static_cast<int64_t>(events % 31)) % 155);
+}
 
 // One drawing call of a chronogram frame: SDL_RenderDrawRect of `rect` (OUTLINE), SDL_RenderFillRect of `rect`
 // (BOX), or SDL_RenderDrawLine from (rect.x, rect.y) to (rect.w, rect.h) (LINE), all in pixels. Two calls of the

@@ -1,5 +1,4 @@
-// The kind of an event from its line format's key, and the one colour table of the kinds shared by the 2D map,
-// the 3D map and the chronogram. No state.
+// The kind of an event from its line format's key, and the key of a kind. No state.
 #include "dravik/node.h"
 
 EventKind_t eventKindOfKey(std::string_view key) {
@@ -25,18 +24,4 @@ const char* eventKey(EventKind_t kind) {
         case EventKind_t::IGNORED: return "i";
         default: return "";
     }
-}
-
-SDL_Color kindColour(EventKind_t kind) {
-    switch (kind) {
-        case EventKind_t::SEND: return SDL_Color{0, 0, 255, 255};
-        case EventKind_t::COLLISION: return SDL_Color{255, 0, 0, 255};
-        case EventKind_t::IGNORED: return SDL_Color{255, 255, 0, 255};
-        default: return SDL_Color{0, 255, 0, 255};
-    }
-}
-
-SDL_Color kindShade(EventKind_t kind, uint8_t full, uint8_t off) {
-    const SDL_Color c = kindColour(kind);
-    return SDL_Color{c.r != 0 ? full : off, c.g != 0 ? full : off, c.b != 0 ? full : off, 255};
 }

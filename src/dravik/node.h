@@ -57,8 +57,18 @@ const char* eventKey(EventKind_t kind);
 // green, collisions red, ignored packets yellow. The views derive their shades from it: the 2D map's bars
 // (full channels at 180), the 3D map's points (channels / 255), the chronogram's boxes (off channels at the
 // shade). Kinds that are not packet events: green.
-SDL_Color kindColour(EventKind_t kind);
+inline SDL_Color kindColour(EventKind_t kind) {
+    switch (kind) {
+        case EventKind_t::SEND: return SDL_Color{0, 0, 255, 255};
+        case EventKind_t::COLLISION: return SDL_Color{255, 0, 0, 255};
+        case EventKind_t::IGNORED: return SDL_Color{255, 255, 0, 255};
+        default: return SDL_Color{0, 255, 0, 255};
+    }
+}
 // The colour with its full channels at `full` and its off channels at `off`, opaque.
-SDL_Color kindShade(EventKind_t kind, uint8_t full, uint8_t off);
+inline SDL_Color kindShade(EventKind_t kind, uint8_t full, uint8_t off) {
+    const SDL_Color c = kindColour(kind);
+    return SDL_Color{c.r != 0 ? full : off, c.g != 0 ? full : off, c.b != 0 ? full : off, 255};
+}
 
 #endif
