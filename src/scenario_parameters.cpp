@@ -65,13 +65,23 @@ ScenarioParameters::ScenarioParameters(int argc, char** argv, ProgramKind_t prog
 // Scenario queries
 // ============================================================================================================
 
+namespace {
+
+// Whether the command line gives the value (`param` set): then it is taken, with the note that it replaces what
+// the scenario names `what`.
+template <typename T>
+bool takenFromCommandLine(const ValueArg<T>* param, const string& what, T& result) {
+    if (param == nullptr || !param->isSet()) return false;
+    cerr << "*** INFO *** Command line parameter overriding " << what << endl;
+    result = param->getValue();
+    return true;
+}
+
+}  // namespace
+
 bool ScenarioParameters::queryStringElement(XMLElement* parentElement, string elementName, string& result,
                                             bool required, ValueArg<string>* TCLAPParam, string errorMessage) {
-    if (TCLAPParam != nullptr && TCLAPParam->isSet()) {
-        cerr << "*** INFO *** Command line parameter overriding element <" << elementName << ">" << endl;
-        result = TCLAPParam->getValue();
-        return true;
-    }
+    if (takenFromCommandLine(TCLAPParam, "element <" + elementName + ">", result)) return true;
     XMLElement* element = parentElement->FirstChildElement(elementName.c_str());
     if (element != nullptr) {
         const char* text = element->GetText();
@@ -84,11 +94,7 @@ bool ScenarioParameters::queryStringElement(XMLElement* parentElement, string el
 
 bool ScenarioParameters::queryStringAttr(XMLElement* parentElement, string attributeName, string& result, bool required,
                                          ValueArg<string>* TCLAPParam, string defaultValue, string message) {
-    if (TCLAPParam != nullptr && TCLAPParam->isSet()) {
-        cerr << "*** INFO *** Command line parameter overriding attribute \"" << attributeName << "\"" << endl;
-        result = TCLAPParam->getValue();
-        return true;
-    }
+    if (takenFromCommandLine(TCLAPParam, "attribute \"" + attributeName + "\"", result)) return true;
     const char* text = parentElement->Attribute(attributeName.c_str());
     if (text != nullptr) {
         result = text;
@@ -102,11 +108,7 @@ bool ScenarioParameters::queryStringAttr(XMLElement* parentElement, string attri
 
 bool ScenarioParameters::queryIntAttr(XMLElement* element, string attributeName, int& result, bool required,
                                       ValueArg<int>* TCLAPParam, int defaultValue, string message) {
-    if (TCLAPParam != nullptr && TCLAPParam->isSet()) {
-        cerr << "*** INFO *** Command line parameter overriding attribute \"" << attributeName << "\"" << endl;
-        result = TCLAPParam->getValue();
-        return true;
-    }
+    if (takenFromCommandLine(TCLAPParam, "attribute \"" + attributeName + "\"", result)) return true;
     int value = 0;
     if (queryInt32Attribute(element, attributeName.c_str(), &value) == XML_SUCCESS) {
         result = value;
@@ -138,12 +140,8 @@ bool queryScaledPair(XMLElement* element, const string& unscaledName, const stri
 bool ScenarioParameters::queryLongAttr(XMLElement* element, string attributeName_nm, string attributeName_mm,
                                        long& result, bool required, ValueArg<long>* TCLAPParam, long defaultValue,
                                        string errorMessage) {
-    if (TCLAPParam != nullptr && TCLAPParam->isSet()) {
-        cerr << "*** INFO *** Command line parameter overriding attribute \"" << attributeName_nm << "\" or \""
-             << attributeName_mm << "\"" << endl;
-        result = TCLAPParam->getValue();
-        return true;
-    }
+    const string names = "attribute \"" + attributeName_nm + "\" or \"" + attributeName_mm + "\"";
+    if (takenFromCommandLine(TCLAPParam, names, result)) return true;
     if (queryScaledPair(element, attributeName_nm, attributeName_mm, result)) return true;
     if (required) fatalError("*** ERROR *** " + errorMessage);
     result = defaultValue;
@@ -266,10 +264,7 @@ void ScenarioParameters::parseRoutingElement(XMLElement* parent) {
                  "no \"defaultBackoffWindow\" attribute in \"routing\" element in " + complete);
     XMLNode* agent = routing->FirstChild();
     if (agent == nullptr) fatalError("*** ERROR *** no element found in routing element in " + complete);
-    if (routingParam != nullptr && routingParam->isSet()) {
-        cerr << "*** INFO *** Command line parameter overriding element \"agent\"" << endl;
-        simulator.routingAgentName = routingParam->getValue();
-    } else {
+    if (!takenFromCommandLine(routingParam.get(), "element \"agent\"", simulator.routingAgentName)) {
         simulator.routingAgentName = agent->Value();
     }
 }
