@@ -114,9 +114,20 @@ Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string
     return loaded;
 }
 
+// The line format key of a packet event kind.
+const char* keyOf(EventKind_t kind) {
+    switch (kind) {
+        case EventKind_t::SEND: return "s";
+        case EventKind_t::RECEPTION: return "r";
+        case EventKind_t::COLLISION: return "c";
+        case EventKind_t::IGNORED: return "i";
+        default: return "?";
+    }
+}
+
 std::string describe(const EventInfo_t& e) {
     std::ostringstream text;
-    text << e.eventId << " " << eventKey(e.type) << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta
+    text << e.eventId << " " << keyOf(e.type) << " [" << e.startDate << ", " << e.endDate << "] beta " << e.beta
          << " size " << e.size << " from " << e.transmitterId;
     return text.str();
 }
@@ -235,8 +246,9 @@ TEST(ChronoEvents, EventRoleRule) {
         {false, 2, 6, EventRole_t::KEPT},
     };
     for (const Case_t& c : cases) EXPECT_EQ(eventRole(2, c.discover, c.node, c.transmitter), c.role) << c.node;
+    const auto isPacketEventKey = [](const char* key) { return isPacketEvent(eventKindOfKey(key)); };
     EXPECT_TRUE(isPacketEventKey("s") && isPacketEventKey("r") && isPacketEventKey("c") && isPacketEventKey("i"));
-    EXPECT_FALSE(isPacketEventKey("rs") || isPacketEventKey("") || isPacketEventKey("S"));
+    EXPECT_FALSE(isPacketEventKey("rs") || isPacketEventKey("") || isPacketEventKey("S") || isPacketEventKey("t"));
 }
 
 TEST(ChronoEvents, RowAssignmentFromListAndDiscovery) {

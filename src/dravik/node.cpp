@@ -1,4 +1,4 @@
-// The kind of an event from its line format's key, and the key of a kind. No state.
+// The kind of an event from its line format's key. No state.
 #include "dravik/node.h"
 
 EventKind_t eventKindOfKey(std::string_view key) {
@@ -11,17 +11,5 @@ EventKind_t eventKindOfKey(std::string_view key) {
         case 'i': return EventKind_t::IGNORED;
         case 't': return EventKind_t::TOTAL_ONLY;
         default: return EventKind_t::OTHER;
-    }
-}
-
-bool isPacketEventKey(std::string_view key) { return isPacketEvent(eventKindOfKey(key)); }
-
-const char* eventKey(EventKind_t kind) {
-    switch (kind) {
-        case EventKind_t::SEND: return "s";
-        case EventKind_t::RECEPTION: return "r";
-        case EventKind_t::COLLISION: return "c";
-        case EventKind_t::IGNORED: return "i";
-        default: return "";
     }
 }

@@ -48,11 +48,6 @@ enum class EventKind_t : uint8_t { SEND, RECEPTION, COLLISION, IGNORED, TOTAL_ON
 EventKind_t eventKindOfKey(std::string_view key);
 // Whether a kind is one of the four packet events.
 inline bool isPacketEvent(EventKind_t kind) { return kind <= EventKind_t::IGNORED; }
-// Whether a line format key is that of a packet event: "s", "r", "c" or "i".
-bool isPacketEventKey(std::string_view key);
-// The key of a packet event kind ("s", "r", "c", "i"); "" for the other kinds.
-const char* eventKey(EventKind_t kind);
-
 // The colour of a packet event kind in every view, each channel full (255) or off (0): sends blue, receptions
 // green, collisions red, ignored packets yellow. The views derive their shades from it: the 2D map's bars
 // (full channels at 180), the 3D map's points (channels / 255), the chronogram's boxes (off channels at the
