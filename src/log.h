@@ -121,7 +121,16 @@ public:
     LineType readNextLine();
     std::string currentLineFormatKey();
     long getFilePos();
+    // Moves the reading to `pos`, which must be a line start. A header block left half read is dropped.
     void setFilePos(long pos);
+
+    // Seeking: what the next line is (END_OF_FILE, COMMENT for a header line, DATA) without reading it; the next
+    // line skipped unread (false at the end of the file), which also resynchronises a position taken inside a
+    // line; the file's size in bytes (0 when unknown); whether the current line has a declared format.
+    LineType peekLine();
+    bool skipLine();
+    int64_t fileSize();
+    bool hasFormat() const { return currentFormat != nullptr; }
 
     // Getters by item key; a key given as a literal costs no string construction. The three numeric ones are
     // inline: a reader calls them for every line.
@@ -190,6 +199,11 @@ private:
     static constexpr size_t fieldSlack = 16;
     const char* lineEnd = nullptr;
     bool fieldsPending = false;
+    // Every header block that starts before headersKnownTo has been declared. Reading line after line from
+    // runStart (where the reading last moved to) keeps it at the reading position; after a move past it, a line
+    // of an unknown format makes the reader declare the blocks it skipped (learnHeadersBefore).
+    long headersKnownTo = 0;
+    long runStart = 0;
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
 
@@ -199,6 +213,10 @@ private:
     void declarePendingFormat();
     void readFormatItems(OutputLineFormat& format);
     void readDataLine(const char* line, size_t length);
+    OutputLineFormat* formatOfId(int64_t id);
+    // Declares the header blocks between headersKnownTo and `end` (a line start), read apart from the block
+    // buffer, until the format `id` is declared; true when it is.
+    bool learnHeadersBefore(long end, int64_t id);
     // Converts the current line's field of the item in `column` into the item, if the line has not been.
     void convertField(LogItem& item, size_t column);
     // currentItem's other cases: another recent lookup, a new one, or none.

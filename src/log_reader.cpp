@@ -13,6 +13,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -174,6 +178,8 @@ void LogOutput::close() {
     outputFile = nullptr;
     bufferFill = bufferPos = 0;
     bufferFilePos = 0;
+    xmlBufferPos = 0;
+    headersKnownTo = runStart = 0;
 }
 
 LogOutput::LineType LogOutput::readNextLine() {
@@ -193,8 +199,80 @@ LogOutput::LineType LogOutput::readNextLine() {
         return COMMENT;
     }
     if (xmlBufferPos > 0) declarePendingFormat();
+    // Every line from runStart on was read in order, header blocks included: all blocks before this line are known.
+    const long linePos = bufferFilePos + static_cast<long>(line - buffer.get());
+    if (runStart <= headersKnownTo) headersKnownTo = linePos;
     readDataLine(line, length);
     return DATA;
+}
+
+LogOutput::LineType LogOutput::peekLine() {
+    const char* line = nullptr;
+    size_t length = 0;
+    if (outputFile == nullptr || !readLine(line, length)) return END_OF_FILE;
+    // The line stays in the block: stepping back over it costs nothing.
+    bufferPos -= length;
+    return line[0] == '#' ? COMMENT : DATA;
+}
+
+bool LogOutput::skipLine() {
+    const char* line = nullptr;
+    size_t length = 0;
+    if (outputFile == nullptr || !readLine(line, length)) return false;
+    // A line skipped unread may be a header line: the reading that follows is a new run.
+    xmlBufferPos = 0;
+    runStart = getFilePos();
+    return true;
+}
+
+int64_t LogOutput::fileSize() {
+    if (outputFile == nullptr) return 0;
+    struct stat status;
+    return fstat(fileno(outputFile), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
+}
+
+OutputLineFormat* LogOutput::formatOfId(int64_t id) {
+    if (id >= 0 && id < smallFormatIds) return formatsBySmallId[id];
+    const auto found =
+        (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id)) : mapKnownFormats.end();
+    return found != mapKnownFormats.end() ? found->second.get() : nullptr;
+}
+
+// Reads the region with pread, so that the block buffer, which holds the current line, stays as it is. The
+// header lines are handed to the same parsing as in reading; a block ends at the first line that is not one.
+bool LogOutput::learnHeadersBefore(long end, int64_t id) {
+    if (outputFile == nullptr || xmlBufferPos > 0) return false;
+    std::vector<char> chunk(std::min<long>(end - headersKnownTo, 1 << 20));
+    long pos = headersKnownTo;
+    bool atLineStart = true, headerLine = false;
+    while (pos < end) {
+        const ssize_t got = pread(fileno(outputFile), chunk.data(), std::min<long>(chunk.size(), end - pos), pos);
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got;) {
+            if (atLineStart) {
+                headerLine = chunk[i] == '#';
+                if (!headerLine && xmlBufferPos > 0) {
+                    declarePendingFormat();
+                    if (formatOfId(id) != nullptr) {
+                        headersKnownTo = pos + i;
+                        return true;
+                    }
+                }
+                atLineStart = false;
+                if (headerLine) ++i;
+                continue;
+            }
+            const char* newline = static_cast<const char*>(std::memchr(chunk.data() + i, '\n', got - i));
+            const ssize_t next = newline != nullptr ? newline - chunk.data() + 1 : got;
+            if (headerLine) appendHeaderLine(chunk.data() + i, static_cast<size_t>(next - i));
+            i = next;
+            atLineStart = newline != nullptr;
+        }
+        pos += got;
+    }
+    if (xmlBufferPos > 0) declarePendingFormat();
+    if (pos >= end) headersKnownTo = end;
+    return formatOfId(id) != nullptr;
 }
 
 // The next line of the file, through its line feed (the last line may lack one), inside the block buffer.
@@ -385,13 +463,11 @@ void LogOutput::readDataLine(const char* line, size_t length) {
         std::cerr << "*** ERROR *** Data line without a format identifier while reading log file\n";
         return;
     }
-    if (id >= 0 && id < smallFormatIds) {
-        currentFormat = formatsBySmallId[id];
-    } else {
-        const auto found = (id >= INT32_MIN && id <= INT32_MAX) ? mapKnownFormats.find(static_cast<int32_t>(id))
-                                                                : mapKnownFormats.end();
-        currentFormat = found != mapKnownFormats.end() ? found->second.get() : nullptr;
-    }
+    currentFormat = formatOfId(id);
+    // After a move past the known headers, the format may be declared in a block that was skipped.
+    const long linePos = bufferFilePos + static_cast<long>(line - buffer.get());
+    if (currentFormat == nullptr && linePos > headersKnownTo && learnHeadersBefore(linePos, id))
+        currentFormat = formatOfId(id);
     if (currentFormat == nullptr) {
         std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
         return;
@@ -438,6 +514,9 @@ long LogOutput::getFilePos() {
 // A position inside the block buffer is reached without touching the file: stepping back over a few lines
 // is common and then costs nothing.
 void LogOutput::setFilePos(long pos) {
+    if (outputFile != nullptr && pos == bufferFilePos + static_cast<long>(bufferPos)) return;
+    xmlBufferPos = 0;
+    runStart = pos;
     if (outputFile != nullptr && pos >= bufferFilePos && pos <= bufferFilePos + static_cast<long>(bufferFill)) {
         bufferPos = static_cast<size_t>(pos - bufferFilePos);
         return;

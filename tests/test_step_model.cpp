@@ -120,7 +120,7 @@ TEST(StepModel, GoingBackReloadsTheEarlierStep) {
     // Back from the first step reloads the first step; the table keeps its only entry.
     EXPECT_TRUE(model->backStep());
     expectWindow(step, {0, 1000, 1});
-    EXPECT_EQ(model->tableIndex(), 1u);
+    EXPECT_EQ(model->table().size(), 1u);
     EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);
 
     model->advanceStep(1000);
@@ -154,33 +154,29 @@ TEST(StepModel, EmptyStepsAfterTheEndArePoppedFirstWhenGoingBack) {
     testing::internal::GetCapturedStdout();
 }
 
-TEST(StepModel, TableWarnsFromTheThousandthForwardStep) {
+TEST(StepModel, GoingBackHasNoLimitAndEachStepKeepsItsEvents) {
     std::vector<Event_t> events;
-    for (int k = 0; k < 1003; k++) events.push_back({"r", k * 100 + 50, 0});
+    for (int k = 0; k < 2500; k++) events.push_back({k % 3 == 0 ? "s" : "r", k * 100 + 50, k % 4});
     std::unique_ptr<StepModel> model = openSteps(events, 100);
     const StepData& step = model->step();
-    const std::string warning = "*** WARNING *** table is filled, going backwards does not work reliably anymore\n";
     testing::internal::CaptureStdout();
-    model->advanceStep(0);
-    for (int k = 1; k < 999; k++) model->advanceStep(step.startTime + step.stepDuration);
-    const std::string before = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(before.find(warning), std::string::npos);
-    EXPECT_EQ(model->tableIndex(), 999u);
-
-    testing::internal::CaptureStdout();
-    model->advanceStep(step.startTime + step.stepDuration);  // the 1000th forward step
-    model->advanceStep(step.startTime + step.stepDuration);
-    const std::string after = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(after, warning + "loadStep [99900, 100]\n1 events loaded.\n" + warning +
-                         "loadStep [100000, 100]\n1 events loaded.\n");
-    EXPECT_EQ(model->tableIndex(), 999u);
-    expectWindow(step, {100000, 100, 1});
-
-    // The step on display sits in the last entry: going back reloads the step two entries earlier.
-    testing::internal::CaptureStdout();
-    model->backStep();
-    testing::internal::GetCapturedStdout();
-    expectWindow(step, {99700, 100, 1});
+    model->first();
+    while (model->next()) {
+    }
+    EXPECT_EQ(model->stepNumber(), 2499u);
+    expectWindow(step, {250000, 100, 0});  // the empty step after the last event
+    // Back through all 2,500 steps: each with its one event, of its node and kind. The number shown on the
+    // way back is one lower, as after the empty step past the end it has always been.
+    for (int shown = 2499; shown >= 0; shown--) {
+        SCOPED_TRACE("back to step " + std::to_string(shown));
+        ASSERT_TRUE(model->previous());
+        expectWindow(step, {shown * 100, 100, 1});
+        EXPECT_EQ(model->stepNumber(), static_cast<unsigned long>(shown > 0 ? shown - 1 : 0));
+        EXPECT_EQ(step.nbTransmissions, shown % 3 == 0 ? 1 : 0);
+        EXPECT_TRUE(step.vectGraphicNode[shown % 4].wasActive);
+    }
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines.find("WARNING"), std::string::npos);
 }
 
 TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
@@ -398,10 +394,10 @@ TEST(StepModel, RetrieveStepOnAnEmptyTableRecordsTheFirstStepWhereTheReaderStand
     while (model->reader().readNextLine() != LogOutput::DATA) {
     }
     const int64_t position = model->reader().getFilePos();
-    ASSERT_EQ(model->tableIndex(), 0u);
+    ASSERT_EQ(model->table().size(), 0u);
     EXPECT_EQ(model->retrieveStep(), 0);
     EXPECT_EQ(model->reader().getFilePos(), position);
-    EXPECT_EQ(model->tableIndex(), 1u);
+    EXPECT_EQ(model->table().size(), 1u);
     EXPECT_EQ(model->table()[0].time, 0);
     EXPECT_EQ(model->table()[0].fpos, position);
 }
@@ -413,7 +409,7 @@ TEST(StepModel, GoingBackBeforeAnyStepEntersTheFirstStep) {
     EXPECT_TRUE(model->backStep());
     expectWindow(step, {0, 1000, 1});
     EXPECT_TRUE(step.vectGraphicNode[0].hasReceived);
-    EXPECT_EQ(model->tableIndex(), 1u);
+    EXPECT_EQ(model->table().size(), 1u);
     // The table holds the first step as if the view had started with it.
     EXPECT_TRUE(model->advanceStep(nextStepStart(step)));
     expectWindow(step, {1000, 1000, 1});
@@ -422,4 +418,154 @@ TEST(StepModel, GoingBackBeforeAnyStepEntersTheFirstStep) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n1 events loaded.\n"
               "loadStep [0, 1000]\n1 events loaded.\n");
+}
+
+namespace {
+
+// A run with an initial skip of 1000 fs and steps of 300 fs: the first step [0, 1000) holds two events, the grid
+// steps after it start at 1000 + 300 k; [1600, 2800) is empty and the last event lies at 3001 fs.
+const std::vector<Event_t> gappedRun = {{"r", 100, 0},  {"r", 900, 1},  {"s", 1100, 2, 1, 2}, {"c", 1250, 3},
+                                        {"r", 1350, 0}, {"i", 2950, 1}, {"r", 3000, 2},       {"s", 3001, 3, 0, 9}};
+
+struct Jump_t {
+    simulationTime_t time;
+    Window_t window;
+    unsigned long number;
+};
+
+}  // namespace
+
+TEST(StepModel, AJumpEntersTheGridStepHoldingTheTime) {
+    const std::vector<Jump_t> jumps = {
+        {0, {0, 1000, 2}, 0},            // before the first event: the first step
+        {999, {0, 1000, 2}, 0},          // the first step's last femtosecond
+        {1000, {1000, 300, 2}, 1},       // on a step boundary
+        {1299, {1000, 300, 2}, 1},       // inside a step
+        {1300, {1300, 300, 1}, 2},       // the next boundary
+        {2000, {2800, 300, 3}, 7},       // in the empty stretch: the next step with events, as stepping shows it
+        {3050, {2800, 300, 3}, 7},       // the last step with events
+        {3100, {3100, 300, 0}, 8},       // past the last event: the empty step after the last step
+        {INT64_MAX, {3100, 300, 0}, 8},  // the largest time
+    };
+    std::unique_ptr<StepModel> model = openSteps(gappedRun, 300, 1000);
+    testing::internal::CaptureStdout();
+    model->first();
+    for (const Jump_t& jump : jumps) {
+        SCOPED_TRACE("jump to " + std::to_string(jump.time));
+        EXPECT_EQ(model->jumpTo(jump.time), jump.window.events != 0);
+        expectWindow(model->step(), jump.window);
+        EXPECT_EQ(model->stepNumber(), jump.number);
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(StepModel, AJumpPrintsTheLoadLinesOfTheStepItEntersOnly) {
+    std::unique_ptr<StepModel> model = openSteps(gappedRun, 300, 1000);
+    testing::internal::CaptureStdout();
+    model->first();
+    model->jumpTo(2000);
+    model->jumpTo(500);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loadStep [0, 1000]\n2 events loaded.\n"
+              "loadStep [1900, 300]\n3 events loaded.\n"  // asked on the grid, moved to the events as in stepping
+              "loadStep [0, 1000]\n2 events loaded.\n");
+}
+
+TEST(StepModel, AJumpBeforeAnyStepFindsTheGridSilentlyFirst) {
+    std::unique_ptr<StepModel> model = openSteps(gappedRun, 300, 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(model->jumpTo(1400));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "loadStep [1300, 300]\n1 events loaded.\n");
+    expectWindow(model->step(), {1300, 300, 1});
+    EXPECT_EQ(model->stepNumber(), 2u);
+}
+
+TEST(StepModel, GoingBackAfterAJumpReachesEveryStepBeforeItWithItsEvents) {
+    std::unique_ptr<StepModel> model = openSteps(gappedRun, 300, 1000);
+    const StepData& step = model->step();
+    testing::internal::CaptureStdout();
+    model->first();
+    EXPECT_FALSE(model->jumpTo(5000));  // the empty step past the end
+    const std::vector<Jump_t> back = {{0, {2800, 300, 3}, 7},
+                                      {0, {1300, 300, 1}, 2},
+                                      {0, {1000, 300, 2}, 1},
+                                      {0, {0, 1000, 2}, 0},
+                                      {0, {0, 1000, 2}, 0}};
+    for (const Jump_t& expected : back) {
+        SCOPED_TRACE("back to " + std::to_string(expected.window.start));
+        EXPECT_TRUE(model->previous());
+        expectWindow(step, expected.window);
+        EXPECT_EQ(model->stepNumber(), expected.number);
+    }
+    // The steps seen going back mark the same nodes as going forward: the collision of node 3 in [1000, 1300).
+    model->jumpTo(1300);
+    model->previous();
+    EXPECT_TRUE(step.vectGraphicNode[3].hadCollision);
+    EXPECT_TRUE(step.vectGraphicNode[2].hasTransmitted);
+    EXPECT_EQ(step.vectGraphicNode[2].lastTransmissionFlowIdseqno, 3);
+    EXPECT_FALSE(step.vectGraphicNode[0].wasActive);
+    // Forward again from a jump, through the table, and numbered by the grid.
+    EXPECT_TRUE(model->next());
+    expectWindow(step, {1300, 300, 1});
+    EXPECT_TRUE(model->next());
+    expectWindow(step, {2800, 300, 3});
+    EXPECT_EQ(model->stepNumber(), 7u);
+    EXPECT_TRUE(model->previous());
+    expectWindow(step, {1300, 300, 1});
+    EXPECT_EQ(model->stepNumber(), 2u);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(StepModel, FirstAndLastEnterTheEndsOfTheRun) {
+    std::unique_ptr<StepModel> model = openSteps(gappedRun, 300, 1000);
+    testing::internal::CaptureStdout();
+    model->first();
+    EXPECT_TRUE(model->last());
+    expectWindow(model->step(), {2800, 300, 3});
+    EXPECT_EQ(model->stepNumber(), 7u);
+    EXPECT_TRUE(model->step().vectGraphicNode[3].hasTransmitted);
+    EXPECT_TRUE(model->first());
+    expectWindow(model->step(), {0, 1000, 2});
+    EXPECT_EQ(model->stepNumber(), 0u);
+    // Counted again from the first step.
+    EXPECT_TRUE(model->next());
+    EXPECT_TRUE(model->next());
+    EXPECT_TRUE(model->next());
+    expectWindow(model->step(), {2800, 300, 3});
+    EXPECT_EQ(model->stepNumber(), 3u);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(StepModel, ALogWithoutEventsJumpsToItsOnlyStep) {
+    std::unique_ptr<StepModel> model = openSteps({{"rs", 10, 0}}, 300, 0);
+    testing::internal::CaptureStdout();
+    model->first();
+    EXPECT_FALSE(model->jumpTo(5000));
+    expectWindow(model->step(), {300, 300, 0});
+    EXPECT_FALSE(model->last());
+    expectWindow(model->step(), {0, 300, 0});
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(StepModel, ALogOutOfTimeOrderIsSteppedForwardWithAWarning) {
+    // 2500 fs comes before 1500 fs: stepping reads the log in its order, and so does a jump once it knows.
+    const std::vector<Event_t> events = {{"r", 100, 0}, {"r", 2500, 1}, {"r", 1500, 2}, {"r", 3500, 3}};
+    std::unique_ptr<StepModel> model = openSteps(events, 1000);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    model->first();
+    model->next();  // [2000, 3000) holds 2500 and the 1500 read after it
+    EXPECT_TRUE(model->timesGoBackwards());
+    EXPECT_TRUE(model->jumpTo(3200));
+    expectWindow(model->step(), {3000, 1000, 1});
+    EXPECT_EQ(model->stepNumber(), 2u);
+    EXPECT_TRUE(model->jumpTo(1600));
+    expectWindow(model->step(), {2000, 1000, 2});
+    EXPECT_TRUE(model->step().vectGraphicNode[2].hasReceived);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "*** WARNING *** the times of the events log go backwards: jumps step forward from the first step\n");
+    // Only the step entered prints its lines.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n2 events loaded.\n"
+              "loadStep [3000, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n2 events loaded.\n");
 }

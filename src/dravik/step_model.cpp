@@ -1,8 +1,10 @@
 // The step model of the map views: the events log cut into windows of simulated time, read forward from the
-// reader's position and re-read backward through a table of (start time, file position) pairs. Each StepModel
-// reads and seeks its own events reader and writes its own table and step; the step lines go to standard
-// output.
+// reader's position, re-read backward through a table of (start time, file position) pairs, and entered at a
+// time by bisection over the log. Each StepModel reads and seeks its own events reader and writes its own table
+// and step; the step lines go to standard output, the warning of a log out of time order to standard error.
 #include "dravik/step_model.h"
+
+#include "dravik/time_seek.h"
 
 #include <iostream>
 
@@ -104,6 +106,21 @@ void printStepLine(int stepNum, const StepData& data) {
 }
 
 // ============================================================================================================
+// Step table
+// ============================================================================================================
+
+void StepTable_t::push(const steps& entry) {
+    if (count == blocks.size() * blockEntries) blocks.push_back(std::make_unique<steps[]>(blockEntries));
+    blocks[count / blockEntries][count % blockEntries] = entry;
+    count++;
+}
+
+void StepTable_t::clear() {
+    blocks.clear();
+    count = 0;
+}
+
+// ============================================================================================================
 // StepModel
 // ============================================================================================================
 
@@ -116,20 +133,14 @@ StepModel::StepModel(const string& eventsPath, const NodeVect& nodes, simulation
     clearStepData(data);
 }
 
-void StepModel::recordStep(simulationTime_t startTime) {
-    stepTable[stepIndex] = steps{startTime, output.getFilePos()};
-    if (stepIndex < stepTableSize - 1)
-        stepIndex++;
-    else
-        cout << "*** WARNING *** table is filled, going backwards does not work reliably anymore" << endl;
-}
+void StepModel::recordStep(simulationTime_t startTime) { stepTable.push(steps{startTime, output.getFilePos()}); }
 
 simulationTime_t StepModel::retrieveStep() {
     // Nothing entered yet: going back enters the first step, at 0 fs from where the reader stands, as the map
     // views enter it at their start; the table then holds that step as its only entry.
-    if (stepIndex == 0) recordStep(0);
-    if (stepIndex > 1) stepIndex--;
-    const steps& entry = stepTable[stepIndex - 1];
+    if (stepTable.size() == 0) recordStep(0);
+    if (stepTable.size() > 1) stepTable.pop();
+    const steps& entry = stepTable.back();
     output.setFilePos(entry.fpos);
     return entry.time;
 }
@@ -144,7 +155,13 @@ void StepModel::loadStep() {
     data.nbEvents = 0;
     const bool firstStepSkip = data.startTime == 0 && initialTimeSkip != 0;
     data.stepDuration = firstStepSkip ? initialTimeSkip : normalStepDuration;
-    cout << "loadStep [" << data.startTime << ", " << data.stepDuration << "]" << endl;
+    if (printing) cout << "loadStep [" << data.startTime << ", " << data.stepDuration << "]" << endl;
+    readStep();
+    if (printing) cout << data.nbEvents << " events loaded." << endl;
+}
+
+void StepModel::readStep() {
+    simulationTime_t previousTime = INT64_MIN;
     for (;;) {
         const long pointerSave = output.getFilePos();
         const LogOutput::LineType lineType = output.readNextLine();
@@ -159,6 +176,8 @@ void StepModel::loadStep() {
             kind == EventKind_t::SEND ? static_cast<int32_t>(static_cast<uint32_t>(output.getLogItemIntValue("flow")) +
                                                              static_cast<uint32_t>(output.getLogItemIntValue("seqno")))
                                       : 0;
+        if (time < previousTime) disordered = true;
+        previousTime = time;
         if (time >= nextStepStart(data)) {
             if (data.nbEvents > 0) {
                 output.setFilePos(pointerSave);
@@ -173,7 +192,6 @@ void StepModel::loadStep() {
         injectStepEvent(data, kind, id, time, flowIdSeqno);
         data.nbEvents++;
     }
-    cout << data.nbEvents << " events loaded." << endl;
 }
 
 bool StepModel::advanceStep(simulationTime_t startTime) {
@@ -181,10 +199,16 @@ bool StepModel::advanceStep(simulationTime_t startTime) {
     clearStep();
     data.startTime = startTime;
     loadStep();
+    // The first step read from the start of the log fixes the grid of the steps after it.
+    if (startTime == 0 && stepTable.size() == 1 && tableFromFirstStep) {
+        gridOrigin = nextStepStart(data);
+        gridKnown = true;
+    }
     return data.nbEvents != 0;
 }
 
 bool StepModel::backStep() {
+    if (stepTable.size() == 1 && !tableFromFirstStep) return enterStepBefore();
     const simulationTime_t startTime = retrieveStep();
     clearStep();
     data.startTime = startTime;
@@ -192,14 +216,103 @@ bool StepModel::backStep() {
     return data.nbEvents != 0;
 }
 
+// From the first step, steps are counted; from a jump, whose count is unknown, they are numbered by the grid.
 bool StepModel::next() {
     const bool hasEvents = advanceStep(nextStepStart(data));
-    if (hasEvents) number++;
+    if (hasEvents) number = tableFromFirstStep ? number + 1 : gridStepNumber(data.startTime);
     return hasEvents;
 }
 
 bool StepModel::previous() {
+    if (stepTable.size() == 1 && !tableFromFirstStep) return enterStepBefore();
     const bool hasEvents = backStep();
-    if (hasEvents && number > 0) number--;
+    if (hasEvents) number = tableFromFirstStep ? (number > 0 ? number - 1 : 0) : gridStepNumber(data.startTime);
     return hasEvents;
+}
+
+bool StepModel::first() {
+    stepTable.clear();
+    tableFromFirstStep = true;
+    output.setFilePos(0);
+    number = 0;
+    return advanceStep(0);
+}
+
+simulationTime_t StepModel::gridStepStart(simulationTime_t time) const {
+    const uint64_t offset = static_cast<uint64_t>(time) - static_cast<uint64_t>(gridOrigin);
+    return time - static_cast<simulationTime_t>(offset % static_cast<uint64_t>(normalStepDuration));
+}
+
+unsigned long StepModel::gridStepNumber(simulationTime_t start) const {
+    if (start < gridOrigin) return 0;
+    const uint64_t offset = static_cast<uint64_t>(start) - static_cast<uint64_t>(gridOrigin);
+    return 1 + offset / static_cast<uint64_t>(normalStepDuration);
+}
+
+bool StepModel::enterAt(simulationTime_t startTime, long pos) {
+    stepTable.clear();
+    tableFromFirstStep = false;
+    output.setFilePos(pos);
+    const bool hasEvents = advanceStep(startTime);
+    number = gridStepNumber(data.startTime);
+    return hasEvents;
+}
+
+bool StepModel::enterAfterLastEvent() {
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.fileSize()));
+    simulationTime_t start = gridOrigin;
+    if (lastEvent.found && lastEvent.time >= gridOrigin) {
+        const simulationTime_t cell = gridStepStart(lastEvent.time);
+        start = cell > INT64_MAX - normalStepDuration ? INT64_MAX : cell + normalStepDuration;
+    }
+    return enterAt(start, static_cast<long>(output.fileSize()));
+}
+
+bool StepModel::jumpTo(simulationTime_t time) {
+    if (!gridKnown) {
+        printing = false;
+        first();
+        printing = true;
+    }
+    if (time < gridOrigin || normalStepDuration <= 0) return first();
+    if (disordered) return stepForwardTo(time);
+    const simulationTime_t start = gridStepStart(time);
+    const EventSearch_t search = firstEventAtOrAfter(output, start);
+    if (!search.ordered) {
+        disordered = true;
+        return stepForwardTo(time);
+    }
+    if (!search.line.found) return enterAfterLastEvent();
+    return enterAt(start, search.line.pos);
+}
+
+bool StepModel::last() {
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.fileSize()));
+    return lastEvent.found ? jumpTo(lastEvent.time) : first();
+}
+
+bool StepModel::enterStepBefore() {
+    const simulationTime_t start = data.startTime;
+    if (disordered) return stepForwardTo(start > INT64_MIN ? start - 1 : start);
+    const EventLine_t before = lastEventBefore(output, static_cast<long>(stepTable.back().fpos));
+    if (!before.found || before.time < gridOrigin) return first();
+    return jumpTo(before.time);
+}
+
+bool StepModel::stepForwardTo(simulationTime_t time) {
+    if (!disorderReported)
+        cerr << "*** WARNING *** the times of the events log go backwards: jumps step forward from the first step"
+             << endl;
+    disorderReported = true;
+    printing = false;
+    bool hasEvents = first();
+    while (hasEvents && nextStepStart(data) <= time && nextStepStart(data) > data.startTime) hasEvents = next();
+    printing = true;
+    // The step reached is entered again, with its console lines.
+    const steps entry = stepTable.back();
+    output.setFilePos(entry.fpos);
+    clearStep();
+    data.startTime = entry.time;
+    loadStep();
+    return data.nbEvents != 0;
 }

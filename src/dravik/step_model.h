@@ -1,12 +1,14 @@
 // The step model of the map views: the events log cut into windows of simulated time, read forward from the
-// reader's position and re-read backward through a table of (start time, file position) pairs. A StepModel
-// owns its events reader, its step table and its current step; each map view holds one.
+// reader's position, re-read backward through a table of (start time, file position) pairs, and entered at any
+// time by bisection over the log. A StepModel owns its events reader, its step table and its current step; each
+// map view holds one.
 #ifndef DRAVIK_STEP_MODEL_H
 #define DRAVIK_STEP_MODEL_H
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dravik/node.h"
 #include "log.h"
@@ -35,7 +37,24 @@ struct steps {
     int64_t fpos;
 };
 
-const uint32_t stepTableSize = 1000;
+// The table of the steps entered since the first one (or since a jump): 16 bytes an entry, held in blocks so
+// that a table of millions of steps never needs a copy of twice its size.
+class StepTable_t {
+public:
+    void push(const steps& entry);
+    void pop() { count--; }
+    const steps& back() const { return (*this)[count - 1]; }
+    const steps& operator[](size_t i) const { return blocks[i / blockEntries][i % blockEntries]; }
+    size_t size() const { return count; }
+    void clear();
+    // The memory of the entries, bytes.
+    size_t bytes() const { return blocks.size() * blockEntries * sizeof(steps); }
+
+private:
+    static constexpr size_t blockEntries = 1 << 16;
+    std::vector<std::unique_ptr<steps[]>> blocks;
+    size_t count = 0;
+};
 
 // Histogram bin of an event at `time` in the window, or -1 when it falls outside the window.
 int histogramBin(simulationTime_t time, simulationTime_t startTime, simulationTime_t stepDuration);
@@ -53,7 +72,8 @@ simulationTime_t nextStepStart(const StepData& data);
 void printStepLine(int stepNum, const StepData& data);
 
 // The steps of one map view over one events log: the reader, the step table and the current step, changed only
-// through the operations below.
+// through the operations below. The steps after the first lie on a grid: the first step's end plus multiples of
+// the normal length; a jump finds its step on that grid by bisection over the log.
 class StepModel {
 public:
     // Opens the log at `eventsPath`; the step's nodes are a copy of `nodes`. No step is entered yet.
@@ -63,11 +83,14 @@ public:
     StepModel& operator=(const StepModel&) = delete;
 
     const StepData& step() const { return data; }
-    // The step's number in the step line: counted up by next and down by previous when the step holds events.
+    // The step's number in the step line: 0 for the first step, counted up by next and down by previous when the
+    // step holds events. After a jump, until the first step is entered again, the step's place on the grid
+    // instead (1 for the step right after the first): the steps skipped on the way are not counted.
     unsigned long stepNumber() const { return number; }
-    const std::array<steps, stepTableSize>& table() const { return stepTable; }
-    uint32_t tableIndex() const { return stepIndex; }
+    const StepTable_t& table() const { return stepTable; }
     LogOutput& reader() { return output; }
+    // The log was seen with times going backwards: jumps then step forward from the first step.
+    bool timesGoBackwards() const { return disordered; }
 
     void recordStep(simulationTime_t startTime);
     // Drops the table's last entry unless it is the only one, moves the reader to the position of the entry now
@@ -83,13 +106,28 @@ public:
     bool next();
     // The step before; the count never goes below 0.
     bool previous();
+    // The first step, from the start of the log, as the views enter it when they open.
+    bool first();
+    // The step of the grid that holds `time` (fs): the first step before its end; past the last event, the empty
+    // step after the last step with events; a step of the grid without events gives the next one that has some,
+    // as stepping does. True when the step holds events.
+    bool jumpTo(simulationTime_t time);
+    // The last step that holds events, found from the end of the log.
+    bool last();
 
 private:
     LogOutput output;  // the events reader: its position is the model's cursor
-    std::array<steps, stepTableSize> stepTable{};
-    uint32_t stepIndex = 0;               // the next entry to write
+    StepTable_t stepTable;
+    // The table's first entry is the first step; otherwise it starts at a jump, and going back from its first
+    // entry searches the log for the step before.
+    bool tableFromFirstStep = true;
     simulationTime_t initialTimeSkip;     // length of a first step starting at 0, fs (0: none)
     simulationTime_t normalStepDuration;  // length of the other steps, fs
+    bool gridKnown = false;
+    simulationTime_t gridOrigin = 0;  // the first step's end, fs
+    bool disordered = false;          // times seen going backwards
+    bool disorderReported = false;
+    bool printing = true;  // the loadStep lines go to standard output; off while stepping silently to a time
     StepData data;
     unsigned long number = 0;
     // The nodes that the step's events marked: a step is cleared at the cost of its events, not of the number of
@@ -98,6 +136,17 @@ private:
 
     // Clears the step as clearStepData does, through the list of marked nodes.
     void clearStep();
+    void readStep();
+    // Start of the grid step holding `time` (at or after gridOrigin), and that step's number.
+    simulationTime_t gridStepStart(simulationTime_t time) const;
+    unsigned long gridStepNumber(simulationTime_t start) const;
+    // Enters the step asked to start at `startTime`, read from `pos`, as the first entry of a new table.
+    bool enterAt(simulationTime_t startTime, long pos);
+    bool enterAfterLastEvent();
+    // Going back from the first entry of a table that starts at a jump.
+    bool enterStepBefore();
+    // Steps silently from the first step to the one holding `time`, then reloads it with its lines.
+    bool stepForwardTo(simulationTime_t time);
 };
 
 #endif
