@@ -11,11 +11,15 @@ int benchFigure2(const std::vector<std::string>& args);       // BIG_RUN_DIR SMA
 int benchFigure3(const std::vector<std::string>& args);       // RUN_DIR... (one per node count)
 int benchFigure4(const std::vector<std::string>& args);       // RUN_DIR NODE
 int benchFigure5(const std::vector<std::string>& args);       // RUN_DIR... (one per point count)
+int benchFigure6(const std::vector<std::string>& args);       // BIG_RUN_DIR
 int benchChronoPass(const std::vector<std::string>& args);    // RUN_DIR
 int benchReaderPass(const std::vector<std::string>& args);    // RUN_DIR
 int benchStepping(const std::vector<std::string>& args);      // RUN_DIR STEP_LENGTH_FS BACK_STEPS
 int benchMapFrames(const std::vector<std::string>& args);     // RUN_DIR STRAIGHTFORWARD_RUNS
 int benchChronoFrames(const std::vector<std::string>& args);  // RUN_DIR NODE
 int benchGlFrames(const std::vector<std::string>& args);      // RUN_DIR
+int benchJumps(const std::vector<std::string>& args);         // RUN_DIR JUMPS
+int benchStartStep(const std::vector<std::string>& args);     // RUN_DIR SKIP_FS
+int benchStepTable(const std::vector<std::string>& args);     // STEPS
 
 #endif

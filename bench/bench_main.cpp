@@ -22,12 +22,16 @@ int main(int argc, char** argv) {
         {"figure3", benchFigure3},
         {"figure4", benchFigure4},
         {"figure5", benchFigure5},
+        {"figure6", benchFigure6},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},
         {"map-frames", benchMapFrames},
         {"chrono-frames", benchChronoFrames},
         {"gl-frames", benchGlFrames},
+        {"jumps", benchJumps},
+        {"start-step", benchStartStep},
+        {"step-table", benchStepTable},
     };
     if (argc >= 2)
         for (const Command_t& c : commands)

@@ -242,7 +242,7 @@ OutputLineFormat* LogOutput::formatOfId(int64_t id) {
 // header lines are handed to the same parsing as in reading; a block ends at the first line that is not one.
 bool LogOutput::learnHeadersBefore(long end, int64_t id) {
     if (outputFile == nullptr || xmlBufferPos > 0) return false;
-    std::vector<char> chunk(std::min<long>(end - headersKnownTo, 1 << 20));
+    std::vector<char> chunk(std::min<long>(end - headersKnownTo, 1 << 16));
     long pos = headersKnownTo;
     bool atLineStart = true, headerLine = false;
     while (pos < end) {

@@ -51,7 +51,7 @@ public:
     size_t bytes() const { return blocks.size() * blockEntries * sizeof(steps); }
 
 private:
-    static constexpr size_t blockEntries = 1 << 16;
+    static constexpr size_t blockEntries = 1 << 12;
     std::vector<std::unique_ptr<steps[]>> blocks;
     size_t count = 0;
 };
