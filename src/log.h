@@ -5,6 +5,7 @@
 #ifndef DRAVIK_LOG_H
 #define DRAVIK_LOG_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,7 @@ public:
 // One line format: identifier, key, description and its items in column order. A format owns its items.
 class OutputLineFormat {
     // Identifier given to the next format built without an explicit one; kept above every explicit one.
-    static int32_t nextFormatID;
+    static std::atomic<int32_t> nextFormatID;
 
 public:
     int32_t formatID;
@@ -85,6 +86,14 @@ public:
 // ============================================================================================================
 // Log reader and writer
 // ============================================================================================================
+
+// A column of a line format, looked up once by key, so that reading it on every line of the format costs no
+// search (LogOutput::columnOf and the getters by column).
+struct LogColumn_t {
+    const OutputLineFormat* format = nullptr;  // the format it was looked up in
+    long column = -1;                          // -1 when that format has no item of the key
+    std::string_view key;                      // read by key on lines of other formats, and named in messages
+};
 
 // One value handed to LogOutput::log, kept as the kind of argument the caller passed.
 struct logValue_t {
@@ -150,6 +159,22 @@ public:
     bool getLogItemBooleanValue(std::string_view key);
     bool hasItem(std::string_view key);
 
+    // The current data line's format, null when it has none.
+    const OutputLineFormat* lineFormat() const { return currentFormat; }
+    // The column of `key` in the current line's format: its first item of that key, as the getters by key find.
+    LogColumn_t columnOf(std::string_view key);
+    // Getters by column, with the values and messages of the getters by key.
+    int32_t getLogItemIntValue(const LogColumn_t& column) {
+        const LogItem* item = columnItem(column);
+        return item != nullptr ? item->data.intValue : 0;
+    }
+    int64_t getLogItemLongValue(const LogColumn_t& column) {
+        const LogItem* item = columnItem(column);
+        return item != nullptr ? item->data.longValue : 0;
+    }
+    // The name of the file opened last.
+    const std::string& fileName() const { return openedName; }
+
     void create(std::string fileName);
     // Writes one data line of `format`, after its header block on the format's first line in this file.
     // The values follow `format`, one per item in column order: an integer for INT32, INT64 and BOOLEAN
@@ -206,6 +231,7 @@ private:
     long runStart = 0;
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
+    std::string openedName;
 
     bool readLine(const char*& line, size_t& length);
     void setBufferFill(size_t fill);
@@ -236,6 +262,16 @@ private:
             }
         }
         return findItem(key);
+    }
+    // The item of a column on the current line, converted; a column of another format, or missing from its own,
+    // goes by its key.
+    LogItem* columnItem(const LogColumn_t& column) {
+        if (column.format == currentFormat && column.column >= 0) {
+            LogItem& item = *currentFormat->vectorItems[static_cast<size_t>(column.column)];
+            if (fieldsPending) convertField(item, static_cast<size_t>(column.column));
+            return &item;
+        }
+        return currentItem(column.key);
     }
     void writeLine(const OutputLineFormat& format, const logValue_t* values, size_t count);
     bool checkValues(const OutputLineFormat& format, const logValue_t* values, size_t count);

@@ -9,7 +9,7 @@
 
 #include "common.h"
 
-int32_t OutputLineFormat::nextFormatID = 0;
+std::atomic<int32_t> OutputLineFormat::nextFormatID{0};
 
 LogItem::LogItem(ItemType _type, std::string _key, std::string _description)
     : type(_type), key(std::move(_key)), description(std::move(_description)) {
@@ -29,13 +29,16 @@ std::string LogItem::toString(ItemType _type) {
 }
 
 OutputLineFormat::OutputLineFormat(std::string _key, std::string _description)
-    : formatID(nextFormatID), formatKey(std::move(_key)), formatDescription(std::move(_description)) {
-    ++nextFormatID;
-}
+    : formatID(nextFormatID++), formatKey(std::move(_key)), formatDescription(std::move(_description)) {}
 
 OutputLineFormat::OutputLineFormat(int _id, std::string _key, std::string _description)
     : formatID(_id), formatKey(std::move(_key)), formatDescription(std::move(_description)) {
-    if (_id >= nextFormatID) nextFormatID = _id + 1;
+    // Readers of one log may run on several threads: the largest identifier is kept without a lock.
+    // The largest identifier leaves no room above it: the next one stays there.
+    const int32_t above = _id < INT32_MAX ? _id + 1 : INT32_MAX;
+    int32_t next = nextFormatID.load();
+    while (_id >= next && !nextFormatID.compare_exchange_weak(next, above)) {
+    }
 }
 
 void OutputLineFormat::addItem(LogItem::ItemType _type, std::string _key, std::string _description) {

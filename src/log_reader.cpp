@@ -171,6 +171,7 @@ LogOutput::~LogOutput() { close(); }
 void LogOutput::open(std::string fileName) {
     close();
     outputFile = std::fopen(fileName.c_str(), "r");
+    openedName = std::move(fileName);
 }
 
 void LogOutput::close() {
@@ -574,6 +575,21 @@ bool LogOutput::getLogItemBooleanValue(std::string_view key) {
     unsigned char first;
     std::memcpy(&first, &item->data, 1);
     return first != 0;
+}
+
+LogColumn_t LogOutput::columnOf(std::string_view key) {
+    LogColumn_t column;
+    column.format = currentFormat;
+    column.key = key;
+    if (currentFormat == nullptr) return column;
+    const auto entry = currentFormat->mapItemsByKey.find(std::string(key));
+    if (entry == currentFormat->mapItemsByKey.end()) return column;
+    const std::vector<std::unique_ptr<LogItem>>& items = currentFormat->vectorItems;
+    const auto found = std::find_if(items.begin(), items.end(), [&entry](const std::unique_ptr<LogItem>& item) {
+        return item.get() == entry->second;
+    });
+    column.column = static_cast<long>(found - items.begin());
+    return column;
 }
 
 bool LogOutput::hasItem(std::string_view key) {

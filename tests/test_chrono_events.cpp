@@ -95,7 +95,8 @@ struct Loaded_t {
 };
 
 // Loads the events of a run as the chronogram mode does, from a fresh state.
-Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options) {
+Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options,
+                 int64_t splitBytes = chronoSplitBytes) {
     const std::string dir = writeRun(eventLog(lines));
     std::vector<std::string> args{"-D", dir};
     args.insert(args.end(), options.begin(), options.end());
@@ -107,7 +108,7 @@ Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Loaded_t loaded;
-    loaded.data = loadNodeEvents(reader);
+    loaded.data = loadNodeEvents(reader, splitBytes);
     loaded.viewStart = openChronogramView(Window2d_t{}).view.currentTime;
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
@@ -356,5 +357,55 @@ TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
         buildEventIndex(c.events, index);
         EXPECT_TRUE(index.overlapsAnother.empty()) << c.name;
         EXPECT_TRUE(mayOverlapAnother(index, 0) && mayOverlapAnother(index, 1)) << c.name;
+    }
+}
+
+namespace {
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+TEST(ChronoEvents, ALogReadInTwoHalvesGivesWhatOnePassGives) {
+    std::mt19937 random(11);
+    struct Case_t {
+        std::string name;
+        std::vector<std::string> options;
+        bool withShortFormat;  // a reception format without "size": a message per line
+    };
+    const std::vector<Case_t> cases = {
+        {"rows discovered", {"--chrono", "3"}, false},
+        {"rows listed", {"--chrono", "3", "--cn", "5", "--cn", "1"}, false},
+        {"lines missing an item", {"--chrono", "3"}, true},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Line_t> lines;
+        for (int k = 0; k < 3000; k++) {
+            // The ignored format first appears, and is declared, in the second half.
+            const char* keys[] = {
+                "s", "r", "c", "rs", k > 2000 ? "i" : "r", c.withShortFormat && k > 1000 ? "r-" : "s"};
+            lines.push_back({keys[random() % 6], 1000 + 37 * k, static_cast<int>(random() % 8),
+                             static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 20),
+                             static_cast<int>(random() % 9)});
+        }
+        const Loaded_t whole = loadRun(lines, c.options, INT64_MAX);
+        const Loaded_t halves = loadRun(lines, c.options, 1);
+        ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
+        EXPECT_EQ(halves.out, whole.out);
+        // The halves report their lines' faults as they meet them, the two at once.
+        EXPECT_EQ(sortedLines(halves.err), sortedLines(whole.err));
+        EXPECT_EQ(c.withShortFormat, !whole.err.empty());
+        EXPECT_EQ(keptEvents(halves), keptEvents(whole));
+        EXPECT_EQ(halves.data.othersNodesToDisplayVector, whole.data.othersNodesToDisplayVector);
+        EXPECT_EQ(halves.data.othersNodesToDisplaySet, whole.data.othersNodesToDisplaySet);
+        EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
+        EXPECT_EQ(halves.data.eventIndex.overlapsAnother, whole.data.eventIndex.overlapsAnother);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -711,4 +712,85 @@ TEST(LogReaderRobustness, MissingTextsReadAsEmpty) {
     EXPECT_EQ(reader.getLogItemDoubleValue("d"), 1.5);
     EXPECT_TRUE(reader.getLogItemBooleanValue("b"));
     EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+namespace {
+
+// What one getter gave on one line: its value and what it reported.
+struct Got_t {
+    int64_t value;
+    std::string messages;
+    bool operator==(const Got_t& other) const { return value == other.value && messages == other.messages; }
+};
+
+// Reads every line of `text`, getting each key of `keys` on each data line: by key, or by the columns looked up on
+// the first line of each format, or by the columns of the first data line's format alone.
+enum class Lookup_t { BY_KEY, BY_COLUMN_OF_EACH_FORMAT, BY_COLUMN_OF_THE_FIRST_FORMAT };
+
+std::vector<Got_t> readAll(const std::string& path, const std::vector<std::pair<std::string, bool>>& keys,
+                           Lookup_t lookup) {
+    LogOutput reader;
+    reader.open(path);
+    std::map<const OutputLineFormat*, std::vector<LogColumn_t>> columns;
+    std::vector<LogColumn_t> firstColumns;
+    std::vector<Got_t> got;
+    for (;;) {
+        CaptureStderr();
+        const LT type = reader.readNextLine();
+        GetCapturedStderr();
+        if (type == LogOutput::END_OF_FILE) break;
+        if (type != LogOutput::DATA) continue;
+        if (firstColumns.empty())
+            for (const auto& key : keys) firstColumns.push_back(reader.columnOf(key.first));
+        if (columns.count(reader.lineFormat()) == 0)
+            for (const auto& key : keys) columns[reader.lineFormat()].push_back(reader.columnOf(key.first));
+        for (size_t k = 0; k < keys.size(); k++) {
+            const bool wide = keys[k].second;
+            CaptureStderr();
+            int64_t value = 0;
+            if (lookup == Lookup_t::BY_KEY) {
+                value = wide ? reader.getLogItemLongValue(keys[k].first) : reader.getLogItemIntValue(keys[k].first);
+            } else {
+                const LogColumn_t& column =
+                    lookup == Lookup_t::BY_COLUMN_OF_EACH_FORMAT ? columns[reader.lineFormat()][k] : firstColumns[k];
+                value = wide ? reader.getLogItemLongValue(column) : reader.getLogItemIntValue(column);
+            }
+            got.push_back({value, GetCapturedStderr()});
+        }
+    }
+    return got;
+}
+
+}  // namespace
+
+TEST(LogReaderColumns, GettersByColumnGiveWhatGettersByKeyGive) {
+    const std::string twoFormats =
+        headerBlock(1, "r", {{"Integer 64", "time"}, {"Integer 32", "node"}}) +
+        headerBlock(2, "s",
+                    {{"Integer 32", "node"}, {"Integer 64", "time"}, {"Integer 32", "size"}, {"Integer 32", "node"}});
+    struct Case_t {
+        std::string name, text;
+    };
+    const std::vector<Case_t> cases = {
+        {"two formats with their columns in other orders, a key given twice",
+         twoFormats + "1 100 3\n2 4 200 7 9\n1 101 5\n2 6 201 8 1\n"},
+        {"short lines and an empty one", twoFormats + "1 100\n2 4\n2\n1 7 8\n2 1 2 3 4 5 6\n"},
+        {"a line of an undeclared format and one without identifier", twoFormats + "1 5 6\n9 1 2\nabc\n2 1 2 3 4\n"},
+        {"large and negative values",
+         twoFormats + "1 -9223372036854775808 2147483648\n2 -1 99999999999999999999 0 0\n"},
+    };
+    const std::vector<std::pair<std::string, bool>> keys = {
+        {"time", true}, {"node", false}, {"size", false}, {"flow", false}, {"time", false}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = logFile(c.text);
+        const std::vector<Got_t> byKey = readAll(path, keys, Lookup_t::BY_KEY);
+        ASSERT_FALSE(byKey.empty());
+        EXPECT_TRUE(readAll(path, keys, Lookup_t::BY_COLUMN_OF_EACH_FORMAT) == byKey);
+        EXPECT_TRUE(readAll(path, keys, Lookup_t::BY_COLUMN_OF_THE_FIRST_FORMAT) == byKey);
+    }
+    // The missing key is reported by either getter.
+    const std::vector<Got_t> got = readAll(logFile(twoFormats + "1 100 3\n"), {{"flow", false}}, Lookup_t::BY_KEY);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].messages, "*** ERROR *** Current line of log file does not have a flow item\n");
 }

@@ -4,7 +4,9 @@
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
 #include <algorithm>
+#include <climits>
 #include <iostream>
+#include <thread>
 
 #include "dravik/chrono_events.h"
 #include "dravik/progress.h"
@@ -189,57 +191,152 @@ void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulati
 // Loading
 // ============================================================================================================
 
-ChronoData_t loadNodeEvents(LogOutput& output) {
-    const ScenarioParameters& parameters = *ScenarioParameters::scenarioParameters;
-    const simulationTime_t tp = parameters.getPulseDuration();
-    const int32_t chronoNodeId = parameters.getChronoNodeId();
-    const std::vector<int> listed = parameters.getOthersNodesToDisplay();
+namespace {
 
-    ChronoData_t data;
-    ChronoRows_t rows = initialRows(chronoNodeId, listed);
-    data.chronoDisplayAllNodes = listed.empty();
-    const bool discoverRows = data.chronoDisplayAllNodes;
+// What every line of the pass needs to know.
+struct LoadRules_t {
+    simulationTime_t pulseDuration;  // fs
+    int32_t chronoNodeId;
+    bool discoverRows;
+};
 
-    int64_t nodeEventsCount = 0, totalEventsCount = 0;
-    int32_t nextEventId = 0;
-    ProgressLine_t progress =
-        startProgress("Reading the events log", openFileSize(output.outputFile), ProgressClock_t::now());
+// The columns of one line format, looked up on its first line.
+struct FormatColumns_t {
+    const OutputLineFormat* format;
+    EventKind_t kind;
+    LogColumn_t nodeId, transmitterId, time, beta, size;
+};
+
+// What a stretch of the log gives: its kept events numbered from 0, the transmitters in the order it first saw
+// them (each once), and its count of data lines.
+struct LogPart_t {
+    std::vector<EventInfo_t> events;
+    std::vector<int32_t> transmitters;
+    std::vector<bool> seenById;  // transmitters from 0 to denseIdLimit - 1 already listed
+    std::set<int32_t> seenOthers;
+    int64_t dataLines = 0;
+};
+
+void noteTransmitter(LogPart_t& part, int32_t id) {
+    if (id >= 0 && id < ChronoRows_t::denseIdLimit) {
+        if (static_cast<size_t>(id) >= part.seenById.size()) part.seenById.resize(static_cast<size_t>(id) + 1, false);
+        if (part.seenById[static_cast<size_t>(id)]) return;
+        part.seenById[static_cast<size_t>(id)] = true;
+    } else if (!part.seenOthers.insert(id).second) {
+        return;
+    }
+    part.transmitters.push_back(id);
+}
+
+const FormatColumns_t* columnsOfLine(LogOutput& reader, std::vector<FormatColumns_t>& known) {
+    const OutputLineFormat* format = reader.lineFormat();
+    for (const FormatColumns_t& columns : known)
+        if (columns.format == format) return &columns;
+    const EventKind_t kind = eventKindOfKey(format->formatKey);
+    known.push_back({format, kind, reader.columnOf("nodeID"), reader.columnOf("transmitterID"), reader.columnOf("time"),
+                     reader.columnOf("beta"), reader.columnOf("size")});
+    return &known.back();
+}
+
+// Bytes done of the whole pass when the reader of [0, end) stands at `pos`: both halves advance together.
+int64_t halfProgress(long pos, long end, int64_t totalBytes) {
+    return end == LONG_MAX ? pos : static_cast<int64_t>(static_cast<double>(pos) * totalBytes / end);
+}
+
+// Reads the data lines that start before `end` (bytes) into `part`; reports progress when given a line.
+void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress) {
+    std::vector<FormatColumns_t> known;
     for (uint32_t lines = 1;; lines++) {
-        if (lines % 65536 == 0) reportProgress(progress, output.getFilePos(), ProgressClock_t::now());
-        const LogOutput::LineType line = output.readNextLine();
+        // The whole log (end at LONG_MAX) is read to its end without asking where the reader stands.
+        if (end != LONG_MAX && reader.getFilePos() >= end) break;
+        if (progress != nullptr && lines % 65536 == 0)
+            reportProgress(*progress, halfProgress(reader.getFilePos(), end, progress->totalBytes),
+                           ProgressClock_t::now());
+        const LogOutput::LineType line = reader.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
         if (line == LogOutput::COMMENT) continue;
-        totalEventsCount++;
-        const EventKind_t kind = eventKindOfKey(output.currentLineFormatKey());
-        if (!isPacketEvent(kind)) continue;
-        const int32_t nodeId = output.getLogItemIntValue("nodeID");
-        const int32_t transmitterId = output.getLogItemIntValue("transmitterID");
-        const simulationTime_t time = output.getLogItemLongValue("time");
-        const int32_t beta = output.getLogItemIntValue("beta");
-        const int32_t size = output.getLogItemIntValue("size");
-        switch (eventRole(chronoNodeId, discoverRows, nodeId, transmitterId)) {
-            case EventRole_t::DISCOVERS_TRANSMITTER: discoverTransmitter(rows, transmitterId); break;
+        part.dataLines++;
+        if (reader.lineFormat() == nullptr) {
+            reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
+            continue;
+        }
+        const FormatColumns_t& columns = *columnsOfLine(reader, known);
+        if (!isPacketEvent(columns.kind)) continue;
+        const int32_t nodeId = reader.getLogItemIntValue(columns.nodeId);
+        const int32_t transmitterId = reader.getLogItemIntValue(columns.transmitterId);
+        const simulationTime_t time = reader.getLogItemLongValue(columns.time);
+        const int32_t beta = reader.getLogItemIntValue(columns.beta);
+        const int32_t size = reader.getLogItemIntValue(columns.size);
+        switch (eventRole(rules.chronoNodeId, rules.discoverRows, nodeId, transmitterId)) {
+            case EventRole_t::DISCOVERS_TRANSMITTER: noteTransmitter(part, transmitterId); break;
             case EventRole_t::KEPT: {
-                const simulationTime_t start = static_cast<simulationTime_t>(
-                    static_cast<uint64_t>(time) - static_cast<uint64_t>(packetDuration(tp, beta, size)));
-                data.vectEventInfo.push_back({nextEventId, kind, start, time, beta, size, transmitterId});
-                nextEventId++;
-                nodeEventsCount++;
+                const simulationTime_t start =
+                    static_cast<simulationTime_t>(static_cast<uint64_t>(time) - static_cast<uint64_t>(packetDuration(
+                                                                                    rules.pulseDuration, beta, size)));
+                part.events.push_back(
+                    {static_cast<int32_t>(part.events.size()), columns.kind, start, time, beta, size, transmitterId});
                 break;
             }
             case EventRole_t::IGNORED: break;
         }
     }
+}
 
+// The first data line start at or after the middle of the log, past any header block there: the second half is
+// read from it by a reader of its own, which declares the formats it meets from the blocks before.
+long secondHalfStart(LogOutput& reader, long size) {
+    reader.setFilePos(size / 2 - 1);
+    reader.skipLine();
+    while (reader.peekLine() == LogOutput::COMMENT) reader.skipLine();
+    return reader.getFilePos();
+}
+
+}  // namespace
+
+ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
+    const ScenarioParameters& parameters = *ScenarioParameters::scenarioParameters;
+    const std::vector<int> listed = parameters.getOthersNodesToDisplay();
+    const LoadRules_t rules{parameters.getPulseDuration(), parameters.getChronoNodeId(), listed.empty()};
+
+    ChronoData_t data;
+    ChronoRows_t rows = initialRows(rules.chronoNodeId, listed);
+    data.chronoDisplayAllNodes = rules.discoverRows;
+
+    const int64_t size = openFileSize(output.outputFile);
+    ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
+    // A long log is read in two halves at once, on two cores where there are two; the halves join in log order.
+    const bool split = output.outputFile != nullptr && size >= splitBytes && size > 1 && output.getFilePos() == 0;
+    const long middle = split ? secondHalfStart(output, static_cast<long>(size)) : LONG_MAX;
+    if (split) output.setFilePos(0);
+    LogPart_t first, second;
+    std::thread secondReader;
+    LogOutput secondLog;
+    if (split) {
+        secondLog.open(output.fileName());
+        secondLog.setFilePos(middle);
+        secondReader = std::thread([&] { readLogPart(secondLog, LONG_MAX, rules, second, nullptr); });
+    }
+    readLogPart(output, middle, rules, first, &progress);
+    if (split) secondReader.join();
     endProgress(progress);
+
+    for (const LogPart_t* part : {&first, &second}) {
+        for (int32_t id : part->transmitters) discoverTransmitter(rows, id);
+        const int32_t firstId = static_cast<int32_t>(data.vectEventInfo.size());
+        for (EventInfo_t e : part->events) {
+            e.eventId += firstId;
+            data.vectEventInfo.push_back(e);
+        }
+    }
+    const int64_t totalEventsCount = first.dataLines + second.dataLines;
     data.othersNodesToDisplayVector = std::move(rows.others);
     data.othersNodesToDisplaySet = std::move(rows.othersSet);
     data.verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);
     buildEventIndex(data.vectEventInfo, data.eventIndex);
 
-    std::cout << nodeEventsCount << " events for selected node(s)" << std::endl;
+    std::cout << data.vectEventInfo.size() << " events for selected node(s)" << std::endl;
     std::cout << totalEventsCount << " events in total" << std::endl;
-    std::cout << "Point of view: node " << chronoNodeId << std::endl;
+    std::cout << "Point of view: node " << rules.chronoNodeId << std::endl;
     std::cout << "Others nodes to display: ";
     for (int32_t id : data.othersNodesToDisplaySet) std::cout << " " << id;
     std::cout << std::endl;

@@ -99,7 +99,9 @@ struct ChronoData_t {
 };
 
 // Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the
-// index and prints the counts.
-ChronoData_t loadNodeEvents(LogOutput& output);
+// index and prints the counts. A log of `splitBytes` or more, opened and not yet read, is read in two halves at
+// once, with the same result.
+const int64_t chronoSplitBytes = 32 << 20;
+ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes = chronoSplitBytes);
 
 #endif
