@@ -160,6 +160,8 @@ static double convertDouble(const char*& cursor, const char* end) {
 // 2. Log reader
 // ============================================================================================================
 
+// Each message is one text written at once: readers of one log on two threads never mix their lines.
+
 LogOutput::LogOutput()
     : buffer(static_cast<char*>(std::calloc(initialBlockCapacity + blockPadding, 1))),
       bufferSize(buffer != nullptr ? initialBlockCapacity : 0),
@@ -377,7 +379,7 @@ void LogOutput::readFormatItems(OutputLineFormat& format) {
         else if (typeName == "Boolean")
             type = LogItem::BOOLEAN;
         else {
-            std::cerr << "*** ERROR: Unknown data type \"" << typeName << "\"\n";
+            std::cerr << "*** ERROR: Unknown data type \"" + typeName + "\"\n";
             endProcess(1);
         }
         const char* key = item->Attribute("key");
@@ -470,7 +472,7 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     if (currentFormat == nullptr && linePos > headersKnownTo && learnHeadersBefore(linePos, id))
         currentFormat = formatOfId(id);
     if (currentFormat == nullptr) {
-        std::cerr << "*** ERROR *** Unknown log format (" << id << ") while reading log file\n";
+        std::cerr << "*** ERROR *** Unknown log format (" + std::to_string(id) + ") while reading log file\n";
         return;
     }
     const size_t items = currentFormat->vectorItems.size();
@@ -490,8 +492,9 @@ void LogOutput::readDataLine(const char* line, size_t length) {
         }
     }
     if (missingFields > 0) {
-        std::cerr << "*** ERROR *** Data line of log format (" << id << ") has " << items - missingFields << " of its "
-                  << items << " fields while reading log file; the missing ones read as 0\n";
+        std::cerr << "*** ERROR *** Data line of log format (" + std::to_string(id) + ") has " +
+                         std::to_string(items - missingFields) + " of its " + std::to_string(items) +
+                         " fields while reading log file; the missing ones read as 0\n";
     }
 }
 
@@ -547,7 +550,7 @@ LogItem* LogOutput::findItem(std::string_view key) {
     if (found == lookups.size()) {
         const auto entry = format.mapItemsByKey.find(std::string(key));
         if (entry == format.mapItemsByKey.end()) {
-            std::cerr << "*** ERROR *** Current line of log file does not have a " << key << " item\n";
+            std::cerr << "*** ERROR *** Current line of log file does not have a " + std::string(key) + " item\n";
             return nullptr;
         }
         LogItem* const item = entry->second;
