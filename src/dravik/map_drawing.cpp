@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "dravik/map_drawing.h"
+#include "dravik/map_overlays.h"
 
 using namespace std;
 
@@ -470,8 +471,14 @@ void drawCumulativeHisto(const Window2d_t& window, const StepData& data, int _xR
 
 void renderStep(MapView_t& view, int stepNum, const StepData& data) {
     printStepLine(stepNum, data);
+    redrawMap(view, stepNum, data);
+}
+
+void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
     drawMapFrame(view, data, mapFrame(view));
+    drawNavigation(view.window, view.navigation, static_cast<unsigned long>(stepNum), data);
     SDL_RenderPresent(view.window.renderer);
+    view.navigation.frameStale = false;
 }
 
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {
