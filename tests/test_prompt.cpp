@@ -26,7 +26,7 @@ TEST(Prompt, OpeningShowsTheLabelWithNoTextAndClosingForgetsEverything) {
     EXPECT_TRUE(prompt.open);
     EXPECT_EQ(prompt.label, "go to time:");
     EXPECT_EQ(prompt.text, "");
-    EXPECT_EQ(promptLine(prompt), "go to time: _");
+    EXPECT_EQ(promptLine(prompt), "go to time: |");
     typePromptText(prompt, "12");
     closePrompt(prompt);
     EXPECT_FALSE(prompt.open);
@@ -84,13 +84,13 @@ TEST(Prompt, ARefusedEntryShowsItsMessageUntilTheTextChanges) {
     Prompt_t prompt = openedWith("3 xs");
     refusePromptEntry(prompt, "unknown unit");
     EXPECT_TRUE(prompt.open);
-    EXPECT_EQ(promptLine(prompt), "go to time: 3 xs_   unknown unit");
+    EXPECT_EQ(promptLine(prompt), "go to time: 3 xs|   unknown unit");
     erasePromptCharacter(prompt);
-    EXPECT_EQ(promptLine(prompt), "go to time: 3 x_");
+    EXPECT_EQ(promptLine(prompt), "go to time: 3 x|");
     refusePromptEntry(prompt, "unknown unit");
     typePromptText(prompt, "\xc2\xb5");
     EXPECT_EQ(prompt.message, "");
-    EXPECT_EQ(promptLine(prompt), "go to time: 3 x\xc2\xb5_");
+    EXPECT_EQ(promptLine(prompt), "go to time: 3 x\xc2\xb5|");
 }
 
 TEST(Prompt, TheRendererTextIsAsciiWithMicroAsU) {
@@ -114,5 +114,5 @@ TEST(Prompt, The3dTextItemStandsTwoLinesAboveTheFrameRate) {
     const Text item = promptTextItem(openedWith("1 \xc2\xb5s"), 0.25f, 1536, 864);
     EXPECT_EQ(item.x, 16.0f - 1536.0f);
     EXPECT_EQ(item.y, 32.0f - 864.0f + 96.0f);
-    EXPECT_EQ(item.text, "go to time: 1 us_");
+    EXPECT_EQ(item.text, "go to time: 1 us|");
 }

@@ -41,7 +41,7 @@ PromptOutcome_t promptKey(Prompt_t& prompt, SDL_Keycode key) {
 void refusePromptEntry(Prompt_t& prompt, const string& message) { prompt.message = message; }
 
 string promptLine(const Prompt_t& prompt) {
-    const string line = prompt.label + " " + prompt.text + "_";
+    const string line = prompt.label + " " + prompt.text + "|";
     return prompt.message.empty() ? line : line + "   " + prompt.message;
 }
 
