@@ -325,8 +325,10 @@ void pushText(const char* text) {
 
 TEST_F(MapLoop, GOpensThePromptWhichTakesTheKeysAndARefusedEntryChangesNothingUntilEscapeClosesIt) {
     const Prompt_t& prompt = view.navigation.prompt;
+    SDL_StopTextInput();  // as the map loop starts
     EXPECT_FALSE(press(SDLK_g));
     EXPECT_TRUE(prompt.open);
+    EXPECT_TRUE(SDL_IsTextInputActive());
     EXPECT_EQ(prompt.text, "");
     EXPECT_TRUE(view.navigation.frameStale);
     pushText("3 x");
@@ -345,6 +347,7 @@ TEST_F(MapLoop, GOpensThePromptWhichTakesTheKeysAndARefusedEntryChangesNothingUn
     EXPECT_EQ(step().startTime, 0);
     EXPECT_FALSE(press(SDLK_ESCAPE));
     EXPECT_FALSE(prompt.open);
+    EXPECT_FALSE(SDL_IsTextInputActive());
     EXPECT_TRUE(press(SDLK_n));  // the keys are the map's again
     EXPECT_EQ(currentStep(), 1u);
 }

@@ -35,7 +35,8 @@ void erasePromptCharacter(Prompt_t& prompt);
 PromptOutcome_t promptKey(Prompt_t& prompt, SDL_Keycode key);
 // Keeps the prompt open on its text and shows why the entry was refused.
 void refusePromptEntry(Prompt_t& prompt, const std::string& message);
-// The prompt as one line: the label, the text and a bar for the cursor, then the message after three blanks when there is one.
+// The prompt as one line: the label, the text and a bar for the cursor, then the message after three blanks when there
+// is one.
 std::string promptLine(const Prompt_t& prompt);
 // A text for the 3D renderer, whose glyphs are ASCII only: each micro sign becomes "u", any other non-ASCII
 // character "?".
