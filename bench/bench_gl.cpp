@@ -52,7 +52,8 @@ int benchGlFrames(const std::vector<std::string>& args) {
     renderer.createWindow("Dravik 0.9.5+");
     glRenderStaticStep(renderer, step, filters);
     glRecenterView(renderer, step.vectGraphicNode);
-    glRenderStep(renderer, 0, step, filters);
+    GlNavigation_t navigation;
+    glRenderNavigatedStep(renderer, navigation, 0, step, filters);
 
     // The same layers, camera and point sizes, drawn bare.
     const std::vector<Point> staticPoints = staticNodePoints(step.vectGraphicNode, filters);
@@ -84,9 +85,10 @@ int benchGlFrames(const std::vector<std::string>& args) {
     double viewer = 1e30, bare = 1e30;
     for (int i = 0; i < pairs; i++) {
         double start = wallSeconds();
-        if (glProcessSDLEvent(renderer, model, filters))
-            glRenderStep(renderer, static_cast<int>(model.stepNumber()), model.step(), filters);
+        if (glProcessSDLEvent(renderer, model, filters, navigation))
+            glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
+        glDrawNavigation(renderer, navigation);
         renderer.redraw();
         glFinish();
         viewer = std::min(viewer, wallSeconds() - start);

@@ -248,3 +248,110 @@ TEST_F(Map3dEndToEnd, ClosingTheWindowQuitsWithStatusZero) {
     EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
     EXPECT_NE(output().find("rendering step 0 [ 0 , 1000000 ], (4 events)\n"), std::string::npos);
 }
+
+namespace {
+
+// Pixels of text in [x0, x1) x [y0, y1) of a screenshot of `width` pixels a row (rows from the top): every
+// channel below 160, as the dark grey glyphs on the light grey background (230).
+int textPixels(const std::string& rgb, int width, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+            n += static_cast<unsigned char>(rgb[at]) < 160 && static_cast<unsigned char>(rgb[at + 1]) < 160 &&
+                 static_cast<unsigned char>(rgb[at + 2]) < 160;
+        }
+    return n;
+}
+
+// The bytes of the rows [y0, y1) of a screenshot between the columns x0 and x1.
+std::string areaBytes(const std::string& rgb, int width, int x0, int y0, int x1, int y1) {
+    std::string bytes;
+    for (int y = y0; y < y1; y++) bytes += rgb.substr((static_cast<size_t>(y) * width + x0) * 3, (x1 - x0) * 3);
+    return bytes;
+}
+
+}  // namespace
+
+// At 92 dpi the frame rate's label stands in the bottom 25 rows, left of 110 pixels; the status line follows on
+// the same rows. The keys overlay's lines start under the legend (the top 32 rows) at the left edge, where no
+// node of the fixture lands.
+TEST_F(Map3dEndToEnd, TheStatusLineStandsBesideTheFrameRateAndF1ShowsTheKeysUnderTheLegend) {
+    ASSERT_NO_FATAL_FAILURE(startMap());
+    expectNodes(camera(), firstStepCentres, "first step");
+    const int statusTop = height - 25, statusLeft = 110, statusRight = 1000;
+    const int keysTop = 36, keysBottom = 240, keysRight = 400;
+    std::string shot;
+    ASSERT_TRUE(waitUntil([&] { return !(shot = screenshot()).empty(); }));
+    EXPECT_GT(textPixels(shot, width, statusLeft, statusTop, statusRight, height), 300);
+    EXPECT_EQ(textPixels(shot, width, 0, keysTop, keysRight, keysBottom), 0);
+    const std::string firstStatus = areaBytes(shot, width, statusLeft, statusTop, statusRight, height);
+
+    pressKey("F1");
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string s = screenshot();
+        return !s.empty() && textPixels(s, width, 0, keysTop, keysRight, keysBottom) > 1000;
+    })) << "no keys overlay";
+    pressKey("F1");
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string s = screenshot();
+        return !s.empty() && textPixels(s, width, 0, keysTop, keysRight, keysBottom) == 0;
+    })) << "the keys overlay stays";
+    EXPECT_EQ(countOf(output(), "rendering step "), 1);  // F1 prints nothing
+
+    // The next step writes another status.
+    press("n", 2, 2);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string s = screenshot();
+        return !s.empty() && areaBytes(s, width, statusLeft, statusTop, statusRight, height) != firstStatus;
+    })) << "the status line does not follow the step";
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
+}
+
+// The fixture's steps are 1000000 fs long from the end of the first: the one starting at 5000000 fs is the fifth
+// after it, and holds node 1's reception at 5500000 fs, the log's last event.
+TEST_F(Map3dEndToEnd, GoToTimeEndAndHomeEnterTheirStepsWithTheirLines) {
+    ASSERT_NO_FATAL_FAILURE(startMap());
+    expectNodes(camera(), firstStepCentres, "first step");
+    const int promptTop = height - 60, promptBottom = height - 28;  // two lines above the frame rate
+    pressKey("g");
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string s = screenshot();
+        return !s.empty() && textPixels(s, width, 0, promptTop, 400, promptBottom) > 50;
+    })) << "no prompt";
+    runProgram(xdotool, {"type", "--delay", "50", "5.5 ns"});
+    const std::string fifth = "rendering step 5 [ 5000000 , 6000000 ], (1 events)\n";
+    EXPECT_TRUE(pressKeyUntil("Return", [&] { return countOf(output(), fifth) == 1; })) << output();
+    const std::vector<Rgb_t> fifthCentres{grey, activity(green, grey), grey, grey, grey, grey};
+    expectNodes(camera(), fifthCentres, "after the jump");
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string s = screenshot();
+        return !s.empty() && textPixels(s, width, 0, promptTop, 400, promptBottom) == 0;
+    })) << "the prompt stays";
+    EXPECT_TRUE(pressKeyUntil("Home", [&] {
+        return countOf(output(), "rendering step 0 [ 0 , 1000000 ], (4 events)\n") == 2;
+    })) << output();
+    expectNodes(camera(), firstStepCentres, "after Home");
+    EXPECT_TRUE(pressKeyUntil("End", [&] { return countOf(output(), fifth) == 2; })) << output();
+    expectNodes(camera(), fifthCentres, "after End");
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
+}
+
+TEST_F(Map3dEndToEnd, ReturnPlaysTheStepsAndStopsAtTheLastStepWithEvents) {
+    ASSERT_NO_FATAL_FAILURE(startMap());
+    const std::string end = "loadStep [6000000, 1000000]\n0 events loaded.\n";
+    EXPECT_TRUE(pressKeyUntil("Return", [&] { return countOf(output(), end) == 1; })) << output();
+    sleepMs(1000);  // five more steps at 5 a second, were it still playing
+    const std::string out = output();
+    const size_t start = out.find("rendering step 0");
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_EQ(out.substr(start),
+              "rendering step 0 [ 0 , 1000000 ], (4 events)\n"
+              "loadStep [1000000, 1000000]\n2 events loaded.\nrendering step 1 [ 1000000 , 2000000 ], (2 events)\n"
+              "loadStep [2000000, 1000000]\n1 events loaded.\nrendering step 2 [ 5000000 , 6000000 ], (1 events)\n" +
+                  end);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
+}

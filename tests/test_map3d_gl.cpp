@@ -114,7 +114,8 @@ protected:
     // then drawn instead of `step`.
     std::unique_ptr<StepModel> model;
     bool drawModelSteps = false;
-    DisplayFilters_t filters;  // every filter on but the complementary colouring; no zones, no values
+    DisplayFilters_t filters;   // every filter on but the complementary colouring; no zones, no values
+    GlNavigation_t navigation;  // no overlay, no prompt, no playback
     FrameCapture_t capture;
 
     void SetUp() override {
@@ -156,7 +157,7 @@ protected:
     // Handles the queued input as the loop does; the step line is swallowed.
     bool processInput() {
         testing::internal::CaptureStdout();
-        const bool reprocess = glProcessSDLEvent(renderer, *model, filters);
+        const bool reprocess = glProcessSDLEvent(renderer, *model, filters, navigation);
         if (reprocess) glRenderStep(renderer, static_cast<int>(model->stepNumber()), shownStep(), filters);
         testing::internal::GetCapturedStdout();
         return reprocess;

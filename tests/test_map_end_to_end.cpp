@@ -320,3 +320,217 @@ TEST_F(MapEndToEnd, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsO
     EXPECT_EQ(out.substr(start), expected);
     EXPECT_EQ(errors(), "");
 }
+
+// ============================================================================================================
+// Navigation
+// ============================================================================================================
+
+namespace {
+
+const std::string black = rgb(0, 0, 0);
+const std::string overlayGrey = rgb(40, 40, 40);  // the keys overlay and the prompt band
+
+// A rectangle of the window, [x0, x1) x [y0, y1) pixels.
+struct Area_t {
+    int x0, y0, x1, y1;
+    int size() const { return (x1 - x0) * (y1 - y0); }
+    bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// In the grid's 1344 x 864 window: the free space under the histogram column (the fourth box ends at 580), its
+// playback line (the sixth, 24 pixels a line after an 8-pixel margin), the keys overlay under the stacked
+// histogram, and the prompt band along the bottom edge.
+const Area_t statusPanel{744, 600, 1344, 784};
+const Area_t playbackLine{744, 728, 1344, 752};
+const Area_t keysOverlay{10, 168, 710, 496};
+const Area_t promptArea{0, 832, 1344, 864};
+const Area_t wholeWindow{0, 0, 1344, 864};
+
+// Pixels that differ between two screenshots of one size, inside `area` or, with `inside` false, outside it.
+int differences(const Screen_t& a, const Screen_t& b, const Area_t& area, bool inside = true) {
+    int n = 0;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++)
+            if (area.holds(x, y) == inside && a.at(x, y) != b.at(x, y)) n++;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(MapEndToEnd, TheStatusPanelStandsInTheFreeSpaceUnderTheHistogramsAndF2HidesIt) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    const Screen_t shown = expectNodeColours(firstStep);
+    const std::string console = output();
+    // Black text on the white free space, and black nowhere else.
+    EXPECT_GT(shown.count(black, statusPanel.x0, statusPanel.y0, statusPanel.x1, statusPanel.y1), 300);
+    EXPECT_EQ(shown.count(black, 0, 0, shown.width, shown.height),
+              shown.count(black, statusPanel.x0, statusPanel.y0, statusPanel.x1, statusPanel.y1));
+
+    // Hidden, the free space is white again and the map and histograms are the same pixels.
+    pressKey("F2");
+    const Screen_t hidden = screenWhen([](const Screen_t& s) {
+        return s.count(white, statusPanel.x0, statusPanel.y0, statusPanel.x1, statusPanel.y1) == statusPanel.size();
+    });
+    EXPECT_EQ(hidden.count(white, statusPanel.x0, statusPanel.y0, statusPanel.x1, statusPanel.y1), statusPanel.size());
+    EXPECT_EQ(differences(shown, hidden, statusPanel, false), 0);
+    pressKey("F2");
+    const Screen_t again = screenWhen([&](const Screen_t& s) { return differences(s, shown, wholeWindow) == 0; });
+    EXPECT_EQ(differences(again, shown, wholeWindow), 0);
+    EXPECT_EQ(output(), console);  // F2 prints nothing
+
+    // The next step changes the panel's text.
+    press("n", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
+    const Screen_t next = expectNodeColours(secondStep);
+    EXPECT_GT(differences(next, shown, statusPanel), 0);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, F1ShowsTheKeysOverTheMapAndHidesThemAgain) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    const Screen_t before = expectNodeColours(firstStep);
+    const std::string console = output();
+    pressKey("F1");
+    const Screen_t overlay = screenWhen([](const Screen_t& s) {
+        return s.count(overlayGrey, keysOverlay.x0, keysOverlay.y0, keysOverlay.x1, keysOverlay.y1) >
+               keysOverlay.size() / 2;
+    });
+    const int grey = overlay.count(overlayGrey, keysOverlay.x0, keysOverlay.y0, keysOverlay.x1, keysOverlay.y1);
+    const int text = overlay.count(white, keysOverlay.x0, keysOverlay.y0, keysOverlay.x1, keysOverlay.y1);
+    EXPECT_GT(grey, keysOverlay.size() / 2);
+    EXPECT_GT(text, 1000);                                           // thirteen lines of white text
+    EXPECT_EQ(grey + text, keysOverlay.size());                      // the box is grey with white text, nothing else
+    EXPECT_EQ(differences(overlay, before, keysOverlay, false), 0);  // nothing else moved
+    pressKey("F1");
+    const Screen_t after = screenWhen([&](const Screen_t& s) { return differences(s, before, wholeWindow) == 0; });
+    EXPECT_EQ(differences(after, before, wholeWindow), 0);
+    EXPECT_EQ(output(), console);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, ReturnPlaysEveryStepInTurnAndStopsAtTheLastStepWithEvents) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    const std::string end = "loadStep [6000, 1000]\n0 events loaded.\n";
+    EXPECT_TRUE(pressKeyUntil("Return", [&] { return countOf(output(), end) == 1; })) << output();
+    // Five steps a second: another second would have played five more.
+    sleepMs(1000);
+    const std::string expected =
+        "rendering step 0 [ 0 , 1000 ], (11 events)\n"
+        "loadStep [1000, 1000]\n7 events loaded.\nrendering step 1 [ 1000 , 2000 ], (7 events)\n"
+        "loadStep [2000, 1000]\n3 events loaded.\nrendering step 2 [ 5000 , 6000 ], (3 events)\n" +
+        end;
+    const std::string out = output();
+    const size_t start = out.find("rendering step 0");
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_EQ(out.substr(start), expected);
+    // The last step with events stays on the map.
+    expectNodeColours(thirdStep);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, ReturnAgainStopsThePlayback) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    // One step a second: the first step comes at once, the next a second later.
+    pressKeyAndSettle("minus");
+    pressKeyAndSettle("minus");
+    press("Return", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
+    pressKey("Return");
+    sleepMs(2000);
+    EXPECT_EQ(countOf(output(), "rendering step"), 2) << output();
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, PlusAndMinusChangeTheSpeedThatThePanelShows) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    const Screen_t five = expectNodeColours(firstStep);
+    const std::string console = output();
+    auto lineDiffers = [&](const Screen_t& s) { return differences(s, five, playbackLine) > 0; };
+    auto lineAsAtStart = [&](const Screen_t& s) { return differences(s, five, wholeWindow) == 0; };
+    // Shift with "=" on this keyboard: 10 steps a second.
+    pressKey("plus");
+    const Screen_t ten = screenWhen(lineDiffers);
+    EXPECT_GT(differences(ten, five, playbackLine), 0);
+    EXPECT_EQ(differences(ten, five, playbackLine, false), 0);  // only the playback line changed
+    pressKey("minus");
+    EXPECT_EQ(differences(screenWhen(lineAsAtStart), five, wholeWindow), 0);
+    pressKey("KP_Add");
+    EXPECT_EQ(differences(screenWhen([&](const Screen_t& s) { return differences(s, ten, wholeWindow) == 0; }), ten,
+                          wholeWindow),
+              0);
+    pressKey("KP_Subtract");
+    EXPECT_EQ(differences(screenWhen(lineAsAtStart), five, wholeWindow), 0);
+    pressKey("minus");  // 2 steps a second
+    const Screen_t two = screenWhen(lineDiffers);
+    EXPECT_GT(differences(two, five, playbackLine), 0);
+    EXPECT_GT(differences(two, ten, playbackLine), 0);
+    EXPECT_EQ(output(), console);  // the speed keys print nothing
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, ARefusedTimeShowsItsMessageInThePromptAndChangesNothingAndEscapeCancels) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    const Screen_t before = expectNodeColours(firstStep);
+    const std::string console = output();
+    auto bandShown = [](const Screen_t& s) {
+        return s.count(overlayGrey, promptArea.x0, promptArea.y0, promptArea.x1, promptArea.y1) > promptArea.size() / 2;
+    };
+    pressKey("g");
+    const Screen_t empty = screenWhen(bandShown);
+    ASSERT_TRUE(bandShown(empty));
+    EXPECT_EQ(differences(empty, before, promptArea, false), 0);
+    runProgram(xdotool, {"type", "--delay", "50", "3 xs"});
+    const Screen_t typed = screenWhen([&](const Screen_t& s) { return differences(s, empty, promptArea) > 0; });
+    pressKey("Return");
+    // The message follows the text: more white text in the band, and the map, the histograms and the panel stay.
+    const Screen_t refused =
+        screenWhen([&](const Screen_t& s) { return s.count(white, 300, promptArea.y0, 1344, promptArea.y1) > 200; });
+    EXPECT_GT(refused.count(white, 300, promptArea.y0, 1344, promptArea.y1),
+              typed.count(white, 300, promptArea.y0, 1344, promptArea.y1) + 200);
+    EXPECT_EQ(differences(refused, before, promptArea, false), 0);
+    EXPECT_EQ(output(), console);  // no step line, no step loaded
+    pressKey("Escape");
+    const Screen_t closed = screenWhen([&](const Screen_t& s) { return differences(s, before, wholeWindow) == 0; });
+    EXPECT_EQ(differences(closed, before, wholeWindow), 0);
+    EXPECT_EQ(output(), console);
+    // The keys are the map's again.
+    press("n", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+// The grid's steps are 1000 fs long from the end of the first, [0, 1000): the step starting at 5000 fs is the
+// fifth after it. Its events are at 5500 and 5700 fs; the log's last event is at 5700 fs.
+TEST_F(MapEndToEnd, GoToTimeHomeAndEndDrawTheirStepWithItsLineEvenPastTheLastEvent) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    auto goTo = [&](const std::string& time) {
+        pressKey("g");
+        screenWhen([](const Screen_t& s) {
+            return s.count(overlayGrey, promptArea.x0, promptArea.y0, promptArea.x1, promptArea.y1) >
+                   promptArea.size() / 2;
+        });
+        runProgram(xdotool, {"type", "--delay", "50", time});
+    };
+    const std::string fifth = "loadStep [5000, 1000]\n3 events loaded.\nrendering step 5 [ 5000 , 6000 ], (3 events)\n";
+    goTo("5.5 ps");
+    press("Return", fifth, 1);
+    const Screen_t s = expectNodeColours(thirdStep);
+    EXPECT_EQ(s.count(overlayGrey, promptArea.x0, promptArea.y0, promptArea.x1, promptArea.y1), 0);  // closed
+    // Past the last event: the empty step after it, drawn and printed all the same.
+    goTo("1 ns");
+    press("Return", "loadStep [6000, 1000]\n0 events loaded.\nrendering step 6 [ 6000 , 7000 ], (0 events)\n", 1);
+    expectNodeColours({{63, zone11}, {55, zone11}, {9, zone00}});
+    // The first step as the viewer entered it at its start.
+    press("Home", "loadStep [0, 1000]\n11 events loaded.\nrendering step 0 [ 0 , 1000 ], (11 events)\n", 2);
+    expectNodeColours(firstStep);
+    press("End", fifth, 2);
+    expectNodeColours(thirdStep);
+    // A time in a step without events: the next step that has some, as stepping gives.
+    goTo("3000");
+    press("Return", "loadStep [3000, 1000]\n3 events loaded.\nrendering step 5 [ 5000 , 6000 ], (3 events)\n", 1);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}

@@ -120,7 +120,7 @@ TEST(MapKeys, EachKeyHasItsAction) {
         {SDLK_q, KMOD_NUM, A::QUIT},
         {SDLK_x, 0, A::NONE},
         {SDLK_ESCAPE, 0, A::NONE},
-        {SDLK_RETURN, 0, A::NONE},
+        {SDLK_RETURN, 0, A::TOGGLE_PLAYBACK},  // starts and stops the playback
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " modifiers " + std::to_string(c.modifiers));
@@ -310,4 +310,82 @@ TEST(MapLoopQuit, QuitEventAndQWithAModifierEndTheProcessWithStatus0) {
         key.key.keysym.mod = modifiers;
         EXPECT_EXIT(handleOne(key), testing::ExitedWithCode(0), "");
     }
+}
+
+namespace {
+
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(MapLoop, GOpensThePromptWhichTakesTheKeysAndARefusedEntryChangesNothingUntilEscapeClosesIt) {
+    const Prompt_t& prompt = view.navigation.prompt;
+    SDL_StopTextInput();  // as the map loop starts
+    EXPECT_FALSE(press(SDLK_g));
+    EXPECT_TRUE(prompt.open);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_EQ(prompt.text, "");
+    EXPECT_TRUE(view.navigation.frameStale);
+    pushText("3 x");
+    pushText("s");
+    EXPECT_FALSE(processSDLEvent(view, *model));
+    EXPECT_EQ(prompt.text, "3 xs");
+    // While the prompt is open, keys do not step, zoom or play: their text comes as text events.
+    for (const SDL_Keycode key : {SDLK_n, SDLK_a, SDLK_F1}) EXPECT_FALSE(press(key));
+    EXPECT_EQ(currentStep(), 0u);
+    EXPECT_DOUBLE_EQ(view.zoom, 1000.0);
+    EXPECT_FALSE(view.navigation.helpShown);
+    EXPECT_FALSE(press(SDLK_RETURN));
+    EXPECT_TRUE(prompt.open);
+    EXPECT_EQ(prompt.message, "unknown unit: use fs, ps, ns, us, ms or s");
+    EXPECT_FALSE(view.navigation.playback.playing);
+    EXPECT_EQ(step().startTime, 0);
+    EXPECT_FALSE(press(SDLK_ESCAPE));
+    EXPECT_FALSE(prompt.open);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_TRUE(press(SDLK_n));  // the keys are the map's again
+    EXPECT_EQ(currentStep(), 1u);
+}
+
+TEST_F(MapLoop, ReturnPlaysAStepWheneverOneIsDueAndStopsAtTheLastStepWithEvents) {
+    for (int i = 0; i < 4; i++) fasterPlayback(view.navigation.playback);  // 100 steps per second
+    EXPECT_FALSE(press(SDLK_RETURN));
+    EXPECT_TRUE(view.navigation.playback.playing);
+    // Each call takes the step that is due or waits at most until it is: a step comes within a few calls.
+    auto playedStep = [&] {
+        for (int call = 0; call < 100 && view.navigation.playback.playing; call++)
+            if (processSDLEvent(view, *model)) return true;
+        return false;
+    };
+    EXPECT_TRUE(playedStep());
+    EXPECT_EQ(currentStep(), 1u);
+    EXPECT_TRUE(playedStep());
+    EXPECT_EQ(currentStep(), 2u);
+    EXPECT_EQ(step().startTime, 2000);
+    // The step after the log holds no events: not drawn, and the playback stops.
+    EXPECT_FALSE(playedStep());
+    EXPECT_FALSE(view.navigation.playback.playing);
+    EXPECT_EQ(currentStep(), 2u);
+}
+
+TEST_F(MapLoop, AStepKeyStopsThePlaybackAndTheOverlayKeysDoNot) {
+    Playback_t& playback = view.navigation.playback;
+    EXPECT_FALSE(press(SDLK_RETURN));
+    playback.due = std::chrono::steady_clock::now() + std::chrono::hours(1);  // no playback step meanwhile
+    EXPECT_TRUE(press(SDLK_n));
+    EXPECT_FALSE(playback.playing);
+    EXPECT_EQ(currentStep(), 1u);
+    EXPECT_FALSE(press(SDLK_RETURN));
+    playback.due = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    EXPECT_FALSE(press(SDLK_F1));
+    EXPECT_FALSE(press(SDLK_KP_MINUS));
+    EXPECT_TRUE(playback.playing);
+    EXPECT_TRUE(view.navigation.helpShown);
+    EXPECT_EQ(playbackSpeed(playback), 2);
+    EXPECT_EQ(currentStep(), 1u);
 }

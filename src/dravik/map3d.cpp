@@ -1,19 +1,23 @@
 // The 3D map mode: the run replayed step by step as coloured points in a rotatable scene drawn by the
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
-// the filter record, which the keys toggle; the step lines go to standard output. The static
-// layer of node points is built once from the first step and never rebuilt: toggling inactive nodes or the
-// complementary colouring changes only the legend, not the node points.
+// the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
+// the step drawn); the step lines go to standard output. The static layer of node points is built once from the
+// first step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend,
+// not the node points.
 //
 // Sections:
 //   - Point layers
 //   - Legend
 //   - Camera aim
 //   - Input meaning
+//   - Navigation
 //   - Drawing
 //   - Input handling
 //   - Loop
 #include "dravik/map3d.h"
+#include "dravik/step_status.h"
+#include "dravik/time_text.h"
 #include "scenario_parameters.h"
 
 using namespace std;
@@ -178,6 +182,17 @@ GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers) {
         case SDLK_u: return cameraTurn(0, 0, keyTurn);
         // Any modifier state counts, a lit Caps Lock or Num Lock included.
         case SDLK_q: return command(modifiers != 0 ? GlCommand_t::QUIT : GlCommand_t::NONE);
+        case SDLK_g: return command(GlCommand_t::GO_TO_TIME);
+        case SDLK_HOME: return command(GlCommand_t::FIRST_STEP);
+        case SDLK_END: return command(GlCommand_t::LAST_STEP);
+        case SDLK_RETURN: return command(GlCommand_t::TOGGLE_PLAYBACK);
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS: return command(GlCommand_t::FASTER);
+        // "+" is Shift with "=" on US keyboards.
+        case SDLK_EQUALS: return command(shift ? GlCommand_t::FASTER : GlCommand_t::NONE);
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return command(GlCommand_t::SLOWER);
+        case SDLK_F1: return command(GlCommand_t::TOGGLE_HELP);
         default: return command(GlCommand_t::NONE);
     }
 }
@@ -191,6 +206,78 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters) {
     if (input.command != GlCommand_t::TOGGLE_FILTER) return false;
     toggleFilter(filters, input.filter);
     return true;
+}
+
+// ============================================================================================================
+// Navigation
+// ============================================================================================================
+
+bool glStepsTheModel(GlCommand_t command) {
+    switch (command) {
+        case GlCommand_t::NEXT_STEP:
+        case GlCommand_t::PREVIOUS_STEP:
+        case GlCommand_t::FIRST_STEP:
+        case GlCommand_t::LAST_STEP: return true;
+        default: return false;
+    }
+}
+
+bool applyGlNavigation(GlNavigation_t& navigation, GlCommand_t command, playbackTime_t now) {
+    Playback_t& playback = navigation.playback;
+    switch (command) {
+        case GlCommand_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); return true;
+        case GlCommand_t::TOGGLE_PLAYBACK:
+            if (playback.playing)
+                stopPlayback(playback);
+            else
+                startPlayback(playback, now);
+            return true;
+        case GlCommand_t::FASTER: fasterPlayback(playback); return true;
+        case GlCommand_t::SLOWER: slowerPlayback(playback); return true;
+        case GlCommand_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; return true;
+        default: return false;
+    }
+}
+
+vector<string> glKeyHelpLines() {
+    return vector<string>{
+        "n, Space: next step",
+        "p, Backspace: previous step",
+        "a / z: closer / further (with Shift: ten times)",
+        "arrows: shift the scene (with Shift: ten times)",
+        "h, k / j, u, left-button drag: rotate the camera",
+        "s, r, c, i: show or hide senders, receivers, collisions, ignored",
+        "t, m: switch the inactive-nodes and node-value labels",
+        "g: go to a time",
+        "Home / End: first / last step",
+        "Return: play or stop",
+        "+ / -: play faster / slower",
+        "F1: show or hide these keys",
+        "q with Ctrl (or any modifier): quit",
+    };
+}
+
+namespace {
+
+// Text units between two baselines, and from the frame rate's pen to the status line's, at a font size.
+float lineStep(float fontSize) { return 192.0f * fontSize; }
+float statusIndent(float fontSize) { return 1600.0f * fontSize; }
+
+}  // namespace
+
+Text glStatusItem(const vector<string>& status, float fontSize, int windowWidth, int windowHeight) {
+    const Text fps = fpsLabel(0, fontSize, windowWidth, windowHeight);
+    return Text{fps.x + statusIndent(fontSize), fps.y, asciiText(joinedStatus(status))};
+}
+
+vector<Text> glHelpItems(const vector<string>& lines, float fontSize, int windowWidth, int windowHeight) {
+    const Text fps = fpsLabel(0, fontSize, windowWidth, windowHeight);
+    // The legend's baseline lies 50 text units below the top edge (legendTexts).
+    const float first = static_cast<float>(windowHeight - 50) - 2 * lineStep(fontSize);
+    vector<Text> items;
+    for (size_t i = 0; i < lines.size(); i++)
+        items.push_back(Text{fps.x, first - static_cast<float>(i) * lineStep(fontSize), lines[i]});
+    return items;
 }
 
 // ============================================================================================================
@@ -209,6 +296,23 @@ void glRenderStep(Renderer& render, int stepNum, const StepData& data, const Dis
     printStepLine(stepNum, data);
     render.clearDynamicPoints();
     glDrawNodes(render, data, filters);
+}
+
+void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
+                           const DisplayFilters_t& filters) {
+    glRenderStep(renderer, stepNum, data, filters);
+    navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
+}
+
+void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation) {
+    const pair<int, int> size = renderer.getWindowSize();
+    const float fontSize = renderer.getFontSize();
+    vector<string> status = navigation.stepStatus;
+    for (const string& line : playbackStatusLines(navigation.playback)) status.push_back(line);
+    renderer.addText(glStatusItem(status, fontSize, size.first, size.second));
+    if (navigation.helpShown)
+        for (const Text& t : glHelpItems(glKeyHelpLines(), fontSize, size.first, size.second)) renderer.addText(t);
+    glDrawPrompt(renderer, navigation.prompt);
 }
 
 void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters) {
@@ -242,6 +346,9 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, 
         // of the log are not counted, so going back from them numbers the steps one lower than on the way in.
         case GlCommand_t::NEXT_STEP: return model.next();
         case GlCommand_t::PREVIOUS_STEP: return model.previous();
+        // Home's first step and End's last step are drawn even when they hold no events.
+        case GlCommand_t::FIRST_STEP: model.first(); return true;
+        case GlCommand_t::LAST_STEP: model.last(); return true;
         case GlCommand_t::MOVE_CAMERA: renderer.translate(input.amount); return false;
         case GlCommand_t::ROTATE_CAMERA:
             renderer.rotate(input.amount[0], input.amount[1], input.amount[2]);
@@ -250,22 +357,67 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, 
             // The step is redrawn. The static layer is left as built at the start, so inactive nodes and the
             // complementary colouring change only in the legend.
             return applyGlToggle(input, filters);
+        default: return false;
     }
-    return false;
+}
+
+// A key of the open prompt; true when a good time was entered: the step holding it is then entered, and drawn
+// even when it holds no events.
+bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
+    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitMap3d();
+    Prompt_t& prompt = navigation.prompt;
+    const PromptOutcome_t outcome = promptKey(prompt, key.sym);
+    if (outcome == PromptOutcome_t::CANCELLED) followPromptTextInput(prompt);
+    if (outcome != PromptOutcome_t::SUBMITTED) return false;
+    const TimeEntry_t entry = parseTimeEntry(prompt.text);
+    if (entry.error != TimeEntryError_t::NONE) {
+        refusePromptEntry(prompt, timeEntryMessage(entry.error));
+        return false;
+    }
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+    stopPlayback(navigation.playback);
+    model.jumpTo(entry.time);
+    return true;
+}
+
+// The input of one event when no prompt is open: navigation commands are applied here; a command that steps
+// stops the playback.
+GlInput_t glEventInput(const SDL_Event& event, GlNavigation_t& navigation) {
+    if (event.type == SDL_MOUSEMOTION)
+        return glMouseMotionInput(event.motion.state, event.motion.xrel, event.motion.yrel);
+    if (event.type != SDL_KEYDOWN) return command(GlCommand_t::NONE);
+    const GlInput_t input = glKeyInput(event.key.keysym.sym, event.key.keysym.mod);
+    if (glStepsTheModel(input.command)) stopPlayback(navigation.playback);
+    if (!applyGlNavigation(navigation, input.command, chrono::steady_clock::now())) return input;
+    followPromptTextInput(navigation.prompt);
+    return command(GlCommand_t::NONE);
+}
+
+// The playback's step: the next one, drawn when it holds events; the playback stops at the end of the log.
+bool glPlaybackStep(Playback_t& playback, StepModel& model) {
+    const bool entered = model.next();
+    playbackStepTaken(playback, chrono::steady_clock::now());
+    if (!entered) stopPlayback(playback);
+    return entered;
 }
 
 }  // namespace
 
-bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters) {
+bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation) {
     bool reprocess = false;
+    if (playbackStepDue(navigation.playback, chrono::steady_clock::now()))
+        reprocess = glPlaybackStep(navigation.playback, model);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        GlInput_t input = command(GlCommand_t::NONE);
         if (event.type == SDL_QUIT) quitMap3d();
-        if (event.type == SDL_KEYDOWN) input = glKeyInput(event.key.keysym.sym, event.key.keysym.mod);
-        if (event.type == SDL_MOUSEMOTION)
-            input = glMouseMotionInput(event.motion.state, event.motion.xrel, event.motion.yrel);
-        if (applyGlInput(input, renderer, model, filters)) reprocess = true;
+        Prompt_t& prompt = navigation.prompt;
+        if (event.type == SDL_TEXTINPUT && prompt.open) typePromptText(prompt, event.text.text);
+        if (event.type == SDL_KEYDOWN && prompt.open) {
+            if (glPromptKey(event.key.keysym, model, navigation)) reprocess = true;
+            continue;
+        }
+        if (applyGlInput(glEventInput(event, navigation), renderer, model, filters)) reprocess = true;
     }
     return reprocess;
 }
@@ -283,12 +435,16 @@ void mainGLLoopMap(const RunInputs_t& inputs) {
     renderer.createWindow("Dravik 0.9.5+");
     glRenderStaticStep(renderer, model.step(), filters);
     glRecenterView(renderer, model.step().vectGraphicNode);
-    glRenderStep(renderer, 0, model.step(), filters);
+    GlNavigation_t navigation;
+    // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
+    followPromptTextInput(navigation.prompt);
+    glRenderNavigatedStep(renderer, navigation, 0, model.step(), filters);
     // No waiting for input: every pass redraws, which keeps the frame-rate label alive.
     for (;;) {
-        if (glProcessSDLEvent(renderer, model, filters))
-            glRenderStep(renderer, static_cast<int>(model.stepNumber()), model.step(), filters);
+        if (glProcessSDLEvent(renderer, model, filters, navigation))
+            glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
+        glDrawNavigation(renderer, navigation);
         renderer.redraw();
     }
 }

@@ -1,6 +1,7 @@
 // The 3D map mode: the step-by-step replay as coloured points in a rotatable scene (a static layer of every
-// node, a dynamic layer of the current step's activity, a legend) and a loop that polls input and redraws
-// continuously. The loop holds the renderer, the step model and the filters. World units are nanometres.
+// node, a dynamic layer of the current step's activity, a legend, a status line, the keys overlay and the time
+// prompt) and a loop that polls input, steps on while playing and redraws continuously. The loop holds the
+// renderer, the step model, the filters and the navigation record. World units are nanometres.
 #ifndef DRAVIK_MAP3D_H
 #define DRAVIK_MAP3D_H
 
@@ -8,8 +9,12 @@
 
 #include <vector>
 
+#include <string>
+
 #include "dravik/display_filters.h"
 #include "dravik/input_files.h"
+#include "dravik/playback.h"
+#include "dravik/prompt.h"
 #include "dravik/step_model.h"
 #include "renderer.h"
 
@@ -41,7 +46,14 @@ enum class GlCommand_t {
     MOVE_CAMERA,    // translate the scene by `amount`, nm
     ROTATE_CAMERA,  // rotate by `amount` = (yaw, pitch, roll), degrees
     TOGGLE_FILTER,  // toggle `filter`
-    QUIT
+    QUIT,
+    GO_TO_TIME,       // g: opens the time prompt
+    FIRST_STEP,       // Home
+    LAST_STEP,        // End
+    TOGGLE_PLAYBACK,  // Return
+    FASTER,           // +, the keypad's +, = with Shift
+    SLOWER,           // -, the keypad's -
+    TOGGLE_HELP       // F1
 };
 struct GlInput_t {
     GlCommand_t command;
@@ -55,6 +67,27 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
 // Applies a filter toggle; true when `input` is one, false (nothing changed) otherwise. Only the activity points
 // and the legend follow the toggles; the static layer does not.
 bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
+// Whether a command moves to another step, which stops the playback.
+bool glStepsTheModel(GlCommand_t command);
+
+// What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time prompt
+// (g), the playback (Return, +, -) and the status of the step drawn last.
+struct GlNavigation_t {
+    bool helpShown = false;
+    Prompt_t prompt;
+    Playback_t playback;
+    std::vector<std::string> stepStatus;  // stepStatusLines of the step drawn last
+};
+// Applies a navigation command (prompt, playback, overlay) at `now`; true when it is one. Opening the prompt
+// leaves SDL's text input to the caller.
+bool applyGlNavigation(GlNavigation_t& navigation, GlCommand_t command, playbackTime_t now);
+// The lines of the keys overlay: every key of the 3D map and what it does.
+std::vector<std::string> glKeyHelpLines();
+// The status line, on the frame rate's baseline to its right, in a window of windowWidth x windowHeight pixels
+// whose text is drawn at `fontSize` (text space).
+Text glStatusItem(const std::vector<std::string>& status, float fontSize, int windowWidth, int windowHeight);
+// The keys overlay's lines, from two lines below the legend's baseline downwards (text space).
+std::vector<Text> glHelpItems(const std::vector<std::string>& lines, float fontSize, int windowWidth, int windowHeight);
 
 // Builds the static layer from the nodes of a step; called once, at the start.
 void glRenderStaticStep(Renderer& renderer, const StepData& firstStep, const DisplayFilters_t& filters);
@@ -64,8 +97,14 @@ void glDrawNodes(Renderer& renderer, const StepData& step, const DisplayFilters_
 void glRenderStep(Renderer& render, int stepNum, const StepData& data, const DisplayFilters_t& filters);
 // Queues the legend for the next frame.
 void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters);
-// Handles every pending input without waiting; true when the step or a display filter changed.
-bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters);
+// Takes the playback's step when it is due, then handles every pending input without waiting; true when the step
+// or a display filter changed.
+bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation);
+// Prints the step line, rebuilds the dynamic layer and keeps the step's status for the status line.
+void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
+                           const DisplayFilters_t& filters);
+// Queues the status line, the keys overlay when shown and the prompt when open, for the next frame.
+void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation);
 // Aims the camera at the node cloud.
 void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
 // The 3D map mode: opens the window and polls, updates and redraws until the user quits.

@@ -1,8 +1,9 @@
 // One frame of the 2D map: the nodes coloured by their activity in the step, the SLR zone and complementary
 // circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
-// The geometry and colours are computed first as draw records, then drawn. Reads the step and the view record;
-// draws to the view's renderer and keeps the pixel runs of each circle radius drawn so far in the view;
-// prints the step line.
+// The geometry and colours are computed first as draw records, then drawn; the view's overlays (map_overlays.h)
+// go over the frame before it is presented. Reads the step and the view record; draws to the view's renderer,
+// keeps the pixel runs of each circle radius drawn so far in the view and clears its stale-frame mark; prints
+// the step line.
 //
 // Sections:
 //   - Frame context
@@ -21,6 +22,7 @@
 #include <cstdlib>
 
 #include "dravik/map_drawing.h"
+#include "dravik/map_overlays.h"
 
 using namespace std;
 
@@ -470,8 +472,14 @@ void drawCumulativeHisto(const Window2d_t& window, const StepData& data, int _xR
 
 void renderStep(MapView_t& view, int stepNum, const StepData& data) {
     printStepLine(stepNum, data);
+    redrawMap(view, stepNum, data);
+}
+
+void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
     drawMapFrame(view, data, mapFrame(view));
+    drawNavigation(view.window, view.navigation, static_cast<unsigned long>(stepNum), data);
     SDL_RenderPresent(view.window.renderer);
+    view.navigation.frameStale = false;
 }
 
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {

@@ -21,6 +21,8 @@
 
 #include "dravik/display_filters.h"
 #include "dravik/map_window.h"
+#include "dravik/playback.h"
+#include "dravik/prompt.h"
 #include "dravik/step_model.h"
 
 // ============================================================================================================
@@ -37,6 +39,18 @@ struct CircleShape_t {
     int reach = 0;                  // largest row or column offset of a run, pixels
 };
 
+// What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
+// toggle (F2), the time prompt (g) and the playback (Return, +, -).
+struct MapNavigation_t {
+    bool helpShown = false;
+    // F2 pressed an odd number of times: hides the status panel where the layout has room for it, shows it over
+    // the map where it has none.
+    bool statusToggled = false;
+    Prompt_t prompt;
+    Playback_t playback;
+    bool frameStale = false;  // something shown changed without a change of step: redraw, no step line
+};
+
 // The 2D map as its loop holds it.
 struct MapView_t {
     Window2d_t window;
@@ -47,6 +61,7 @@ struct MapView_t {
     DisplayFilters_t filters;
     // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
     std::map<int, CircleShape_t> circleShapes;
+    MapNavigation_t navigation;
 };
 
 // The view with its window opened by initialiseSDL, at the layout's zoom.
@@ -167,8 +182,11 @@ std::vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, in
 // Frame
 // ============================================================================================================
 
-// Prints the step line, draws the frame and presents it.
+// Prints the step line, then redraws as redrawMap.
 void renderStep(MapView_t& view, int stepNum, const StepData& data);
+// Draws the frame, the status panel, the keys overlay and the prompt over it, and presents it; the frame is no
+// longer stale.
+void redrawMap(MapView_t& view, int stepNum, const StepData& data);
 // The frame of renderStep without the step line and the present: background, nodes, labels, histograms.
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame);
 // The parts of a frame: the node circles, the toggle labels, one histogram box, the stacked histogram box.

@@ -1,7 +1,9 @@
-// The 2D map mode's loop: it enters the first step, opens the window, and then waits for input, turning keys
-// into step changes (through the step model) and view changes, and redraws only after a change.
-// Owns the step model and the view record; writes the step lines to standard output.
+// The 2D map mode's loop: it enters the first step, opens the window, and then waits for input (with a time
+// limit while playing), turning keys into step changes (through the step model), view changes and navigation
+// changes (overlays, prompt, playback), and redraws only after a change. Owns the step model and the view
+// record; writes the step lines to standard output.
 #include "dravik/map_loop.h"
+#include "dravik/time_text.h"
 #include "scenario_parameters.h"
 
 #include <iostream>
@@ -23,6 +25,18 @@ MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t
         case SDLK_DOWN: return MapKeyAction_t::PAN_DOWN;
         // Any modifier state counts, a lit Caps Lock or Num Lock included.
         case SDLK_q: return modifiers != 0 ? MapKeyAction_t::QUIT : MapKeyAction_t::NONE;
+        case SDLK_g: return MapKeyAction_t::GO_TO_TIME;
+        case SDLK_HOME: return MapKeyAction_t::FIRST_STEP;
+        case SDLK_END: return MapKeyAction_t::LAST_STEP;
+        case SDLK_RETURN: return MapKeyAction_t::TOGGLE_PLAYBACK;
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS: return MapKeyAction_t::FASTER;
+        // "+" is Shift with "=" on US keyboards.
+        case SDLK_EQUALS: return (modifiers & KMOD_SHIFT) != 0 ? MapKeyAction_t::FASTER : MapKeyAction_t::NONE;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return MapKeyAction_t::SLOWER;
+        case SDLK_F1: return MapKeyAction_t::TOGGLE_HELP;
+        case SDLK_F2: return MapKeyAction_t::TOGGLE_STATUS;
         default: return MapKeyAction_t::NONE;
     }
 }
@@ -42,11 +56,38 @@ void applyViewAction(MapView_t& view, MapKeyAction_t action, DisplayFilter_t fil
         case MapKeyAction_t::PAN_RIGHT: view.offsetX = pannedOffset(view.offsetX, -step, view.zoom); break;
         case MapKeyAction_t::PAN_UP: view.offsetY = pannedOffset(view.offsetY, step, view.zoom); break;
         case MapKeyAction_t::PAN_DOWN: view.offsetY = pannedOffset(view.offsetY, -step, view.zoom); break;
-        case MapKeyAction_t::NONE:
+        default: break;
+    }
+}
+
+bool stepsTheModel(MapKeyAction_t action) {
+    switch (action) {
         case MapKeyAction_t::NEXT_STEP:
         case MapKeyAction_t::PREVIOUS_STEP:
-        case MapKeyAction_t::QUIT: break;
+        case MapKeyAction_t::FIRST_STEP:
+        case MapKeyAction_t::LAST_STEP: return true;
+        default: return false;
     }
+}
+
+bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, playbackTime_t now) {
+    Playback_t& playback = navigation.playback;
+    switch (action) {
+        case MapKeyAction_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); break;
+        case MapKeyAction_t::TOGGLE_PLAYBACK:
+            if (playback.playing)
+                stopPlayback(playback);
+            else
+                startPlayback(playback, now);
+            break;
+        case MapKeyAction_t::FASTER: fasterPlayback(playback); break;
+        case MapKeyAction_t::SLOWER: slowerPlayback(playback); break;
+        case MapKeyAction_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; break;
+        case MapKeyAction_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
+        default: return false;
+    }
+    navigation.frameStale = true;
+    return true;
 }
 
 namespace {
@@ -56,30 +97,100 @@ namespace {
     endProcess(0);
 }
 
-// Handles one input event; true when the frame must be redrawn.
+// The step holding a time entered, Home's first step and End's last step: drawn with their step line even when
+// they hold no events.
+bool enterTime(StepModel& model, simulationTime_t time) {
+    model.jumpTo(time);
+    return true;
+}
+bool enterFirstStep(StepModel& model) {
+    model.first();
+    return true;
+}
+bool enterLastStep(StepModel& model) {
+    model.last();
+    return true;
+}
+
+// A key of the open prompt; true when a good time was entered and the step holding it must be drawn.
+bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
+    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitMap();
+    MapNavigation_t& navigation = view.navigation;
+    Prompt_t& prompt = navigation.prompt;
+    const PromptOutcome_t outcome = promptKey(prompt, key.sym);
+    if (outcome == PromptOutcome_t::IGNORED) return false;
+    navigation.frameStale = true;
+    if (outcome != PromptOutcome_t::SUBMITTED) {
+        followPromptTextInput(prompt);
+        return false;
+    }
+    const TimeEntry_t entry = parseTimeEntry(prompt.text);
+    if (entry.error != TimeEntryError_t::NONE) {
+        refusePromptEntry(prompt, timeEntryMessage(entry.error));
+        return false;
+    }
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+    stopPlayback(navigation.playback);
+    return enterTime(model, entry.time);
+}
+
+// Handles one input event; true when the step must be drawn with its step line.
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitMap();
+    MapNavigation_t& navigation = view.navigation;
+    if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
+        typePromptText(navigation.prompt, event.text.text);
+        navigation.frameStale = true;
+    }
     if (event.type != SDL_KEYDOWN) return false;
+    if (navigation.prompt.open) return handlePromptKey(event.key.keysym, view, model);
     DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;
     const MapKeyAction_t action = mapKeyAction(event.key.keysym.sym, event.key.keysym.mod, filter);
+    if (stepsTheModel(action)) stopPlayback(navigation.playback);
+    if (applyNavigationAction(navigation, action, chrono::steady_clock::now())) {
+        followPromptTextInput(navigation.prompt);
+        return false;
+    }
     switch (action) {
         case MapKeyAction_t::NONE: return false;
         case MapKeyAction_t::QUIT: quitMap();
         // A step without events (after the end of the log) is entered but not drawn.
         case MapKeyAction_t::NEXT_STEP: return model.next();
         case MapKeyAction_t::PREVIOUS_STEP: return model.previous();
+        case MapKeyAction_t::FIRST_STEP: return enterFirstStep(model);
+        case MapKeyAction_t::LAST_STEP: return enterLastStep(model);
         default: applyViewAction(view, action, filter); return true;
     }
+}
+
+// The playback's step: the next one, drawn when it holds events; the playback stops at the end of the log.
+bool takePlaybackStep(Playback_t& playback, StepModel& model) {
+    const bool entered = model.next();
+    playbackStepTaken(playback, chrono::steady_clock::now());
+    if (!entered) stopPlayback(playback);
+    return entered;
+}
+
+// Waits for the next input event, without a limit when not playing; false when the playback's next step came
+// due first.
+bool waitForInput(const Playback_t& playback, SDL_Event& event) {
+    const int timeout = playbackWaitMs(playback, chrono::steady_clock::now());  // ms
+    if (timeout >= 0) return SDL_WaitEventTimeout(&event, timeout) != 0;
+    if (SDL_WaitEvent(&event) == 0) {
+        cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
+        endProcess(1);
+    }
+    return true;
 }
 
 }  // namespace
 
 bool processSDLEvent(MapView_t& view, StepModel& model) {
+    Playback_t& playback = view.navigation.playback;
+    if (playbackStepDue(playback, chrono::steady_clock::now())) return takePlaybackStep(playback, model);
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
-        cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
-        endProcess(1);
-    }
+    if (!waitForInput(playback, event)) return false;
     // Events already queued are consumed until one asks for a redraw or none is left. The queue is read
     // directly: polling would stop early at the marker that ends each batch of pumped input.
     for (;;) {
@@ -93,7 +204,15 @@ void mainSDLLoopMap(const RunInputs_t& inputs) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
     MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
+    // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
+    followPromptTextInput(view.navigation.prompt);
     renderStep(view, 0, model.step());
-    for (;;)
-        if (processSDLEvent(view, model)) renderStep(view, static_cast<int>(model.stepNumber()), model.step());
+    for (;;) {
+        const bool newStep = processSDLEvent(view, model);
+        const int number = static_cast<int>(model.stepNumber());
+        if (newStep)
+            renderStep(view, number, model.step());
+        else if (view.navigation.frameStale)
+            redrawMap(view, number, model.step());
+    }
 }

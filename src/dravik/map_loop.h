@@ -1,5 +1,5 @@
 // The 2D map mode's loop and the meaning of its keys: steps through the step model, view changes (zoom, pan,
-// filters) on the view record; both are held by the loop.
+// filters) and navigation changes (overlays, prompt, playback) on the view record; both are held by the loop.
 #ifndef DRAVIK_MAP_LOOP_H
 #define DRAVIK_MAP_LOOP_H
 
@@ -21,7 +21,15 @@ enum class MapKeyAction_t {
     PAN_RIGHT,
     PAN_UP,
     PAN_DOWN,
-    QUIT
+    QUIT,
+    GO_TO_TIME,       // g: opens the time prompt
+    FIRST_STEP,       // Home
+    LAST_STEP,        // End
+    TOGGLE_PLAYBACK,  // Return
+    FASTER,           // +, the keypad's +, = with Shift
+    SLOWER,           // -, the keypad's -
+    TOGGLE_HELP,      // F1
+    TOGGLE_STATUS     // F2
 };
 
 // The action of a key, from its symbol (the character of the user's layout) and its modifier state; for
@@ -31,8 +39,15 @@ MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t
 float pannedOffset(float offset, double pixels, double zoom);
 // Applies a view action (zoom, filter or pan) to the view.
 void applyViewAction(MapView_t& view, MapKeyAction_t action, DisplayFilter_t filter);
+// Whether an action moves to another step, which stops the playback.
+bool stepsTheModel(MapKeyAction_t action);
+// Applies a navigation action (prompt, playback, overlays) at `now`; true when it is one, and then the frame is
+// stale. Opening the prompt leaves SDL's text input to the caller.
+bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, playbackTime_t now);
 
-// Waits for input and handles it until an input asks for a redraw; true then.
+// Takes the playback's step when it is due; otherwise waits for input, without a limit when not playing and up to
+// the next step's time when playing, and handles it until an input asks for the step to be drawn with its step
+// line; true then. Changes that need a redraw without a step line mark the frame stale.
 bool processSDLEvent(MapView_t& view, StepModel& model);
 // The 2D map mode: enters the first step, opens the window, and redraws after each change until the user quits.
 [[noreturn]] void mainSDLLoopMap(const RunInputs_t& inputs);

@@ -1,0 +1,102 @@
+// The 2D map's overlays: the status panel, the keys overlay and the prompt, placed by plain functions of the
+// layout and drawn last over the frame. Reads the navigation record and the step; draws to the window given.
+#include "dravik/map_overlays.h"
+
+#include "dravik/step_status.h"
+
+using namespace std;
+
+namespace {
+
+const int boxMargin = 8;           // pixels between a box's edge and its text
+const int histogramGap = 20;       // pixels between two histogram boxes, and below the last one
+const int overMapLeft = 10;        // pixels from the left edge of a box over the map
+const int helpOverlayWidth = 700;  // pixels
+const SDL_Color black{0, 0, 0, 255};
+const SDL_Color white{255, 255, 255, 255};
+
+int boxHeight(size_t lineCount) { return static_cast<int>(lineCount) * overlayLineHeight + 2 * boxMargin; }
+
+// The first row below the stacked histogram box at the top left, pixels.
+int belowStackedHistogram() {
+    return histogramPlacement(0, histoWidth, histoHeight).cumulative.y + histoHeight + boxMargin;
+}
+
+}  // namespace
+
+optional<SDL_Rect> statusPanelFreeSpace(const WindowLayout_t& layout, size_t lineCount) {
+    const HistogramPlacement_t boxes = histogramPlacement(layout.windowWidth, histoWidth, histoHeight);
+    const SDL_Rect panel{boxes.transmissions.x, boxes.transmissions.y + histoHeight + histogramGap, histoWidth,
+                         boxHeight(lineCount)};
+    if (panel.y + panel.h > layout.windowHeight) return nullopt;
+    return panel;
+}
+
+optional<SDL_Rect> statusPanelPlacement(const WindowLayout_t& layout, size_t lineCount, bool statusToggled) {
+    const optional<SDL_Rect> free = statusPanelFreeSpace(layout, lineCount);
+    if (free) return statusToggled ? nullopt : free;
+    if (!statusToggled) return nullopt;
+    return SDL_Rect{overMapLeft, belowStackedHistogram(), histoWidth, boxHeight(lineCount)};
+}
+
+SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount) {
+    const int height = boxHeight(lineCount);
+    const int top = belowStackedHistogram() + height <= layout.windowHeight ? belowStackedHistogram() : 0;
+    return SDL_Rect{overMapLeft, top, helpOverlayWidth, height};
+}
+
+vector<string> mapKeyHelpLines() {
+    return vector<string>{
+        "n, Space: next step",
+        "p, Backspace: previous step",
+        "a / z: zoom out / in",
+        "arrows: pan",
+        "s, r, c, i: show or hide senders, receivers, collisions, ignored",
+        "t, m: show or hide inactive nodes, node values",
+        "g: go to a time",
+        "Home / End: first / last step",
+        "Return: play or stop",
+        "+ / -: play faster / slower",
+        "F1: show or hide these keys",
+        "F2: show or hide the step panel",
+        "q with Ctrl (or any modifier): quit",
+    };
+}
+
+vector<TextDraw_t> boxTexts(const SDL_Rect& box, const vector<string>& lines, SDL_Color colour) {
+    vector<TextDraw_t> texts;
+    for (size_t i = 0; i < lines.size(); i++)
+        texts.push_back(TextDraw_t{box.x + boxMargin, box.y + boxMargin + static_cast<int>(i) * overlayLineHeight,
+                                   lines[i], colour});
+    return texts;
+}
+
+// ============================================================================================================
+// Drawing
+// ============================================================================================================
+
+namespace {
+
+void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, const vector<string>& lines,
+             SDL_Color text) {
+    SDL_SetRenderDrawColor(window.renderer, fill.r, fill.g, fill.b, fill.a);
+    SDL_RenderFillRect(window.renderer, &box);
+    for (const TextDraw_t& t : boxTexts(box, lines, text)) drawText(window, t.x, t.y, t.text, t.colour);
+}
+
+}  // namespace
+
+void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, unsigned long stepNumber,
+                    const StepData& step) {
+    const WindowLayout_t& layout = window.layout;
+    const vector<string> status = statusLines(stepNumber, step, navigation.playback);
+    const optional<SDL_Rect> panel = statusPanelPlacement(layout, status.size(), navigation.statusToggled);
+    // On the white free space the panel is black on white; over the map it stands on a light grey box.
+    const bool free = statusPanelFreeSpace(layout, status.size()).has_value();
+    if (panel) drawBox(window, *panel, free ? white : SDL_Color{225, 225, 225, 255}, status, black);
+    if (navigation.helpShown) {
+        const vector<string> keys = mapKeyHelpLines();
+        drawBox(window, helpOverlayPlacement(layout, keys.size()), SDL_Color{40, 40, 40, 255}, keys, white);
+    }
+    drawPrompt(window, navigation.prompt, promptBand(layout.windowWidth, layout.windowHeight));
+}

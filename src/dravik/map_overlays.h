@@ -1,0 +1,37 @@
+// What the 2D map draws over its frame: the status panel of the step (in the space the layout leaves free under
+// the histograms, or over the map on F2 where there is none), the overlay listing the keys (F1) and the time
+// prompt. Placements and texts are plain functions of the layout and the step; the drawing functions read the
+// view's navigation record and write only to the window given.
+#ifndef DRAVIK_MAP_OVERLAYS_H
+#define DRAVIK_MAP_OVERLAYS_H
+
+#include <SDL2/SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dravik/map_drawing.h"
+
+// Height of one line of the 2D views' 20-point font, pixels.
+const int overlayLineHeight = 24;
+
+// Where the status panel of `lineCount` lines has room without covering anything: under the right-hand
+// histogram column, 20 pixels below its last box and as wide as it; none when the window is too short.
+std::optional<SDL_Rect> statusPanelFreeSpace(const WindowLayout_t& layout, size_t lineCount);
+// Where the status panel stands: in its free space unless F2 hid it there, and where there is none, over the
+// top left corner of the map once F2 asked for it; none when it is hidden.
+std::optional<SDL_Rect> statusPanelPlacement(const WindowLayout_t& layout, size_t lineCount, bool statusToggled);
+// The keys overlay of `lineCount` lines: over the map under the stacked histogram when the window is tall
+// enough, over the top of the window otherwise.
+SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount);
+// The lines of the keys overlay: every key of the 2D map and what it does.
+std::vector<std::string> mapKeyHelpLines();
+// The texts of `lines` in `box`, one line per overlayLineHeight pixels inside an 8-pixel margin.
+std::vector<TextDraw_t> boxTexts(const SDL_Rect& box, const std::vector<std::string>& lines, SDL_Color colour);
+
+// Draws the status panel, the keys overlay and the prompt as the navigation record asks.
+void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, unsigned long stepNumber,
+                    const StepData& step);
+
+#endif
