@@ -274,6 +274,8 @@ void Renderer::closeWindow() {
 
 std::pair<int, int> Renderer::getWindowSize() const { return {impl->width, impl->height}; }
 
+float Renderer::getFontSize() const { return impl->fontSize; }
+
 // ============================================================================================================
 // 4. Points and frames
 // ============================================================================================================

@@ -169,6 +169,8 @@ public:
     void closeWindow();
     // Window size, pixels.
     std::pair<int, int> getWindowSize() const;
+    // Text units per glyph bitmap pixel, the scale of the frame-rate label and of every text item.
+    float getFontSize() const;
 
     // Aims the camera at (xoff, yoff, zoff) so that a width x height area (world units) fits the window.
     void resetView(float xoff, float yoff, float zoff, float width, float height);

@@ -167,7 +167,7 @@ Window2d_t initialiseSDL() {
 // ============================================================================================================
 
 void drawText(const Window2d_t& window, int _xPos, int _yPos, const string& _text, SDL_Color _color) {
-    SDL_Surface* surface = TTF_RenderText_Solid(window.font, _text.c_str(), _color);
+    SDL_Surface* surface = TTF_RenderUTF8_Solid(window.font, _text.c_str(), _color);
     // An empty text gives no surface and draws nothing.
     if (surface == nullptr) return;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(window.renderer, surface);
