@@ -404,9 +404,64 @@ TEST(ChronoView, KeysAndModifiers) {
         {SDLK_f, 0, ChronoKeyAction_t::FIT_ACTIVITY},
         {SDLK_HOME, 0, ChronoKeyAction_t::CENTRE_FIRST_EVENT},
         {SDLK_END, 0, ChronoKeyAction_t::CENTRE_LAST_EVENT},
+        {SDLK_g, 0, ChronoKeyAction_t::GO_TO_TIME},
         {SDLK_n, 0, ChronoKeyAction_t::NONE},
     };
     for (const Case_t& c : cases) EXPECT_EQ(chronoKeyAction(c.key, c.modifiers), c.action) << c.key;
+}
+
+TEST(ChronoView, KeysThatMoveTheTimeWindowPrintTheFrameLineAndTheOthersNothing) {
+    struct Case_t {
+        ChronoKeyAction_t action;
+        bool printsLine;
+    };
+    const std::vector<Case_t> cases = {
+        {ChronoKeyAction_t::SCROLL_RIGHT, true},      {ChronoKeyAction_t::SCROLL_LEFT, true},
+        {ChronoKeyAction_t::ZOOM_IN, true},           {ChronoKeyAction_t::ZOOM_OUT, true},
+        {ChronoKeyAction_t::TOGGLE_COLLISIONS, true},  // as before the new keys
+        {ChronoKeyAction_t::FIT_ACTIVITY, true},      {ChronoKeyAction_t::CENTRE_FIRST_EVENT, true},
+        {ChronoKeyAction_t::CENTRE_LAST_EVENT, true}, {ChronoKeyAction_t::ROW_UP, false},
+        {ChronoKeyAction_t::ROW_DOWN, false},         {ChronoKeyAction_t::PAGE_UP, false},
+        {ChronoKeyAction_t::PAGE_DOWN, false},        {ChronoKeyAction_t::GO_TO_TIME, false},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(printsFrameLine(c.action), c.printsLine) << static_cast<int>(c.action);
+}
+
+TEST(ChronoView, GoToTimeOpensThePromptAndATakenTimeIsCentredWhileARefusedOneChangesNothing) {
+    ChronogramView_t view;
+    view.view = {1000, 20000};
+    applyChronoAction(view, ChronoData_t(), ChronoKeyAction_t::GO_TO_TIME);
+    EXPECT_TRUE(view.prompt.open);
+    EXPECT_EQ(view.prompt.label, "go to time:");
+    struct Case_t {
+        std::string text;
+        ChronoRedraw_t redraw;
+        std::string message;
+    };
+    const std::vector<Case_t> refused = {
+        {"5 parsecs", ChronoRedraw_t::FRAME, "unknown unit: use fs, ps, ns, us, ms or s"},
+        {"-3 ns", ChronoRedraw_t::FRAME, "a time cannot be negative"},
+        {"", ChronoRedraw_t::FRAME, "not a time: type a number and a unit (fs, ps, ns, us, ms, s)"},
+    };
+    for (const Case_t& c : refused) {
+        view.prompt.text = c.text;
+        EXPECT_EQ(enterPromptTime(view), c.redraw) << c.text;
+        EXPECT_TRUE(view.prompt.open) << c.text;
+        EXPECT_EQ(view.prompt.text, c.text);
+        EXPECT_EQ(view.prompt.message, c.message) << c.text;
+        EXPECT_EQ(view.view.currentTime, 1000) << c.text;
+        EXPECT_EQ(view.view.stepDuration, 20000) << c.text;
+    }
+    view.prompt.text = "13.45 ps";
+    EXPECT_EQ(enterPromptTime(view), ChronoRedraw_t::FRAME_AND_LINE);
+    EXPECT_FALSE(view.prompt.open);
+    EXPECT_EQ(view.view.currentTime, 3450);  // 13450 fs in the middle of 20000 fs
+    EXPECT_EQ(view.view.stepDuration, 20000);
+}
+
+TEST(ChronoView, PromptBandLiesJustAboveTheRuler) {
+    const SDL_Rect band = chronoPromptBand(1344, 864);
+    EXPECT_EQ(std::vector<int>({band.x, band.y, band.w, band.h}), std::vector<int>({0, 776, 1344, 32}));
 }
 
 TEST(ChronoView, BoundedShadeCounterGivesTheShadesOfTheGrowingCounter) {

@@ -1,7 +1,8 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard loop. Reads the chronogram data (rebuilding its index if the event vector
 // changed) and the pulse duration, step length, initial time skip and chronogram node of the scenario; the loop
-// holds the view record (time window, collision flag, shade counter, first row), which the keys change.
+// holds the view record (time window, collision flag, shade counter, first row, time prompt), which the keys
+// change.
 //
 // Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop. The
 // per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler in
@@ -13,6 +14,7 @@
 
 #include "dravik/chronogram.h"
 #include "dravik/chrono_ruler.h"
+#include "dravik/time_text.h"
 #include "scenario_parameters.h"
 
 namespace {
@@ -261,8 +263,22 @@ ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
         case SDLK_f: return ChronoKeyAction_t::FIT_ACTIVITY;
         case SDLK_HOME: return ChronoKeyAction_t::CENTRE_FIRST_EVENT;
         case SDLK_END: return ChronoKeyAction_t::CENTRE_LAST_EVENT;
+        case SDLK_g: return ChronoKeyAction_t::GO_TO_TIME;
         case SDLK_q: return modifiers != 0 ? ChronoKeyAction_t::QUIT : ChronoKeyAction_t::NONE;
         default: return ChronoKeyAction_t::NONE;
+    }
+}
+
+bool printsFrameLine(ChronoKeyAction_t action) {
+    switch (action) {
+        case ChronoKeyAction_t::ROW_UP:
+        case ChronoKeyAction_t::ROW_DOWN:
+        case ChronoKeyAction_t::PAGE_UP:
+        case ChronoKeyAction_t::PAGE_DOWN:
+        case ChronoKeyAction_t::GO_TO_TIME:
+        case ChronoKeyAction_t::NONE:
+        case ChronoKeyAction_t::QUIT: return false;
+        default: return true;
     }
 }
 
@@ -309,11 +325,21 @@ ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
     return frame;
 }
 
+SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight) {
+    return promptBand(windowWidth, rulerTop(windowHeight));
+}
+
+void presentChronogram(ChronogramView_t& view, ChronoData_t& data) {
+    drawChronogramFrame(view, data, chronogramFrame(view));
+    const WindowLayout_t& layout = view.window.layout;
+    drawPrompt(view.window, view.prompt, chronoPromptBand(layout.windowWidth, layout.windowHeight));
+    SDL_RenderPresent(view.window.renderer);
+}
+
 void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
     const ChronoFrame_t frame = chronogramFrame(view);
     std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
-    drawChronogramFrame(view, data, frame);
-    SDL_RenderPresent(view.window.renderer);
+    presentChronogram(view, data);
 }
 
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame) {
@@ -390,28 +416,70 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoK
         case ChronoKeyAction_t::FIT_ACTIVITY:
         case ChronoKeyAction_t::CENTRE_FIRST_EVENT:
         case ChronoKeyAction_t::CENTRE_LAST_EVENT: view.view = viewOnActivity(view.view, data, action); break;
+        case ChronoKeyAction_t::GO_TO_TIME: openPrompt(view.prompt, "go to time:"); break;
     }
 }
 
+ChronoRedraw_t enterPromptTime(ChronogramView_t& view) {
+    const TimeEntry_t entry = parseTimeEntry(view.prompt.text);
+    if (entry.error != TimeEntryError_t::NONE) {
+        refusePromptEntry(view.prompt, timeEntryMessage(entry.error));
+        return ChronoRedraw_t::FRAME;
+    }
+    closePrompt(view.prompt);
+    view.view = centredOn(view.view, entry.time);
+    return ChronoRedraw_t::FRAME_AND_LINE;
+}
+
+namespace {
+
+[[noreturn]] void quitChronogram() {
+    SDL_Quit();
+    endProcess(0);
+}
+
+// A key of the open prompt: Ctrl+q quits, the prompt takes the others (q with another modifier is text).
+ChronoRedraw_t handlePromptKey(ChronogramView_t& view, const SDL_Keysym& key) {
+    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitChronogram();
+    const PromptOutcome_t outcome = promptKey(view.prompt, key.sym);
+    if (outcome == PromptOutcome_t::IGNORED) return ChronoRedraw_t::NONE;
+    const ChronoRedraw_t redraw = outcome == PromptOutcome_t::SUBMITTED ? enterPromptTime(view) : ChronoRedraw_t::FRAME;
+    followPromptTextInput(view.prompt);
+    return redraw;
+}
+
+// One input event: the quit event, text typed into the open prompt, or a key.
+ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, const SDL_Event& event) {
+    if (event.type == SDL_QUIT) quitChronogram();
+    if (event.type == SDL_TEXTINPUT && view.prompt.open) {
+        typePromptText(view.prompt, event.text.text);
+        return ChronoRedraw_t::FRAME;
+    }
+    if (event.type != SDL_KEYDOWN) return ChronoRedraw_t::NONE;
+    if (view.prompt.open) return handlePromptKey(view, event.key.keysym);
+    const ChronoKeyAction_t action = chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod);
+    if (action == ChronoKeyAction_t::NONE) return ChronoRedraw_t::NONE;
+    if (action == ChronoKeyAction_t::QUIT) quitChronogram();
+    applyChronoAction(view, data, action);
+    followPromptTextInput(view.prompt);
+    return printsFrameLine(action) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
+}
+
+}  // namespace
+
 void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data) {
     ChronogramView_t view = openChronogramView(window);
+    // SDL starts with text input on: it stays off until the prompt opens, so that keys give no text.
+    followPromptTextInput(view.prompt);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     drawChronogram(view, data);
     SDL_Event event;
     for (;;) {
         if (SDL_WaitEvent(&event) == 0) continue;
-        if (event.type == SDL_QUIT) {
-            SDL_Quit();
-            endProcess(0);
+        switch (handleChronoEvent(view, data, event)) {
+            case ChronoRedraw_t::NONE: break;
+            case ChronoRedraw_t::FRAME: presentChronogram(view, data); break;
+            case ChronoRedraw_t::FRAME_AND_LINE: drawChronogram(view, data); break;
         }
-        if (event.type != SDL_KEYDOWN) continue;
-        const ChronoKeyAction_t action = chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod);
-        if (action == ChronoKeyAction_t::NONE) continue;
-        if (action == ChronoKeyAction_t::QUIT) {
-            SDL_Quit();
-            endProcess(0);
-        }
-        applyChronoAction(view, data, action);
-        drawChronogram(view, data);
     }
 }

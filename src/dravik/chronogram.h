@@ -18,6 +18,7 @@
 
 #include "dravik/chrono_events.h"
 #include "dravik/map_window.h"
+#include "dravik/prompt.h"
 
 // Height of a row, pixels.
 const int32_t rowHeight = 25;
@@ -188,9 +189,13 @@ enum class ChronoKeyAction_t {
     FIT_ACTIVITY,
     CENTRE_FIRST_EVENT,
     CENTRE_LAST_EVENT,
+    GO_TO_TIME,
     QUIT
 };
 ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers);
+// Whether a key's frame comes with the frame's console line: it does for the keys that move the time window and
+// for `c`; the row scrolling and the opening of the prompt print nothing.
+bool printsFrameLine(ChronoKeyAction_t action);
 
 // ============================================================================================================
 // Draw records
@@ -255,21 +260,32 @@ struct ChronogramView_t {
     int32_t firstRow = 0;              // the row at the top of the window: vertical scrolling, in rows
     int32_t shadeCounter = 100;        // moves on by one step after every drawn event of the run
     std::vector<uint32_t> visible;     // scratch: the visible events of a frame
+    Prompt_t prompt;                   // the time prompt of `g`
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.
 ChronogramView_t openChronogramView(const Window2d_t& window);
 // The frame of the view: its time window, width, collision flag and first row, and the scenario's pulse duration.
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
-// Prints the frame's console line, draws the frame and presents it.
+// The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
+// ruler.
+SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
+// Draws the frame and the prompt when it is open, and presents them.
+void presentChronogram(ChronogramView_t& view, ChronoData_t& data);
+// Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, ChronoData_t& data);
 // drawChronogram's picture without its console line and present: background, labels, visible events, and the
 // time ruler at the bottom of the view's window (chrono_ruler.cpp). The
 // view's shade counter moves on past the drawn events; the index is rebuilt if the event vector changed.
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
-// The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag. Zooming
-// in prints the new width; the rows and the node's activity come from `data`.
+// The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
+// prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoKeyAction_t action);
+// What an input event asks of the window: nothing, a new frame, or a new frame with its console line.
+enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE };
+// The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
+// (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
+ChronoRedraw_t enterPromptTime(ChronogramView_t& view);
 // The chronogram's loop: redraws after each handled key, until the user quits.
 [[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data);
 
