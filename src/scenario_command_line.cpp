@@ -252,12 +252,14 @@ void ScenarioParameters::copySimulatorOptions(const Options_t& o) {
     simulator.dedenLoadEstimationFromFile = dedenLoadEstimationFromFileParam->getValue();
 }
 
-// The map views divide by the step length and start from the initial time skip.
+// The map views divide by the step length and start from the initial time skip, which must not be negative
+// there; in the chronogram (a chronogram node given) the skip is only the left edge of the time window, which may
+// lie before time 0.
 void ScenarioParameters::checkViewerOptions() {
     if (stepDuration <= 0)
         fatalError("*** ERROR *** the step length must be greater than 0 fs (--stepLength " + to_string(stepDuration) +
                    ")");
-    if (initialTimeSkip < 0)
+    if (initialTimeSkip < 0 && chronoNodeId == -1)
         fatalError("*** ERROR *** the initial time skip must not be negative (--initialTimeSkip " +
                    to_string(initialTimeSkip) + ")");
 }

@@ -1,6 +1,6 @@
 // Helpers of the end-to-end tests that drive the real dravik binary: private X server, background program,
-// window search and focus, one-key-at-a-time presses with a wait for their effect, exit with a timeout, and the
-// window manager's close request.
+// window search and focus, one-key-at-a-time presses and typed texts with a wait for their effect, screenshots,
+// exit with a timeout, and the window manager's close request.
 #include "gui_support.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -145,6 +146,8 @@ void pressKeyAndSettle(const std::string& key, int settleMs) {
     sleepMs(settleMs);
 }
 
+void typeText(const std::string& text) { runProgram(xdotool, {"type", "--delay", "30", text}); }
+
 void requestClose(const std::string& displayName, const std::string& window) {
     Display* display = XOpenDisplay(displayName.c_str());
     ASSERT_NE(display, nullptr);
@@ -208,7 +211,55 @@ testing::Environment* const heldDisplayConnection = testing::AddGlobalTestEnviro
 
 }  // namespace
 
-void EndToEndTest::SetUp() { ASSERT_TRUE(xServer.start()) << "Xvfb did not start"; }
+std::string rgb(int r, int g, int b) {
+    return "(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ")";
+}
+
+std::string Screen_t::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return "outside";
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return rgb(rgbBytes[i], rgbBytes[i + 1], rgbBytes[i + 2]);
+}
+
+int Screen_t::count(const std::string& colour, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) n += at(x, y) == colour;
+    return n;
+}
+
+Screen_t readPpm(const std::string& data) {
+    Screen_t s;
+    int maxValue = 0, consumed = 0;
+    if (sscanf(data.c_str(), "P6 %d %d %d%n", &s.width, &s.height, &maxValue, &consumed) != 3 || maxValue != 255)
+        return Screen_t{};
+    const size_t start = static_cast<size_t>(consumed) + 1;  // one white space after the maximum
+    const size_t size = static_cast<size_t>(s.width) * s.height * 3;
+    if (data.size() < start + size) return Screen_t{};
+    s.rgbBytes.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
+    return s;
+}
+
+void EndToEndTest::SetUp() {
+    ASSERT_TRUE(xServer.start()) << "Xvfb did not start";
+    shotDir = makeTempDir();
+}
+
+Screen_t EndToEndTest::screenshot() const {
+    if (window.empty()) return Screen_t{};  // import would wait for a click
+    const std::string path = shotDir + "/shot.ppm";
+    runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "ppm:" + path});
+    return readPpm(readFile(path));
+}
+
+Screen_t EndToEndTest::screenWhen(const std::function<bool(const Screen_t&)>& ready) const {
+    Screen_t s;
+    waitUntil([&] {
+        s = screenshot();
+        return s.width > 0 && ready(s);
+    });
+    return s;
+}
 
 void EndToEndTest::TearDown() {
     if (program.pid > 0) {

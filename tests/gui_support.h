@@ -1,9 +1,9 @@
 // Helpers of the end-to-end tests that drive the real dravik binary in an X server: a private Xvfb server per
 // test, the program started in the background with its output streams in files, its window found by title and
-// focused, keys pressed one at a time with a wait for their effect, the exit awaited with a timeout, and the
-// close request a window manager sends. The test process also holds one connection to the X server of its start
-// (DISPLAY) from the first test to the last, so that the server does not reset between two suites that open and
-// shut SDL down.
+// focused, keys pressed and texts typed one at a time with a wait for their effect, screenshots read as pixels,
+// the exit awaited with a timeout, and the close request a window manager sends. The test process also holds one
+// connection to the X server of its start (DISPLAY) from the first test to the last, so that the server does not reset
+// between two suites that open and shut SDL down.
 #ifndef DRAVIK_GUI_SUPPORT_H
 #define DRAVIK_GUI_SUPPORT_H
 
@@ -57,8 +57,24 @@ void pressKey(const std::string& key);
 bool pressKeyUntil(const std::string& key, const std::function<bool()>& handled, double seconds = 10);
 // Presses one key that shows nothing, then leaves the program a moment to handle it.
 void pressKeyAndSettle(const std::string& key, int settleMs = 200);
+// Types a text into the focused window, one key at a time, and returns once xdotool has sent it.
+void typeText(const std::string& text);
 // Sends the window the window manager's request to close it, as its close button does.
 void requestClose(const std::string& displayName, const std::string& window);
+
+// A colour as the screenshots give it: "(r, g, b)".
+std::string rgb(int r, int g, int b);
+// A screenshot's pixels, as "(r, g, b)" texts.
+struct Screen_t {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgbBytes;
+
+    std::string at(int x, int y) const;
+    // Number of pixels of `colour` in [x0, x1) x [y0, y1).
+    int count(const std::string& colour, int x0, int y0, int x1, int y1) const;
+};
+// A binary PPM image (P6, 8 bits); an empty screen when the data is not one.
+Screen_t readPpm(const std::string& data);
 
 // Base of the end-to-end fixtures: a private X server for each test, and the program under test in it.
 class EndToEndTest : public testing::Test {
@@ -83,11 +99,18 @@ protected:
     int exitStatus(int timeoutMs);
     bool running() const;
     void requestClose() const { ::requestClose(xServer.name(), window); }
+    // The program's window as it shows now (through a file of the test's own directory); an empty screen when
+    // there is no window.
+    Screen_t screenshot() const;
+    // A screenshot taken once `ready` holds on it (a frame may be presented a little after its console line), or
+    // the last one taken after 10 s.
+    Screen_t screenWhen(const std::function<bool(const Screen_t&)>& ready) const;
 
     PrivateXServer xServer;
     BackgroundProcess_t program;
     std::vector<std::string> programArgs;
     std::string window;
+    std::string shotDir;  // the test's directory of screenshots
 };
 
 #endif

@@ -3,6 +3,7 @@
 // given.
 #include "reference_drawing.h"
 
+#include "dravik/chrono_ruler.h"
 #include "scenario_parameters.h"
 
 #include <vector>
@@ -32,7 +33,8 @@ int32_t xOf(simulationTime_t t, const ChronoFrame_t& frame) {
 // One event: its outline, one box per pulse, and its marks against every stored event.
 void drawStraightforwardEvent(SDL_Renderer* renderer, const ChronoData_t& data, const EventInfo_t& e,
                               const ChronoFrame_t& frame, int32_t shade) {
-    const int32_t yBase = 25 * rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId);
+    // Rows 25 pixels apart, the frame's first row at the top.
+    const int32_t yBase = 25 * (rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId) - frame.firstRow);
     const SDL_Color colour = eventColour(e.type, shade);
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
     const SDL_Rect outline{xOf(e.startDate, frame), yBase + 2,
@@ -64,14 +66,15 @@ void drawStraightforwardChronogramFrame(const Window2d_t& window, const ChronoDa
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Color white = {255, 255, 255, 255};
-    for (const ChronoLabel_t& label :
-         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), data.othersNodesToDisplayVector))
+    for (const ChronoLabel_t& label : chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(),
+                                                   data.othersNodesToDisplayVector, frame.firstRow))
         drawText(window, label.x, label.y, label.text, white);
     for (const EventInfo_t& e : data.vectEventInfo) {
         if (!isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd)) continue;
         drawStraightforwardEvent(renderer, data, e, frame, shade);
         shade = nextShade(shade);
     }
+    drawChronoRuler(window, frame);
 }
 
 void fillEveryHistogram(StepData& step) {

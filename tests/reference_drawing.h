@@ -18,8 +18,9 @@ void fillEveryHistogram(StepData& step);
 // drawMapFrame's frame with the nodes drawn one filledCircleRGBA call per circle.
 void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step, const MapFrame_t& frame);
 
-// The chronogram of the data's events in `frame`, without its console line and present; `shade` is the shade
-// counter (0..154) of the first drawn event, and is left at the one after the last.
+// The chronogram of the data's events in `frame` (its rows from the frame's first row down), then the time ruler
+// at the bottom of the window, without its console line and present; `shade` is the shade counter (0..154) of
+// the first drawn event, and is left at the one after the last.
 void drawStraightforwardChronogramFrame(const Window2d_t& window, const ChronoData_t& data, const ChronoFrame_t& frame,
                                         int32_t& shade);
 

@@ -1,6 +1,7 @@
 // The chronogram drawn in a real window (run under an X server): frames are drawn into a render target of
 // 1000 x 300 pixels and read back: outline and pulse boxes at the computed x, overlap ticks and pulse
-// collision lines, colours per type, labels, the row of a transmitter without one, and far-away events.
+// collision lines, colours per type, labels, the row of a transmitter without one, far-away events, rows scrolled
+// with their labels, and the time ruler over the rows at the bottom.
 #include <gtest/gtest.h>
 
 #include "dravik/chronogram.h"
@@ -198,4 +199,45 @@ TEST_F(ChronoDrawing, EventFarBeyondBothSidesAtHighZoomIsCutNotWrapped) {
     EXPECT_EQ(at(0, 35), black);
     EXPECT_EQ(at(999, 35), black);
     EXPECT_EQ(at(500, 35), black);
+}
+
+TEST_F(ChronoDrawing, ScrolledRowsMoveUpWithTheirLabels) {
+    // One row scrolled off: node 0's row (row 1) at the top, three labels left.
+    view.firstRow = 1;
+    drawFrame({packet(0, "r", 0, 2000, 10, 4)}, 0, 10000);
+    const Pixel_t colour = at(200, 2);
+    EXPECT_GE(shadeOf("r", colour), 0) << colour;
+    EXPECT_EQ(at(200, 27), black);
+    const Pixel_t white = {255, 255, 255};
+    for (int row = 0; row < 3; row++) EXPECT_TRUE(holds(20, 25 * row, 120, 25 * row + 25, white)) << row;
+    EXPECT_FALSE(holds(0, 75, canvasWidth, canvasHeight, white));
+}
+
+TEST_F(ChronoDrawing, RulerAlongTheBottomHidesTheRowsUnderIt) {
+    // The window as tall as the canvas: the ruler's strip covers y = 244 to 299. Row 9 (y = 225) ends above it,
+    // row 10 (y = 250) lies under it.
+    view.window.layout.windowHeight = canvasHeight;
+    data.verticalPositionByNodeIdMap[6] = 9;
+    data.verticalPositionByNodeIdMap[7] = 10;
+    // 0.01 pixel per fs: ticks every 20 ps, 200 pixels apart.
+    drawFrame({packet(0, "r", 6, 30000, 10, 4), packet(1, "r", 7, 30000, 10, 4)}, 0, 100000);
+    const Pixel_t grey = {160, 160, 160}, white = {255, 255, 255};
+    EXPECT_GE(shadeOf("r", at(300, 227)), 0) << at(300, 227);  // row 9's outline
+    for (int x : {0, 100, 500, 999}) EXPECT_EQ(at(x, 244), grey) << x;
+    for (int x : {0, 200, 400, 600, 800}) {
+        for (int y = 244; y < 252; y++) EXPECT_EQ(at(x, y), grey) << x << " " << y;
+        EXPECT_EQ(at(x + 1, 250), black) << x;
+        EXPECT_TRUE(holds(x + 4, 248, x + 60, 272, white)) << x;  // its label
+        EXPECT_FALSE(holds(x + 100, 248, x + 195, 272, white)) << x;
+    }
+    // The start and end times on the strip's last line, in grey: "0 fs" on the left, "100.0 ps" on the right.
+    EXPECT_TRUE(holds(4, 273, 60, 300, grey));
+    EXPECT_TRUE(holds(900, 273, 996, 300, grey));
+    EXPECT_FALSE(holds(100, 273, 850, 300, grey));
+    // Nothing of row 10's event shows.
+    for (int y = 244; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++) {
+            const Pixel_t p = at(x, y);
+            ASSERT_TRUE(p == black || p == grey || p == white) << x << " " << y << " " << p;
+        }
 }

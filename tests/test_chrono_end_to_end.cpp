@@ -1,12 +1,15 @@
-// The chronogram mode of the real program on the fixture run: the console lines of the event extraction, one
+// The chronogram mode of the real program on the fixture runs: the console lines of the event extraction, one
 // redraw per handled key (space, Left, z, a, c; plain q ignored), the zoom bound, and the quits (Ctrl+q, the
-// quit event) with status 0. Each test gets an X server of its own, so that no other test running at the same
-// time can take the keyboard focus.
+// quit event) with status 0; then, on screenshots, the window fitted to the node's activity (f), rows scrolled
+// up from below the window with their labels, the first and last events centred (Home, End), the time prompt
+// (g) with a taken and a refused entry, and a window starting before time 0. Each test gets an X server of its
+// own, so that no other test running at the same time can take the keyboard focus.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +64,42 @@ protected:
         result.out = result.out.substr(lineStart);
         return result;
     }
+
+    // Starts the program and waits for its first frame in its focused window.
+    void startChronogram(const std::vector<std::string>& args) {
+        startDravik(args);
+        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << ")";
+        ASSERT_TRUE(waitUntil([&] { return countOf(output(), "Drawing [") == 1; })) << output();
+    }
+
+    // Presses a key whose frame prints its line, and waits until the `frames`-th line is out.
+    void pressForFrame(const std::string& key, int frames) {
+        EXPECT_TRUE(pressKeyUntil(key, [&] { return countOf(output(), "Drawing [") >= frames; }))
+            << "no frame after " << key << ":\n"
+            << output();
+    }
+
+    // Quits with Ctrl+q; the console from the first frame's line on.
+    std::string quitAndFrames() {
+        pressKey("ctrl+q");
+        EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
+        const std::string out = output();
+        const size_t first = out.find("Drawing [");
+        return first == std::string::npos ? out : out.substr(first);
+    }
 };
+
+// The shade k of a screenshot's pixel "(r, g, b)" drawn for an event of this kind ("s" a send, "r" a
+// reception), or -1 when the pixel is not of that kind.
+int shadeOf(const std::string& kind, const std::string& pixel) {
+    int r = -1, g = -1, b = -1;
+    if (sscanf(pixel.c_str(), "(%d, %d, %d)", &r, &g, &b) != 3) return -1;
+    if (kind == "s") return r == g && b == 255 && r <= 154 ? r : -1;
+    if (kind == "r") return r == b && g == 255 && r <= 154 ? r : -1;
+    return -1;
+}
+
+const std::string black = rgb(0, 0, 0), white = rgb(255, 255, 255), promptGrey = rgb(40, 40, 40);
 
 // The window width printed by the loop, pixels.
 int printedWidth(const std::string& out) {
@@ -122,4 +160,110 @@ TEST_F(ChronoEndToEnd, QuitEventEndsWithStatusZero) {
     kill(program.pid, SIGTERM);  // delivered to the loop as the quit event
     EXPECT_EQ(exitStatus(10000), 0);
     EXPECT_NE(output().find("Drawing [ 0; 1000000 ]"), std::string::npos);
+}
+
+// Node 2's events span [2900, 15000] fs: f gives [2658, 15242] (242 fs each side), 0.1068 pixel per fs. Its
+// send (row 0) shows its first pulse box at x = 25 to 34, and the reception from node 1 (row 2) its last one at
+// x = 1307 to 1316.
+TEST_F(ChronoEndToEnd, FitShowsTheFirstAndLastPacketsOfTheNode) {
+    ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "1000"}));
+    const Screen_t before = screenWhen([](const Screen_t& s) { return s.height > 0; });
+    EXPECT_EQ(before.at(30, 10), black);
+    pressForFrame("f", 2);
+    const Screen_t s = screenWhen([](const Screen_t& screen) { return shadeOf("s", screen.at(30, 10)) >= 0; });
+    EXPECT_GE(shadeOf("s", s.at(30, 10)), 0) << s.at(30, 10);
+    EXPECT_GE(shadeOf("s", s.at(25, 2)), 0) << s.at(25, 2);  // the outline's left edge
+    EXPECT_EQ(s.at(24, 10), black);
+    EXPECT_GE(shadeOf("r", s.at(1311, 60)), 0) << s.at(1311, 60);
+    EXPECT_GE(shadeOf("r", s.at(1317, 60)), 0) << s.at(1317, 60);  // the outline's right edge
+    EXPECT_EQ(s.at(1318, 60), black);
+    const int w = s.width;
+    EXPECT_EQ(quitAndFrames(), drawing(0, 1000, w) + drawing(2658, 15242, w));
+}
+
+// 41 rows (node 0, then nodes 1 to 40) in a window 864 pixels tall whose ruler starts at y = 808: rows 0 to 31
+// show whole, and row 40 (y = 1000) lies below the window. The packet from node k is on row k at x = 1054 for
+// k = 40, 812 for k = 31, 6 for k = 1. Scrolling redraws without a console line.
+TEST_F(ChronoEndToEnd, ScrollingBringsRowsFromBelowTheWindowWithTheirLabels) {
+    ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono-rows"), "--chrono", "0", "-s", "200000"}));
+    Screen_t s = screenWhen([](const Screen_t& screen) { return shadeOf("r", screen.at(815, 777)) >= 0; });
+    EXPECT_EQ(s.height, 864);
+    EXPECT_GE(shadeOf("r", s.at(815, 777)), 0) << s.at(815, 777);     // row 31
+    EXPECT_GT(s.count(white, 20, 775, 120, 800), 0);                  // its label
+    EXPECT_EQ(s.count(rgb(160, 160, 160), 0, 808, 1344, 809), 1344);  // the ruler's line over row 32
+
+    // A page down: rows 32 to 40 at the top, row 40 at y = 200; nothing below it.
+    pressKeyAndSettle("Next");
+    s = screenWhen([](const Screen_t& screen) { return shadeOf("r", screen.at(1060, 202)) >= 0; });
+    EXPECT_GE(shadeOf("r", s.at(1060, 202)), 0) << s.at(1060, 202);
+    EXPECT_GT(s.count(white, 20, 200, 120, 225), 0);
+    EXPECT_EQ(s.count(white, 0, 225, 1344, 808), 0);
+    // One row up: row 40 at y = 225.
+    pressKeyAndSettle("Up");
+    s = screenWhen([](const Screen_t& screen) { return shadeOf("r", screen.at(1060, 227)) >= 0; });
+    EXPECT_GE(shadeOf("r", s.at(1060, 227)), 0) << s.at(1060, 227);
+    EXPECT_GT(s.count(white, 20, 225, 120, 250), 0);
+    // A page up stops at row 0: row 1's packet at y = 25 again.
+    pressKeyAndSettle("Prior");
+    s = screenWhen([](const Screen_t& screen) { return shadeOf("r", screen.at(10, 27)) >= 0; });
+    EXPECT_GE(shadeOf("r", s.at(10, 27)), 0) << s.at(10, 27);
+    EXPECT_EQ(s.at(1060, 227), black);
+    EXPECT_EQ(quitAndFrames(), drawing(0, 200000, s.width));
+}
+
+// With a window of 20000 fs, End centres node 2's last event (the reception [11900, 15000] from node 1, row 2)
+// and Home its first (the send [2900, 6000], row 0): each starts at x = 567, its middle at x = 672.
+TEST_F(ChronoEndToEnd, HomeAndEndCentreTheFirstAndLastEventsOfTheNode) {
+    ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"}));
+    pressForFrame("End", 2);
+    Screen_t s = screenWhen([](const Screen_t& screen) { return shadeOf("r", screen.at(569, 60)) >= 0; });
+    EXPECT_GE(shadeOf("r", s.at(569, 60)), 0) << s.at(569, 60);
+    EXPECT_EQ(s.at(566, 60), black);
+    pressForFrame("Home", 3);
+    s = screenWhen([](const Screen_t& screen) { return shadeOf("s", screen.at(569, 10)) >= 0; });
+    EXPECT_GE(shadeOf("s", s.at(569, 10)), 0) << s.at(569, 10);
+    EXPECT_EQ(s.at(566, 10), black);
+    const int w = s.width;
+    EXPECT_EQ(quitAndFrames(), drawing(0, 20000, w) + drawing(3450, 23450, w) + drawing(-5550, 14450, w));
+}
+
+// g opens the prompt on a grey band above the ruler (y = 776 to 807); "5 parsecs" is refused with its reason
+// after the text and nothing else changes; erased and replaced by "13.45 ps", the entry centres the window on
+// 13450 fs; Escape closes a prompt opened again. Only the taken entry prints a frame line.
+TEST_F(ChronoEndToEnd, GoToTimeCentresATakenTimeAndShowsWhyAnEntryIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"}));
+    pressKeyAndSettle("g");
+    Screen_t s = screenWhen([](const Screen_t& screen) { return screen.at(1000, 790) == promptGrey; });
+    EXPECT_EQ(s.at(1000, 790), promptGrey);
+    typeText("5 parsecs");
+    s = screenWhen([](const Screen_t& screen) { return screen.count(white, 150, 776, 300, 808) > 0; });
+    EXPECT_EQ(s.count(white, 320, 776, 1344, 808), 0);  // "go to time: 5 parsecs_" ends before x = 320
+    pressKeyAndSettle("Return");
+    s = screenWhen([](const Screen_t& screen) { return screen.count(white, 320, 776, 1344, 808) > 0; });
+    EXPECT_GT(s.count(white, 320, 776, 1344, 808), 0);  // the reason
+    EXPECT_EQ(s.at(1000, 790), promptGrey);
+    for (int k = 0; k < 9; k++) pressKeyAndSettle("BackSpace", 20);
+    typeText("13.45 ps");
+    pressForFrame("Return", 2);
+    s = screenWhen([](const Screen_t& screen) { return screen.at(1000, 790) == black; });
+    EXPECT_EQ(s.at(1000, 790), black);
+    EXPECT_GE(shadeOf("r", s.at(569, 60)), 0) << s.at(569, 60);  // the reception [11900, 15000] from x = 567
+    pressKeyAndSettle("g");
+    s = screenWhen([](const Screen_t& screen) { return screen.at(1000, 790) == promptGrey; });
+    EXPECT_EQ(s.at(1000, 790), promptGrey);
+    typeText("1");
+    pressKeyAndSettle("Escape");
+    s = screenWhen([](const Screen_t& screen) { return screen.at(1000, 790) == black; });
+    EXPECT_EQ(s.at(1000, 790), black);
+    EXPECT_EQ(quitAndFrames(), drawing(0, 20000, s.width) + drawing(3450, 23450, s.width));
+}
+
+// --initialTimeSkip -5000: the window [-5000, 15000] fs; node 2's send starts at x = 530.
+TEST_F(ChronoEndToEnd, NegativeTimeSkipStartsTheWindowBeforeTimeZero) {
+    ASSERT_NO_FATAL_FAILURE(
+        startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000", "--initialTimeSkip", "-5000"}));
+    const Screen_t s = screenWhen([](const Screen_t& screen) { return shadeOf("s", screen.at(532, 10)) >= 0; });
+    EXPECT_GE(shadeOf("s", s.at(532, 10)), 0) << s.at(532, 10);
+    EXPECT_EQ(s.at(529, 10), black);
+    EXPECT_EQ(quitAndFrames(), drawing(-5000, 15000, s.width));
 }

@@ -397,10 +397,71 @@ TEST(ChronoView, KeysAndModifiers) {
         {SDLK_q, KMOD_LALT, ChronoKeyAction_t::QUIT},
         {SDLK_q, KMOD_CAPS, ChronoKeyAction_t::QUIT},
         {SDLK_q, KMOD_NUM, ChronoKeyAction_t::QUIT},
-        {SDLK_UP, 0, ChronoKeyAction_t::NONE},
+        {SDLK_UP, 0, ChronoKeyAction_t::ROW_UP},
+        {SDLK_DOWN, 0, ChronoKeyAction_t::ROW_DOWN},
+        {SDLK_PAGEUP, 0, ChronoKeyAction_t::PAGE_UP},
+        {SDLK_PAGEDOWN, 0, ChronoKeyAction_t::PAGE_DOWN},
+        {SDLK_f, 0, ChronoKeyAction_t::FIT_ACTIVITY},
+        {SDLK_HOME, 0, ChronoKeyAction_t::CENTRE_FIRST_EVENT},
+        {SDLK_END, 0, ChronoKeyAction_t::CENTRE_LAST_EVENT},
+        {SDLK_g, 0, ChronoKeyAction_t::GO_TO_TIME},
         {SDLK_n, 0, ChronoKeyAction_t::NONE},
     };
     for (const Case_t& c : cases) EXPECT_EQ(chronoKeyAction(c.key, c.modifiers), c.action) << c.key;
+}
+
+TEST(ChronoView, KeysThatMoveTheTimeWindowPrintTheFrameLineAndTheOthersNothing) {
+    struct Case_t {
+        ChronoKeyAction_t action;
+        bool printsLine;
+    };
+    const std::vector<Case_t> cases = {
+        {ChronoKeyAction_t::SCROLL_RIGHT, true},      {ChronoKeyAction_t::SCROLL_LEFT, true},
+        {ChronoKeyAction_t::ZOOM_IN, true},           {ChronoKeyAction_t::ZOOM_OUT, true},
+        {ChronoKeyAction_t::TOGGLE_COLLISIONS, true},  // as before the new keys
+        {ChronoKeyAction_t::FIT_ACTIVITY, true},      {ChronoKeyAction_t::CENTRE_FIRST_EVENT, true},
+        {ChronoKeyAction_t::CENTRE_LAST_EVENT, true}, {ChronoKeyAction_t::ROW_UP, false},
+        {ChronoKeyAction_t::ROW_DOWN, false},         {ChronoKeyAction_t::PAGE_UP, false},
+        {ChronoKeyAction_t::PAGE_DOWN, false},        {ChronoKeyAction_t::GO_TO_TIME, false},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(printsFrameLine(c.action), c.printsLine) << static_cast<int>(c.action);
+}
+
+TEST(ChronoView, GoToTimeOpensThePromptAndATakenTimeIsCentredWhileARefusedOneChangesNothing) {
+    ChronogramView_t view;
+    view.view = {1000, 20000};
+    applyChronoAction(view, ChronoData_t(), ChronoKeyAction_t::GO_TO_TIME);
+    EXPECT_TRUE(view.prompt.open);
+    EXPECT_EQ(view.prompt.label, "go to time:");
+    struct Case_t {
+        std::string text;
+        ChronoRedraw_t redraw;
+        std::string message;
+    };
+    const std::vector<Case_t> refused = {
+        {"5 parsecs", ChronoRedraw_t::FRAME, "unknown unit: use fs, ps, ns, us, ms or s"},
+        {"-3 ns", ChronoRedraw_t::FRAME, "a time cannot be negative"},
+        {"", ChronoRedraw_t::FRAME, "not a time: type a number and a unit (fs, ps, ns, us, ms, s)"},
+    };
+    for (const Case_t& c : refused) {
+        view.prompt.text = c.text;
+        EXPECT_EQ(enterPromptTime(view), c.redraw) << c.text;
+        EXPECT_TRUE(view.prompt.open) << c.text;
+        EXPECT_EQ(view.prompt.text, c.text);
+        EXPECT_EQ(view.prompt.message, c.message) << c.text;
+        EXPECT_EQ(view.view.currentTime, 1000) << c.text;
+        EXPECT_EQ(view.view.stepDuration, 20000) << c.text;
+    }
+    view.prompt.text = "13.45 ps";
+    EXPECT_EQ(enterPromptTime(view), ChronoRedraw_t::FRAME_AND_LINE);
+    EXPECT_FALSE(view.prompt.open);
+    EXPECT_EQ(view.view.currentTime, 3450);  // 13450 fs in the middle of 20000 fs
+    EXPECT_EQ(view.view.stepDuration, 20000);
+}
+
+TEST(ChronoView, PromptBandLiesJustAboveTheRuler) {
+    const SDL_Rect band = chronoPromptBand(1344, 864);
+    EXPECT_EQ(std::vector<int>({band.x, band.y, band.w, band.h}), std::vector<int>({0, 776, 1344, 32}));
 }
 
 TEST(ChronoView, BoundedShadeCounterGivesTheShadesOfTheGrowingCounter) {
@@ -454,6 +515,188 @@ TEST(ChronoView, LabelsOnePerRowWithRepeats) {
     EXPECT_EQ(chronoLabels(-7, {}).front().text, "Node -7");
 }
 
+TEST(ChronoView, LabelsScrollWithTheirRows) {
+    // Two rows scrolled off the top: rows 0 and 1 above the window, row 2 at its top.
+    const std::vector<ChronoLabel_t> labels = chronoLabels(2, {4, 2, 4}, 2);
+    ASSERT_EQ(labels.size(), 4u);
+    const std::vector<int32_t> ys = {-50, -25, 0, 25};
+    for (size_t k = 0; k < labels.size(); k++) {
+        EXPECT_EQ(labels[k].y, ys[k]) << k;
+        EXPECT_EQ(labels[k].x, 20) << k;
+    }
+    EXPECT_EQ(labels[2].text, "Node 2");
+}
+
+TEST(ChronoView, RowTopIsTwentyFivePixelsPerRowBelowTheFirstRowShown) {
+    struct Case_t {
+        int32_t row, firstRow, y;
+    };
+    const std::vector<Case_t> cases = {
+        {0, 0, 0},
+        {3, 0, 75},
+        {3, 2, 25},
+        {0, 5, -125},
+        {40, 32, 200},
+        {INT32_MAX, 0, INT32_MAX},  // 25 x (2^31 - 1) is clamped
+        {0, INT32_MAX, INT32_MIN},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(rowTop(c.row, c.firstRow), c.y) << c.row << " " << c.firstRow;
+}
+
+TEST(ChronoView, RowsPerScreenAreTheWholeRowsAboveTheRuler) {
+    struct Case_t {
+        int32_t windowHeight, rows;
+    };
+    // The ruler takes the bottom 56 pixels.
+    const std::vector<Case_t> cases = {{864, 32}, {300, 9}, {81, 1}, {106, 2}, {60, 1}, {0, 1}};
+    for (const Case_t& c : cases) EXPECT_EQ(rowsPerScreen(c.windowHeight), c.rows) << c.windowHeight;
+}
+
+TEST(ChronoView, ScrollingStopsAtTheFirstRowAndWhenTheLastRowIsAtTheTop) {
+    struct Case_t {
+        std::string name;
+        int32_t firstRow;
+        int64_t rows;
+        int32_t rowCount, after;
+    };
+    const std::vector<Case_t> cases = {
+        {"one row down", 0, 1, 41, 1},
+        {"above the first row", 0, -1, 41, 0},
+        {"a page down", 0, 32, 41, 32},
+        {"a page down past the last row", 32, 32, 41, 40},
+        {"down from the last row", 40, 1, 41, 40},
+        {"a page up past the first row", 8, -32, 41, 0},
+        {"a single row", 0, 1, 1, 0},
+        {"no row", 0, 1, 0, 0},
+        {"far down", 5, INT64_MAX, 10, 9},
+        {"far up", 5, INT64_MIN, 10, 0},
+        {"largest row count", INT32_MAX - 1, 1, INT32_MAX, INT32_MAX - 1},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(scrolledFirstRow(c.firstRow, c.rows, c.rowCount), c.after) << c.name;
+}
+
+TEST(ChronoView, FitShowsTheActivityWithATwoPercentMarginOnEachSide) {
+    struct Case_t {
+        std::string name;
+        simulationTime_t from, to;
+        ChronoView_t fitted;
+    };
+    const simulationTime_t largest = INT64_MAX, smallest = INT64_MIN;
+    const std::vector<Case_t> cases = {
+        {"a single event", 2900, 6000, {2838, 3224}},  // 3100 fs: 62 fs each side
+        {"the fixture's node 2", 2900, 15000, {2658, 12584}},
+        {"a margin rounded up", 0, 101, {-3, 107}},  // 2.02 fs
+        {"a short span", 10, 11, {9, 3}},            // 0.02 fs, rounded up to 1
+        {"no span", 5, 5, {5, 1}},                   // never shorter than 1 fs
+        {"before time 0", -5000, -1000, {-5080, 4160}},
+        {"at the largest time", largest - 1000, largest, {largest - 1020, 1020}},  // no margin beyond it
+        {"at the smallest time", smallest, smallest + 1000, {smallest, 1020}},
+        // 2^64 - 1 fs and its margins: the longest window about the middle (-1 rounded down).
+        {"the whole range", smallest, largest, {-4611686018427387904, largest}},
+        {"longer than any window", -5000000000000000000, 5000000000000000000, {-4611686018427387903, largest}},
+    };
+    for (const Case_t& c : cases) {
+        const ChronoView_t v = fittedView(c.from, c.to);
+        EXPECT_EQ(v.currentTime, c.fitted.currentTime) << c.name;
+        EXPECT_EQ(v.stepDuration, c.fitted.stepDuration) << c.name;
+    }
+}
+
+TEST(ChronoView, CentringKeepsTheWidthAndPutsTheTimeInTheMiddle) {
+    struct Case_t {
+        std::string name;
+        ChronoView_t before;
+        simulationTime_t time;
+        simulationTime_t start;
+    };
+    const simulationTime_t largest = INT64_MAX, smallest = INT64_MIN;
+    const std::vector<Case_t> cases = {
+        {"forward", {0, 1000}, 5000, 4500},
+        {"odd width", {0, 1001}, 5000, 4500},
+        {"back before time 0", {9000, 20000}, 4450, -5550},
+        {"at the largest time", {0, 1000}, largest, largest - 500},
+        {"a wide window at the smallest time", {0, largest}, smallest, smallest},  // clamped
+        {"a wide window at the largest time", {0, largest}, largest, largest - largest / 2},
+    };
+    for (const Case_t& c : cases) {
+        const ChronoView_t v = centredOn(c.before, c.time);
+        EXPECT_EQ(v.currentTime, c.start) << c.name;
+        EXPECT_EQ(v.stepDuration, c.before.stepDuration) << c.name;
+    }
+}
+
+TEST(ChronoView, ActivityIsBoundedByTheEventStartingFirstAndTheOneEndingLast) {
+    EXPECT_FALSE(nodeActivity({}).any);
+    const ChronoActivity_t single = nodeActivity({event(0, 2900, 6000, 10, 4)});
+    EXPECT_TRUE(single.any);
+    EXPECT_EQ(single.first, 0u);
+    EXPECT_EQ(single.last, 0u);
+    // In log order (by end date); the third starts first, with the fourth; the last one's dates are reversed.
+    const std::vector<EventInfo_t> events = {event(0, 5900, 9000, 10, 4), event(1, 6400, 9500, 10, 4),
+                                             event(2, 2000, 12000, 10, 4), event(3, 2000, 15000, 10, 4),
+                                             event(4, 16000, 15000, 10, 0)};
+    const ChronoActivity_t activity = nodeActivity(events);
+    EXPECT_TRUE(activity.any);
+    EXPECT_EQ(activity.first, 2u);  // the first of the two starting at 2000
+    EXPECT_EQ(activity.last, 4u);   // its span ends at 16000
+}
+
+TEST(ChronoView, MiddleOfAnEventSpanIsRoundedDown) {
+    struct Case_t {
+        simulationTime_t start, end, middle;
+    };
+    const std::vector<Case_t> cases = {
+        {2900, 6000, 4450},
+        {2900, 6001, 4450},
+        {-7, 0, -4},
+        {1500, 900, 1200},
+        {INT64_MAX - 10, INT64_MAX, INT64_MAX - 5},
+        {INT64_MIN, INT64_MAX, -1},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(spanMiddle(event(0, c.start, c.end, 1, 1)), c.middle) << c.start;
+}
+
+TEST(ChronoView, KeysMoveTheViewOverTheRowsAndTheNodeActivity) {
+    ChronoData_t data;
+    for (int32_t id = 1; id <= 40; id++) data.othersNodesToDisplayVector.push_back(id);  // 41 rows
+    data.vectEventInfo = {event(0, 2900, 6000, 10, 4), event(1, 5900, 9000, 10, 4), event(2, 11900, 15000, 10, 4)};
+    ChronogramView_t view;
+    view.window.layout.windowHeight = 864;  // 32 rows per screen
+    view.view = {0, 20000};
+    struct Step_t {
+        ChronoKeyAction_t action;
+        int32_t firstRow;
+        ChronoView_t window;
+    };
+    const std::vector<Step_t> steps = {
+        {ChronoKeyAction_t::PAGE_DOWN, 32, {0, 20000}},
+        {ChronoKeyAction_t::PAGE_DOWN, 40, {0, 20000}},
+        {ChronoKeyAction_t::ROW_DOWN, 40, {0, 20000}},
+        {ChronoKeyAction_t::ROW_UP, 39, {0, 20000}},
+        {ChronoKeyAction_t::PAGE_UP, 7, {0, 20000}},
+        {ChronoKeyAction_t::PAGE_UP, 0, {0, 20000}},
+        {ChronoKeyAction_t::ROW_UP, 0, {0, 20000}},
+        {ChronoKeyAction_t::CENTRE_LAST_EVENT, 0, {3450, 20000}},    // the middle of [11900, 15000]
+        {ChronoKeyAction_t::CENTRE_FIRST_EVENT, 0, {-5550, 20000}},  // the middle of [2900, 6000]
+        {ChronoKeyAction_t::FIT_ACTIVITY, 0, {2658, 12584}},
+        {ChronoKeyAction_t::SCROLL_RIGHT, 0, {5804, 12584}},
+    };
+    for (const Step_t& s : steps) {
+        applyChronoAction(view, data, s.action);
+        EXPECT_EQ(view.firstRow, s.firstRow) << static_cast<int>(s.action);
+        EXPECT_EQ(view.view.currentTime, s.window.currentTime) << static_cast<int>(s.action);
+        EXPECT_EQ(view.view.stepDuration, s.window.stepDuration) << static_cast<int>(s.action);
+    }
+    // Without events the window stays where it is.
+    data.vectEventInfo.clear();
+    for (ChronoKeyAction_t action : {ChronoKeyAction_t::FIT_ACTIVITY, ChronoKeyAction_t::CENTRE_FIRST_EVENT,
+                                     ChronoKeyAction_t::CENTRE_LAST_EVENT}) {
+        applyChronoAction(view, data, action);
+        EXPECT_EQ(view.view.currentTime, 5804);
+        EXPECT_EQ(view.view.stepDuration, 12584);
+    }
+}
+
 TEST(ChronoView, DrawRecordOfOneEvent) {
     // Window [1000, 11000] fs on 1000 pixels: 0.1 pixel per fs; 100 fs pulses are 10 pixels wide.
     const ChronoFrame_t frame = chronoFrame(1000, 10000, 1000, 100, true);
@@ -473,6 +716,22 @@ TEST(ChronoView, DrawRecordOfOneEvent) {
     EXPECT_TRUE(draw.tick);
     EXPECT_EQ(std::vector<int>({draw.tickX, draw.tickTop, draw.tickBottom}), std::vector<int>({100, 50, 60}));
     EXPECT_EQ(draw.collisionXs, (std::vector<int32_t>{200, 300}));
+}
+
+TEST(ChronoView, DrawRecordOfAScrolledRowMovesUpByTheRowsAboveIt) {
+    ChronoFrame_t frame = chronoFrame(1000, 10000, 1000, 100, true);
+    frame.firstRow = 3;
+    OverlapMarks_t marks;
+    marks.overlapsAnother = true;
+    EventDraw_t draw;
+    computeEventDraw(event(3, 2000, 5100, 10, 4, "c", 9), 5, 45, frame, marks, draw);  // row 5, two rows down
+    EXPECT_EQ(std::vector<int>({draw.outline.x, draw.outline.y, draw.outline.w, draw.outline.h}),
+              std::vector<int>({100, 52, 310, 16}));
+    EXPECT_EQ(draw.pulses.at(0).y, 56);
+    EXPECT_EQ(std::vector<int>({draw.tickTop, draw.tickBottom}), std::vector<int>({50, 60}));
+    // A row above the first row shown is drawn above the window.
+    computeEventDraw(event(3, 2000, 5100, 10, 4, "c", 9), 1, 45, frame, marks, draw);
+    EXPECT_EQ(draw.outline.y, -48);
 }
 
 TEST(ChronoView, PulsesNarrowerThanAPixelAreOnePixelAndMergeWhenTheyTouch) {

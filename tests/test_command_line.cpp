@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "test_support.h"
+#include "dravik/chronogram.h"
 #include "scenario_parameters.h"
 
 namespace {
@@ -266,12 +267,16 @@ TEST(CommandLineViewerOptions, SimulatorOnlyMembersStayZeroInTheViewer) {
     EXPECT_EQ(p->getCommunicationRangeSetup(), 0);
 }
 
-TEST(CommandLineViewerOptions, StepLengthMustBePositiveAndTimeSkipNotNegative) {
+TEST(CommandLineViewerOptions, StepLengthMustBePositiveAndTimeSkipNotNegativeInTheMaps) {
     const std::string dir = scenarioDir();
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"-s", "0"}, "*** ERROR *** the step length must be greater than 0 fs (--stepLength 0)\n"},
         {{"--stepLength", "-5"}, "*** ERROR *** the step length must be greater than 0 fs (--stepLength -5)\n"},
         {{"--initialTimeSkip", "-1"},
+         "*** ERROR *** the initial time skip must not be negative (--initialTimeSkip -1)\n"},
+        {{"--3d", "--initialTimeSkip", "-5000"},
+         "*** ERROR *** the initial time skip must not be negative (--initialTimeSkip -5000)\n"},
+        {{"--chrono", "-1", "--initialTimeSkip", "-1"},  // -1: no chronogram node, the 2D map
          "*** ERROR *** the initial time skip must not be negative (--initialTimeSkip -1)\n"},
     };
     for (const auto& [extra, message] : cases) {
@@ -282,6 +287,28 @@ TEST(CommandLineViewerOptions, StepLengthMustBePositiveAndTimeSkipNotNegative) {
         EXPECT_EQ(r.err, message);
         EXPECT_EQ(r.out, "Dravik 0.9.5+\n");
     }
+}
+
+TEST(CommandLineViewerOptions, ChronogramTakesANegativeTimeSkipAsTheLeftEdgeOfItsWindow) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--chrono", "2", "--initialTimeSkip", "-5000"},
+        {"--3d", "--chrono", "0", "--initialTimeSkip", "-5000"},  // the chronogram wins over the 3D map
+    };
+    for (const std::vector<std::string>& extra : cases) {
+        std::vector<std::string> args{"-D", fixturePath("chrono")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        // The viewer's start-up as a program of its own: a refusal would end it with status 1.
+        const ProcessResult_t r = runProgram(VIEWER_ENTRY_BINARY, args);
+        EXPECT_EQ(r.status, 0) << extra[0];
+        EXPECT_EQ(r.err, "") << extra[0];
+        EXPECT_NE(r.out.find(" initialTimeSkip -5000 "), std::string::npos) << r.out;
+    }
+    testing::internal::CaptureStdout();
+    buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2", "--initialTimeSkip", "-5000"});
+    testing::internal::GetCapturedStdout();
+    const ChronogramView_t view = openChronogramView(Window2d_t{});
+    EXPECT_EQ(view.view.currentTime, -5000);
+    EXPECT_EQ(view.view.stepDuration, 1000000);
 }
 
 TEST(CommandLineSimulatorOptions, TakeTheirDefaultsAndValues) {

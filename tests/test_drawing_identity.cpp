@@ -323,21 +323,21 @@ TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
 
 namespace {
 
-// Random events on the rows of the other nodes (0, 1 and 4 on rows 1 to 3), after a sentinel event of the
-// chronogram node (row 0) that is always drawn first and alone on its row, at 100 to 110 pixels in a window of
-// 10^4 fs starting at 0: the shade of its pulse box gives the shade counter of the frame.
-std::vector<EventInfo_t> randomEvents(size_t count, std::mt19937& random) {
+// Random events from the given transmitters (0, 1 and 4 on rows 1 to 3 unless others are given), after a
+// sentinel event of the chronogram node (row 0) that is always drawn first and alone on its row, at 100 to 110
+// pixels in a window of 10^4 fs starting at 0: the shade of its pulse box gives the shade counter of the frame.
+std::vector<EventInfo_t> randomEvents(size_t count, std::mt19937& random,
+                                      const std::vector<int32_t>& transmitters = {0, 1, 4}) {
     std::vector<EventInfo_t> events;
     events.push_back({0, EventKind_t::SEND, 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2});
     const EventKind_t types[] = {EventKind_t::SEND, EventKind_t::RECEPTION, EventKind_t::COLLISION,
                                  EventKind_t::IGNORED};
-    const int32_t transmitters[] = {0, 1, 4};
     for (size_t i = 1; i < count; i++) {
         const int32_t beta = 1 + static_cast<int32_t>(random() % 30);
         const int32_t size = 1 + static_cast<int32_t>(random() % 40);
         const simulationTime_t end = 2000 + static_cast<simulationTime_t>(random() % 400000);
         events.push_back({static_cast<int32_t>(i), types[random() % 4], end - packetDuration(100, beta, size), end,
-                          beta, size, transmitters[random() % 3]});
+                          beta, size, transmitters[random() % transmitters.size()]});
     }
     return events;
 }
@@ -370,6 +370,44 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
             const std::vector<uint32_t> expected = readBack();
             ASSERT_TRUE(got == expected) << "width " << width << " fs, collisions " << collisions << ": "
                                          << firstDifference(got, expected);
+        }
+    }
+}
+
+// 41 rows (node 2, then nodes 1 to 40) in a window as tall as the canvas, whose ruler covers the rows from
+// y = 644 on: frames scrolled by 0 to 40 rows, events under the ruler and above the window included, match the
+// straightforward drawing, ruler included. The frame's shade counter is the view's before it draws.
+TEST_P(DrawingIdentity, ChronogramFramesScrolledAndUnderTheRulerMatchTheStraightforwardAlgorithm) {
+    std::mt19937 random(17);
+    ChronoData_t data;
+    data.verticalPositionByNodeIdMap = {{2, 0}};
+    std::vector<int32_t> transmitters = {2, 99};  // the chronogram node, and a node without a row: row 0
+    for (int32_t id = 1; id <= 40; id++) {
+        data.othersNodesToDisplayVector.push_back(id);
+        data.verticalPositionByNodeIdMap[id] = id;
+        transmitters.push_back(id);
+    }
+    data.vectEventInfo = randomEvents(800, random, transmitters);
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    ChronogramView_t view = canvasChronogram();
+    view.window.layout.windowHeight = canvasHeight;
+    for (int32_t firstRow : {0, 1, 13, 40}) {
+        for (simulationTime_t width : {10000, 400000}) {
+            for (bool collisions : {true, false}) {
+                ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
+                frame.firstRow = firstRow;
+                int32_t shade = view.shadeCounter;
+                clear(0);
+                drawChronogramFrame(view, data, frame);
+                const std::vector<uint32_t> got = readBack();
+                clear(0);
+                drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+                const std::vector<uint32_t> expected = readBack();
+                ASSERT_TRUE(got == expected) << "first row " << firstRow << ", width " << width << " fs, collisions "
+                                             << collisions << ": " << firstDifference(got, expected);
+                // The ruler's line crosses the canvas at its top edge.
+                EXPECT_EQ(got[static_cast<size_t>(canvasHeight - 56) * canvasWidth + 500], 0xFFA0A0A0u);
+            }
         }
     }
 }

@@ -24,11 +24,6 @@ namespace {
 // Fixture run
 // ============================================================================================================
 
-// Colours, as "(r, g, b)".
-std::string rgb(int r, int g, int b) {
-    return "(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ")";
-}
-
 const std::string white = rgb(255, 255, 255);
 const std::string green = rgb(0, 255, 0);
 const std::string red = rgb(255, 0, 0);
@@ -79,46 +74,9 @@ const NodeColours_t thirdStep = {{63, blue}, {55, green}, {62, green}, {9, zone0
 // Viewer and screenshots
 // ============================================================================================================
 
-// A screenshot's pixels, as "(r, g, b)" texts.
-struct Screen_t {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgbBytes;
-
-    std::string at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return "outside";
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return rgb(rgbBytes[i], rgbBytes[i + 1], rgbBytes[i + 2]);
-    }
-    // Number of pixels of `colour` in [x0, x1) x [y0, y1).
-    int count(const std::string& colour, int x0, int y0, int x1, int y1) const {
-        int n = 0;
-        for (int y = y0; y < y1; y++)
-            for (int x = x0; x < x1; x++) n += at(x, y) == colour;
-        return n;
-    }
-};
-
-// A binary PPM image (P6, 8 bits).
-Screen_t readPpm(const std::string& data) {
-    Screen_t s;
-    int maxValue = 0, consumed = 0;
-    if (sscanf(data.c_str(), "P6 %d %d %d%n", &s.width, &s.height, &maxValue, &consumed) != 3 || maxValue != 255)
-        return Screen_t{};
-    const size_t start = static_cast<size_t>(consumed) + 1;  // one white space after the maximum
-    const size_t size = static_cast<size_t>(s.width) * s.height * 3;
-    if (data.size() < start + size) return Screen_t{};
-    s.rgbBytes.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
-    return s;
-}
-
 // The private X server and the viewer come from EndToEndTest.
 class MapEndToEnd : public EndToEndTest {
 protected:
-    void SetUp() override {
-        EndToEndTest::SetUp();
-        shotDir = makeTempDir();
-    }
-
     // Starts the viewer and waits until its first step is drawn in its visible window, then focuses it.
     void startViewer(const std::vector<std::string>& args = viewerArgs) {
         startDravik(args);
@@ -130,23 +88,6 @@ protected:
     void press(const std::string& key, const std::string& line, int count) {
         EXPECT_TRUE(pressKeyUntil(key, [&] { return countOf(output(), line) >= count; })) << key << ": " << output();
         EXPECT_EQ(countOf(output(), line), count) << key;
-    }
-
-    Screen_t screenshot() const {
-        if (window.empty()) return Screen_t{};  // import would wait for a click
-        const std::string path = shotDir + "/shot.ppm";
-        runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "ppm:" + path});
-        return readPpm(readFile(path));
-    }
-
-    // A screenshot taken once `ready` holds on it (the frame may be presented a little after its line).
-    Screen_t screenWhen(const std::function<bool(const Screen_t&)>& ready) const {
-        Screen_t s;
-        waitUntil([&] {
-            s = screenshot();
-            return s.width > 0 && ready(s);
-        });
-        return s;
     }
 
     // Waits for the frame in which the nodes show their colours, and checks them all.
@@ -168,8 +109,6 @@ protected:
         if (dir != nullptr && !window.empty())
             runProgram("/usr/bin/import", {"-window", window, std::string(dir) + "/" + name});
     }
-
-    std::string shotDir;
 };
 
 }  // namespace

@@ -99,7 +99,7 @@ void pulseBoxes(const EventInfo_t& e, int32_t yBase, const ChronoFrame_t& frame,
 
 void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const ChronoFrame_t& frame,
                       const OverlapMarks_t& marks, EventDraw_t& draw) {
-    const int32_t yBase = clampToInt(static_cast<int64_t>(rowHeight) * row);
+    const int32_t yBase = rowTop(row, frame.firstRow);
     draw.colour = eventColour(e.type, shade);
 
     const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);

@@ -1,16 +1,20 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard loop. Reads the chronogram data (rebuilding its index if the event vector
 // changed) and the pulse duration, step length, initial time skip and chronogram node of the scenario; the loop
-// holds the view record (time window, collision flag, shade counter), which the keys change.
+// holds the view record (time window, collision flag, shade counter, first row, time prompt), which the keys
+// change.
 //
 // Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop. The
-// per-event draw records and the calls of a frame are computed in chrono_calls.cpp.
+// per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler in
+// chrono_ruler.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 
 #include "dravik/chronogram.h"
+#include "dravik/chrono_ruler.h"
+#include "dravik/time_text.h"
 #include "scenario_parameters.h"
 
 namespace {
@@ -29,10 +33,12 @@ ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDur
     ChronoFrame_t frame;
     frame.viewStart = currentTime;
     frame.viewEnd = saturatingAdd(currentTime, stepDuration);
+    frame.duration = stepDuration;
     frame.zoom = static_cast<double>(windowWidth) / static_cast<double>(stepDuration);
     frame.pulseDuration = pulseDuration;
     frame.windowWidth = windowWidth;
     frame.showCollisions = showCollisions;
+    frame.firstRow = 0;
     return frame;
 }
 
@@ -192,6 +198,56 @@ ChronoView_t zoomedOut(const ChronoView_t& view) {
     return zoomed;
 }
 
+namespace {
+
+const simulationTime_t largestTime = INT64_MAX, smallestTime = INT64_MIN;  // fs
+
+// A time computed in 128 bits, clamped to the 64-bit range (fs).
+simulationTime_t clampedTime(__int128 time) {
+    return static_cast<simulationTime_t>(std::min<__int128>(std::max<__int128>(time, smallestTime), largestTime));
+}
+
+}  // namespace
+
+ChronoView_t fittedView(simulationTime_t from, simulationTime_t to) {
+    const __int128 span = static_cast<__int128>(to) - from;
+    const __int128 margin = (span + 49) / 50;  // 2 % of the span, rounded up
+    const __int128 start = clampedTime(from - margin), end = clampedTime(to + margin);
+    if (end - start > largestTime) {
+        // Longer than any window: the longest one about the middle, inside the range.
+        const __int128 middle = (start + end) >> 1;  // rounded down
+        const __int128 left =
+            std::min<__int128>(std::max<__int128>(middle - largestTime / 2, start), end - largestTime);
+        return {static_cast<simulationTime_t>(left), largestTime};
+    }
+    return {static_cast<simulationTime_t>(start),
+            std::max<simulationTime_t>(1, static_cast<simulationTime_t>(end - start))};
+}
+
+ChronoView_t centredOn(const ChronoView_t& view, simulationTime_t time) {
+    return {clampedTime(static_cast<__int128>(time) - view.stepDuration / 2), view.stepDuration};
+}
+
+simulationTime_t spanMiddle(const EventInfo_t& e) {
+    return static_cast<simulationTime_t>((static_cast<__int128>(spanStart(e)) + spanEnd(e)) >> 1);
+}
+
+ChronoActivity_t nodeActivity(const std::vector<EventInfo_t>& events) {
+    ChronoActivity_t activity{!events.empty(), 0, 0};
+    for (uint32_t p = 1; p < events.size(); p++) {
+        if (spanStart(events[p]) < spanStart(events[activity.first])) activity.first = p;
+        if (spanEnd(events[p]) >= spanEnd(events[activity.last])) activity.last = p;
+    }
+    return activity;
+}
+
+int32_t rowsPerScreen(int32_t windowHeight) { return std::max(1, (windowHeight - rulerHeight) / rowHeight); }
+
+int32_t scrolledFirstRow(int32_t firstRow, int64_t rows, int32_t rowCount) {
+    const __int128 row = static_cast<__int128>(firstRow) + rows;
+    return static_cast<int32_t>(std::max<__int128>(0, std::min<__int128>(row, std::max(0, rowCount - 1))));
+}
+
 ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
     switch (key) {
         case SDLK_SPACE:
@@ -200,8 +256,29 @@ ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
         case SDLK_z: return ChronoKeyAction_t::ZOOM_IN;
         case SDLK_a: return ChronoKeyAction_t::ZOOM_OUT;
         case SDLK_c: return ChronoKeyAction_t::TOGGLE_COLLISIONS;
+        case SDLK_UP: return ChronoKeyAction_t::ROW_UP;
+        case SDLK_DOWN: return ChronoKeyAction_t::ROW_DOWN;
+        case SDLK_PAGEUP: return ChronoKeyAction_t::PAGE_UP;
+        case SDLK_PAGEDOWN: return ChronoKeyAction_t::PAGE_DOWN;
+        case SDLK_f: return ChronoKeyAction_t::FIT_ACTIVITY;
+        case SDLK_HOME: return ChronoKeyAction_t::CENTRE_FIRST_EVENT;
+        case SDLK_END: return ChronoKeyAction_t::CENTRE_LAST_EVENT;
+        case SDLK_g: return ChronoKeyAction_t::GO_TO_TIME;
         case SDLK_q: return modifiers != 0 ? ChronoKeyAction_t::QUIT : ChronoKeyAction_t::NONE;
         default: return ChronoKeyAction_t::NONE;
+    }
+}
+
+bool printsFrameLine(ChronoKeyAction_t action) {
+    switch (action) {
+        case ChronoKeyAction_t::ROW_UP:
+        case ChronoKeyAction_t::ROW_DOWN:
+        case ChronoKeyAction_t::PAGE_UP:
+        case ChronoKeyAction_t::PAGE_DOWN:
+        case ChronoKeyAction_t::GO_TO_TIME:
+        case ChronoKeyAction_t::NONE:
+        case ChronoKeyAction_t::QUIT: return false;
+        default: return true;
     }
 }
 
@@ -214,16 +291,16 @@ int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t 
     return found == rowByNodeId.end() ? 0 : found->second;
 }
 
-std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others) {
+std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow) {
     std::vector<ChronoLabel_t> labels;
     char text[256];
     snprintf(text, sizeof(text), "%s%d", "Node ", chronoNodeId);
-    labels.push_back({labelX, 0, text});
-    int32_t yBase = 0;
+    labels.push_back({labelX, rowTop(0, firstRow), text});
+    int32_t row = 0;
     for (int32_t id : others) {
-        yBase += rowHeight;
+        row++;
         snprintf(text, sizeof(text), "%s%d", "Node ", id);
-        labels.push_back({labelX, yBase, text});
+        labels.push_back({labelX, rowTop(row, firstRow), text});
     }
     return labels;
 }
@@ -241,15 +318,28 @@ ChronogramView_t openChronogramView(const Window2d_t& window) {
 }
 
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
-    return chronoFrame(view.view.currentTime, view.view.stepDuration, view.window.layout.windowWidth,
-                       ScenarioParameters::scenarioParameters->getPulseDuration(), view.chronoShowCollisions);
+    ChronoFrame_t frame =
+        chronoFrame(view.view.currentTime, view.view.stepDuration, view.window.layout.windowWidth,
+                    ScenarioParameters::scenarioParameters->getPulseDuration(), view.chronoShowCollisions);
+    frame.firstRow = view.firstRow;
+    return frame;
+}
+
+SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight) {
+    return promptBand(windowWidth, rulerTop(windowHeight));
+}
+
+void presentChronogram(ChronogramView_t& view, ChronoData_t& data) {
+    drawChronogramFrame(view, data, chronogramFrame(view));
+    const WindowLayout_t& layout = view.window.layout;
+    drawPrompt(view.window, view.prompt, chronoPromptBand(layout.windowWidth, layout.windowHeight));
+    SDL_RenderPresent(view.window.renderer);
 }
 
 void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
     const ChronoFrame_t frame = chronogramFrame(view);
     std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
-    drawChronogramFrame(view, data, frame);
-    SDL_RenderPresent(view.window.renderer);
+    presentChronogram(view, data);
 }
 
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame) {
@@ -258,8 +348,8 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     SDL_RenderClear(renderer);
 
     const SDL_Color white = {255, 255, 255, 255};
-    for (const ChronoLabel_t& label :
-         chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(), data.othersNodesToDisplayVector))
+    for (const ChronoLabel_t& label : chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(),
+                                                   data.othersNodesToDisplayVector, frame.firstRow))
         drawText(view.window, label.x, label.y, label.text, white);
 
     // The index follows the event vector: built after loading, built again if the vector was replaced.
@@ -278,38 +368,118 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
             SDL_RenderDrawLine(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
     }
     view.shadeCounter = shadeAfter(view.shadeCounter, view.visible.size());
+    drawChronoRuler(view.window, frame);
 }
 
 // ============================================================================================================
 // Loop
 // ============================================================================================================
 
+namespace {
+
+// The view scrolled `rows` rows down (up when negative), over the chronogram node's row and one per other node.
+void scrollRows(ChronogramView_t& view, const ChronoData_t& data, int64_t rows) {
+    const int32_t rowCount =
+        static_cast<int32_t>(std::min<size_t>(data.othersNodesToDisplayVector.size() + 1, INT32_MAX));
+    view.firstRow = scrolledFirstRow(view.firstRow, rows, rowCount);
+}
+
+// The time window moved to the node's activity by FIT_ACTIVITY, CENTRE_FIRST_EVENT or CENTRE_LAST_EVENT;
+// unchanged without events.
+ChronoView_t viewOnActivity(const ChronoView_t& view, const ChronoData_t& data, ChronoKeyAction_t action) {
+    const ChronoActivity_t activity = nodeActivity(data.vectEventInfo);
+    if (!activity.any) return view;
+    const EventInfo_t &first = data.vectEventInfo[activity.first], &last = data.vectEventInfo[activity.last];
+    if (action == ChronoKeyAction_t::FIT_ACTIVITY) return fittedView(spanStart(first), spanEnd(last));
+    return centredOn(view, spanMiddle(action == ChronoKeyAction_t::CENTRE_FIRST_EVENT ? first : last));
+}
+
+}  // namespace
+
+void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoKeyAction_t action) {
+    const int32_t page = rowsPerScreen(view.window.layout.windowHeight);
+    switch (action) {
+        case ChronoKeyAction_t::NONE:
+        case ChronoKeyAction_t::QUIT: break;
+        case ChronoKeyAction_t::SCROLL_RIGHT: view.view = scrolledRight(view.view); break;
+        case ChronoKeyAction_t::SCROLL_LEFT: view.view = scrolledLeft(view.view); break;
+        case ChronoKeyAction_t::ZOOM_IN:
+            view.view = zoomedIn(view.view);
+            std::cout << "step change:" << view.view.stepDuration << std::endl;
+            break;
+        case ChronoKeyAction_t::ZOOM_OUT: view.view = zoomedOut(view.view); break;
+        case ChronoKeyAction_t::TOGGLE_COLLISIONS: view.chronoShowCollisions = !view.chronoShowCollisions; break;
+        case ChronoKeyAction_t::ROW_UP: scrollRows(view, data, -1); break;
+        case ChronoKeyAction_t::ROW_DOWN: scrollRows(view, data, 1); break;
+        case ChronoKeyAction_t::PAGE_UP: scrollRows(view, data, -page); break;
+        case ChronoKeyAction_t::PAGE_DOWN: scrollRows(view, data, page); break;
+        case ChronoKeyAction_t::FIT_ACTIVITY:
+        case ChronoKeyAction_t::CENTRE_FIRST_EVENT:
+        case ChronoKeyAction_t::CENTRE_LAST_EVENT: view.view = viewOnActivity(view.view, data, action); break;
+        case ChronoKeyAction_t::GO_TO_TIME: openPrompt(view.prompt, "go to time:"); break;
+    }
+}
+
+ChronoRedraw_t enterPromptTime(ChronogramView_t& view) {
+    const TimeEntry_t entry = parseTimeEntry(view.prompt.text);
+    if (entry.error != TimeEntryError_t::NONE) {
+        refusePromptEntry(view.prompt, timeEntryMessage(entry.error));
+        return ChronoRedraw_t::FRAME;
+    }
+    closePrompt(view.prompt);
+    view.view = centredOn(view.view, entry.time);
+    return ChronoRedraw_t::FRAME_AND_LINE;
+}
+
+namespace {
+
+[[noreturn]] void quitChronogram() {
+    SDL_Quit();
+    endProcess(0);
+}
+
+// A key of the open prompt: Ctrl+q quits, the prompt takes the others (q with another modifier is text).
+ChronoRedraw_t handlePromptKey(ChronogramView_t& view, const SDL_Keysym& key) {
+    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitChronogram();
+    const PromptOutcome_t outcome = promptKey(view.prompt, key.sym);
+    if (outcome == PromptOutcome_t::IGNORED) return ChronoRedraw_t::NONE;
+    const ChronoRedraw_t redraw = outcome == PromptOutcome_t::SUBMITTED ? enterPromptTime(view) : ChronoRedraw_t::FRAME;
+    followPromptTextInput(view.prompt);
+    return redraw;
+}
+
+// One input event: the quit event, text typed into the open prompt, or a key.
+ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, const SDL_Event& event) {
+    if (event.type == SDL_QUIT) quitChronogram();
+    if (event.type == SDL_TEXTINPUT && view.prompt.open) {
+        typePromptText(view.prompt, event.text.text);
+        return ChronoRedraw_t::FRAME;
+    }
+    if (event.type != SDL_KEYDOWN) return ChronoRedraw_t::NONE;
+    if (view.prompt.open) return handlePromptKey(view, event.key.keysym);
+    const ChronoKeyAction_t action = chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod);
+    if (action == ChronoKeyAction_t::NONE) return ChronoRedraw_t::NONE;
+    if (action == ChronoKeyAction_t::QUIT) quitChronogram();
+    applyChronoAction(view, data, action);
+    followPromptTextInput(view.prompt);
+    return printsFrameLine(action) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
+}
+
+}  // namespace
+
 void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data) {
     ChronogramView_t view = openChronogramView(window);
+    // SDL starts with text input on: it stays off until the prompt opens, so that keys give no text.
+    followPromptTextInput(view.prompt);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     drawChronogram(view, data);
     SDL_Event event;
     for (;;) {
         if (SDL_WaitEvent(&event) == 0) continue;
-        if (event.type == SDL_QUIT) {
-            SDL_Quit();
-            endProcess(0);
+        switch (handleChronoEvent(view, data, event)) {
+            case ChronoRedraw_t::NONE: break;
+            case ChronoRedraw_t::FRAME: presentChronogram(view, data); break;
+            case ChronoRedraw_t::FRAME_AND_LINE: drawChronogram(view, data); break;
         }
-        if (event.type != SDL_KEYDOWN) continue;
-        ChronoView_t changed = view.view;
-        switch (chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod)) {
-            case ChronoKeyAction_t::NONE: continue;
-            case ChronoKeyAction_t::QUIT: SDL_Quit(); endProcess(0);
-            case ChronoKeyAction_t::SCROLL_RIGHT: changed = scrolledRight(view.view); break;
-            case ChronoKeyAction_t::SCROLL_LEFT: changed = scrolledLeft(view.view); break;
-            case ChronoKeyAction_t::ZOOM_IN:
-                changed = zoomedIn(view.view);
-                std::cout << "step change:" << changed.stepDuration << std::endl;
-                break;
-            case ChronoKeyAction_t::ZOOM_OUT: changed = zoomedOut(view.view); break;
-            case ChronoKeyAction_t::TOGGLE_COLLISIONS: view.chronoShowCollisions = !view.chronoShowCollisions; break;
-        }
-        view.view = changed;
-        drawChronogram(view, data);
     }
 }

@@ -18,9 +18,12 @@
 
 #include "dravik/chrono_events.h"
 #include "dravik/map_window.h"
+#include "dravik/prompt.h"
 
 // Height of a row, pixels.
 const int32_t rowHeight = 25;
+// Height of the time ruler, a strip along the bottom of the window drawn over the rows it covers, pixels.
+const int32_t rulerHeight = 56;
 // A pulse collision line spans these window rows whatever the event's row, pixels.
 const int32_t collisionLineTop = 20, collisionLineBottom = 200;
 
@@ -66,14 +69,17 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
 // Frame context and pixel arithmetic
 // ============================================================================================================
 
-// The time window and the scale of one chronogram frame, computed once per frame.
+// The time window, the scale and the first row of one chronogram frame, computed once per frame.
 struct ChronoFrame_t {
     simulationTime_t viewStart, viewEnd;  // fs
+    simulationTime_t duration;            // fs: the window's length, viewEnd - viewStart unless viewEnd saturates
     double zoom;                          // pixels per fs
     simulationTime_t pulseDuration;       // fs
     int32_t windowWidth;                  // pixels
     bool showCollisions;
+    int32_t firstRow = 0;  // the row drawn at the top of the window: the rows above it are scrolled off
 };
+// The frame of a time window, scrolled to row 0.
 ChronoFrame_t chronoFrame(simulationTime_t currentTime, simulationTime_t stepDuration, int32_t windowWidth,
                           simulationTime_t pulseDuration, bool showCollisions);
 MarkDetail_t markDetail(const EventInfo_t& e, const ChronoFrame_t& frame);
@@ -114,6 +120,11 @@ void clipSpan(int64_t x, int64_t width, int32_t windowWidth, int32_t guard, int3
 
 // Row of a transmitter; a transmitter without a row is drawn on row 0.
 int32_t rowOfTransmitter(const std::map<int32_t, int32_t>& rowByNodeId, int32_t transmitterId);
+// y of the top edge of `row` with `firstRow` at the top of the window, pixels: rowHeight x (row - firstRow),
+// clamped to the int range.
+inline int32_t rowTop(int32_t row, int32_t firstRow) {
+    return clampToInt(static_cast<int64_t>(rowHeight) * (static_cast<int64_t>(row) - firstRow));
+}
 // The shade counter after one more drawn event: (counter + 100) mod 155, the shades of an ever-growing
 // counter that starts at 100 and grows by 100.
 inline int32_t nextShade(int32_t counter) { return (counter + 100) % 155; }
@@ -136,8 +147,55 @@ ChronoView_t scrolledLeft(const ChronoView_t& view);
 ChronoView_t zoomedIn(const ChronoView_t& view);
 ChronoView_t zoomedOut(const ChronoView_t& view);
 
-enum class ChronoKeyAction_t { NONE, SCROLL_RIGHT, SCROLL_LEFT, ZOOM_IN, ZOOM_OUT, TOGGLE_COLLISIONS, QUIT };
+// The window of [from, to] (fs, from <= to) with a margin of 2 % of to - from, rounded up to a whole fs, on each
+// side; the edges are cut to the 64-bit range, a window longer than the largest time keeps that length about the
+// middle of the two edges, and the window is never shorter than 1 fs.
+ChronoView_t fittedView(simulationTime_t from, simulationTime_t to);
+// The window of the same width whose middle is `time`: its left edge at time - trunc(width / 2), clamped to the
+// 64-bit range.
+ChronoView_t centredOn(const ChronoView_t& view, simulationTime_t time);
+
+// The span of an event, [min(startDate, endDate), max(startDate, endDate)] (fs), and its middle rounded down.
+inline simulationTime_t spanStart(const EventInfo_t& e) { return std::min(e.startDate, e.endDate); }
+inline simulationTime_t spanEnd(const EventInfo_t& e) { return std::max(e.startDate, e.endDate); }
+simulationTime_t spanMiddle(const EventInfo_t& e);
+// The events that bound a node's activity, by position in the event vector: the one whose span starts first
+// (the first in vector order among equals) and the one whose span ends last (the last among equals). `any` is
+// false when there is no event.
+struct ChronoActivity_t {
+    bool any;
+    uint32_t first, last;
+};
+ChronoActivity_t nodeActivity(const std::vector<EventInfo_t>& events);
+
+// Vertical scrolling, by whole rows. The rows shown whole above the ruler in a window of `windowHeight` pixels,
+// at least 1.
+int32_t rowsPerScreen(int32_t windowHeight);
+// The first row after scrolling `rows` rows down (up when negative): never above row 0, and at most the last of
+// `rowCount` rows, which then shows at the top.
+int32_t scrolledFirstRow(int32_t firstRow, int64_t rows, int32_t rowCount);
+
+enum class ChronoKeyAction_t {
+    NONE,
+    SCROLL_RIGHT,
+    SCROLL_LEFT,
+    ZOOM_IN,
+    ZOOM_OUT,
+    TOGGLE_COLLISIONS,
+    ROW_UP,
+    ROW_DOWN,
+    PAGE_UP,
+    PAGE_DOWN,
+    FIT_ACTIVITY,
+    CENTRE_FIRST_EVENT,
+    CENTRE_LAST_EVENT,
+    GO_TO_TIME,
+    QUIT
+};
 ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers);
+// Whether a key's frame comes with the frame's console line: it does for the keys that move the time window and
+// for `c`; the row scrolling and the opening of the prompt print nothing.
+bool printsFrameLine(ChronoKeyAction_t action);
 
 // ============================================================================================================
 // Draw records
@@ -148,7 +206,9 @@ struct ChronoLabel_t {
     int32_t x, y;  // pixels
     std::string text;
 };
-std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others);
+// The label of every row, row 0 the chronogram node's, each at the top of its row with `firstRow` at the top of
+// the window.
+std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow = 0);
 
 // What one event puts on the screen, computed before anything is drawn.
 struct EventDraw_t {
@@ -197,20 +257,36 @@ struct ChronogramView_t {
     Window2d_t window;
     ChronoView_t view;                 // the time window: left edge and width, fs
     bool chronoShowCollisions = true;  // overlap marks shown
+    int32_t firstRow = 0;              // the row at the top of the window: vertical scrolling, in rows
     int32_t shadeCounter = 100;        // moves on by one step after every drawn event of the run
     std::vector<uint32_t> visible;     // scratch: the visible events of a frame
+    Prompt_t prompt;                   // the time prompt of `g`
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.
 ChronogramView_t openChronogramView(const Window2d_t& window);
-// The frame of the view: its time window, width and collision flag, and the scenario's pulse duration.
+// The frame of the view: its time window, width, collision flag and first row, and the scenario's pulse duration.
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
-// Prints the frame's console line, draws the frame and presents it.
+// The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
+// ruler.
+SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
+// Draws the frame and the prompt when it is open, and presents them.
+void presentChronogram(ChronogramView_t& view, ChronoData_t& data);
+// Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, ChronoData_t& data);
-// drawChronogram's picture without its console line and present: background, labels, visible events. The
+// drawChronogram's picture without its console line and present: background, labels, visible events, and the
+// time ruler at the bottom of the view's window (chrono_ruler.cpp). The
 // view's shade counter moves on past the drawn events; the index is rebuilt if the event vector changed.
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
-// The chronogram's loop: redraws after each key that changes the view, until the user quits.
+// The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
+// prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
+void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoKeyAction_t action);
+// What an input event asks of the window: nothing, a new frame, or a new frame with its console line.
+enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE };
+// The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
+// (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
+ChronoRedraw_t enterPromptTime(ChronogramView_t& view);
+// The chronogram's loop: redraws after each handled key, until the user quits.
 [[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data);
 
 #endif

@@ -177,3 +177,9 @@ void drawText(const Window2d_t& window, int _xPos, int _yPos, const string& _tex
     SDL_RenderCopy(window.renderer, texture, nullptr, &target);
     SDL_DestroyTexture(texture);
 }
+
+int32_t textWidth(const Window2d_t& window, const string& text) {
+    int width = 0, height = 0;
+    if (text.empty() || TTF_SizeUTF8(window.font, text.c_str(), &width, &height) != 0) return 0;
+    return width;
+}

@@ -55,5 +55,7 @@ struct Window2d_t {
 Window2d_t initialiseSDL();
 // Draws UTF-8 text with its top left corner at (_xPos, _yPos) pixels.
 void drawText(const Window2d_t& window, int _xPos, int _yPos, const std::string& _text, SDL_Color _color);
+// Width of a UTF-8 text in the window's font, pixels; 0 for an empty text.
+int32_t textWidth(const Window2d_t& window, const std::string& text);
 
 #endif
