@@ -473,3 +473,107 @@ TEST_F(MapEndToEnd, GoToTimeHomeAndEndDrawTheirStepWithItsLineEvenPastTheLastEve
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
+
+// ============================================================================================================
+// Long runs, an initial skip and a log out of time order
+// ============================================================================================================
+
+namespace {
+
+// The grid fixture's scenario and node files with another events log, in a new directory.
+std::string gridRunWith(const std::string& events) {
+    const std::string dir = makeTempDir();
+    for (const char* name : {"scenario.xml", "grid-positions.log", "grid-SLRPositions.log"})
+        writeFile(dir + "/" + name, readFile(fixturePath(std::string("map/grid/") + name)));
+    const std::string header = readFile(fixturePath("map/grid/grid-events.log"));
+    // The reception format's header block of the fixture, then the generated lines.
+    const size_t start = header.find("#<lineFormat id=\"1\"");
+    const size_t end = header.find("#</lineFormat>\n", start) + 15;
+    writeFile(dir + "/grid-events.log", header.substr(start, end - start) + events);
+    return dir;
+}
+
+std::string receptionLine(int64_t time, int node) {
+    return "1 " + std::to_string(time) + " " + std::to_string(node) + " 9 100 64 2 4 1 0 0 0\n";
+}
+
+// Types a time into the prompt that g opens.
+void typeTime(const std::string& time) {
+    pressKey("g");
+    sleepMs(300);
+    typeText(time);
+}
+
+std::vector<std::string> renderingLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (size_t at = output.find("rendering step "); at != std::string::npos;
+         at = output.find("rendering step ", at + 1))
+        lines.push_back(output.substr(at, output.find('\n', at) - at));
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(MapEndToEnd, FiveThousandStepsForwardThenAllTheWayBackShowTheSameStepsBothWays) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Ten thousand frames of the unoptimised sanitizer build take many minutes; the model's own test goes back
+    // through 2,500 steps there.
+    GTEST_SKIP() << "too slow in the sanitizer build";
+#endif
+    // Step k holds (k mod 5) + 1 receptions; after every 100th step three steps of the grid stay empty.
+    const int steps = 5000;
+    std::string events;
+    std::vector<std::string> expected;  // the rendering line of step k
+    for (int k = 0; k <= steps; k++) {
+        const int64_t cell = k + 3 * (k / 100);
+        for (int j = 0; j <= k % 5; j++) events += receptionLine(cell * 1000 + 10 * j, (k * 7 + j) % 64);
+        expected.push_back("rendering step " + std::to_string(k) + " [ " + std::to_string(cell * 1000) + " , " +
+                           std::to_string(cell * 1000 + 1000) + " ], (" + std::to_string(k % 5 + 1) + " events)");
+    }
+    ASSERT_NO_FATAL_FAILURE(startViewer({"-D", gridRunWith(events), "-s", "1000", "--nodeZoom", "6"}));
+    runProgram(xdotool, {"key", "--delay", "2", "--repeat", std::to_string(steps), "n"});
+    ASSERT_TRUE(waitUntil([&] { return countOf(output(), "rendering step 5000 [") == 1; }, 300)) << errors();
+    runProgram(xdotool, {"key", "--delay", "2", "--repeat", std::to_string(steps), "p"});
+    ASSERT_TRUE(waitUntil([&] { return renderingLines(output()).size() == 2 * steps + 1; }, 300)) << errors();
+    const std::vector<std::string> lines = renderingLines(output());
+    for (int k = 0; k <= steps; k++) {
+        EXPECT_EQ(lines[k], expected[k]) << "forward " << k;
+        EXPECT_EQ(lines[2 * steps - k], expected[k]) << "back " << k;
+    }
+    EXPECT_EQ(countOf(output(), "WARNING"), 0);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << errors();
+}
+
+TEST_F(MapEndToEnd, JumpsWithAnInitialSkipUseTheGridAfterTheFirstStep) {
+    // The first step is [0, 2000), then steps of 1000 fs from 2000 fs.
+    ASSERT_NO_FATAL_FAILURE(
+        startViewer({"-D", fixturePath("map/grid"), "-s", "1000", "--nodeZoom", "6", "--initialTimeSkip", "2000"}));
+    EXPECT_EQ(countOf(output(), "rendering step 0 [ 0 , 2000 ], (18 events)\n"), 1);
+    typeTime("5.5 ps");
+    press("Return", "loadStep [5000, 1000]\n3 events loaded.\nrendering step 4 [ 5000 , 6000 ], (3 events)\n", 1);
+    expectNodeColours(thirdStep);
+    typeTime("1999");
+    press("Return", "loadStep [0, 2000]\n18 events loaded.\nrendering step 0 [ 0 , 2000 ], (18 events)\n", 2);
+    typeTime("2000");
+    press("Return", "loadStep [2000, 1000]\n3 events loaded.\nrendering step 4 [ 5000 , 6000 ], (3 events)\n", 1);
+    press("p", "rendering step 0 [ 0 , 2000 ], (18 events)\n", 3);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << errors();
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(MapEndToEnd, AJumpInALogOutOfTimeOrderWarnsAndStepsForwardToTheStepSteppingShows) {
+    // 1500 fs is written after 2500 fs: stepping puts both into [2000, 3000).
+    const std::string events =
+        receptionLine(100, 0) + receptionLine(2500, 1) + receptionLine(1500, 2) + receptionLine(3500, 3);
+    ASSERT_NO_FATAL_FAILURE(startViewer({"-D", gridRunWith(events), "-s", "1000", "--nodeZoom", "6"}));
+    typeTime("1600");
+    press("Return", "loadStep [1000, 1000]\n2 events loaded.\nrendering step 1 [ 2000 , 3000 ], (2 events)\n", 1);
+    typeTime("3200");
+    press("Return", "loadStep [3000, 1000]\n1 events loaded.\nrendering step 2 [ 3000 , 4000 ], (1 events)\n", 1);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0);
+    EXPECT_EQ(errors(),
+              "*** WARNING *** the times of the events log go backwards: jumps step forward from the first step\n");
+}

@@ -569,3 +569,18 @@ TEST(StepModel, ALogOutOfTimeOrderIsSteppedForwardWithAWarning) {
               "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n2 events loaded.\n"
               "loadStep [3000, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n2 events loaded.\n");
 }
+
+TEST(StepModel, TimesGoingBackwardsMetWhileReadingAJumpsStepMakeItStepForward) {
+    // The bisection of a short log meets 100 and 2500 fs in order; reading [2000, 3000) then meets 1500 fs.
+    std::unique_ptr<StepModel> model = openSteps({{"r", 100, 0}, {"r", 2500, 1}, {"r", 1500, 2}, {"r", 3500, 3}}, 1000);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    model->first();
+    EXPECT_TRUE(model->jumpTo(1600));
+    expectWindow(model->step(), {2000, 1000, 2});
+    EXPECT_EQ(model->stepNumber(), 1u);  // counted from the first step, as stepping counts it
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "*** WARNING *** the times of the events log go backwards: jumps step forward from the first step\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n2 events loaded.\n");
+}

@@ -249,11 +249,18 @@ unsigned long StepModel::gridStepNumber(simulationTime_t start) const {
     return 1 + offset / static_cast<uint64_t>(normalStepDuration);
 }
 
-bool StepModel::enterAt(simulationTime_t startTime, long pos) {
+bool StepModel::enterAt(simulationTime_t startTime, long pos, simulationTime_t time) {
     stepTable.clear();
     tableFromFirstStep = false;
     output.setFilePos(pos);
+    // Read silently: a step whose events go back in time is entered again by stepping, with its lines then.
+    const bool wasDisordered = disordered;
+    printing = false;
     const bool hasEvents = advanceStep(startTime);
+    printing = true;
+    if (disordered && !wasDisordered) return stepForwardTo(time);
+    cout << "loadStep [" << startTime << ", " << data.stepDuration << "]" << endl;
+    cout << data.nbEvents << " events loaded." << endl;
     number = gridStepNumber(data.startTime);
     return hasEvents;
 }
@@ -265,7 +272,7 @@ bool StepModel::enterAfterLastEvent() {
         const simulationTime_t cell = gridStepStart(lastEvent.time);
         start = cell > INT64_MAX - normalStepDuration ? INT64_MAX : cell + normalStepDuration;
     }
-    return enterAt(start, static_cast<long>(output.fileSize()));
+    return enterAt(start, static_cast<long>(output.fileSize()), start);
 }
 
 bool StepModel::jumpTo(simulationTime_t time) {
@@ -283,7 +290,7 @@ bool StepModel::jumpTo(simulationTime_t time) {
         return stepForwardTo(time);
     }
     if (!search.line.found) return enterAfterLastEvent();
-    return enterAt(start, search.line.pos);
+    return enterAt(start, search.line.pos, time);
 }
 
 bool StepModel::last() {

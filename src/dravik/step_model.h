@@ -140,8 +140,9 @@ private:
     // Start of the grid step holding `time` (at or after gridOrigin), and that step's number.
     simulationTime_t gridStepStart(simulationTime_t time) const;
     unsigned long gridStepNumber(simulationTime_t start) const;
-    // Enters the step asked to start at `startTime`, read from `pos`, as the first entry of a new table.
-    bool enterAt(simulationTime_t startTime, long pos);
+    // Enters the step asked to start at `startTime`, read from `pos`, as the first entry of a new table; when its
+    // events turn out to go back in time, the step holding `time` found by stepping instead.
+    bool enterAt(simulationTime_t startTime, long pos, simulationTime_t time);
     bool enterAfterLastEvent();
     // Going back from the first entry of a table that starts at a jump.
     bool enterStepBefore();
