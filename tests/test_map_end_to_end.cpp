@@ -577,3 +577,134 @@ TEST_F(MapEndToEnd, AJumpInALogOutOfTimeOrderWarnsAndStepsForwardToTheStepSteppi
     EXPECT_EQ(errors(),
               "*** WARNING *** the times of the events log go backwards: jumps step forward from the first step\n");
 }
+
+// ============================================================================================================
+// Mouse
+// ============================================================================================================
+
+namespace {
+
+const std::string magenta = rgb(255, 0, 255);  // the selection ring
+const std::string detailsGrey = rgb(225, 225, 225);
+// The selection ring's inner radius for nodeZoom 6: 2 * 6 + 3 pixels, one pixel thick more outside.
+const int ringRadius = 15;
+// The node details of a hovered node in the grid's window, 5 lines (zones loaded): 24 pixels a line and an
+// 8-pixel margin above and below. They do not fit under the status panel (784 + 5 * 24 > 864), so they stand
+// over the map under the stacked histogram (which ends at 160) with the 8-pixel gap of the keys overlay.
+const Area_t nodeDetails{10, 168, 610, 168 + 5 * 24 + 16};
+
+void moveMouse(const std::string& window, SDL_Point p) {
+    runProgram(xdotool, {"mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y)});
+}
+void clickButton(int button) { runProgram(xdotool, {"click", std::to_string(button)}); }
+
+}  // namespace
+
+TEST_F(MapEndToEnd, AClickOnANodeRingsItAndPrintsItsLineAndAClickOnEmptySpaceClearsIt) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    expectNodeColours(firstStep);
+    const SDL_Point node = centreOf(45);
+    moveMouse(window, node);
+    clickButton(1);
+    const std::string line =
+        "node 45 at (687500, 0, 687500) nm zone (1, 0, 1) step 0: 0 sent, 0 received, 0 collisions, 0 ignored\n";
+    EXPECT_TRUE(waitUntil([&] { return countOf(output(), line) == 1; })) << output();
+    Screen_t s = screenWhen([&](const Screen_t& sc) { return sc.at(node.x + ringRadius, node.y) == magenta; });
+    EXPECT_EQ(s.at(node.x + ringRadius, node.y), magenta) << node.x << "," << node.y;
+    EXPECT_EQ(s.at(node.x - ringRadius - 1, node.y), magenta);
+    EXPECT_EQ(s.at(node.x, node.y + ringRadius), magenta);
+    EXPECT_EQ(s.at(node.x + ringRadius - 1, node.y), white);  // between the zone circle (radius 12) and the ring
+    EXPECT_EQ(s.at(node.x, node.y), zone11);
+
+    // The ring stays on the next step, whose redraw prints no node line. (The hovered node's details hide the
+    // top left nodes.)
+    press("n", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
+    s = expectNodeColours({{27, red}, {26, green}, {45, zone11}});
+    EXPECT_EQ(s.at(node.x + ringRadius, node.y), magenta);
+    EXPECT_EQ(countOf(output(), "node 45 at"), 1);
+
+    // Halfway between nodes 45 and 46 there is nothing: the ring goes and nothing is printed.
+    const std::string console = output();
+    const SDL_Point next = centreOf(46);
+    moveMouse(window, SDL_Point{(node.x + next.x) / 2, node.y});
+    clickButton(1);
+    s = screenWhen([&](const Screen_t& sc) { return sc.at(node.x + ringRadius, node.y) == white; });
+    EXPECT_EQ(s.at(node.x + ringRadius, node.y), white);
+    EXPECT_EQ(s.count(magenta, 0, 0, s.width, s.height), 0);
+    EXPECT_EQ(output(), console);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, HoveringANodeShowsItsDetailsOverTheMap) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    const Screen_t before = expectNodeColours(firstStep);
+    EXPECT_EQ(before.count(detailsGrey, nodeDetails.x0, nodeDetails.y0, nodeDetails.x1, nodeDetails.y1), 0);
+    const std::string console = output();
+    moveMouse(window, centreOf(45));
+    const Screen_t s = screenWhen([&](const Screen_t& sc) {
+        return sc.count(detailsGrey, nodeDetails.x0, nodeDetails.y0, nodeDetails.x1, nodeDetails.y1) > 0;
+    });
+    // The grey box with black text fills the area: every pixel is grey, black or a shade of the text between.
+    const int grey = s.count(detailsGrey, nodeDetails.x0, nodeDetails.y0, nodeDetails.x1, nodeDetails.y1);
+    const int black = s.count(rgb(0, 0, 0), nodeDetails.x0, nodeDetails.y0, nodeDetails.x1, nodeDetails.y1);
+    EXPECT_GT(grey, nodeDetails.size() / 2);
+    EXPECT_GT(black, 300);
+    EXPECT_EQ(s.at(nodeDetails.x0, nodeDetails.y1 - 1), detailsGrey);
+    EXPECT_NE(s.at(nodeDetails.x0, nodeDetails.y1), detailsGrey);
+    EXPECT_EQ(output(), console);  // hovering prints nothing
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, HashAsksForANodeIdAndAKnownOneIsSelectedAndCentred) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    expectNodeColours(firstStep);
+    // An unknown id and a text that is no number leave the prompt open and print nothing.
+    pressKey("numbersign");
+    Screen_t s = screenWhen([](const Screen_t& sc) { return sc.count(rgb(40, 40, 40), 0, 832, 1344, 864) > 0; });
+    EXPECT_GT(s.count(rgb(40, 40, 40), 0, 832, 1344, 864), 1000);
+    const std::string console = output();
+    typeText("99");
+    pressKeyAndSettle("Return", 500);
+    typeText("x");
+    pressKeyAndSettle("Return", 500);
+    EXPECT_EQ(output(), console);
+    s = screenshot();
+    EXPECT_GT(s.count(rgb(40, 40, 40), 0, 832, 1344, 864), 1000);
+    expectNodeColours(firstStep);  // the map did not move
+    // Escape closes it; a new prompt takes node 27, which goes to the map centre with its ring.
+    pressKeyAndSettle("Escape");
+    pressKey("numbersign");
+    typeText("27");
+    pressKey("Return");
+    const std::string line =
+        "node 27 at (437500, 0, 437500) nm zone (0, 0, 0) step 0: 0 sent, 0 received, 0 collisions, 0 ignored\n";
+    EXPECT_TRUE(waitUntil([&] { return countOf(output(), line) == 1; })) << output();
+    const WindowLayout_t l = computeWindowLayout(DesktopSize_t{true, 1920, 1080}, 600, 120, 1000000, 1000000);
+    const int cx = static_cast<int>(l.offsetXCenter), cy = static_cast<int>(l.offsetYCenter);
+    s = screenWhen([&](const Screen_t& sc) { return sc.at(cx + ringRadius, cy) == magenta; });
+    EXPECT_EQ(s.at(cx + ringRadius, cy), magenta);
+    EXPECT_EQ(s.at(cx, cy), zone00);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}
+
+TEST_F(MapEndToEnd, AWheelNotchZoomsAboutTheCursor) {
+    ASSERT_NO_FATAL_FAILURE(startViewer());
+    expectNodeColours(firstStep);
+    const SDL_Point sender = centreOf(9), neighbour = centreOf(10);
+    moveMouse(window, sender);
+    clickButton(4);  // wheel up: in by 1.1
+    // The sender stays under the cursor; its neighbour moves 1.1 times as far from it.
+    const SDL_Point moved{sender.x + (neighbour.x - sender.x) * 11 / 10, neighbour.y};
+    Screen_t s = screenWhen([&](const Screen_t& sc) { return sc.at(moved.x, moved.y) == green; });
+    EXPECT_EQ(s.at(moved.x, moved.y), green) << moved.x;
+    EXPECT_EQ(s.at(sender.x, sender.y), blue);
+    clickButton(5);  // wheel down: back out
+    s = screenWhen([&](const Screen_t& sc) { return sc.at(neighbour.x, neighbour.y) == green; });
+    EXPECT_EQ(s.at(neighbour.x, neighbour.y), green);
+    EXPECT_EQ(s.at(sender.x, sender.y), blue);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}

@@ -449,6 +449,20 @@ void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame) {
     drawCircles(view.window.renderer, view.circleShapes, nodeCircles(step, frame));
 }
 
+int32_t selectionRingRadius(int32_t nodeZoom) { return 2 * nodeZoom + 3; }
+
+void drawSelection(const MapView_t& view, const StepData& step, const MapFrame_t& frame) {
+    const optional<size_t>& selected = view.navigation.pointer.selected;
+    if (!selected || *selected >= step.vectGraphicNode.size()) return;
+    const MapPoint_t centre = projectNode(step.vectGraphicNode[*selected], frame);
+    const int32_t radius = selectionRingRadius(frame.nodeZoom);
+    if (!circleFitsCoordinates(centre, radius + 1)) return;
+    const SDL_Color c = selectionRingColour;
+    for (int32_t r = radius; r <= radius + 1; r++)
+        circleRGBA(view.window.renderer, static_cast<Sint16>(centre.x), static_cast<Sint16>(centre.y),
+                   static_cast<Sint16>(r), c.r, c.g, c.b, c.a);
+}
+
 void drawDrawingModesStates(const Window2d_t& window, const MapFrame_t& frame) {
     drawTexts(window, toggleLabels(frame.filters));
 }
@@ -477,7 +491,7 @@ void renderStep(MapView_t& view, int stepNum, const StepData& data) {
 
 void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
     drawMapFrame(view, data, mapFrame(view));
-    drawNavigation(view.window, view.navigation, static_cast<unsigned long>(stepNum), data);
+    drawNavigation(view.window, view.navigation, view.filters, static_cast<unsigned long>(stepNum), data);
     SDL_RenderPresent(view.window.renderer);
     view.navigation.frameStale = false;
 }
@@ -487,6 +501,7 @@ void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame
     SDL_SetRenderDrawColor(window.renderer, 255, 255, 255, 255);
     SDL_RenderClear(window.renderer);
     drawNodes(view, data, frame);
+    drawSelection(view, data, frame);
     drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
     drawHisto(window, data.histoIgnored, place.ignored.x, place.ignored.y, ignoredBars, data.nbIgnored);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,22 @@ struct CircleShape_t {
     int reach = 0;                  // largest row or column offset of a run, pixels
 };
 
+// What the mouse does on the 2D map and the nodes it picked, as indices in the step's nodes (the same in every
+// step).
+struct MapPointer_t {
+    std::optional<size_t> selected;  // by a left click or the node id prompt (#); ringed in every step
+    std::optional<size_t> hovered;   // under the cursor; described in the status panel
+    bool leftDown = false;           // the left button is held since a press in the window
+    bool dragging = false;           // it moved dragThreshold pixels or more since the press: a pan, not a click
+    int pressX = 0, pressY = 0;      // where the left button went down, pixels
+    int lastX = 0, lastY = 0;        // the cursor at the last press or drag motion, pixels
+};
+// Pixels the cursor moves from a press before the press becomes a drag.
+const int dragThreshold = 3;
+
+// What the open prompt asks for: a time (g) or a node id (#).
+enum class MapPromptKind_t { TIME, NODE_ID };
+
 // What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
 // toggle (F2), the time prompt (g) and the playback (Return, +, -).
 struct MapNavigation_t {
@@ -47,7 +64,9 @@ struct MapNavigation_t {
     // the map where it has none.
     bool statusToggled = false;
     Prompt_t prompt;
+    MapPromptKind_t promptKind = MapPromptKind_t::TIME;
     Playback_t playback;
+    MapPointer_t pointer;
     bool frameStale = false;  // something shown changed without a change of step: redraw, no step line
 };
 
@@ -191,6 +210,12 @@ void redrawMap(MapView_t& view, int stepNum, const StepData& data);
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame);
 // The parts of a frame: the node circles, the toggle labels, one histogram box, the stacked histogram box.
 void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame);
+// Radii of the selection ring, pixels: two circles just outside the node's zone circle.
+int32_t selectionRingRadius(int32_t nodeZoom);
+// Colour of the selection ring: magenta, which no activity, zone or node value colour uses.
+const SDL_Color selectionRingColour{255, 0, 255, 255};
+// Draws the ring around the selected node, if any.
+void drawSelection(const MapView_t& view, const StepData& step, const MapFrame_t& frame);
 void drawDrawingModesStates(const Window2d_t& window, const MapFrame_t& frame);
 void drawHisto(const Window2d_t& window, const histData& _vect, int _xRect, int _yRect, SDL_Color _color,
                int _nbEvents);

@@ -3,6 +3,7 @@
 // changes (overlays, prompt, playback), and redraws only after a change. Owns the step model and the view
 // record; writes the step lines to standard output.
 #include "dravik/map_loop.h"
+#include "dravik/map_pointer.h"
 #include "dravik/time_text.h"
 #include "scenario_parameters.h"
 
@@ -37,6 +38,9 @@ MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t
         case SDLK_KP_MINUS: return MapKeyAction_t::SLOWER;
         case SDLK_F1: return MapKeyAction_t::TOGGLE_HELP;
         case SDLK_F2: return MapKeyAction_t::TOGGLE_STATUS;
+        case SDLK_HASH: return MapKeyAction_t::FIND_NODE;
+        // "#" is Shift with "3" on US keyboards.
+        case SDLK_3: return (modifiers & KMOD_SHIFT) != 0 ? MapKeyAction_t::FIND_NODE : MapKeyAction_t::NONE;
         default: return MapKeyAction_t::NONE;
     }
 }
@@ -73,7 +77,14 @@ bool stepsTheModel(MapKeyAction_t action) {
 bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, playbackTime_t now) {
     Playback_t& playback = navigation.playback;
     switch (action) {
-        case MapKeyAction_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); break;
+        case MapKeyAction_t::GO_TO_TIME:
+            openPrompt(navigation.prompt, "go to time:");
+            navigation.promptKind = MapPromptKind_t::TIME;
+            break;
+        case MapKeyAction_t::FIND_NODE:
+            openPrompt(navigation.prompt, "node id:");
+            navigation.promptKind = MapPromptKind_t::NODE_ID;
+            break;
         case MapKeyAction_t::TOGGLE_PLAYBACK:
             if (playback.playing)
                 stopPlayback(playback);
@@ -88,6 +99,92 @@ bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, p
     }
     navigation.frameStale = true;
     return true;
+}
+
+void selectNode(MapView_t& view, const StepData& step, unsigned long stepNumber, optional<size_t> index) {
+    MapPointer_t& pointer = view.navigation.pointer;
+    if (index && *index >= step.vectGraphicNode.size()) index.reset();
+    if (pointer.selected != index) view.navigation.frameStale = true;
+    pointer.selected = index;
+    if (index) cout << nodeConsoleLine(step.vectGraphicNode[*index], view.filters, stepNumber) << endl;
+}
+
+optional<size_t> nodeIndexOfId(const StepData& step, uint32_t id) {
+    for (size_t i = 0; i < step.vectGraphicNode.size(); i++)
+        if (step.vectGraphicNode[i].id == id) return i;
+    return nullopt;
+}
+
+void zoomAbout(MapView_t& view, double factor, int x, int y) {
+    const WindowLayout_t& layout = view.window.layout;
+    const double newZoom = view.zoom * factor;
+    view.offsetX = offsetZoomedAbout(view.offsetX, x, layout.offsetXCenter, view.zoom, newZoom);
+    view.offsetY = offsetZoomedAbout(view.offsetY, y, layout.offsetYCenter, view.zoom, newZoom);
+    view.zoom = newZoom;
+}
+
+void centreOnNode(MapView_t& view, const StepData& step, size_t index) {
+    const GraphicNode& node = step.vectGraphicNode[index];
+    const WindowLayout_t& layout = view.window.layout;
+    view.offsetX = offsetCentring(node.x, layout.offsetXCenterMap);
+    view.offsetY = offsetCentring(node.z, layout.offsetYCenterMap);
+}
+
+namespace {
+
+// The node under (x, y), and the frame stale when it changed.
+void hoverAt(MapView_t& view, const StepData& step, int x, int y) {
+    const optional<size_t> hovered = nodeAtPixel(step, mapFrame(view), x, y);
+    if (hovered != view.navigation.pointer.hovered) view.navigation.frameStale = true;
+    view.navigation.pointer.hovered = hovered;
+}
+
+}  // namespace
+
+void handleMouseEvent(const SDL_Event& event, MapView_t& view, const StepData& step, unsigned long stepNumber) {
+    MapPointer_t& pointer = view.navigation.pointer;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT) return;
+            pointer.leftDown = true;
+            pointer.dragging = false;
+            pointer.pressX = pointer.lastX = event.button.x;
+            pointer.pressY = pointer.lastY = event.button.y;
+            return;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !pointer.leftDown) return;
+            pointer.leftDown = false;
+            if (!pointer.dragging)
+                selectNode(view, step, stepNumber, nodeAtPixel(step, mapFrame(view), event.button.x, event.button.y));
+            pointer.dragging = false;
+            return;
+        case SDL_MOUSEMOTION:
+            if (pointer.leftDown && !pointer.dragging)
+                pointer.dragging = abs(event.motion.x - pointer.pressX) >= dragThreshold ||
+                                   abs(event.motion.y - pointer.pressY) >= dragThreshold;
+            if (pointer.dragging) {
+                // The drawing follows the cursor: the pan grows by the motion in pixels times nm per pixel.
+                view.offsetX = pannedOffset(view.offsetX, event.motion.x - pointer.lastX, view.zoom);
+                view.offsetY = pannedOffset(view.offsetY, event.motion.y - pointer.lastY, view.zoom);
+                pointer.lastX = event.motion.x;
+                pointer.lastY = event.motion.y;
+                view.navigation.frameStale = true;
+            }
+            hoverAt(view, step, event.motion.x, event.motion.y);
+            return;
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.y == 0) return;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            // Each notch up zooms in as "z" does, each notch down out as "a".
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            for (int i = 0; i < abs(notches); i++) zoomAbout(view, notches > 0 ? 1 / 1.1 : 1.1, x, y);
+            view.navigation.frameStale = true;
+            hoverAt(view, step, x, y);
+            return;
+        }
+        default: return;
+    }
 }
 
 namespace {
@@ -112,6 +209,25 @@ bool enterLastStep(StepModel& model) {
     return true;
 }
 
+// The node id submitted in the prompt: a known id selects its node and centres the map on it; anything else is
+// refused with a message and changes nothing.
+void enterNodeId(MapView_t& view, StepModel& model) {
+    Prompt_t& prompt = view.navigation.prompt;
+    const string& text = prompt.text;
+    const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == string::npos;
+    const unsigned long long id = digits ? stoull(text) : 0;
+    const optional<size_t> index =
+        digits && id <= UINT32_MAX ? nodeIndexOfId(model.step(), static_cast<uint32_t>(id)) : nullopt;
+    if (!index) {
+        refusePromptEntry(prompt, digits ? "no node " + text : "not a node id");
+        return;
+    }
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+    centreOnNode(view, model.step(), *index);
+    selectNode(view, model.step(), model.stepNumber(), index);
+}
+
 // A key of the open prompt; true when a good time was entered and the step holding it must be drawn.
 bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitMap();
@@ -122,6 +238,10 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     navigation.frameStale = true;
     if (outcome != PromptOutcome_t::SUBMITTED) {
         followPromptTextInput(prompt);
+        return false;
+    }
+    if (navigation.promptKind == MapPromptKind_t::NODE_ID) {
+        enterNodeId(view, model);
         return false;
     }
     const TimeEntry_t entry = parseTimeEntry(prompt.text);
@@ -143,6 +263,7 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         typePromptText(navigation.prompt, event.text.text);
         navigation.frameStale = true;
     }
+    handleMouseEvent(event, view, model.step(), model.stepNumber());
     if (event.type != SDL_KEYDOWN) return false;
     if (navigation.prompt.open) return handlePromptKey(event.key.keysym, view, model);
     DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;

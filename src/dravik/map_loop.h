@@ -29,7 +29,8 @@ enum class MapKeyAction_t {
     FASTER,           // +, the keypad's +, = with Shift
     SLOWER,           // -, the keypad's -
     TOGGLE_HELP,      // F1
-    TOGGLE_STATUS     // F2
+    TOGGLE_STATUS,    // F2
+    FIND_NODE         // #: opens the node id prompt
 };
 
 // The action of a key, from its symbol (the character of the user's layout) and its modifier state; for
@@ -44,6 +45,19 @@ bool stepsTheModel(MapKeyAction_t action);
 // Applies a navigation action (prompt, playback, overlays) at `now`; true when it is one, and then the frame is
 // stale. Opening the prompt leaves SDL's text input to the caller.
 bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, playbackTime_t now);
+
+// Selects the node at index `index` of the step's nodes (none for an empty place) and prints its console line
+// on standard output when there is one.
+void selectNode(MapView_t& view, const StepData& step, unsigned long stepNumber, std::optional<size_t> index);
+// The index of the node of id `id` in the step's nodes, or none.
+std::optional<size_t> nodeIndexOfId(const StepData& step, uint32_t id);
+// Zooms by `factor` (new nm per pixel over old) about the window pixel (x, y): the world point under it stays.
+void zoomAbout(MapView_t& view, double factor, int x, int y);
+// Pans so that the node at `index` of the step's nodes is at the map centre.
+void centreOnNode(MapView_t& view, const StepData& step, size_t index);
+// Handles a mouse event on the map (left press, release, motion and wheel): selection, hover, pan and zoom;
+// the frame is stale after any change shown.
+void handleMouseEvent(const SDL_Event& event, MapView_t& view, const StepData& step, unsigned long stepNumber);
 
 // Takes the playback's step when it is due; otherwise waits for input, without a limit when not playing and up to
 // the next step's time when playing, and handles it until an input asks for the step to be drawn with its step

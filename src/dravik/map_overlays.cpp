@@ -2,6 +2,7 @@
 // layout and drawn last over the frame. Reads the navigation record and the step; draws to the window given.
 #include "dravik/map_overlays.h"
 
+#include "dravik/map_pointer.h"
 #include "dravik/step_status.h"
 
 using namespace std;
@@ -36,6 +37,15 @@ optional<SDL_Rect> statusPanelPlacement(const WindowLayout_t& layout, size_t lin
     const optional<SDL_Rect> free = statusPanelFreeSpace(layout, lineCount);
     if (free) return statusToggled ? nullopt : free;
     if (!statusToggled) return nullopt;
+    return SDL_Rect{overMapLeft, belowStackedHistogram(), histoWidth, boxHeight(lineCount)};
+}
+
+SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const optional<SDL_Rect>& panel, size_t lineCount) {
+    // Under the panel, the lines continue its own: the box overlaps the panel's bottom margin and the margin
+    // of its own top.
+    const int height = boxHeight(lineCount);
+    if (panel && panel->y + panel->h + static_cast<int>(lineCount) * overlayLineHeight <= layout.windowHeight)
+        return SDL_Rect{panel->x, panel->y + panel->h - 2 * boxMargin, panel->w, height};
     return SDL_Rect{overMapLeft, belowStackedHistogram(), histoWidth, boxHeight(lineCount)};
 }
 
@@ -86,14 +96,21 @@ void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, cons
 
 }  // namespace
 
-void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, unsigned long stepNumber,
-                    const StepData& step) {
+void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
+                    unsigned long stepNumber, const StepData& step) {
     const WindowLayout_t& layout = window.layout;
     const vector<string> status = statusLines(stepNumber, step, navigation.playback);
     const optional<SDL_Rect> panel = statusPanelPlacement(layout, status.size(), navigation.statusToggled);
     // On the white free space the panel is black on white; over the map it stands on a light grey box.
     const bool free = statusPanelFreeSpace(layout, status.size()).has_value();
     if (panel) drawBox(window, *panel, free ? white : SDL_Color{225, 225, 225, 255}, status, black);
+    const optional<size_t>& hovered = navigation.pointer.hovered;
+    if (hovered && *hovered < step.vectGraphicNode.size()) {
+        const vector<string> details = nodeStatusLines(step.vectGraphicNode[*hovered], filters);
+        const SDL_Rect box = nodeDetailsPlacement(layout, panel, details.size());
+        const bool underPanel = panel && box.x == panel->x && box.y == panel->y + panel->h - 2 * boxMargin;
+        drawBox(window, box, underPanel && free ? white : SDL_Color{225, 225, 225, 255}, details, black);
+    }
     if (navigation.helpShown) {
         const vector<string> keys = mapKeyHelpLines();
         drawBox(window, helpOverlayPlacement(layout, keys.size()), SDL_Color{40, 40, 40, 255}, keys, white);

@@ -22,6 +22,10 @@ std::optional<SDL_Rect> statusPanelFreeSpace(const WindowLayout_t& layout, size_
 // Where the status panel stands: in its free space unless F2 hid it there, and where there is none, over the
 // top left corner of the map once F2 asked for it; none when it is hidden.
 std::optional<SDL_Rect> statusPanelPlacement(const WindowLayout_t& layout, size_t lineCount, bool statusToggled);
+// Where the lines of a hovered node stand: right under the status panel `panel` (when shown) as more lines of
+// it, when the window has room for them there; over the top left corner of the map under the stacked histogram
+// otherwise.
+SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<SDL_Rect>& panel, size_t lineCount);
 // The keys overlay of `lineCount` lines: over the map under the stacked histogram when the window is tall
 // enough, over the top of the window otherwise.
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount);
@@ -30,8 +34,9 @@ std::vector<std::string> mapKeyHelpLines();
 // The texts of `lines` in `box`, one line per overlayLineHeight pixels inside an 8-pixel margin.
 std::vector<TextDraw_t> boxTexts(const SDL_Rect& box, const std::vector<std::string>& lines, SDL_Color colour);
 
-// Draws the status panel, the keys overlay and the prompt as the navigation record asks.
-void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, unsigned long stepNumber,
-                    const StepData& step);
+// Draws the status panel with the lines of the hovered node, the keys overlay and the prompt as the navigation
+// record asks; `filters` says whether zones and node values were loaded.
+void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
+                    unsigned long stepNumber, const StepData& step);
 
 #endif
