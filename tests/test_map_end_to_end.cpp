@@ -708,3 +708,27 @@ TEST_F(MapEndToEnd, AWheelNotchZoomsAboutTheCursor) {
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
+
+TEST_F(MapEndToEnd, WithNodeValuesShownALegendOfTheirRampStandsUnderTheStatusPanel) {
+    std::vector<std::string> args = viewerArgs;
+    args.push_back("--complementaryNodeFloatInfoFileName");
+    args.push_back("grid-values.log");  // node 0: -2, node 63: 6
+    ASSERT_NO_FATAL_FAILURE(startViewer(args));
+    // The bar: [902, 1202) x [796, 812) (see MapValueLegend); -2 is (63, 191, 0), 6 is (0, 63, 191).
+    const Area_t bar{902, 796, 1202, 812};
+    Screen_t s = screenWhen([](const Screen_t&) { return true; });
+    EXPECT_EQ(s.count(white, bar.x0, bar.y0, bar.x1, bar.y1), bar.size());  // hidden until m
+    press("m", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 2);
+    s = screenWhen([](const Screen_t& sc) { return sc.at(902, 800) == rgb(63, 191, 0); });
+    EXPECT_EQ(s.at(bar.x0, bar.y0), rgb(63, 191, 0));
+    EXPECT_EQ(s.at(bar.x0, bar.y1 - 1), rgb(63, 191, 0));
+    EXPECT_EQ(s.at(bar.x1 - 1, bar.y0), rgb(0, 63, 191));
+    EXPECT_EQ(s.at(bar.x0 - 1, bar.y0), white);
+    EXPECT_EQ(s.at(bar.x1, bar.y0), white);
+    EXPECT_EQ(s.at(bar.x0, bar.y1), white);
+    // The two values as black text beside the bar.
+    EXPECT_GT(s.count(rgb(0, 0, 0), 752, 792, bar.x0, 816), 10);
+    EXPECT_GT(s.count(rgb(0, 0, 0), bar.x1 + 10, 792, 1344, 816), 10);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dravik/map_loop.h"
+#include "dravik/map_overlays.h"
 #include "dravik/map_pointer.h"
 
 namespace {
@@ -200,5 +201,54 @@ TEST(MapPointer, APressAndReleaseInPlaceSelectsAndADragPansWithoutSelecting) {
         handleMouseEvent(mouseButton(SDL_MOUSEBUTTONUP, c.releaseX, 300), view, step, 0);
         EXPECT_FLOAT_EQ(view.offsetX, c.offsetX) << c.what;
         EXPECT_EQ(view.navigation.pointer.selected, c.selected) << c.what;
+    }
+}
+
+TEST(MapValueLegend, TheLegendStandsUnderTheStatusPanelWhenThereIsRoomAndOverTheMapOtherwise) {
+    // The grid's 1344 x 864 window: the seven-line panel's free space is [744, 1344) x [600, 784), so the legend
+    // line starts 8 pixels in and 8 pixels under it; its bar starts 150 pixels further, 4 pixels down.
+    const WindowLayout_t tall = computeWindowLayout(DesktopSize_t{true, 1920, 1080}, 600, 120, 1000000, 1000000);
+    ValueLegend_t legend = valueLegendLayout(tall, 7, -2.0f, 6.0f);
+    EXPECT_EQ(legend.bar.x, 902);
+    EXPECT_EQ(legend.bar.y, 796);
+    EXPECT_EQ(legend.bar.w, 300);
+    EXPECT_EQ(legend.bar.h, 16);
+    EXPECT_EQ(legend.minimum.text, "-2");
+    EXPECT_EQ(legend.minimum.x, 752);
+    EXPECT_EQ(legend.minimum.y, 792);
+    EXPECT_EQ(legend.maximum.text, "6");
+    EXPECT_EQ(legend.maximum.x, 1212);
+    // A window 700 pixels high has no free space: the legend goes 10 pixels from the left, above the 32-pixel
+    // prompt band with an 8-pixel gap: 700 - 32 - 24 - 8 = 636.
+    WindowLayout_t shortWindow = tall;
+    shortWindow.windowHeight = 700;
+    legend = valueLegendLayout(shortWindow, 7, 0.5f, 1.5f);
+    EXPECT_EQ(legend.minimum.x, 10);
+    EXPECT_EQ(legend.minimum.y, 636);
+    EXPECT_EQ(legend.bar.x, 160);
+    EXPECT_EQ(legend.minimum.text, "0.5");
+    EXPECT_EQ(legend.maximum.text, "1.5");
+}
+
+TEST(MapValueLegend, TheBarRunsTheValueRampFromTheSmallestToTheLargestValue) {
+    // Values from -2 to 6: 255 / 8 = 31.875 levels a unit. Negative v: red -31.875 v, green 255 + 31.875 v;
+    // positive v: green 255 - 31.875 v, blue 31.875 v; 0 is pure green.
+    struct Case_t {
+        int column;
+        float minimum, maximum;
+        int r, g, b;
+    };
+    const std::vector<Case_t> cases = {
+        {0, -2.0f, 6.0f, 63, 191, 0},    // -2
+        {299, -2.0f, 6.0f, 0, 63, 191},  // 6
+        {299, 0.0f, 6.0f, 0, 0, 255},    // 6 of 0 to 6: 42.5 levels a unit
+        {0, 0.0f, 6.0f, 0, 255, 0},      // 0
+        {0, 3.0f, 3.0f, 0, 255, 0},      // equal values: a flat ramp
+    };
+    for (const Case_t& c : cases) {
+        const SDL_Color colour = legendColour(c.column, c.minimum, c.maximum);
+        EXPECT_EQ(colour.r, c.r) << c.column << " " << c.minimum;
+        EXPECT_EQ(colour.g, c.g) << c.column << " " << c.minimum;
+        EXPECT_EQ(colour.b, c.b) << c.column << " " << c.minimum;
     }
 }

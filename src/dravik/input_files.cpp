@@ -187,8 +187,8 @@ bool scanIdAndValue(const char* line, int32_t& id, float& value) {
     return true;
 }
 
-// False, with its message printed, when the file cannot be read.
-bool loadComplementaryValues(const string& fileName, NodeVect& nodes) {
+// False, with its message printed, when the file cannot be read; the ramp's ends go to `minimum` and `maximum`.
+bool loadComplementaryValues(const string& fileName, NodeVect& nodes, float& minimum, float& maximum) {
     FILE* file = openForReading(fileName);
     if (file == nullptr) {
         cout << "*** ERROR *** Could not open complementary node float info file " << fileName << endl;
@@ -216,6 +216,7 @@ bool loadComplementaryValues(const string& fileName, NodeVect& nodes) {
         count++;
     }
     cout << "min: " << minVal << "  max: " << maxVal << endl;
+    minimum = minVal, maximum = maxVal;
     const float span = maxVal - minVal;
     // Equal values give no span: the ramp is flat and every node takes the colour of 0.
     const float ratio = span > 0.0f ? 255.0f / span : 0.0f;
@@ -279,7 +280,8 @@ RunInputs_t initialiseVisualizer() {
     inputs.useSLRZones = zones == OptionalLoad_t::LOADED;
     const string valuesName = sp->getComplementaryNodeFloatInfoFileName();
     if (!valuesName.empty()) {
-        if (!loadComplementaryValues(sp->getScenarioDirectory() + "/" + valuesName, inputs.vectGraphicNode))
+        if (!loadComplementaryValues(sp->getScenarioDirectory() + "/" + valuesName, inputs.vectGraphicNode,
+                                     inputs.valueMinimum, inputs.valueMaximum))
             endProcess(1);
         inputs.hasComplementaryFloat = true;
     }

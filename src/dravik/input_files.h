@@ -15,7 +15,10 @@ struct RunInputs_t {
     NodeVect vectGraphicNode;            // in the order of the positions file
     bool useSLRZones = false;            // an SLR positions file was loaded
     bool hasComplementaryFloat = false;  // a complementary node float file was loaded
-    std::string eventsPath;              // the events log, checked readable
+    // The ends of the node values' colour ramp: the smallest value of the file and the largest (at least the
+    // smallest positive float); both 0 without a file.
+    float valueMinimum = 0.0f, valueMaximum = 0.0f;
+    std::string eventsPath;  // the events log, checked readable
 };
 
 // Prints the provisional window size, loads the positions, SLR and complementary files and checks the events

@@ -491,6 +491,7 @@ void renderStep(MapView_t& view, int stepNum, const StepData& data) {
 
 void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
     drawMapFrame(view, data, mapFrame(view));
+    drawValueLegend(view);
     drawNavigation(view.window, view.navigation, view.filters, static_cast<unsigned long>(stepNum), data);
     SDL_RenderPresent(view.window.renderer);
     view.navigation.frameStale = false;

@@ -81,6 +81,8 @@ struct MapView_t {
     // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
     std::map<int, CircleShape_t> circleShapes;
     MapNavigation_t navigation;
+    // The ends of the node values' colour ramp (RunInputs_t), for the legend.
+    float valueMinimum = 0.0f, valueMaximum = 0.0f;
 };
 
 // The view with its window opened by initialiseSDL, at the layout's zoom.

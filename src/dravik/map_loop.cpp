@@ -325,6 +325,8 @@ void mainSDLLoopMap(const RunInputs_t& inputs) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
     MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
+    view.valueMinimum = inputs.valueMinimum;
+    view.valueMaximum = inputs.valueMaximum;
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(view.navigation.prompt);
     renderStep(view, 0, model.step());

@@ -2,6 +2,9 @@
 // layout and drawn last over the frame. Reads the navigation record and the step; draws to the window given.
 #include "dravik/map_overlays.h"
 
+#include <sstream>
+
+#include "dravik/input_files.h"
 #include "dravik/map_pointer.h"
 #include "dravik/step_status.h"
 
@@ -55,6 +58,38 @@ SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount) {
     return SDL_Rect{overMapLeft, top, helpOverlayWidth, height};
 }
 
+namespace {
+
+string valueText(float value) {
+    ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
+ValueLegend_t valueLegendLayout(const WindowLayout_t& layout, size_t statusLineCount, float minimum, float maximum) {
+    const optional<SDL_Rect> free = statusPanelFreeSpace(layout, statusLineCount);
+    const int promptBandHeight = 32;  // pixels, promptBand's
+    SDL_Point corner{overMapLeft, layout.windowHeight - promptBandHeight - overlayLineHeight - boxMargin};
+    if (free && free->y + free->h + boxMargin + overlayLineHeight <= layout.windowHeight)
+        corner = SDL_Point{free->x + boxMargin, free->y + free->h + boxMargin};
+    const int barLeft = corner.x + 150, barTop = corner.y + (overlayLineHeight - legendBarHeight) / 2;
+    return ValueLegend_t{SDL_Rect{barLeft, barTop, legendBarWidth, legendBarHeight},
+                         TextDraw_t{corner.x, corner.y, valueText(minimum), black},
+                         TextDraw_t{barLeft + legendBarWidth + 10, corner.y, valueText(maximum), black}};
+}
+
+SDL_Color legendColour(int column, float minimum, float maximum) {
+    const float span = maximum - minimum;
+    // The ratio of the loaded ramp: a file of equal values has none.
+    const float ratio = span > 0.0f ? 255.0f / span : 0.0f;
+    const float value = minimum + span * static_cast<float>(column) / static_cast<float>(legendBarWidth - 1);
+    int32_t red = 0, green = 0, blue = 0;
+    complementaryColour(value, ratio, red, green, blue);
+    return SDL_Color{static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue), 255};
+}
+
 vector<string> mapKeyHelpLines() {
     return vector<string>{
         "n, Space: next step",
@@ -95,6 +130,22 @@ void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, cons
 }
 
 }  // namespace
+
+void drawValueLegend(const MapView_t& view) {
+    if (!view.filters.hasComplementaryFloat || !view.filters.drawComplementaryFloat) return;
+    const Window2d_t& window = view.window;
+    const size_t statusLineCount = statusLines(0, StepData{}, Playback_t{}).size();
+    const ValueLegend_t legend =
+        valueLegendLayout(window.layout, statusLineCount, view.valueMinimum, view.valueMaximum);
+    for (int column = 0; column < legend.bar.w; column++) {
+        const SDL_Color c = legendColour(column, view.valueMinimum, view.valueMaximum);
+        SDL_SetRenderDrawColor(window.renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderDrawLine(window.renderer, legend.bar.x + column, legend.bar.y, legend.bar.x + column,
+                           legend.bar.y + legend.bar.h - 1);
+    }
+    drawText(window, legend.minimum.x, legend.minimum.y, legend.minimum.text, legend.minimum.colour);
+    drawText(window, legend.maximum.x, legend.maximum.y, legend.maximum.text, legend.maximum.colour);
+}
 
 void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
                     unsigned long stepNumber, const StepData& step) {

@@ -34,6 +34,25 @@ std::vector<std::string> mapKeyHelpLines();
 // The texts of `lines` in `box`, one line per overlayLineHeight pixels inside an 8-pixel margin.
 std::vector<TextDraw_t> boxTexts(const SDL_Rect& box, const std::vector<std::string>& lines, SDL_Color colour);
 
+// The node values' legend: a bar of the values' colour ramp, the smallest value at its left end and the largest at
+// its right end, with both values as text beside it.
+struct ValueLegend_t {
+    SDL_Rect bar;  // pixels
+    TextDraw_t minimum, maximum;
+};
+// Width and height of the legend's bar, pixels.
+const int legendBarWidth = 300, legendBarHeight = 16;
+// The legend in one line of overlayLineHeight pixels, 8 pixels under the free space of a status panel of
+// `statusLineCount` lines when the window has room for it there (F2 does not move it), over the bottom left corner
+// of the map above the prompt band otherwise: the smallest value, then the bar 150 pixels from the left, then the
+// largest value 10 pixels after the bar.
+ValueLegend_t valueLegendLayout(const WindowLayout_t& layout, size_t statusLineCount, float minimum, float maximum);
+// The colour of column `column` of the bar: that of the value at the same place between `minimum` and
+// `maximum`, on the ramp of the node values (complementaryColour, through the low 8 bits of each component).
+SDL_Color legendColour(int column, float minimum, float maximum);
+// Draws the legend when node values were loaded and are shown (m).
+void drawValueLegend(const MapView_t& view);
+
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt as the navigation
 // record asks; `filters` says whether zones and node values were loaded.
 void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
