@@ -38,6 +38,8 @@ struct ScenarioParameters::Options_t {
     unique_ptr<ValueArg<long>> stepLength;
     unique_ptr<ValueArg<long>> initialTimeSkip;
     unique_ptr<SwitchArg> d3;
+    unique_ptr<ValueArg<string>> steps;
+    unique_ptr<ValueArg<string>> stats;
     unique_ptr<ValueArg<string>> scenarioDirectory;
     unique_ptr<ValueArg<string>> scenarioFile;
     FileNameConstraint_t fileNameConstraint;
@@ -83,6 +85,12 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     o.initialTimeSkip =
         make_unique<ValueArg<long>>("", "initialTimeSkip", "Directly jump to this date", false, 0, "long");
     o.d3 = make_unique<SwitchArg>("", "3d", "Use 3D interface", false);
+    o.steps = make_unique<ValueArg<string>>(
+        "", "steps", "Steps of the map to export or count: FIRST:LAST (inclusive step numbers) or all", false, "",
+        "FIRST:LAST|all");
+    o.stats = make_unique<ValueArg<string>>(
+        "", "stats", "Write the counts of each step of the map to this CSV file and stop, without a window", false, "",
+        "file");
     cmd.add(*o.complementaryFile);
     cmd.add(*o.cn);
     cmd.add(*o.chrono);
@@ -90,6 +98,8 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     cmd.add(*o.stepLength);
     cmd.add(*o.initialTimeSkip);
     cmd.add(*o.d3);
+    cmd.add(*o.steps);
+    cmd.add(*o.stats);
 }
 
 void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
@@ -218,6 +228,11 @@ void ScenarioParameters::copyViewerOptions(const Options_t& o) {
     nodeZoom = o.nodeZoom->getValue();
     complementaryNodeFloatInfoFileName = o.complementaryFile->getValue();
     othersNodesToDisplayVector = o.cn->getValue();
+    statsFileName = o.stats->getValue();
+    if (!o.steps->isSet()) return;
+    const StepRangeParse_t parsed = parseStepRange(o.steps->getValue());
+    if (!parsed.valid) fatalError("*** ERROR *** " + parsed.reason + " (--steps " + o.steps->getValue() + ")");
+    stepRange = parsed.range;
 }
 
 void ScenarioParameters::copySimulatorOptions(const Options_t& o) {

@@ -16,6 +16,7 @@
 
 #include "common.h"
 #include "nodes_area.h"
+#include "step_range.h"
 
 // One manually positioned node of the scenario.
 struct NodeInfo {
@@ -152,6 +153,10 @@ public:
     int getNodeZoom() const { return nodeZoom; }
     std::string getComplementaryNodeFloatInfoFileName() const { return complementaryNodeFloatInfoFileName; }
     std::vector<int> getOthersNodesToDisplay() const { return othersNodesToDisplayVector; }
+    // The steps named by --steps; `given` false without the option.
+    StepRange_t getStepRange() const { return stepRange; }
+    // The CSV file of --stats, empty without the option.
+    std::string getStatsFileName() const { return statsFileName; }
     NodesArea* getRootNodesArea() const { return rootNodesArea.get(); }
     // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
     std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
@@ -220,6 +225,8 @@ private:
     int chronoNodeId = 0;
     std::string complementaryNodeFloatInfoFileName;
     std::vector<int> othersNodesToDisplayVector;
+    StepRange_t stepRange;
+    std::string statsFileName;
     std::unique_ptr<NodesArea> rootNodesArea;
 
     // The options that the scenario file's reading consults, null when the program does not register them.

@@ -68,6 +68,15 @@ ProcessResult_t runDravik(const std::vector<std::string>& args, const std::strin
     return runProgram(DRAVIK_BINARY, args, workDir);
 }
 
+ProcessResult_t runDravikWithoutDisplay(const std::vector<std::string>& args,
+                                        const std::vector<std::string>& environment) {
+    std::vector<std::string> command{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(DRAVIK_BINARY);
+    command.insert(command.end(), args.begin(), args.end());
+    return runProgram("/usr/bin/env", command);
+}
+
 ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const std::string& workDir) {
     return runProgram(SIMULATOR_BINARY, args, workDir);
 }

@@ -20,6 +20,10 @@ struct ProcessResult_t {
 ProcessResult_t runProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workDir = "");
 ProcessResult_t runDravik(const std::vector<std::string>& args, const std::string& workDir = "");
+// Runs the real dravik as over a connection without a display: DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER taken
+// out of its environment, then the assignments of `environment` ("NAME=value") added.
+ProcessResult_t runDravikWithoutDisplay(const std::vector<std::string>& args,
+                                        const std::vector<std::string>& environment = {});
 
 // A program started in the background: its process id and the files that receive its two output streams.
 struct BackgroundProcess_t {

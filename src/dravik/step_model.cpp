@@ -133,7 +133,10 @@ StepModel::StepModel(const string& eventsPath, const NodeVect& nodes, simulation
     clearStepData(data);
 }
 
-void StepModel::recordStep(simulationTime_t startTime) { stepTable.push(steps{startTime, output.getFilePos()}); }
+void StepModel::recordStep(simulationTime_t startTime) {
+    if (lastStepOnly && stepTable.size() > 0) stepTable.pop();
+    stepTable.push(steps{startTime, output.getFilePos()});
+}
 
 simulationTime_t StepModel::retrieveStep() {
     // Nothing entered yet: going back enters the first step, at 0 fs from where the reader stands, as the map

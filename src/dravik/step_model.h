@@ -88,6 +88,11 @@ public:
     // instead (1 for the step right after the first): the steps skipped on the way are not counted.
     unsigned long stepNumber() const { return number; }
     const StepTable_t& table() const { return stepTable; }
+    // Number of loaded nodes that the step's events marked active.
+    size_t activeNodeCount() const { return markedNodes.size(); }
+    // From now on the table keeps only the step entered last, for a pass that only goes forward: its memory
+    // stays one entry whatever the number of steps. Going back then reloads that step.
+    void keepLastStepOnly() { lastStepOnly = true; }
     LogOutput& reader() { return output; }
     // The log was seen with times going backwards: jumps then step forward from the first step.
     bool timesGoBackwards() const { return disordered; }
@@ -121,6 +126,7 @@ private:
     // The table's first entry is the first step; otherwise it starts at a jump, and going back from its first
     // entry searches the log for the step before.
     bool tableFromFirstStep = true;
+    bool lastStepOnly = false;            // recordStep replaces the table's entry instead of adding one
     simulationTime_t initialTimeSkip;     // length of a first step starting at 0, fs (0: none)
     simulationTime_t normalStepDuration;  // length of the other steps, fs
     bool gridKnown = false;

@@ -1,0 +1,97 @@
+// Files written under a temporary name and renamed once complete, and the creation of an output directory.
+// Touches only the file system (and reads the process's umask, which it puts back at once).
+#include "dravik/output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The directory part of a path, "." when it has none.
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& error) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = strerror(EISDIR);
+        return false;
+    }
+    // A hidden name in the same directory, so that the rename stays within one file system.
+    std::string pattern = directoryOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
+    const int descriptor = mkstemp(&pattern[0]);
+    if (descriptor < 0) {
+        error = strerror(errno);
+        return false;
+    }
+    // mkstemp creates the file for its owner alone; a written file gets the usual rights.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    out.path = path;
+    out.temporaryPath = pattern;
+    out.file = fdopen(descriptor, "wb");
+    if (out.file == nullptr) {
+        error = strerror(errno);
+        close(descriptor);
+        unlink(pattern.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool commitOutputFile(OutputFile_t& out, std::string& error) {
+    // A failed write leaves the stream's error flag; its reason is gone by now, so it reads as an I/O error.
+    const bool written = ferror(out.file) == 0;
+    const bool closed = fclose(out.file) == 0;
+    const int closeErrno = errno;
+    out.file = nullptr;
+    if (!written || !closed) {
+        error = strerror(written ? closeErrno : EIO);
+        unlink(out.temporaryPath.c_str());
+        return false;
+    }
+    if (rename(out.temporaryPath.c_str(), out.path.c_str()) != 0) {
+        error = strerror(errno);
+        unlink(out.temporaryPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+void discardOutputFile(OutputFile_t& out) {
+    if (out.file != nullptr) fclose(out.file);
+    out.file = nullptr;
+    unlink(out.temporaryPath.c_str());
+}
+
+bool ensureDirectory(const std::string& path, std::string& error) {
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = strerror(errno);
+        return false;
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        error = strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        error = strerror(ENOTDIR);
+        return false;
+    }
+    return true;
+}

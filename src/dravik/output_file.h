@@ -1,0 +1,30 @@
+// Files that the viewer writes without a window (the --stats table, the --export images): each is written under a
+// temporary name in its own directory and renamed to its name once complete, so that a reader never sees a half
+// written file. The record belongs to whoever writes the file; the only shared state is the file system.
+#ifndef DRAVIK_OUTPUT_FILE_H
+#define DRAVIK_OUTPUT_FILE_H
+
+#include <cstdio>
+#include <string>
+
+// A file being written: its final name, its temporary name beside it, and the open stream.
+struct OutputFile_t {
+    std::string path;
+    std::string temporaryPath;
+    FILE* file = nullptr;
+};
+
+// Opens a new temporary file in the directory of `path`, readable as a file created there would be (the umask
+// applies). False, with the system's reason in `error`, when it cannot be created or `path` is a directory.
+bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& error);
+// Closes the stream and renames the temporary file to the final name. False, with the reason in `error` and the
+// temporary file removed, when a write, the close or the rename failed.
+bool commitOutputFile(OutputFile_t& out, std::string& error);
+// Closes the stream and removes the temporary file.
+void discardOutputFile(OutputFile_t& out);
+
+// Creates the directory `path` when it does not exist (its parent must); true when it exists then. False, with
+// the system's reason in `error`, when it cannot be created or is not a directory.
+bool ensureDirectory(const std::string& path, std::string& error);
+
+#endif

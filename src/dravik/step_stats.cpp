@@ -1,0 +1,45 @@
+// The --stats table: the CSV rows of the steps that a forward pass of the step model enters, written to a
+// temporary file renamed at the end. Reads the scenario parameters; writes the table's file, the step model's
+// lines on standard output, the note of a range cut short and the errors on standard error.
+#include "dravik/step_stats.h"
+
+#include <iostream>
+
+#include "dravik/output_file.h"
+#include "dravik/step_pass.h"
+#include "scenario_parameters.h"
+
+const char* const stepStatsHeader = "step,start_fs,end_fs,sent,received,collisions,ignored,active_nodes";
+
+std::string stepStatsRow(unsigned long number, const StepData& step, size_t activeNodes) {
+    return std::to_string(number) + "," + std::to_string(step.startTime) + "," + std::to_string(nextStepStart(step)) +
+           "," + std::to_string(step.nbTransmissions) + "," + std::to_string(step.nbReceptions) + "," +
+           std::to_string(step.nbCollisions) + "," + std::to_string(step.nbIgnored) + "," + std::to_string(activeNodes);
+}
+
+namespace {
+
+[[noreturn]] void failToWrite(const std::string& path, const std::string& reason) {
+    fatalError("*** ERROR *** cannot write the statistics file " + path + ": " + reason);
+}
+
+}  // namespace
+
+void writeStepStats(const RunInputs_t& inputs) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const std::string path = sp->getStatsFileName();
+    OutputFile_t out;
+    std::string error;
+    if (!openOutputFile(path, out, error)) failToWrite(path, error);
+    fprintf(out.file, "%s\n", stepStatsHeader);
+
+    StepRange_t range = sp->getStepRange();
+    if (!range.given) range.all = true;
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    const StepPassEnd_t end = passSteps(model, range, "counting steps", [&](unsigned long number) {
+        fprintf(out.file, "%s\n", stepStatsRow(number, model.step(), model.activeNodeCount()).c_str());
+    });
+    if (!commitOutputFile(out, error)) failToWrite(path, error);
+    if (end.rangeCut) std::cerr << rangeCutNote(range, end.lastStep) << std::endl;
+    endProcess(0);
+}
