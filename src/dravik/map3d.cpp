@@ -16,6 +16,7 @@
 //   - Input handling
 //   - Loop
 #include "dravik/map3d.h"
+#include "dravik/display_check.h"
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
 #include "scenario_parameters.h"
@@ -431,6 +432,8 @@ void mainGLLoopMap(const RunInputs_t& inputs) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
     DisplayFilters_t filters = startFilters(inputs);
+    // Without a display the loop would run unseen: it stops here, once the first step is read.
+    startVideoForWindow();
     Renderer renderer;
     renderer.createWindow("Dravik 0.9.5+");
     glRenderStaticStep(renderer, model.step(), filters);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "dravik/display_check.h"
 #include "dravik/map_window.h"
 #include "scenario_parameters.h"
 
@@ -121,10 +122,7 @@ const int fontPointSize = 20;
 Window2d_t initialiseSDL() {
     // Before SDL is up: SDL passes on to the handler it finds, and puts it back when it closes its connections.
     defaultXErrorHandler = XSetErrorHandler(filterXError);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        cout << "SDL_Init Error: " << SDL_GetError() << endl;
-        endProcess(1);
-    }
+    startVideoForWindow();
     Window2d_t w;
     w.layout = computeWindowSize();
     SDL_Window* window =

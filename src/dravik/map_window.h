@@ -51,7 +51,7 @@ struct Window2d_t {
 };
 
 // Starts SDL's video, computes the layout and opens the window, its renderer and the font; every failure ends
-// the process with status 1.
+// the process with status 1, no display with the message of startVideoForWindow.
 Window2d_t initialiseSDL();
 // Draws UTF-8 text with its top left corner at (_xPos, _yPos) pixels.
 void drawText(const Window2d_t& window, int _xPos, int _yPos, const std::string& _text, SDL_Color _color);
