@@ -170,6 +170,19 @@ void loadTextProjection(GLuint fontProgram, int width, int height) {
 void Renderer::createWindow(std::string title) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("SDL_Init failed: ", false);
     detectWindowSize();
+    openWindow(title);
+}
+
+void Renderer::createWindowOfSize(std::string title, int width, int height, float dpi) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) failWithSdlError("SDL_Init failed: ", false);
+    impl->width = width;
+    impl->height = height;
+    impl->dpi = dpi;
+    impl->fontSize = fontSizeForDpi(dpi);
+    openWindow(title);
+}
+
+void Renderer::openWindow(const std::string& title) {
     setContextAttributes();
     impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, impl->width,
                                     impl->height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -327,7 +340,7 @@ void Renderer::reloadPoints() {
     }
 }
 
-void Renderer::redraw() {
+void Renderer::drawFrame() {
     assert(impl->context != nullptr);
     reloadPoints();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -336,6 +349,22 @@ void Renderer::redraw() {
     drawPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints.size(), dynamicPointSize(impl->fontSize));
     redrawFont();
     impl->texts.clear();
+}
+
+void Renderer::readFrame(std::vector<uint8_t>& rgb) const {
+    const size_t row = static_cast<size_t>(impl->width) * 3;  // bytes
+    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(impl->height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, impl->width, impl->height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    // OpenGL's rows go up from the bottom edge; an image's go down from the top.
+    rgb.resize(bottomUp.size());
+    for (int y = 0; y < impl->height; y++)
+        std::copy_n(bottomUp.data() + static_cast<size_t>(impl->height - 1 - y) * row, row,
+                    rgb.data() + static_cast<size_t>(y) * row);
+}
+
+void Renderer::redraw() {
+    drawFrame();
     SDL_GL_SwapWindow(impl->window);
 
     countFrame(impl->fpsTime, impl->fpsCount, impl->lastFps, std::chrono::steady_clock::now());

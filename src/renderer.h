@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 // ============================================================================================================
 // Drawn records
@@ -164,7 +165,15 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     void createWindow(std::string title);
+    // A window of width x height pixels whose texts and points are sized for `dpi`, whatever the display: the
+    // windows of SDL's offscreen driver, which has no display to measure.
+    void createWindowOfSize(std::string title, int width, int height, float dpi);
+    // Draws the frame into the back buffer, then shows it and queues the frame-rate label for the next frame.
     void redraw();
+    // The frame of redraw left in the back buffer: nothing is shown and no frame is counted.
+    void drawFrame();
+    // The back buffer's pixels, rows from the top, 3 bytes (red, green, blue) a pixel.
+    void readFrame(std::vector<uint8_t>& rgb) const;
     // Deletes the glyph textures, the context and the window, then shuts SDL down.
     void closeWindow();
     // Window size, pixels.
@@ -188,6 +197,7 @@ private:
     std::unique_ptr<RenderImpl> impl;
 
     void detectWindowSize();
+    void openWindow(const std::string& title);
     void createShaders();
     void createFont();
     void redrawFont();

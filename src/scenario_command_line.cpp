@@ -40,6 +40,7 @@ struct ScenarioParameters::Options_t {
     unique_ptr<SwitchArg> d3;
     unique_ptr<ValueArg<string>> steps;
     unique_ptr<ValueArg<string>> stats;
+    unique_ptr<ValueArg<string>> exportDirectory;
     unique_ptr<ValueArg<string>> scenarioDirectory;
     unique_ptr<ValueArg<string>> scenarioFile;
     FileNameConstraint_t fileNameConstraint;
@@ -98,8 +99,12 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     cmd.add(*o.stepLength);
     cmd.add(*o.initialTimeSkip);
     cmd.add(*o.d3);
+    o.exportDirectory = make_unique<ValueArg<string>>(
+        "", "export", "Write the view as PNG images into this directory and stop, without a window or display", false,
+        "", "directory");
     cmd.add(*o.steps);
     cmd.add(*o.stats);
+    cmd.add(*o.exportDirectory);
 }
 
 void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
@@ -229,6 +234,9 @@ void ScenarioParameters::copyViewerOptions(const Options_t& o) {
     complementaryNodeFloatInfoFileName = o.complementaryFile->getValue();
     othersNodesToDisplayVector = o.cn->getValue();
     statsFileName = o.stats->getValue();
+    exportDirectory = o.exportDirectory->getValue();
+    if (!statsFileName.empty() && !exportDirectory.empty())
+        fatalError("*** ERROR *** --stats and --export cannot be given together: run the program once for each");
     if (!o.steps->isSet()) return;
     const StepRangeParse_t parsed = parseStepRange(o.steps->getValue());
     if (!parsed.valid) fatalError("*** ERROR *** " + parsed.reason + " (--steps " + o.steps->getValue() + ")");

@@ -157,6 +157,8 @@ public:
     StepRange_t getStepRange() const { return stepRange; }
     // The CSV file of --stats, empty without the option.
     std::string getStatsFileName() const { return statsFileName; }
+    // The image directory of --export, empty without the option.
+    std::string getExportDirectory() const { return exportDirectory; }
     NodesArea* getRootNodesArea() const { return rootNodesArea.get(); }
     // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
     std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
@@ -227,6 +229,7 @@ private:
     std::vector<int> othersNodesToDisplayVector;
     StepRange_t stepRange;
     std::string statsFileName;
+    std::string exportDirectory;
     std::unique_ptr<NodesArea> rootNodesArea;
 
     // The options that the scenario file's reading consults, null when the program does not register them.

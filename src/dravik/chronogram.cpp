@@ -329,16 +329,24 @@ SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight) {
     return promptBand(windowWidth, rulerTop(windowHeight));
 }
 
-void presentChronogram(ChronogramView_t& view, ChronoData_t& data) {
+void composeChronogram(ChronogramView_t& view, ChronoData_t& data) {
     drawChronogramFrame(view, data, chronogramFrame(view));
     const WindowLayout_t& layout = view.window.layout;
     drawPrompt(view.window, view.prompt, chronoPromptBand(layout.windowWidth, layout.windowHeight));
+}
+
+void presentChronogram(ChronogramView_t& view, ChronoData_t& data) {
+    composeChronogram(view, data);
     SDL_RenderPresent(view.window.renderer);
 }
 
-void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
+void printChronogramLine(const ChronogramView_t& view) {
     const ChronoFrame_t frame = chronogramFrame(view);
     std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
+}
+
+void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
+    printChronogramLine(view);
     presentChronogram(view, data);
 }
 

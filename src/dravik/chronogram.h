@@ -270,8 +270,12 @@ ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 // The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
 // ruler.
 SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
+// Draws the frame and the prompt when it is open, leaving them in the renderer's output.
+void composeChronogram(ChronogramView_t& view, ChronoData_t& data);
 // Draws the frame and the prompt when it is open, and presents them.
 void presentChronogram(ChronogramView_t& view, ChronoData_t& data);
+// The frame's console line: "Drawing [ start; end ]  zoom:pixels per fs".
+void printChronogramLine(const ChronogramView_t& view);
 // Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, ChronoData_t& data);
 // drawChronogram's picture without its console line and present: background, labels, visible events, and the

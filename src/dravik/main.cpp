@@ -1,9 +1,11 @@
 // Entry point of the viewer: prints the banner, builds the scenario parameters from the command line and the
 // scenario file (which prints the start-up summary), loads the run's input files and runs the mode the command
-// line asks for, or writes the step counts of --stats without a window. Each mode's loop holds its own state.
+// line asks for, or writes the step counts of --stats or the images of --export without a window. Each mode's loop
+// holds its own state.
 #include <iostream>
 
 #include "dravik/chronogram.h"
+#include "dravik/export_views.h"
 #include "dravik/input_files.h"
 #include "dravik/map3d.h"
 #include "dravik/map_loop.h"
@@ -15,8 +17,10 @@ int main(int argc, char** argv) {
     ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     const RunInputs_t inputs = initialiseVisualizer();
-    // The step counts are written without a window, whatever view the other options name.
+    // The step counts are written without a window, whatever view the other options name; the images of the view
+    // they name, without a window either.
     if (!sp->getStatsFileName().empty()) writeStepStats(inputs);
+    if (!sp->getExportDirectory().empty()) exportViews(inputs);
     // A chronogram node wins over the 3D map, which wins over the 2D map.
     if (sp->getChronoNodeId() != -1) {
         const Window2d_t window = initialiseSDL();

@@ -490,11 +490,15 @@ void renderStep(MapView_t& view, int stepNum, const StepData& data) {
 }
 
 void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
+    composeMap(view, stepNum, data);
+    SDL_RenderPresent(view.window.renderer);
+    view.navigation.frameStale = false;
+}
+
+void composeMap(MapView_t& view, int stepNum, const StepData& data) {
     drawMapFrame(view, data, mapFrame(view));
     drawValueLegend(view);
     drawNavigation(view.window, view.navigation, view.filters, static_cast<unsigned long>(stepNum), data);
-    SDL_RenderPresent(view.window.renderer);
-    view.navigation.frameStale = false;
 }
 
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {

@@ -208,6 +208,8 @@ void renderStep(MapView_t& view, int stepNum, const StepData& data);
 // Draws the frame, the status panel, the keys overlay and the prompt over it, and presents it; the frame is no
 // longer stale.
 void redrawMap(MapView_t& view, int stepNum, const StepData& data);
+// redrawMap's picture without the present, left in the renderer's output: the frame and what goes over it.
+void composeMap(MapView_t& view, int stepNum, const StepData& data);
 // The frame of renderStep without the step line and the present: background, nodes, labels, histograms.
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame);
 // The parts of a frame: the node circles, the toggle labels, one histogram box, the stacked histogram box.

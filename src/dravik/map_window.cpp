@@ -123,8 +123,12 @@ Window2d_t initialiseSDL() {
     // Before SDL is up: SDL passes on to the handler it finds, and puts it back when it closes its connections.
     defaultXErrorHandler = XSetErrorHandler(filterXError);
     startVideoForWindow();
+    return openWindow2d(computeWindowSize());
+}
+
+Window2d_t openWindow2d(const WindowLayout_t& layout) {
     Window2d_t w;
-    w.layout = computeWindowSize();
+    w.layout = layout;
     SDL_Window* window =
         SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) {

@@ -53,6 +53,9 @@ struct Window2d_t {
 // Starts SDL's video, computes the layout and opens the window, its renderer and the font; every failure ends
 // the process with status 1, no display with the message of startVideoForWindow.
 Window2d_t initialiseSDL();
+// The window of `layout`, its renderer and the font, SDL's video being up (with any driver); every failure ends
+// the process with status 1.
+Window2d_t openWindow2d(const WindowLayout_t& layout);
 // Draws UTF-8 text with its top left corner at (_xPos, _yPos) pixels.
 void drawText(const Window2d_t& window, int _xPos, int _yPos, const std::string& _text, SDL_Color _color);
 // Width of a UTF-8 text in the window's font, pixels; 0 for an empty text.

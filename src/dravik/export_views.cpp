@@ -1,0 +1,185 @@
+// The --export mode: the 2D map, the 3D map or the chronogram drawn as their windows draw them, on SDL's
+// offscreen driver, and read back into PNG files of the export directory. Reads the scenario parameters; owns
+// the step model, the offscreen window or renderer and the image buffer of its pass; writes the images, the
+// views' console lines, the note of a range past the run and the errors.
+//
+// Sections:
+//   - Names and steps
+//   - Directory and video
+//   - 2D map
+//   - 3D map
+//   - Chronogram
+//   - Entry
+#include "dravik/export_views.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "dravik/chronogram.h"
+#include "dravik/map3d.h"
+#include "dravik/map_drawing.h"
+#include "dravik/output_file.h"
+#include "dravik/png_image.h"
+#include "dravik/step_pass.h"
+#include "scenario_parameters.h"
+
+// ============================================================================================================
+// Names and steps
+// ============================================================================================================
+
+std::string stepImageName(unsigned long stepNumber) {
+    char name[40];
+    snprintf(name, sizeof name, "step-%06lu.png", stepNumber);
+    return name;
+}
+
+std::string chronoImageName(int32_t node) { return "chrono-" + std::to_string(node) + ".png"; }
+
+StepRange_t exportedSteps(const StepRange_t& option) {
+    if (option.given) return option;
+    return StepRange_t{true, false, 0, 0};
+}
+
+// ============================================================================================================
+// Directory and video
+// ============================================================================================================
+
+namespace {
+
+[[noreturn]] void failToWrite(const std::string& directory, const std::string& reason) {
+    fatalError("*** ERROR *** cannot write the images in " + directory + ": " + reason);
+}
+
+// Creates the directory when missing and checks that a file can be created in it.
+void prepareDirectory(const std::string& directory) {
+    std::string error;
+    if (!ensureDirectory(directory, error)) failToWrite(directory, error);
+    OutputFile_t probe;
+    if (!openOutputFile(directory + "/.dravik-export", probe, error)) failToWrite(directory, error);
+    discardOutputFile(probe);
+}
+
+// SDL's video on its offscreen driver, which needs no display: chosen before SDL starts.
+void startOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        fatalError(std::string("*** ERROR *** the offscreen video of --export cannot start: ") + SDL_GetError());
+}
+
+void saveImage(const std::string& directory, const std::string& name, const RgbImage_t& image) {
+    std::string error;
+    const std::string path = directory + "/" + name;
+    if (!savePng(path, image, error)) fatalError("*** ERROR *** cannot write the image " + path + ": " + error);
+}
+
+// The 2D renderer's output, read back as the window would show it once presented.
+void readRenderer(SDL_Renderer* renderer, RgbImage_t& image) {
+    SDL_GetRendererOutputSize(renderer, &image.width, &image.height);
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(), image.width * 3) != 0)
+        fatalError(std::string("*** ERROR *** the frame cannot be read back: ") + SDL_GetError());
+}
+
+// The 2D window of the export desktop, for the scenario's world.
+Window2d_t openExportWindow2d() {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    return openWindow2d(
+        computeWindowLayout(exportDesktop, histoWidth, histoHeight, sp->getWorldXSize(), sp->getWorldZSize()));
+}
+
+void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
+    if (end.rangeCut) std::cerr << rangeCutNote(range, end.lastStep) << std::endl;
+}
+
+// ============================================================================================================
+// 2D map
+// ============================================================================================================
+
+// Each step as the 2D window draws it after its step line: the frame and the status panel over it.
+void exportMap2d(const RunInputs_t& inputs, const std::string& directory) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    MapView_t view = openMapView(openExportWindow2d(), sp->getNodeZoom(), startFilters(inputs));
+    RgbImage_t image;
+    const StepRange_t range = exportedSteps(sp->getStepRange());
+    const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
+        printStepLine(static_cast<int>(number), model.step());
+        composeMap(view, static_cast<int>(number), model.step());
+        readRenderer(view.window.renderer, image);
+        saveImage(directory, stepImageName(number), image);
+    });
+    noteRangeCut(range, end);
+}
+
+// ============================================================================================================
+// 3D map
+// ============================================================================================================
+
+// Each step as the 3D window's first frame shows it: the node points, the step's activity, the legend and the
+// status line; the frame-rate label, which a window shows from its second frame on, has no meaning here.
+void exportMap3d(const RunInputs_t& inputs, const std::string& directory) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    const DisplayFilters_t filters = startFilters(inputs);
+    const std::pair<int, int> size = windowSizeForDesktop(exportDesktop.width, exportDesktop.height);
+    Renderer renderer;
+    renderer.createWindowOfSize("Dravik 0.9.5+", size.first, size.second, exportDpi);
+    glRenderStaticStep(renderer, model.step(), filters);
+    glRecenterView(renderer, model.step().vectGraphicNode);
+    GlNavigation_t navigation;
+    RgbImage_t image{size.first, size.second, {}};
+    const StepRange_t range = exportedSteps(sp->getStepRange());
+    const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
+        glRenderNavigatedStep(renderer, navigation, static_cast<int>(number), model.step(), filters);
+        glDrawDrawingModesStates(renderer, filters);
+        glDrawNavigation(renderer, navigation);
+        renderer.drawFrame();
+        renderer.readFrame(image.pixels);
+        saveImage(directory, stepImageName(number), image);
+    });
+    noteRangeCut(range, end);
+}
+
+// ============================================================================================================
+// Chronogram
+// ============================================================================================================
+
+// The window the chronogram opens on, with its console lines.
+void exportChronogram(const RunInputs_t& inputs, const std::string& directory) {
+    const Window2d_t window = openExportWindow2d();
+    LogOutput events;
+    events.open(inputs.eventsPath);
+    ChronoData_t data = loadNodeEvents(events);
+    ChronogramView_t view = openChronogramView(window);
+    std::cout << "width: " << window.layout.windowWidth << std::endl;
+    printChronogramLine(view);
+    composeChronogram(view, data);
+    RgbImage_t image;
+    readRenderer(window.renderer, image);
+    saveImage(directory, chronoImageName(ScenarioParameters::scenarioParameters->getChronoNodeId()), image);
+}
+
+}  // namespace
+
+// ============================================================================================================
+// Entry
+// ============================================================================================================
+
+void exportViews(const RunInputs_t& inputs) {
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const std::string directory = sp->getExportDirectory();
+    prepareDirectory(directory);
+    startOffscreenVideo();
+    // A chronogram node wins over the 3D map, which wins over the 2D map, as for the windows.
+    if (sp->getChronoNodeId() != -1)
+        exportChronogram(inputs, directory);
+    else if (sp->getD3Mode())
+        exportMap3d(inputs, directory);
+    else
+        exportMap2d(inputs, directory);
+    SDL_Quit();
+    endProcess(0);
+}
