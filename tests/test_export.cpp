@@ -1,0 +1,250 @@
+// The --export mode without a display (DISPLAY and SDL_VIDEODRIVER unset): the image names and the steps
+// exported, the PNG writer checked by ImageMagick's reading of its files, and the real program's images of the
+// 2D map, the 3D map and the chronogram with their console lines, the --steps ranges and the note of a range past
+// the run, and the errors of a directory that cannot be created or written.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "dravik/export_views.h"
+#include "dravik/png_image.h"
+#include "gui_support.h"
+
+namespace {
+
+// The names in a directory, sorted, "." and ".." left out; hidden names are kept, so temporary files show.
+std::vector<std::string> directoryNames(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An image file as ImageMagick reads it: "WIDTHxHEIGHT" and the pixels, 3 bytes each, rows from the top.
+struct DecodedImage_t {
+    std::string size;
+    std::string rgb;
+};
+DecodedImage_t decode(const std::string& path) {
+    DecodedImage_t image;
+    image.size = runProgram("/usr/bin/identify", {"-format", "%wx%h", path}).out;
+    image.rgb = runProgram("/usr/bin/convert", {path, "-depth", "8", "rgb:-"}).out;
+    return image;
+}
+
+}  // namespace
+
+TEST(ExportNames, StepImagesHaveSixDigitsAtLeastAndTheChronogramItsNode) {
+    const std::vector<std::pair<unsigned long, std::string>> steps = {
+        {0, "step-000000.png"},
+        {42, "step-000042.png"},
+        {999999, "step-999999.png"},
+        {1000000, "step-1000000.png"},
+        {ULONG_MAX, "step-18446744073709551615.png"},
+    };
+    for (const auto& [number, name] : steps) EXPECT_EQ(stepImageName(number), name);
+    const std::vector<std::pair<int32_t, std::string>> nodes = {
+        {0, "chrono-0.png"}, {7, "chrono-7.png"}, {123456, "chrono-123456.png"}};
+    for (const auto& [node, name] : nodes) EXPECT_EQ(chronoImageName(node), name);
+}
+
+TEST(ExportNames, TheFirstStepAloneWithoutARangeAndTheRangeWithOne) {
+    struct Case_t {
+        StepRange_t option;
+        bool all;
+        unsigned long first, last;
+    };
+    const std::vector<Case_t> cases = {
+        {StepRange_t{}, false, 0, 0},
+        {StepRange_t{true, false, 3, 9}, false, 3, 9},
+        {StepRange_t{true, true, 0, 0}, true, 0, 0},
+    };
+    for (const Case_t& c : cases) {
+        const StepRange_t r = exportedSteps(c.option);
+        EXPECT_TRUE(r.given);
+        EXPECT_EQ(r.all, c.all);
+        EXPECT_EQ(r.first, c.first);
+        EXPECT_EQ(r.last, c.last);
+    }
+}
+
+TEST(ExportPng, ImagesReadBackAsWrittenWhateverTheirSizeAndContent) {
+    const std::string dir = makeTempDir();
+    struct Case_t {
+        std::string name;
+        int width, height;
+    };
+    const std::vector<Case_t> cases = {
+        {"one pixel", 1, 1}, {"a row", 37, 1}, {"a column", 1, 23}, {"a frame", 301, 97}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbImage_t image{c.width, c.height, {}};
+        // Flat runs, steps and noise: every filter and deflate path gets something.
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+                const uint32_t noise = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u);
+                image.pixels.push_back(static_cast<uint8_t>(x < c.width / 2 ? 255 : noise));
+                image.pixels.push_back(static_cast<uint8_t>(y * 7));
+                image.pixels.push_back(static_cast<uint8_t>((x + y) % 3 == 0 ? 0 : noise >> 8));
+            }
+        std::string error;
+        const std::string path = dir + "/image.png";
+        ASSERT_TRUE(savePng(path, image, error)) << error;
+        const DecodedImage_t read = decode(path);
+        EXPECT_EQ(read.size, std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_TRUE(read.rgb == std::string(image.pixels.begin(), image.pixels.end()));
+        EXPECT_EQ(directoryNames(dir), std::vector<std::string>{"image.png"});
+    }
+}
+
+TEST(ExportPng, AFileThatCannotBeCreatedIsRefusedWithItsReason) {
+    const RgbImage_t image{2, 2, std::vector<uint8_t>(12, 200)};
+    std::string error;
+    EXPECT_FALSE(savePng(makeTempDir() + "/missing/image.png", image, error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(ExportRun, TheMapsAndTheChronogramWriteOneImageOfTheirWindowsSizeWithTheirConsoleLines) {
+    const std::string grid = fixturePath("map/grid"), run3d = fixturePath("map3d/run"), chrono = fixturePath("chrono");
+    struct Case_t {
+        std::string name;
+        std::vector<std::string> args;
+        std::vector<std::string> images;
+        std::string size;
+        std::string consoleEnd;  // the end of standard output
+        std::string err;         // the scenario's warnings
+    };
+    const std::string noPrefix = "*** WARNING *** no \"prefix\" attribute in \"log\" element, using default\n";
+    const std::vector<Case_t> cases = {
+        {"2D map, the first step alone",
+         {"-D", grid, "-s", "1000"},
+         {"step-000000.png"},
+         "1344x864",
+         "loadStep [0, 1000]\n11 events loaded.\nrendering step 0 [ 0 , 1000 ], (11 events)\n",
+         ""},
+        {"2D map, every step",
+         {"-D", grid, "-s", "1000", "--steps", "all"},
+         {"step-000000.png", "step-000001.png", "step-000002.png"},
+         "1344x864",
+         "loadStep [0, 1000]\n11 events loaded.\nrendering step 0 [ 0 , 1000 ], (11 events)\n"
+         "loadStep [1000, 1000]\n7 events loaded.\nrendering step 1 [ 1000 , 2000 ], (7 events)\n"
+         "loadStep [2000, 1000]\n3 events loaded.\nrendering step 2 [ 5000 , 6000 ], (3 events)\n"
+         "loadStep [6000, 1000]\n0 events loaded.\n",
+         ""},
+        {"2D map, steps 1 and 2",
+         {"-D", grid, "-s", "1000", "--steps", "1:2"},
+         {"step-000001.png", "step-000002.png"},
+         "1344x864",
+         "loadStep [0, 1000]\n11 events loaded.\n"
+         "loadStep [1000, 1000]\n7 events loaded.\nrendering step 1 [ 1000 , 2000 ], (7 events)\n"
+         "loadStep [2000, 1000]\n3 events loaded.\nrendering step 2 [ 5000 , 6000 ], (3 events)\n",
+         ""},
+        {"3D map, steps 0 to 1",
+         {"-D", run3d, "--3d", "--steps", "0:1"},
+         {"step-000000.png", "step-000001.png"},
+         "1536x864",
+         "rendering step 0 [ 0 , 1000000 ], (4 events)\nloadStep [1000000, 1000000]\n2 events loaded.\n"
+         "rendering step 1 [ 1000000 , 2000000 ], (2 events)\n",
+         noPrefix},
+        {"chronogram",
+         {"-D", chrono, "--chrono", "2", "-s", "20000", "--steps", "3:4"},
+         {"chrono-2.png"},
+         "1344x864",
+         "Others nodes to display:  0 1\nwidth: 1344\nDrawing [ 0; 20000 ]  zoom:0.0672\n",
+         ""},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = makeTempDir() + "/images";
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--export", dir});
+        const ProcessResult_t r = runDravikWithoutDisplay(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        ASSERT_GE(r.out.size(), c.consoleEnd.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - c.consoleEnd.size()), c.consoleEnd) << r.out;
+        // The directory is created, and holds the images alone: no temporary file is left.
+        EXPECT_EQ(directoryNames(dir), c.images);
+        for (const std::string& image : c.images) {
+            const DecodedImage_t read = decode(dir + "/" + image);
+            EXPECT_EQ(read.size, c.size) << image;
+            // Not a blank frame: more than one colour.
+            EXPECT_NE(read.rgb.find_first_not_of(read.rgb.substr(0, 3)), std::string::npos) << image;
+        }
+    }
+}
+
+TEST(ExportRun, ARangePastTheLastStepStopsThereWithOneNote) {
+    struct Case_t {
+        std::string steps;
+        std::vector<std::string> images;
+        std::string note;
+    };
+    const std::vector<Case_t> cases = {
+        {"1:9",
+         {"step-000001.png", "step-000002.png"},
+         "*** WARNING *** the run's last step is step 2: no step after it (--steps 1:9)\n"},
+        {"5:9", {}, "*** WARNING *** the run's last step is step 2: no step after it (--steps 5:9)\n"},
+        {"2:2", {"step-000002.png"}, ""},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string dir = makeTempDir();
+        const ProcessResult_t r =
+            runDravikWithoutDisplay({"-D", fixturePath("map/grid"), "-s", "1000", "--steps", c.steps, "--export", dir});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.note);
+        EXPECT_EQ(directoryNames(dir), c.images);
+        EXPECT_EQ(countOf(r.out, "rendering step"), static_cast<int>(c.images.size()));
+    }
+}
+
+TEST(ExportRun, ADirectoryThatCannotBeCreatedOrWrittenStopsTheProgramBeforeAnythingIsDrawn) {
+    const std::string place = makeTempDir();
+    writeFile(place + "/plain", "a file, not a directory\n");
+    // Root writes into a directory without write permission: a directory of sysfs takes no file from anyone.
+    std::string locked = place + "/locked";
+    std::string lockedReason = "Permission denied";
+    if (getuid() == 0) {
+        locked = "/sys/kernel";
+    } else {
+        ASSERT_EQ(runProgram("/usr/bin/mkdir", {"-m", "555", locked}).status, 0);
+    }
+    struct Case_t {
+        std::string directory, reason;
+    };
+    const std::vector<Case_t> cases = {
+        {place + "/missing/images", "No such file or directory"},
+        {place + "/plain", "Not a directory"},
+        {place + "/plain/images", "Not a directory"},
+        {locked, lockedReason},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.directory);
+        const ProcessResult_t r =
+            runDravikWithoutDisplay({"-D", fixturePath("map/grid"), "-s", "1000", "--export", c.directory});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "*** ERROR *** cannot write the images in " + c.directory + ": " + c.reason + "\n");
+        EXPECT_EQ(r.out.find("loadStep"), std::string::npos) << r.out;
+    }
+    const std::vector<std::string> left = directoryNames(place);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "missing"), left.end());
+}
+
+TEST(ExportRun, StatsAndExportTogetherAreRefused) {
+    const ProcessResult_t r = runDravikWithoutDisplay(
+        {"-D", fixturePath("map/grid"), "--stats", makeTempDir() + "/s.csv", "--export", makeTempDir()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "*** ERROR *** --stats and --export cannot be given together: run the program once for each\n");
+    EXPECT_EQ(r.out, "Dravik 0.9.5+\n");
+}
