@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         {"figure4", benchFigure4},
         {"figure5", benchFigure5},
         {"figure6", benchFigure6},
+        {"figure7", benchFigure7},
+        {"figure8", benchFigure8},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
         {"jumps", benchJumps},
         {"start-step", benchStartStep},
         {"step-table", benchStepTable},
+        {"window-steps", benchWindowSteps},
     };
     if (argc >= 2)
         for (const Command_t& c : commands)

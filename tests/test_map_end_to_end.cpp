@@ -1,7 +1,6 @@
 // The real dravik in 2D map mode on the grid fixture, in an X server of each test's own: keys sent with
 // xdotool, the console's step lines, node colours at their projected centres on screenshots, and the ways
-// out. With DRAVIK_SCREENSHOT_DIR set, the grid's first step and a step of the sample run of examples/ are also
-// saved there as PNG files.
+// out.
 //
 // Sections:
 //   - Fixture run
@@ -102,13 +101,6 @@ protected:
         }
         return s;
     }
-
-    // Saves the window as a PNG file when DRAVIK_SCREENSHOT_DIR names a directory.
-    void saveScreenshot(const std::string& name) const {
-        const char* dir = getenv("DRAVIK_SCREENSHOT_DIR");
-        if (dir != nullptr && !window.empty())
-            runProgram("/usr/bin/import", {"-window", window, std::string(dir) + "/" + name});
-    }
 };
 
 }  // namespace
@@ -129,7 +121,6 @@ TEST_F(MapEndToEnd, StepKeysMoveThroughTheRunAndEachStepIsDrawnWithItsColours) {
     const SDL_Point sender = centreOf(9);
     EXPECT_EQ(s.at(sender.x + 9, sender.y), zone00);  // the zone ring around the dot
     EXPECT_EQ(s.at(sender.x + 14, sender.y), white);
-    saveScreenshot("map-first-step.png");
 
     press("n", "rendering step 1 [ 1000 , 2000 ], (7 events)\n", 1);
     expectNodeColours(secondStep);
@@ -216,7 +207,6 @@ TEST_F(MapEndToEnd, ShippedSampleRunOpensOnTheMapAndSteps) {
     const Screen_t s = screenWhen([](const Screen_t& screen) { return screen.count(green, 0, 160, 744, 864) > 0; });
     EXPECT_GT(s.count(green, 0, 160, 744, 864), 0);
     EXPECT_GT(s.count(blue, 0, 160, 744, 864) + s.count(oddFlowBlue, 0, 160, 744, 864), 0);
-    saveScreenshot("map-sample-run.png");
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }

@@ -103,6 +103,8 @@ TEST(StepRangeOption, HelpListsTheOptionsThatWriteWithoutAWindow) {
          {std::string("--steps <FIRST:LAST|all> Steps of the map to export or count: FIRST:LAST (inclusive step "
                       "numbers) or all"),
           std::string("--stats <file> Write the counts of each step of the map to this CSV file and stop, without a "
-                      "window")})
+                      "window"),
+          std::string("--export <directory> Write the view as PNG images into this directory and stop, without a "
+                      "window or display")})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << r.out;
 }

@@ -1,0 +1,96 @@
+// Figures 7 and 8: the outputs made without a window. (7) the images of --export against the windowed frame of
+// the same steps of a run of 10^5 nodes: the real program's time per image, from two exports that differ by 99
+// images, against a window's step (next step, frame, present) drawn in the X server of the benchmark; (8) the
+// --stats table of the 10.4-million-line log against the step model's pass over it, and its peak memory against
+// a log of a tenth of its length. The children hold the step model and the window they measure.
+#include <unistd.h>
+
+#include <sstream>
+
+#include "bench.h"
+#include "bench_support.h"
+#include "dravik/input_files.h"
+#include "dravik/map_drawing.h"
+#include "parameters_support.h"
+
+namespace {
+
+// The real program with `args`, its output thrown away: the best of `runs` runs.
+ChildRun_t runDravik(const std::vector<std::string>& args, int runs) {
+    std::vector<std::string> all{DRAVIK_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return bestChildRun(all, runs);
+}
+
+std::string temporaryDirectory() {
+    char pattern[] = "/tmp/dravik-bench-XXXXXX";
+    return mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+}
+
+}  // namespace
+
+// Child: prints the wall time of `STEPS` steps of the 2D window, each entered by next and drawn by renderStep,
+// measured until the renderer has executed the frame, s.
+int benchWindowSteps(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    const int steps = std::stoi(args.at(1));
+    FILE* out = keepTableOutput();
+    const ScenarioParameters* sp = buildViewerParameters({"-D", runDir});
+    const RunInputs_t inputs = initialiseVisualizer();
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    model.advanceStep(0);
+    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
+    renderStep(view, 0, model.step());  // the circle shapes are read back once, before the timing
+    const double start = wallSeconds();
+    for (int i = 0; i < steps; i++) {
+        model.next();
+        renderStep(view, static_cast<int>(model.stepNumber()), model.step());
+        uint32_t pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(view.window.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+    fprintf(out, "%.6f\n", wallSeconds() - start);
+    return 0;
+}
+
+int benchFigure7(const std::vector<std::string>& args) {
+    const std::string& runDir = args.at(0);
+    const int images = 100;
+    const std::string dir = temporaryDirectory();
+    const ChildRun_t one = runDravik({"-D", runDir, "--export", dir + "/one", "--steps", "0:0"}, 3);
+    const ChildRun_t many =
+        runDravik({"-D", runDir, "--export", dir + "/many", "--steps", "0:" + std::to_string(images - 1)}, 3);
+    const ChildRun_t window = runChild({selfPath(), "window-steps", runDir, std::to_string(images)}, true);
+    double windowTotal = 0;
+    std::istringstream(window.output) >> windowTotal;
+    const double perImage = (many.wall - one.wall) / (images - 1), perFrame = windowTotal / images;
+    printRow(stdout,
+             Row_t{"7", "--export, 10^5 nodes: one image (step, frame, PNG file), wall", formatSeconds(perImage),
+                   "window step " + formatSeconds(perFrame), formatFixed(perImage / perFrame, 2) + "x", "<= 1.5x",
+                   perImage <= 1.5 * perFrame ? "yes" : "no"});
+    runChild({"rm", "-rf", dir}, false);
+    return 0;
+}
+
+int benchFigure8(const std::vector<std::string>& args) {
+    const std::string& bigRun = args.at(0);
+    const std::string& smallRun = args.at(1);
+    const std::string dir = temporaryDirectory();
+    // The start-up (scenario, nodes, first step) is what a table of one row costs.
+    const ChildRun_t start = runDravik({"-D", bigRun, "--stats", dir + "/one.csv", "--steps", "0:0"}, 3);
+    const ChildRun_t big = runDravik({"-D", bigRun, "--stats", dir + "/big.csv"}, 1);
+    const ChildRun_t small = runDravik({"-D", smallRun, "--stats", dir + "/small.csv"}, 1);
+    const ChildRun_t stepping = runChild({selfPath(), "stepping", bigRun, "1000000", "0"}, true);
+    double cpu = 0, wall = 0;
+    std::istringstream(stepping.output) >> cpu >> wall;
+    const double pass = big.wall - start.wall;
+    printRow(stdout, Row_t{"8a", "--stats over the 10.4 M-line log, 1 ns steps, wall less start-up",
+                           formatSeconds(pass), "step model's pass " + formatSeconds(wall),
+                           formatFixed(pass / wall, 2) + "x", "<= 1.2x", pass <= 1.2 * wall ? "yes" : "no"});
+    printRow(stdout, Row_t{"8b", "  its peak memory", formatFixed(big.peakRssKb / 1024.0, 1) + " MiB",
+                           "a tenth of the log " + formatFixed(small.peakRssKb / 1024.0, 1) + " MiB",
+                           formatFixed(static_cast<double>(big.peakRssKb) / small.peakRssKb, 2) + "x", "flat (<= 1.1x)",
+                           big.peakRssKb <= 1.1 * small.peakRssKb ? "yes" : "no"});
+    runChild({"rm", "-rf", dir}, false);
+    return 0;
+}
