@@ -248,3 +248,45 @@ TEST(ExportRun, StatsAndExportTogetherAreRefused) {
     EXPECT_EQ(r.err, "*** ERROR *** --stats and --export cannot be given together: run the program once for each\n");
     EXPECT_EQ(r.out, "Dravik 0.9.5+\n");
 }
+
+TEST(ExportPng, FilesWrittenByTheirOwnThreadAreCompleteOnceFinishedAndAFailureNamesItsFile) {
+    const std::string dir = makeTempDir();
+    struct Case_t {
+        std::vector<std::string> paths;  // written in turn
+        bool saved;
+        std::string failedPath;  // when not saved: the file named
+    };
+    const std::vector<Case_t> cases = {
+        {{dir + "/a.png", dir + "/b.png", dir + "/c.png"}, true, ""},
+        {{dir + "/d.png", dir + "/missing/e.png"}, false, dir + "/missing/e.png"},
+        {{dir + "/missing/f.png", dir + "/g.png"}, false, dir + "/missing/f.png"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.paths.back());
+        BackgroundPng_t writing;
+        std::string failedPath, error;
+        bool saved = true;
+        for (size_t i = 0; i < c.paths.size() && saved; i++) {
+            // Each image has its own colour, so that a file holding the wrong image shows.
+            RgbImage_t image{3, 2, std::vector<uint8_t>(18, static_cast<uint8_t>(40 * i)), PixelLayout_t::RGB};
+            saved = startBackgroundPng(writing, c.paths[i], image, failedPath, error);
+        }
+        if (saved) saved = finishBackgroundPng(writing, failedPath, error);
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(failedPath, c.failedPath);
+        if (!c.saved) {
+            EXPECT_EQ(error, "No such file or directory");
+        }
+        for (size_t i = 0; c.saved && i < c.paths.size(); i++)
+            EXPECT_TRUE(decode(c.paths[i]).rgb == std::string(18, static_cast<char>(40 * i))) << c.paths[i];
+    }
+}
+
+TEST(ExportPng, TheRenderersByteOrderIsWrittenAsRedGreenBlue) {
+    const std::string path = makeTempDir() + "/bgrx.png";
+    // Two pixels as the 2D renderer holds them: blue, green, red, unused.
+    const RgbImage_t image{2, 1, {10, 20, 30, 255, 200, 100, 50, 0}, PixelLayout_t::BGRX};
+    std::string error;
+    ASSERT_TRUE(savePng(path, image, error)) << error;
+    EXPECT_TRUE(decode(path).rgb == std::string({30, 20, 10, 50, 100, static_cast<char>(200)}));
+}

@@ -1,7 +1,7 @@
 // The --export mode: the 2D map, the 3D map or the chronogram drawn as their windows draw them, on SDL's
 // offscreen driver, and read back into PNG files of the export directory. Reads the scenario parameters; owns
-// the step model, the offscreen window or renderer and the image buffer of its pass; writes the images, the
-// views' console lines, the note of a range past the run and the errors.
+// the step model, the offscreen window or renderer, the image buffers and the thread that writes the files;
+// writes the images, the views' console lines, the note of a range past the run and the errors.
 //
 // Sections:
 //   - Names and steps
@@ -69,17 +69,36 @@ void startOffscreenVideo() {
         fatalError(std::string("*** ERROR *** the offscreen video of --export cannot start: ") + SDL_GetError());
 }
 
+[[noreturn]] void failToWriteImage(const std::string& path, const std::string& error) {
+    fatalError("*** ERROR *** cannot write the image " + path + ": " + error);
+}
+
 void saveImage(const std::string& directory, const std::string& name, const RgbImage_t& image) {
     std::string error;
     const std::string path = directory + "/" + name;
-    if (!savePng(path, image, error)) fatalError("*** ERROR *** cannot write the image " + path + ": " + error);
+    if (!savePng(path, image, error)) failToWriteImage(path, error);
 }
 
-// The 2D renderer's output, read back as the window would show it once presented.
+// The image of a step handed to the thread that writes files, while the next step is drawn.
+void saveImageMeanwhile(BackgroundPng_t& writing, const std::string& directory, const std::string& name,
+                        RgbImage_t& image) {
+    std::string failedPath, error;
+    if (!startBackgroundPng(writing, directory + "/" + name, image, failedPath, error))
+        failToWriteImage(failedPath, error);
+}
+
+void finishImages(BackgroundPng_t& writing) {
+    std::string failedPath, error;
+    if (!finishBackgroundPng(writing, failedPath, error)) failToWriteImage(failedPath, error);
+}
+
+// The 2D renderer's output, read back as the window would show it once presented, in the output's own byte order
+// (the 32-bit pixels of blue, green, red and alpha), which needs no conversion.
 void readRenderer(SDL_Renderer* renderer, RgbImage_t& image) {
     SDL_GetRendererOutputSize(renderer, &image.width, &image.height);
-    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(), image.width * 3) != 0)
+    image.layout = PixelLayout_t::BGRX;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_BGRA32, image.pixels.data(), image.width * 4) != 0)
         fatalError(std::string("*** ERROR *** the frame cannot be read back: ") + SDL_GetError());
 }
 
@@ -104,13 +123,15 @@ void exportMap2d(const RunInputs_t& inputs, const std::string& directory) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     MapView_t view = openMapView(openExportWindow2d(), sp->getNodeZoom(), startFilters(inputs));
     RgbImage_t image;
+    BackgroundPng_t writing;
     const StepRange_t range = exportedSteps(sp->getStepRange());
     const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
         printStepLine(static_cast<int>(number), model.step());
         composeMap(view, static_cast<int>(number), model.step());
         readRenderer(view.window.renderer, image);
-        saveImage(directory, stepImageName(number), image);
+        saveImageMeanwhile(writing, directory, stepImageName(number), image);
     });
+    finishImages(writing);
     noteRangeCut(range, end);
 }
 
@@ -130,16 +151,20 @@ void exportMap3d(const RunInputs_t& inputs, const std::string& directory) {
     glRenderStaticStep(renderer, model.step(), filters);
     glRecenterView(renderer, model.step().vectGraphicNode);
     GlNavigation_t navigation;
-    RgbImage_t image{size.first, size.second, {}};
+    RgbImage_t image;
+    BackgroundPng_t writing;
     const StepRange_t range = exportedSteps(sp->getStepRange());
     const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
         glRenderNavigatedStep(renderer, navigation, static_cast<int>(number), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
         glDrawNavigation(renderer, navigation);
         renderer.drawFrame();
+        image.width = size.first;
+        image.height = size.second;
         renderer.readFrame(image.pixels);
-        saveImage(directory, stepImageName(number), image);
+        saveImageMeanwhile(writing, directory, stepImageName(number), image);
     });
+    finishImages(writing);
     noteRangeCut(range, end);
 }
 

@@ -25,7 +25,7 @@ void ignorePngWarning(png_structp, png_const_charp) {}
 
 bool writePng(FILE* file, const RgbImage_t& image, std::string& error) {
     std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    const size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    const size_t rowBytes = static_cast<size_t>(image.width) * pixelBytes(image.layout);
     for (size_t y = 0; y < rows.size(); y++) rows[y] = const_cast<png_bytep>(image.pixels.data() + y * rowBytes);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, keepPngError, ignorePngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -47,6 +47,11 @@ bool writePng(FILE* file, const RgbImage_t& image, std::string& error) {
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
+    // The renderer's layout is turned into RGB by libpng while it writes the rows.
+    if (image.layout == PixelLayout_t::BGRX) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -61,4 +66,21 @@ bool savePng(const std::string& path, const RgbImage_t& image, std::string& erro
         return false;
     }
     return commitOutputFile(out, error);
+}
+
+bool finishBackgroundPng(BackgroundPng_t& writing, std::string& failedPath, std::string& error) {
+    if (writing.thread.joinable()) writing.thread.join();
+    if (writing.saved) return true;
+    failedPath = writing.path;
+    error = writing.error;
+    return false;
+}
+
+bool startBackgroundPng(BackgroundPng_t& writing, const std::string& path, RgbImage_t& image, std::string& failedPath,
+                        std::string& error) {
+    if (!finishBackgroundPng(writing, failedPath, error)) return false;
+    std::swap(writing.image, image);
+    writing.path = path;
+    writing.thread = std::thread([&writing] { writing.saved = savePng(writing.path, writing.image, writing.error); });
+    return true;
 }
