@@ -706,7 +706,8 @@ TEST_F(MapEndToEnd, WithNodeValuesShownALegendOfTheirRampStandsUnderTheStatusPan
     ASSERT_NO_FATAL_FAILURE(startViewer(args));
     // The bar: [902, 1202) x [796, 812) (see MapValueLegend); -2 is (63, 191, 0), 6 is (0, 63, 191).
     const Area_t bar{902, 796, 1202, 812};
-    Screen_t s = screenWhen([](const Screen_t&) { return true; });
+    // The first frame may be presented a little after its console line: wait for the panel's white.
+    Screen_t s = screenWhen([&](const Screen_t& sc) { return sc.count(white, bar.x0, bar.y0, bar.x1, bar.y1) > 0; });
     EXPECT_EQ(s.count(white, bar.x0, bar.y0, bar.x1, bar.y1), bar.size());  // hidden until m
     press("m", "rendering step 0 [ 0 , 1000 ], (11 events)\n", 2);
     s = screenWhen([](const Screen_t& sc) { return sc.at(902, 800) == rgb(63, 191, 0); });
