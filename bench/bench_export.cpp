@@ -5,6 +5,7 @@
 // a log of a tenth of its length. The children hold the step model and the window they measure.
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "bench.h"
@@ -60,9 +61,14 @@ int benchFigure7(const std::vector<std::string>& args) {
     const ChildRun_t one = runDravik({"-D", runDir, "--export", dir + "/one", "--steps", "0:0"}, 3);
     const ChildRun_t many =
         runDravik({"-D", runDir, "--export", dir + "/many", "--steps", "0:" + std::to_string(images - 1)}, 3);
-    const ChildRun_t window = runChild({selfPath(), "window-steps", runDir, std::to_string(images)}, true);
-    double windowTotal = 0;
-    std::istringstream(window.output) >> windowTotal;
+    // The best of three windows, as the exports are.
+    double windowTotal = 1e30;
+    for (int run = 0; run < 3; run++) {
+        double total = 0;
+        std::istringstream(runChild({selfPath(), "window-steps", runDir, std::to_string(images)}, true).output) >>
+            total;
+        windowTotal = std::min(windowTotal, total);
+    }
     const double perImage = (many.wall - one.wall) / (images - 1), perFrame = windowTotal / images;
     printRow(stdout,
              Row_t{"7", "--export, 10^5 nodes: one image (step, frame, PNG file), wall", formatSeconds(perImage),
@@ -78,11 +84,15 @@ int benchFigure8(const std::vector<std::string>& args) {
     const std::string dir = temporaryDirectory();
     // The start-up (scenario, nodes, first step) is what a table of one row costs.
     const ChildRun_t start = runDravik({"-D", bigRun, "--stats", dir + "/one.csv", "--steps", "0:0"}, 3);
-    const ChildRun_t big = runDravik({"-D", bigRun, "--stats", dir + "/big.csv"}, 1);
+    const ChildRun_t big = runDravik({"-D", bigRun, "--stats", dir + "/big.csv"}, 3);
     const ChildRun_t small = runDravik({"-D", smallRun, "--stats", dir + "/small.csv"}, 1);
-    const ChildRun_t stepping = runChild({selfPath(), "stepping", bigRun, "1000000", "0"}, true);
-    double cpu = 0, wall = 0;
-    std::istringstream(stepping.output) >> cpu >> wall;
+    // The best of three passes of the step model, as the tables are.
+    double wall = 1e30;
+    for (int run = 0; run < 3; run++) {
+        double cpu = 0, passWall = 0;
+        std::istringstream(runChild({selfPath(), "stepping", bigRun, "1000000", "0"}, true).output) >> cpu >> passWall;
+        wall = std::min(wall, passWall);
+    }
     const double pass = big.wall - start.wall;
     printRow(stdout, Row_t{"8a", "--stats over the 10.4 M-line log, 1 ns steps, wall less start-up",
                            formatSeconds(pass), "step model's pass " + formatSeconds(wall),
