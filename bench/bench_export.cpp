@@ -70,10 +70,14 @@ int benchFigure7(const std::vector<std::string>& args) {
         windowTotal = std::min(windowTotal, total);
     }
     const double perImage = (many.wall - one.wall) / (images - 1), perFrame = windowTotal / images;
-    printRow(stdout,
-             Row_t{"7", "--export, 10^5 nodes: one image (step, frame, PNG file), wall", formatSeconds(perImage),
-                   "window step " + formatSeconds(perFrame), formatFixed(perImage / perFrame, 2) + "x", "<= 1.5x",
-                   perImage <= 1.5 * perFrame ? "yes" : "no"});
+    // The CPU time of an image, both threads, tells what the wall time hides on a loaded machine.
+    const double cpuPerImage = (many.cpu - one.cpu) / (images - 1);
+    printRow(
+        stdout,
+        Row_t{"7",
+              "--export, 10^5 nodes: one image (step, frame, PNG file; CPU " + formatSeconds(cpuPerImage) + "), wall",
+              formatSeconds(perImage), "window step " + formatSeconds(perFrame),
+              formatFixed(perImage / perFrame, 2) + "x", "<= 1.5x", perImage <= 1.5 * perFrame ? "yes" : "no"});
     runChild({"rm", "-rf", dir}, false);
     return 0;
 }

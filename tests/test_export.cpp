@@ -290,3 +290,49 @@ TEST(ExportPng, TheRenderersByteOrderIsWrittenAsRedGreenBlue) {
     ASSERT_TRUE(savePng(path, image, error)) << error;
     EXPECT_TRUE(decode(path).rgb == std::string({30, 20, 10, 50, 100, static_cast<char>(200)}));
 }
+
+TEST(ExportPng, ImagesOfAtMost256ColoursAreWrittenWithAPaletteAndTheOthersInRgb) {
+    struct Case_t {
+        std::string name;
+        int colours;  // distinct colours, one per pixel of a row, then repeated
+        PixelLayout_t layout;
+        bool indexed;
+    };
+    const std::vector<Case_t> cases = {
+        {"one colour", 1, PixelLayout_t::RGB, true},
+        {"256 colours", 256, PixelLayout_t::RGB, true},
+        {"256 colours in the renderer's order", 256, PixelLayout_t::BGRX, true},
+        {"257 colours", 257, PixelLayout_t::RGB, false},
+        {"257 colours in the renderer's order", 257, PixelLayout_t::BGRX, false},
+    };
+    const std::string dir = makeTempDir();
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbImage_t image{c.colours, 3, {}, c.layout};
+        std::string expectedRgb;
+        for (int y = 0; y < image.height; y++)
+            for (int x = 0; x < image.width; x++) {
+                // Colours that differ in every channel, so that a channel taken for another shows.
+                const uint8_t r = static_cast<uint8_t>(x), g = static_cast<uint8_t>(255 - x),
+                              b = static_cast<uint8_t>(x / 256 + 7);
+                expectedRgb += std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+                if (c.layout == PixelLayout_t::RGB)
+                    image.pixels.insert(image.pixels.end(), {r, g, b});
+                else
+                    image.pixels.insert(image.pixels.end(), {b, g, r, 0});
+            }
+        std::vector<uint32_t> colours;
+        std::vector<uint8_t> indices;
+        EXPECT_EQ(indexColours(image, colours, indices), c.indexed);
+        if (c.indexed) {
+            EXPECT_EQ(colours.size(), static_cast<size_t>(c.colours));
+            EXPECT_EQ(colours[0], 0x00ff07u);
+        }
+        std::string error;
+        const std::string path = dir + "/" + std::to_string(c.colours) + ".png";
+        ASSERT_TRUE(savePng(path, image, error)) << error;
+        // The colour type in the header: 3 for a palette, 2 for RGB (byte 25 of the file).
+        EXPECT_EQ(readFile(path).at(25), c.indexed ? 3 : 2);
+        EXPECT_TRUE(decode(path).rgb == expectedRgb);
+    }
+}

@@ -23,7 +23,11 @@ struct RgbImage_t {
 // Bytes of one pixel of a layout.
 inline size_t pixelBytes(PixelLayout_t layout) { return layout == PixelLayout_t::RGB ? 3 : 4; }
 
-// Writes the image as an 8-bit RGB PNG (no alpha) to an open file; false, with libpng's reason in `error`, when it
+// The colours of an image (0xRRGGBB, in the order met) and each pixel's index among them, when it has at most 256
+// colours; false otherwise.
+bool indexColours(const RgbImage_t& image, std::vector<uint32_t>& colours, std::vector<uint8_t>& indices);
+// Writes the image as an 8-bit PNG (with a palette when it has at most 256 colours, in RGB otherwise; no alpha) to
+// an open file; false, with libpng's reason in `error`, when it
 // fails.
 bool writePng(FILE* file, const RgbImage_t& image, std::string& error);
 // Writes the image as a PNG file at `path`, through a temporary file in its directory; false, with the reason in
