@@ -11,36 +11,8 @@
 
 namespace {
 
-struct Event_t {
-    std::string key;  // "s", "r", "c", "i", or another format's key
-    int64_t time;     // fs
-    int node;
-    int flow = 0, seqno = 0;
-};
-
-// An events log in the self-describing format: each key gets its header block before its first line.
-std::string eventLog(const std::vector<Event_t>& events) {
-    const std::map<std::string, int> ids = {{"s", 0}, {"r", 1}, {"c", 2}, {"i", 3}, {"rs", 5}};
-    std::map<std::string, bool> declared;
-    std::ostringstream log;
-    for (const Event_t& e : events) {
-        const int id = ids.at(e.key);
-        if (!declared[e.key]) {
-            log << "#<lineFormat id=\"" << id << "\" key=\"" << e.key << "\" description=\"event\">\n"
-                << "#    <item type=\"Integer 64\" key=\"time\">simulation time in fs</item>\n"
-                << "#    <item type=\"Integer 32\" key=\"nodeID\">node</item>\n"
-                << "#    <item type=\"Integer 32\" key=\"flow\">flow id</item>\n"
-                << "#    <item type=\"Integer 32\" key=\"seqno\">sequence number</item>\n"
-                << "#</lineFormat>\n";
-            declared[e.key] = true;
-        }
-        log << id << " " << e.time << " " << e.node << " " << e.flow << " " << e.seqno << "\n";
-    }
-    return log.str();
-}
-
 // A new step model over `events` with `nodeCount` nodes.
-std::unique_ptr<StepModel> openSteps(const std::vector<Event_t>& events, simulationTime_t stepLength,
+std::unique_ptr<StepModel> openSteps(const std::vector<LogEvent_t>& events, simulationTime_t stepLength,
                                      simulationTime_t initialSkip = 0, int nodeCount = 4) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/events.log", eventLog(events));
@@ -65,7 +37,7 @@ void expectWindow(const StepData& s, const Window_t& expected) {
 TEST(StepModel, WindowsSkipEmptyTimeAndSplitAtTheBoundary) {
     struct Case_t {
         std::string name;
-        std::vector<Event_t> events;
+        std::vector<LogEvent_t> events;
         simulationTime_t length, skip;
         std::vector<Window_t> windows;  // the steps entered by advancing from the first one
     };
@@ -155,7 +127,7 @@ TEST(StepModel, EmptyStepsAfterTheEndArePoppedFirstWhenGoingBack) {
 }
 
 TEST(StepModel, GoingBackHasNoLimitAndEachStepKeepsItsEvents) {
-    std::vector<Event_t> events;
+    std::vector<LogEvent_t> events;
     for (int k = 0; k < 2500; k++) events.push_back({k % 3 == 0 ? "s" : "r", k * 100 + 50, k % 4});
     std::unique_ptr<StepModel> model = openSteps(events, 100);
     const StepData& step = model->step();
@@ -323,7 +295,7 @@ TEST(StepModel, StepsNearTheLargestTimeEndThereAndEachEventAtItIsAStepOfItsOwn) 
         std::vector<Window_t> windows;  // entered by next from the first step, up to the first empty one
         std::vector<Window_t> back;     // entered by going back from there
     };
-    const std::vector<Event_t> events = {
+    const std::vector<LogEvent_t> events = {
         {"s", 9223372036854775000, 0}, {"r", 9223372036854775806, 1}, {"r", largest, 2}, {"r", largest, 0}};
     const std::vector<Case_t> cases = {
         // The first window, 9223372036854775000 fs long from that date, ends at the largest time.
@@ -424,7 +396,7 @@ namespace {
 
 // A run with an initial skip of 1000 fs and steps of 300 fs: the first step [0, 1000) holds two events, the grid
 // steps after it start at 1000 + 300 k; [1600, 2800) is empty and the last event lies at 3001 fs.
-const std::vector<Event_t> gappedRun = {{"r", 100, 0},  {"r", 900, 1},  {"s", 1100, 2, 1, 2}, {"c", 1250, 3},
+const std::vector<LogEvent_t> gappedRun = {{"r", 100, 0},  {"r", 900, 1},  {"s", 1100, 2, 1, 2}, {"c", 1250, 3},
                                         {"r", 1350, 0}, {"i", 2950, 1}, {"r", 3000, 2},       {"s", 3001, 3, 0, 9}};
 
 struct Jump_t {
@@ -549,7 +521,7 @@ TEST(StepModel, ALogWithoutEventsJumpsToItsOnlyStep) {
 
 TEST(StepModel, ALogOutOfTimeOrderIsSteppedForwardWithAWarning) {
     // 2500 fs comes before 1500 fs: stepping reads the log in its order, and so does a jump once it knows.
-    const std::vector<Event_t> events = {{"r", 100, 0}, {"r", 2500, 1}, {"r", 1500, 2}, {"r", 3500, 3}};
+    const std::vector<LogEvent_t> events = {{"r", 100, 0}, {"r", 2500, 1}, {"r", 1500, 2}, {"r", 3500, 3}};
     std::unique_ptr<StepModel> model = openSteps(events, 1000);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

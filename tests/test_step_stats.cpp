@@ -18,37 +18,10 @@
 
 namespace {
 
-struct Event_t {
-    std::string key;  // "s", "r", "c", "i", or "rs" (not a packet event)
-    int64_t time;     // fs
-    int node;
-};
-
-// An events log in the self-describing format: each key gets its header block before its first line.
-std::string eventLog(const std::vector<Event_t>& events) {
-    const std::map<std::string, int> ids = {{"s", 0}, {"r", 1}, {"c", 2}, {"i", 3}, {"rs", 5}};
-    std::map<std::string, bool> declared;
-    std::ostringstream log;
-    for (const Event_t& e : events) {
-        const int id = ids.at(e.key);
-        if (!declared[e.key]) {
-            log << "#<lineFormat id=\"" << id << "\" key=\"" << e.key << "\" description=\"event\">\n"
-                << "#    <item type=\"Integer 64\" key=\"time\">simulation time in fs</item>\n"
-                << "#    <item type=\"Integer 32\" key=\"nodeID\">node</item>\n"
-                << "#    <item type=\"Integer 32\" key=\"flow\">flow id</item>\n"
-                << "#    <item type=\"Integer 32\" key=\"seqno\">sequence number</item>\n"
-                << "#</lineFormat>\n";
-            declared[e.key] = true;
-        }
-        log << id << " " << e.time << " " << e.node << " 0 0\n";
-    }
-    return log.str();
-}
-
 const int runNodes = 6;
 
 // A run directory: a world of 1 mm, six nodes, the events log of `events` (prefix "p").
-std::string writeRun(const std::vector<Event_t>& events) {
+std::string writeRun(const std::vector<LogEvent_t>& events) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/scenario.xml",
               "<scenario><world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>"
@@ -65,7 +38,7 @@ std::string writeRun(const std::vector<Event_t>& events) {
 
 // Empty time between steps, a node with two events in a step, an event at a node that is not loaded (40), a line
 // that is not a packet event, an event on a step boundary, and a long stretch without events.
-const std::vector<Event_t> gappedEvents = {
+const std::vector<LogEvent_t> gappedEvents = {
     {"s", 100, 0},  {"r", 900, 1},  {"rs", 1000, 2}, {"r", 2400, 1}, {"c", 2600, 2},   {"s", 3000, 40},
     {"i", 3499, 3}, {"r", 9200, 4}, {"r", 9499, 5},  {"s", 9500, 0}, {"i", 123456, 3},
 };

@@ -1,5 +1,5 @@
 // Helpers shared by the test suites: process runner, temporary files, fresh parameter objects, the shared 2D
-// window and SDL shutdown. Holds the shared window's record.
+// window and SDL shutdown, the self-describing events log of small test runs. Holds the shared window's record.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "scenario_parameters.h"
@@ -139,4 +140,24 @@ void forgetSdlRenderer() { sharedWindow = Window2d_t{}; }
 void quitSdl() {
     SDL_Quit();
     forgetSdlRenderer();
+}
+
+std::string eventLog(const std::vector<LogEvent_t>& events) {
+    const std::map<std::string, int> ids = {{"s", 0}, {"r", 1}, {"c", 2}, {"i", 3}, {"rs", 5}};
+    std::map<std::string, bool> declared;
+    std::ostringstream log;
+    for (const LogEvent_t& e : events) {
+        const int id = ids.at(e.key);
+        if (!declared[e.key]) {
+            log << "#<lineFormat id=\"" << id << "\" key=\"" << e.key << "\" description=\"event\">\n"
+                << "#    <item type=\"Integer 64\" key=\"time\">simulation time in fs</item>\n"
+                << "#    <item type=\"Integer 32\" key=\"nodeID\">node</item>\n"
+                << "#    <item type=\"Integer 32\" key=\"flow\">flow id</item>\n"
+                << "#    <item type=\"Integer 32\" key=\"seqno\">sequence number</item>\n"
+                << "#</lineFormat>\n";
+            declared[e.key] = true;
+        }
+        log << id << " " << e.time << " " << e.node << " " << e.flow << " " << e.seqno << "\n";
+    }
+    return log.str();
 }

@@ -4,6 +4,7 @@
 #ifndef DRAVIK_TEST_SUPPORT_H
 #define DRAVIK_TEST_SUPPORT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ void forgetSdlRenderer();
 
 // A help text with its wrapped lines joined again: each line feed and the indentation after it become one blank.
 std::string unwrapped(const std::string& text);
+
+// One line of a test events log.
+struct LogEvent_t {
+    std::string key;  // "s", "r", "c", "i", or "rs" (not a packet event)
+    int64_t time;     // fs
+    int node;
+    int flow = 0, seqno = 0;
+};
+// An events log in the self-describing format with items time, nodeID, flow and seqno: each key gets its header
+// block before its first line.
+std::string eventLog(const std::vector<LogEvent_t>& events);
 
 // Splits a text into lines, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);
