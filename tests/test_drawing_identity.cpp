@@ -240,6 +240,28 @@ TEST_P(DrawingIdentity, ComposedCirclesMatchOneCallPerCircleForEveryRadius) {
     }
 }
 
+TEST_P(DrawingIdentity, ComposedCirclesPaintedInTwoBandsOfRowsMatchOneCallPerCircle) {
+    // Enough circles for the image to be painted in two bands at once, many of them across the band boundary
+    // (the middle row of their extent) and over each other, in two alternating radii.
+    std::mt19937 random(13);
+    std::vector<CircleDraw_t> circles;
+    for (int i = 0; i < 6000; i++) {
+        const int16_t radius = i % 2 == 0 ? 6 : 3;
+        const int16_t x = static_cast<int16_t>(random() % canvasWidth);
+        const int16_t y = static_cast<int16_t>(canvasHeight / 2 - 20 + static_cast<int>(random() % 40));
+        circles.push_back(CircleDraw_t{x, y, radius, randomColour(random)});
+    }
+    circles.push_back(CircleDraw_t{5, 5, 2, randomColour(random)});  // widens the image beyond the middle strip
+    clear(255);
+    drawCirclesOneByOne(window.renderer, circles);
+    const std::vector<uint32_t> expected = readBack();
+    clear(255);
+    std::map<int, CircleShape_t> shapes;
+    drawCircles(window.renderer, shapes, circles);
+    const std::vector<uint32_t> got = readBack();
+    ASSERT_TRUE(got == expected) << firstDifference(got, expected);
+}
+
 namespace {
 
 // Nodes spread over a world of 10^6 nm with SLR zones, complementary colours and varied activity.

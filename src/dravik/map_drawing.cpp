@@ -2,8 +2,9 @@
 // circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
 // The geometry and colours are computed first as draw records, then drawn; the view's overlays (map_overlays.h)
 // go over the frame before it is presented. Reads the step and the view record; draws to the view's renderer,
-// keeps the pixel runs of each circle radius drawn so far in the view and clears its stale-frame mark; prints
-// the step line.
+// keeps the pixel runs of each circle radius drawn so far and the storage of the frame's circles in the view,
+// clears its stale-frame mark and prints the step line. The circles are painted by two threads, each on its
+// own half of the image's rows.
 //
 // Sections:
 //   - Frame context
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 #include "dravik/map_drawing.h"
 #include "dravik/map_overlays.h"
@@ -145,27 +148,29 @@ SDL_Color complementaryColourOf(const GraphicNode& node) {
 
 }  // namespace
 
-vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame) {
+void nodeCircles(const StepData& step, const MapFrame_t& frame, vector<CircleDraw_t>& circles) {
     const NodeVect& nodes = step.vectGraphicNode;
-    vector<MapPoint_t> centres;
-    centres.reserve(nodes.size());
-    for (const GraphicNode& node : nodes) centres.push_back(projectNode(node, frame));
     const int64_t dotRadius = frame.nodeZoom;
     const int64_t circleRadius = 2 * dotRadius;
-
     const DisplayFilters_t& filters = frame.filters;
-    vector<CircleDraw_t> circles;
+    circles.clear();
+    // Each pass projects the nodes again: cheaper than keeping 16 bytes of centre per node.
     if (filters.useSLRZones)
-        for (size_t i = 0; i < nodes.size(); i++)
-            if (filters.drawInactiveNodes || showsEnabledActivity(nodes[i], filters))
-                addCircle(circles, centres[i], circleRadius, zoneColour(nodes[i]));
+        for (const GraphicNode& node : nodes)
+            if (filters.drawInactiveNodes || showsEnabledActivity(node, filters))
+                addCircle(circles, projectNode(node, frame), circleRadius, zoneColour(node));
     if (filters.hasComplementaryFloat && filters.drawComplementaryFloat)
-        for (size_t i = 0; i < nodes.size(); i++)
-            addCircle(circles, centres[i], circleRadius, complementaryColourOf(nodes[i]));
-    for (size_t i = 0; i < nodes.size(); i++) {
+        for (const GraphicNode& node : nodes)
+            addCircle(circles, projectNode(node, frame), circleRadius, complementaryColourOf(node));
+    for (const GraphicNode& node : nodes) {
         SDL_Color colour;
-        if (nodeDotColour(nodes[i], filters, colour)) addCircle(circles, centres[i], dotRadius, colour);
+        if (nodeDotColour(node, filters, colour)) addCircle(circles, projectNode(node, frame), dotRadius, colour);
     }
+}
+
+vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame) {
+    vector<CircleDraw_t> circles;
+    nodeCircles(step, frame, circles);
     return circles;
 }
 
@@ -298,6 +303,8 @@ CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side,
 
 void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
                  uint32_t argb) {
+    // Wholly outside the image: nothing to cut, nothing to paint.
+    if (x + shape.reach < 0 || x - shape.reach >= width || y + shape.reach < 0 || y - shape.reach >= height) return;
     if (x - shape.reach >= 0 && x + shape.reach < width && y - shape.reach >= 0 && y + shape.reach < height) {
         // Wholly inside the image, the common case: no run needs cutting.
         uint32_t* const centre = pixels + static_cast<ptrdiff_t>(y) * pitch + x;
@@ -361,6 +368,38 @@ const CircleShape_t& circleShape(SDL_Renderer* renderer, map<int, CircleShape_t>
     return found->second;
 }
 
+// The rows [from, to) of an image of the area whose top left corner is (left, top) on the output: cleared, then
+// the circles painted in order. Every radius is in `shapes`, which is only read.
+void paintBand(uint32_t* pixels, int width, int pitch, int from, int to, int left, int top,
+               const map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
+    uint32_t* const band = pixels + static_cast<ptrdiff_t>(from) * pitch;
+    for (int y = 0; y < to - from; y++) std::fill_n(band + static_cast<ptrdiff_t>(y) * pitch, width, 0u);
+    const CircleShape_t* shape = nullptr;
+    int shapeRadius = -1;
+    for (const CircleDraw_t& c : circles) {
+        if (c.radius != shapeRadius) {
+            shape = &shapes.at(c.radius);
+            shapeRadius = c.radius;
+        }
+        paintCircle(band, width, to - from, pitch, c.x - left, c.y - top - from, *shape, opaqueArgb(c.colour));
+    }
+}
+
+// Paints the circles into the image in two bands of rows at once, one on a second thread, when there are enough
+// of them to pay for the thread. Each pixel receives its circles in the same order either way.
+void paintCircles(uint32_t* pixels, const SDL_Rect& area, int pitch, const map<int, CircleShape_t>& shapes,
+                  const vector<CircleDraw_t>& circles) {
+    const size_t circlesForTwoBands = 4096;
+    if (circles.size() < circlesForTwoBands || area.h < 2 || thread::hardware_concurrency() < 2) {
+        paintBand(pixels, area.w, pitch, 0, area.h, area.x, area.y, shapes, circles);
+        return;
+    }
+    const int middle = area.h / 2;  // pixels
+    thread lower(paintBand, pixels, area.w, pitch, middle, area.h, area.x, area.y, cref(shapes), cref(circles));
+    paintBand(pixels, area.w, pitch, 0, middle, area.x, area.y, shapes, circles);
+    lower.join();
+}
+
 // Paints the circles into an image of the part of the output that they cover and copies the image over it.
 // False, with nothing drawn, when the renderer gives no image texture. The texture lives for one frame: the
 // renderer may be replaced between frames.
@@ -370,8 +409,12 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
     // Every radius is read back before the image is locked (reading switches the render target), and the
     // circles' extent, cut to the output, bounds the image (pixels).
     int left = width, top = height, right = -1, bottom = -1;
+    int lastRadius = -1;
     for (const CircleDraw_t& c : circles) {
-        circleShape(renderer, shapes, c.radius);
+        if (c.radius != lastRadius) {
+            circleShape(renderer, shapes, c.radius);
+            lastRadius = c.radius;
+        }
         const int reach = c.radius + shapeMargin;  // a shape lies within its read-back square
         left = min(left, max(0, c.x - reach));
         top = min(top, max(0, c.y - reach));
@@ -390,18 +433,7 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
         SDL_DestroyTexture(image);
         return false;
     }
-    uint32_t* pixels = static_cast<uint32_t*>(locked);
-    const int pitch = pitchBytes / 4;  // pixels
-    for (int y = 0; y < area.h; y++) std::fill_n(pixels + static_cast<ptrdiff_t>(y) * pitch, area.w, 0u);
-    const CircleShape_t* shape = nullptr;
-    int shapeRadius = -1;
-    for (const CircleDraw_t& c : circles) {
-        if (c.radius != shapeRadius) {
-            shape = &circleShape(renderer, shapes, c.radius);
-            shapeRadius = c.radius;
-        }
-        paintCircle(pixels, area.w, area.h, pitch, c.x - left, c.y - top, *shape, opaqueArgb(c.colour));
-    }
+    paintCircles(static_cast<uint32_t*>(locked), area, pitchBytes / 4, shapes, circles);
     SDL_UnlockTexture(image);
     SDL_RenderCopy(renderer, image, nullptr, &area);
     SDL_DestroyTexture(image);
@@ -446,7 +478,8 @@ void drawHistogramBox(const Window2d_t& window, const vector<BarDraw_t>& bars, i
 }  // namespace
 
 void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame) {
-    drawCircles(view.window.renderer, view.circleShapes, nodeCircles(step, frame));
+    nodeCircles(step, frame, view.frameCircles);
+    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles);
 }
 
 int32_t selectionRingRadius(int32_t nodeZoom) { return 2 * nodeZoom + 3; }

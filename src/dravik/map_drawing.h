@@ -70,6 +70,13 @@ struct MapNavigation_t {
     bool frameStale = false;  // something shown changed without a change of step: redraw, no step line
 };
 
+// One filled circle, ready for the circle primitive.
+struct CircleDraw_t {
+    int16_t x, y;    // centre, pixels
+    int16_t radius;  // pixels
+    SDL_Color colour;
+};
+
 // The 2D map as its loop holds it.
 struct MapView_t {
     Window2d_t window;
@@ -80,6 +87,8 @@ struct MapView_t {
     DisplayFilters_t filters;
     // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
     std::map<int, CircleShape_t> circleShapes;
+    // The circles of the last frame drawn: their storage is kept, so that a frame of 10^6 nodes does not allocate.
+    std::vector<CircleDraw_t> frameCircles;
     MapNavigation_t navigation;
     // The ends of the node values' colour ramp (RunInputs_t), for the legend.
     float valueMinimum = 0.0f, valueMaximum = 0.0f;
@@ -133,13 +142,9 @@ bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL
 // Node circles
 // ============================================================================================================
 
-// One filled circle, ready for the circle primitive.
-struct CircleDraw_t {
-    int16_t x, y;    // centre, pixels
-    int16_t radius;  // pixels
-    SDL_Color colour;
-};
-// The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node.
+// The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node; written
+// into `circles`, whose storage is reused.
+void nodeCircles(const StepData& step, const MapFrame_t& frame, std::vector<CircleDraw_t>& circles);
 std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame);
 
 // ============================================================================================================
