@@ -22,6 +22,7 @@ StepData knownStep(simulationTime_t start, simulationTime_t duration) {
     step.stepDuration = duration;
     for (int i = 0; i < 4; i++) step.vectGraphicNode.push_back(GraphicNode(i, 0, 0, 0, 0, 0, 0));
     step.vectGraphicNode[0].wasActive = step.vectGraphicNode[1].wasActive = step.vectGraphicNode[3].wasActive = true;
+    step.nbActiveNodes = 3;
     step.nbTransmissions = 1;
     step.nbReceptions = 2;
     step.nbCollisions = 1;
@@ -54,7 +55,6 @@ const playbackTime_t t0 = playbackTime_t{} + seconds(100);
 
 TEST(StepStatus, PanelLinesGiveTheStepItsWindowInBothFormsItsCountsThePlaybackAndTheHint) {
     const StepData step = knownStep(5000, 1000);
-    EXPECT_EQ(activeNodeCount(step), 3);
     const std::vector<std::string> expected = {
         "step 2",
         "[5.000 ps, 6.000 ps)",

@@ -173,6 +173,7 @@ TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
     EXPECT_EQ(step.nbEventsTotal, 6);
     EXPECT_EQ(step.nbReceptions, 2);
     EXPECT_EQ(step.nbIgnored, 2);
+    EXPECT_EQ(step.nbActiveNodes, 4);  // node 0 counted once for its three events
 
     // Clearing keeps the last flow and sequence sum of the sender.
     StepData cleared = step;
@@ -181,6 +182,7 @@ TEST(StepModel, EventsMarkTheirNodeAndTheirBin) {
     EXPECT_FALSE(cleared.vectGraphicNode[2].hasTransmitted);
     EXPECT_EQ(cleared.nbEventsTotal, 0);
     EXPECT_EQ(cleared.histoIgnored[50], 0);
+    EXPECT_EQ(cleared.nbActiveNodes, 0);
 }
 
 TEST(StepModel, ClearingResetsEveryNodeWhateverMarkedIt) {

@@ -142,7 +142,7 @@ TEST(StepStatsPass, AModelKeepingOnlyItsLastStepEntersTheSameStepsWithATableOfOn
         EXPECT_EQ(lastOnly.step().startTime, everyStep.step().startTime);
         EXPECT_EQ(lastOnly.step().nbEvents, everyStep.step().nbEvents);
         EXPECT_EQ(lastOnly.stepNumber(), everyStep.stepNumber());
-        EXPECT_EQ(lastOnly.activeNodeCount(), everyStep.activeNodeCount());
+        EXPECT_EQ(lastOnly.step().nbActiveNodes, everyStep.step().nbActiveNodes);
         EXPECT_EQ(lastOnly.table().size(), 1u);
         EXPECT_EQ(everyStep.table().size(), static_cast<size_t>(steps));
         more = everyStep.next();

@@ -38,7 +38,7 @@ void clearCounters(StepData& data) {
     data.histoReceptions.fill(0);
     data.histoCollisions.fill(0);
     data.histoIgnored.fill(0);
-    data.nbIgnored = data.nbCollisions = data.nbReceptions = data.nbTransmissions = data.nbEventsTotal = 0;
+    data.nbIgnored = data.nbCollisions = data.nbReceptions = data.nbTransmissions = data.nbEventsTotal = data.nbActiveNodes = 0;
 }
 
 // Where a packet event of one kind is counted: the node's flag and counter, the step's histogram and counter.
@@ -80,6 +80,7 @@ void injectStepEvent(StepData& data, EventKind_t kind, int32_t id, simulationTim
     data.*counters.stepCount += 1;
     if (node == nullptr) return;
     node->*counters.nodeCount += 1;
+    data.nbActiveNodes += node->wasActive ? 0 : 1;
     node->wasActive = node->*counters.flag = true;
     if (kind == EventKind_t::SEND) node->lastTransmissionFlowIdseqno = flowIdSeqno;
 }

@@ -29,6 +29,7 @@ struct StepData {
     int32_t nbReceptions = 0;
     int32_t nbTransmissions = 0;
     int32_t nbEventsTotal = 0;
+    int32_t nbActiveNodes = 0;  // loaded nodes that the step's packet events marked active
 };
 
 // One entry of the step table: the start time asked for and the log position where the step's reading began.
@@ -88,8 +89,6 @@ public:
     // instead (1 for the step right after the first): the steps skipped on the way are not counted.
     unsigned long stepNumber() const { return number; }
     const StepTable_t& table() const { return stepTable; }
-    // Number of loaded nodes that the step's events marked active.
-    size_t activeNodeCount() const { return markedNodes.size(); }
     // From now on the table keeps only the step entered last, for a pass that only goes forward: its memory
     // stays one entry whatever the number of steps. Going back then reloads that step.
     void keepLastStepOnly() { lastStepOnly = true; }

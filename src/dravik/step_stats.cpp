@@ -37,7 +37,7 @@ void writeStepStats(const RunInputs_t& inputs) {
     if (!range.given) range.all = true;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     const StepPassEnd_t end = passSteps(model, range, "counting steps", [&](unsigned long number) {
-        fprintf(out.file, "%s\n", stepStatsRow(number, model.step(), model.activeNodeCount()).c_str());
+        fprintf(out.file, "%s\n", stepStatsRow(number, model.step(), static_cast<size_t>(model.step().nbActiveNodes)).c_str());
     });
     if (!commitOutputFile(out, error)) failToWrite(path, error);
     if (end.rangeCut) std::cerr << rangeCutNote(range, end.lastStep) << std::endl;

@@ -5,12 +5,6 @@
 
 using namespace std;
 
-int32_t activeNodeCount(const StepData& step) {
-    int32_t count = 0;
-    for (const GraphicNode& node : step.vectGraphicNode) count += node.wasActive ? 1 : 0;
-    return count;
-}
-
 vector<string> stepStatusLines(unsigned long stepNumber, const StepData& step) {
     const simulationTime_t start = step.startTime, end = nextStepStart(step);  // fs
     return vector<string>{
@@ -19,7 +13,7 @@ vector<string> stepStatusLines(unsigned long stepNumber, const StepData& step) {
         "[" + to_string(start) + " fs, " + to_string(end) + " fs)",
         "sends " + to_string(step.nbTransmissions) + ", receptions " + to_string(step.nbReceptions) + ", collisions " +
             to_string(step.nbCollisions) + ", ignored " + to_string(step.nbIgnored),
-        "active nodes " + to_string(activeNodeCount(step)),
+        "active nodes " + to_string(step.nbActiveNodes),
     };
 }
 

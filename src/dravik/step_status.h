@@ -10,8 +10,6 @@
 #include "dravik/playback.h"
 #include "dravik/step_model.h"
 
-// The nodes that did anything in the step (wasActive).
-int32_t activeNodeCount(const StepData& step);
 // The status as the 2D map's panel shows it, one text per line:
 //   "step 2"
 //   "[5.000 ps, 6.000 ps)"
