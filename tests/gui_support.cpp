@@ -1,8 +1,9 @@
-// Helpers of the end-to-end tests that drive the real dravik binary: private X server, background program,
-// window search and focus, one-key-at-a-time presses and typed texts with a wait for their effect, screenshots,
-// exit with a timeout, and the window manager's close request.
+// Helpers of the end-to-end tests that drive the real dravik binary: private X server, background program and
+// the processes it started, window search and focus, one-key-at-a-time presses and typed texts with a wait for their
+// effect, screenshots, exit with a timeout, and the window manager's close request.
 #include "gui_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -118,6 +119,38 @@ std::string describeWindows() {
     const char* display = getenv("DISPLAY");
     return "visible windows: [" + visible + "], all: [" + all + "] on DISPLAY " +
            (display != nullptr ? display : "unset") + (errors.empty() ? "" : ", xdotool: " + errors);
+}
+
+std::vector<std::string> visibleProgramWindows() { return windowIds(true); }
+
+std::vector<int> childProcesses(int pid) {
+    std::vector<int> children;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return children;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (command) state ppid ...": the command may hold blanks and parentheses, the last ")" ends it.
+        const std::string stat = readFile("/proc/" + name + "/stat");
+        const size_t end = stat.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (end != std::string::npos && sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+            children.push_back(std::stoi(name));
+    }
+    closedir(proc);
+    return children;
+}
+
+std::vector<std::string> processArguments(int pid) {
+    const std::string cmdline = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> words;
+    for (size_t start = 0; start < cmdline.size();) {
+        const size_t end = cmdline.find('\0', start);
+        words.push_back(cmdline.substr(start, end - start));
+        start = end == std::string::npos ? cmdline.size() : end + 1;
+    }
+    return words;
 }
 
 std::string waitForWindow(double seconds) {

@@ -1,9 +1,9 @@
 // Helpers of the end-to-end tests that drive the real dravik binary in an X server: a private Xvfb server per
-// test, the program started in the background with its output streams in files, its window found by title and
-// focused, keys pressed and texts typed one at a time with a wait for their effect, screenshots read as pixels,
-// the exit awaited with a timeout, and the close request a window manager sends. The test process also holds one
-// connection to the X server of its start (DISPLAY) from the first test to the last, so that the server does not reset
-// between two suites that open and shut SDL down.
+// test, the program started in the background with its output streams in files (and the processes it starts in
+// turn), its window found by title and focused, keys pressed and texts typed one at a time with a wait for their
+// effect, screenshots read as pixels, the exit awaited with a timeout, and the close request a window manager
+// sends. The test process also holds one connection to the X server of its start (DISPLAY) from the first test to
+// the last, so that the server does not reset between two suites that open and shut SDL down.
 #ifndef DRAVIK_GUI_SUPPORT_H
 #define DRAVIK_GUI_SUPPORT_H
 
@@ -48,6 +48,12 @@ private:
 std::string waitForWindow(double seconds = 30);
 // The windows titled as the program's, visible and all, for failure messages.
 std::string describeWindows();
+// The ids of the visible windows titled as the program's (a view and the chronograms it opened).
+std::vector<std::string> visibleProgramWindows();
+// The processes whose parent is `pid`, ended ones not yet reaped included.
+std::vector<int> childProcesses(int pid);
+// The command line of process `pid`, word by word; empty once it is gone.
+std::vector<std::string> processArguments(int pid);
 // Gives the window the keyboard focus and waits until it has it.
 void focusWindow(const std::string& window);
 // Presses one key (xdotool syntax) and returns once xdotool has sent it.

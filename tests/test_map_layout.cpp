@@ -1,5 +1,6 @@
 // Layout of the 2D map window: the maximum window size from the desktop, the window and map area sizes, the
-// map centre and the scale for worlds of different proportions, and the window that initialiseSDL opens.
+// map centre and the scale for worlds of different proportions and for any window size, and the window that
+// initialiseSDL opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,82 @@ TEST(MapLayout, WorldFitsTheMapAreaWithATenPercentMargin) {
     }
 }
 
+TEST(MapLayout, AWindowOfAnySizeIsLaidOutByTheRulesOfTheStart) {
+    struct Case_t {
+        std::string name;
+        int32_t width, height;      // pixels
+        distance_t worldX, worldZ;  // nm
+        WindowLayout_t expected;
+    };
+    const std::vector<Case_t> cases = {
+        // The sizes the start gives on a 1920x1080 desktop (see the cases above).
+        {"start size of a square world",
+         1344,
+         864,
+         1000000,
+         1000000,
+         {1344, 864, 744, 744, 372, 512, -500000, -500000, 1.1 * std::max(1000000.0 / 704, 1000000.0 / 744)}},
+        {"start size of a world less deep than wide",
+         1536,
+         480,
+         2000000,
+         1000000,
+         {1536, 480, 936, 360, 468, 320, -1000000, -500000, 1.1 * std::max(1000000.0 / 320, 2000000.0 / 936)}},
+        {"wider",
+         1700,
+         864,
+         1000000,
+         1000000,
+         {1700, 864, 1100, 744, 550, 512, -500000, -500000, 1.1 * std::max(1000000.0 / 704, 1000000.0 / 1100)}},
+        // 120 + 40 + (880 - 40) / 2 = 580.
+        {"taller",
+         1344,
+         1000,
+         1000000,
+         1000000,
+         {1344, 1000, 744, 880, 372, 580, -500000, -500000, 1.1 * std::max(1000000.0 / 840, 1000000.0 / 744)}},
+        {"maximised on the whole desktop",
+         1920,
+         1080,
+         1000000,
+         1000000,
+         {1920, 1080, 1320, 960, 660, 620, -500000, -500000, 1.1 * std::max(1000000.0 / 920, 1000000.0 / 1320)}},
+        // Narrower than the histogram column: the map area keeps one pixel across.
+        {"narrower than the histogram column",
+         500,
+         300,
+         1000000,
+         1000000,
+         {500, 300, 1, 180, 0, 230, -500000, -500000, 1.1 * std::max(1000000.0 / 140, 1000000.0 / 1)}},
+        {"exactly as wide as the histogram column",
+         600,
+         864,
+         1000000,
+         1000000,
+         {600, 864, 1, 744, 0, 512, -500000, -500000, 1.1 * std::max(1000000.0 / 704, 1000000.0 / 1)}},
+        // Shorter than a histogram box and the top band: one pixel of map below the band.
+        {"shorter than the top band needs",
+         1344,
+         130,
+         1000000,
+         1000000,
+         {1344, 130, 744, 41, 372, 160, -500000, -500000, 1.1 * std::max(1000000.0 / 1, 1000000.0 / 744)}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowLayout_t l = layoutForWindowSize(c.width, c.height, 600, 120, c.worldX, c.worldZ);
+        EXPECT_EQ(l.windowWidth, c.expected.windowWidth);
+        EXPECT_EQ(l.windowHeight, c.expected.windowHeight);
+        EXPECT_EQ(l.renderWidth, c.expected.renderWidth);
+        EXPECT_EQ(l.renderHeight, c.expected.renderHeight);
+        EXPECT_EQ(l.offsetXCenter, c.expected.offsetXCenter);
+        EXPECT_EQ(l.offsetYCenter, c.expected.offsetYCenter);
+        EXPECT_EQ(l.offsetXCenterMap, c.expected.offsetXCenterMap);
+        EXPECT_EQ(l.offsetYCenterMap, c.expected.offsetYCenterMap);
+        EXPECT_EQ(l.zoom, c.expected.zoom);
+    }
+}
+
 TEST(MapLayout, InitialiseSDLOpensTheWindowWithTheLayoutOfTheDesktop) {
     buildViewerParameters({"-D", fixturePath("map/grid")});
     const Window2d_t opened = initialiseSDL();
@@ -128,6 +205,7 @@ TEST(MapLayout, InitialiseSDLOpensTheWindowWithTheLayoutOfTheDesktop) {
     SDL_GetWindowSize(window, &width, &height);
     EXPECT_EQ(width, l.windowWidth);
     EXPECT_EQ(height, l.windowHeight);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);  // and so maximisable
     // The first font of the list, at point size 20.
     EXPECT_STREQ(TTF_FontFaceFamilyName(opened.font), "Liberation Sans");
     TTF_Font* reference = TTF_OpenFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 20);

@@ -1,11 +1,13 @@
 // The 2D map's input handling: the action of each key, the zoom and pan arithmetic, and processSDLEvent on
-// queued SDL events: step keys over a small log, view keys, events that change nothing, and the quit paths.
+// queued SDL events: step keys over a small log, view keys, events that change nothing, the quit paths, a change
+// of the window's size and the chronogram opened with o.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "dravik/map_loop.h"
+#include "gui_support.h"
 #include "test_support.h"
 
 namespace {
@@ -121,6 +123,7 @@ TEST(MapKeys, EachKeyHasItsAction) {
         {SDLK_x, 0, A::NONE},
         {SDLK_ESCAPE, 0, A::NONE},
         {SDLK_RETURN, 0, A::TOGGLE_PLAYBACK},  // starts and stops the playback
+        {SDLK_o, 0, A::OPEN_CHRONOGRAM},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " modifiers " + std::to_string(c.modifiers));
@@ -388,4 +391,99 @@ TEST_F(MapLoop, AStepKeyStopsThePlaybackAndTheOverlayKeysDoNot) {
     EXPECT_TRUE(view.navigation.helpShown);
     EXPECT_EQ(playbackSpeed(playback), 2);
     EXPECT_EQ(currentStep(), 1u);
+}
+
+// ============================================================================================================
+// Window size and chronogram
+// ============================================================================================================
+
+namespace {
+
+void pushSizeChange(int width, int height) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = width;
+    e.window.data2 = height;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(MapLoop, ASizeChangeLaysTheMapOutForTheNewSizeAndKeepsTheZoomAndPanWithoutAStepLine) {
+    buildViewerParameters({"-D", fixturePath("map/grid")});  // a square world of 1000000 nm
+    view.zoom = 1234.5;
+    view.offsetX = 5000.0f;
+    view.offsetY = -7000.0f;
+    pushSizeChange(1700, 1000);
+    EXPECT_FALSE(processSDLEvent(view, *model));
+    EXPECT_TRUE(view.navigation.frameStale);
+    const WindowLayout_t& l = view.window.layout;
+    EXPECT_EQ(l.windowWidth, 1700);
+    EXPECT_EQ(l.windowHeight, 1000);
+    EXPECT_EQ(l.renderWidth, 1100);
+    EXPECT_EQ(l.renderHeight, 880);
+    EXPECT_EQ(l.offsetXCenter, 550);
+    EXPECT_EQ(l.offsetYCenter, 580);
+    EXPECT_EQ(l.offsetXCenterMap, -500000);
+    EXPECT_EQ(l.offsetYCenterMap, -500000);
+    EXPECT_EQ(view.zoom, 1234.5);
+    EXPECT_EQ(view.offsetX, 5000.0f);
+    EXPECT_EQ(view.offsetY, -7000.0f);
+    EXPECT_EQ(currentStep(), 0u);
+}
+
+TEST(MapResize, TheWorldPointAtTheMapCentreAndTheDrawingAroundItStayAfterAResize) {
+    MapView_t view;
+    view.window.layout = WindowLayout_t{1344, 864, 744, 744, 372, 512, -500000, -500000, 1500.0};
+    view.zoom = 1000.0;
+    view.offsetX = -62500.0f;  // node 9 of the grid (562500, 0, 562500) at the centre
+    view.offsetY = -62500.0f;
+    const GraphicNode centre(9, 562500, 0, 562500, 0, 0, 0), neighbour(10, 687500, 0, 437500, 0, 0, 0);
+    struct Case_t {
+        int32_t width, height;     // pixels
+        int64_t centreX, centreY;  // pixels: the new map centre
+    };
+    for (const Case_t& c : {Case_t{1700, 1000, 550, 580}, Case_t{900, 500, 150, 330}, Case_t{1344, 864, 372, 512}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        resizeMap(view, layoutForWindowSize(c.width, c.height, 600, 120, 1000000, 1000000));
+        const MapPoint_t p = projectNode(centre, mapFrame(view)), q = projectNode(neighbour, mapFrame(view));
+        EXPECT_EQ(p.x, c.centreX);
+        EXPECT_EQ(p.y, c.centreY);
+        // 125000 nm right and up at 1000 nm per pixel.
+        EXPECT_EQ(q.x, c.centreX + 125);
+        EXPECT_EQ(q.y, c.centreY - 125);
+        EXPECT_EQ(view.zoom, 1000.0);
+    }
+}
+
+TEST_F(MapLoop, OWithoutASelectedNodeShowsANoticeUntilTheNextKeyAndStartsNothing) {
+    EXPECT_FALSE(press(SDLK_o));
+    EXPECT_EQ(view.navigation.notice, "o: select a node first (click it, or # and its id)");
+    EXPECT_TRUE(view.navigation.frameStale);
+    EXPECT_TRUE(view.chronograms.running.empty());
+    view.navigation.frameStale = false;
+    EXPECT_FALSE(press(SDLK_x));  // any key takes the notice away
+    EXPECT_EQ(view.navigation.notice, "");
+    EXPECT_TRUE(view.navigation.frameStale);
+    // A key that redraws takes it away too, and does what it does.
+    EXPECT_FALSE(press(SDLK_o));
+    EXPECT_TRUE(press(SDLK_n));
+    EXPECT_EQ(view.navigation.notice, "");
+    EXPECT_EQ(currentStep(), 1u);
+}
+
+TEST_F(MapLoop, OWithASelectedNodeStartsAProcessThatTheWaitForInputReapsOnceItEnds) {
+    // The process started is this test program, which ends at once with a filter that matches no test.
+    view.chronograms.program.arguments = {"dravik_tests", "--gtest_filter=NoTestHasThisName"};
+    view.navigation.pointer.selected = 1;
+    EXPECT_FALSE(press(SDLK_o));
+    EXPECT_EQ(view.navigation.notice, "");
+    ASSERT_EQ(view.chronograms.running.size(), 1u);
+    // Waiting for input with a chronogram running is limited, and each wait reaps.
+    EXPECT_TRUE(waitUntil([&] {
+        processSDLEvent(view, *model);
+        return view.chronograms.running.empty();
+    }));
+    EXPECT_EQ(currentStep(), 0u);
 }

@@ -4,6 +4,7 @@
 // holds its own state.
 #include <iostream>
 
+#include "dravik/chrono_launch.h"
 #include "dravik/chronogram.h"
 #include "dravik/export_views.h"
 #include "dravik/input_files.h"
@@ -13,6 +14,7 @@
 #include "scenario_parameters.h"
 
 int main(int argc, char** argv) {
+    const ProgramArguments_t program = programArguments(argc, argv);
     std::cout << "Dravik 0.9.5+" << std::endl;
     ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
@@ -30,5 +32,5 @@ int main(int argc, char** argv) {
         mainSDLLoopChrono(window, data);
     }
     if (sp->getD3Mode()) mainGLLoopMap(inputs);
-    mainSDLLoopMap(inputs);
+    mainSDLLoopMap(inputs, program);
 }

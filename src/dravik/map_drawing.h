@@ -1,6 +1,6 @@
-// One frame of the 2D map: the view record of the 2D map (layout, pan, zoom, filters, window, circle cache),
-// the per-frame context computed from it, the draw records computed from a step (circles, labels, bars), and
-// the thin functions that draw them.
+// One frame of the 2D map: the view record of the 2D map (layout, pan, zoom, filters, window, circle cache, the
+// chronograms it opened), the per-frame context computed from it, the draw records computed from a step (circles,
+// labels, bars), and the thin functions that draw them.
 //
 // Sections:
 //   - View and frame context
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dravik/chrono_launch.h"
 #include "dravik/display_filters.h"
 #include "dravik/map_window.h"
 #include "dravik/playback.h"
@@ -67,6 +68,9 @@ struct MapNavigation_t {
     MapPromptKind_t promptKind = MapPromptKind_t::TIME;
     Playback_t playback;
     MapPointer_t pointer;
+    // A short message in the prompt band until the next key: o without a selected node, or a chronogram that
+    // could not start.
+    std::string notice;
     bool frameStale = false;  // something shown changed without a change of step: redraw, no step line
 };
 
@@ -92,6 +96,8 @@ struct MapView_t {
     MapNavigation_t navigation;
     // The ends of the node values' colour ramp (RunInputs_t), for the legend.
     float valueMinimum = 0.0f, valueMaximum = 0.0f;
+    // The chronograms opened with o, in processes of their own.
+    ChronoLaunches_t chronograms;
 };
 
 // The view with its window opened by initialiseSDL, at the layout's zoom.

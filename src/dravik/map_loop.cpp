@@ -1,7 +1,8 @@
 // The 2D map mode's loop: it enters the first step, opens the window, and then waits for input (with a time
-// limit while playing), turning keys into step changes (through the step model), view changes and navigation
-// changes (overlays, prompt, playback), and redraws only after a change. Owns the step model and the view
-// record; writes the step lines to standard output.
+// limit while playing or while a chronogram it opened runs), turning keys into step changes (through the step
+// model), view changes, navigation changes (overlays, prompt, playback) and chronograms opened, lays the map out
+// again when the window's size changes, and redraws only after a change. Owns the step model and the view
+// record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
 #include "dravik/map_pointer.h"
 #include "dravik/time_text.h"
@@ -41,6 +42,7 @@ MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t
         case SDLK_HASH: return MapKeyAction_t::FIND_NODE;
         // "#" is Shift with "3" on US keyboards.
         case SDLK_3: return (modifiers & KMOD_SHIFT) != 0 ? MapKeyAction_t::FIND_NODE : MapKeyAction_t::NONE;
+        case SDLK_o: return MapKeyAction_t::OPEN_CHRONOGRAM;
         default: return MapKeyAction_t::NONE;
     }
 }
@@ -128,6 +130,26 @@ void centreOnNode(MapView_t& view, const StepData& step, size_t index) {
     const WindowLayout_t& layout = view.window.layout;
     view.offsetX = offsetCentring(node.x, layout.offsetXCenterMap);
     view.offsetY = offsetCentring(node.z, layout.offsetYCenterMap);
+}
+
+void openSelectedChronogram(MapView_t& view, const StepData& step) {
+    MapNavigation_t& navigation = view.navigation;
+    const optional<size_t>& selected = navigation.pointer.selected;
+    if (!selected || *selected >= step.vectGraphicNode.size()) {
+        navigation.notice = "o: select a node first (click it, or # and its id)";
+        navigation.frameStale = true;
+        return;
+    }
+    const string error = openChronogram(view.chronograms, step.vectGraphicNode[*selected].id, step.startTime);
+    if (error.empty()) return;
+    navigation.notice = "o: the chronogram did not start: " + error;
+    navigation.frameStale = true;
+}
+
+void resizeMap(MapView_t& view, const WindowLayout_t& layout) {
+    // The world point at the centre pixel is -(offset + centring term) on each axis: neither depends on the size.
+    view.window.layout = layout;
+    view.navigation.frameStale = true;
 }
 
 namespace {
@@ -255,9 +277,18 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     return enterTime(model, entry.time);
 }
 
+// A change of the window's size: the map laid out again for it, by the rules of the start.
+void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
+    if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
+    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    resizeMap(view, layoutForWindowSize(event.data1, event.data2, histoWidth, histoHeight, sp->getWorldXSize(),
+                                        sp->getWorldZSize()));
+}
+
 // Handles one input event; true when the step must be drawn with its step line.
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitMap();
+    if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     MapNavigation_t& navigation = view.navigation;
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
         typePromptText(navigation.prompt, event.text.text);
@@ -265,6 +296,10 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     }
     handleMouseEvent(event, view, model.step(), model.stepNumber());
     if (event.type != SDL_KEYDOWN) return false;
+    if (!navigation.notice.empty()) {
+        navigation.notice.clear();
+        navigation.frameStale = true;
+    }
     if (navigation.prompt.open) return handlePromptKey(event.key.keysym, view, model);
     DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;
     const MapKeyAction_t action = mapKeyAction(event.key.keysym.sym, event.key.keysym.mod, filter);
@@ -281,6 +316,7 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         case MapKeyAction_t::PREVIOUS_STEP: return model.previous();
         case MapKeyAction_t::FIRST_STEP: return enterFirstStep(model);
         case MapKeyAction_t::LAST_STEP: return enterLastStep(model);
+        case MapKeyAction_t::OPEN_CHRONOGRAM: openSelectedChronogram(view, model.step()); return false;
         default: applyViewAction(view, action, filter); return true;
     }
 }
@@ -293,10 +329,12 @@ bool takePlaybackStep(Playback_t& playback, StepModel& model) {
     return entered;
 }
 
-// Waits for the next input event, without a limit when not playing; false when the playback's next step came
-// due first.
-bool waitForInput(const Playback_t& playback, SDL_Event& event) {
-    const int timeout = playbackWaitMs(playback, chrono::steady_clock::now());  // ms
+// Waits for the next input event, without a limit when neither playing nor running a chronogram; false when the
+// playback's next step came due first or the chronograms are to be reaped again.
+bool waitForInput(const MapView_t& view, SDL_Event& event) {
+    const int playbackWait = playbackWaitMs(view.navigation.playback, chrono::steady_clock::now());  // ms
+    const int reapWait = chronogramReapWaitMs(view.chronograms);                                     // ms
+    const int timeout = playbackWait < 0 || (reapWait >= 0 && reapWait < playbackWait) ? reapWait : playbackWait;
     if (timeout >= 0) return SDL_WaitEventTimeout(&event, timeout) != 0;
     if (SDL_WaitEvent(&event) == 0) {
         cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
@@ -311,7 +349,9 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
     Playback_t& playback = view.navigation.playback;
     if (playbackStepDue(playback, chrono::steady_clock::now())) return takePlaybackStep(playback, model);
     SDL_Event event;
-    if (!waitForInput(playback, event)) return false;
+    const bool input = waitForInput(view, event);
+    reapChronograms(view.chronograms);
+    if (!input) return false;
     // Events already queued are consumed until one asks for a redraw or none is left. The queue is read
     // directly: polling would stop early at the marker that ends each batch of pumped input.
     for (;;) {
@@ -320,13 +360,14 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
     }
 }
 
-void mainSDLLoopMap(const RunInputs_t& inputs) {
+void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program) {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
     MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
     view.valueMinimum = inputs.valueMinimum;
     view.valueMaximum = inputs.valueMaximum;
+    view.chronograms.program = program;
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(view.navigation.prompt);
     renderStep(view, 0, model.step());

@@ -1,5 +1,6 @@
 // The 2D map mode's loop and the meaning of its keys: steps through the step model, view changes (zoom, pan,
-// filters) and navigation changes (overlays, prompt, playback) on the view record; both are held by the loop.
+// filters, window size) and navigation changes (overlays, prompt, playback) on the view record, and the selected
+// node's chronogram opened in a process of its own; the model and the view are held by the loop.
 #ifndef DRAVIK_MAP_LOOP_H
 #define DRAVIK_MAP_LOOP_H
 
@@ -30,7 +31,8 @@ enum class MapKeyAction_t {
     SLOWER,           // -, the keypad's -
     TOGGLE_HELP,      // F1
     TOGGLE_STATUS,    // F2
-    FIND_NODE         // #: opens the node id prompt
+    FIND_NODE,        // #: opens the node id prompt
+    OPEN_CHRONOGRAM   // o: opens the selected node's chronogram
 };
 
 // The action of a key, from its symbol (the character of the user's layout) and its modifier state; for
@@ -55,15 +57,23 @@ std::optional<size_t> nodeIndexOfId(const StepData& step, uint32_t id);
 void zoomAbout(MapView_t& view, double factor, int x, int y);
 // Pans so that the node at `index` of the step's nodes is at the map centre.
 void centreOnNode(MapView_t& view, const StepData& step, size_t index);
+// Opens the chronogram of the selected node, its window starting at the step's start, in a process of its own;
+// without a selection, or when the process does not start, says so in the navigation's notice instead.
+void openSelectedChronogram(MapView_t& view, const StepData& step);
+// Takes the layout of the window's new size; the zoom and the pan stay, so the world point at the centre of the
+// map area stays there. The frame is stale.
+void resizeMap(MapView_t& view, const WindowLayout_t& layout);
 // Handles a mouse event on the map (left press, release, motion and wheel): selection, hover, pan and zoom;
 // the frame is stale after any change shown.
 void handleMouseEvent(const SDL_Event& event, MapView_t& view, const StepData& step, unsigned long stepNumber);
 
 // Takes the playback's step when it is due; otherwise waits for input, without a limit when not playing and up to
-// the next step's time when playing, and handles it until an input asks for the step to be drawn with its step
-// line; true then. Changes that need a redraw without a step line mark the frame stale.
+// the next step's time when playing (and a quarter of a second at most while a chronogram it opened runs, which
+// is then reaped if it ended), and handles it until an input asks for the step to be drawn with its step line;
+// true then. Changes that need a redraw without a step line mark the frame stale.
 bool processSDLEvent(MapView_t& view, StepModel& model);
-// The 2D map mode: enters the first step, opens the window, and redraws after each change until the user quits.
-[[noreturn]] void mainSDLLoopMap(const RunInputs_t& inputs);
+// The 2D map mode: enters the first step, opens the window, and redraws after each change until the user quits;
+// the chronograms it opens get the command line of `program`.
+[[noreturn]] void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program);
 
 #endif

@@ -166,5 +166,7 @@ void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation,
         const vector<string> keys = mapKeyHelpLines();
         drawBox(window, helpOverlayPlacement(layout, keys.size()), SDL_Color{40, 40, 40, 255}, keys, white);
     }
-    drawPrompt(window, navigation.prompt, promptBand(layout.windowWidth, layout.windowHeight));
+    const SDL_Rect band = promptBand(layout.windowWidth, layout.windowHeight);
+    drawPrompt(window, navigation.prompt, band);
+    if (!navigation.prompt.open && !navigation.notice.empty()) drawBandLine(window, navigation.notice, band);
 }

@@ -1,7 +1,7 @@
 // What the 2D map draws over its frame: the status panel of the step (in the space the layout leaves free under
-// the histograms, or over the map on F2 where there is none), the overlay listing the keys (F1) and the time
-// prompt. Placements and texts are plain functions of the layout and the step; the drawing functions read the
-// view's navigation record and write only to the window given.
+// the histograms, or over the map on F2 where there is none), the overlay listing the keys (F1), the time
+// prompt and the notice shown in its band. Placements and texts are plain functions of the layout and the step; the
+// drawing functions read the view's navigation record and write only to the window given.
 #ifndef DRAVIK_MAP_OVERLAYS_H
 #define DRAVIK_MAP_OVERLAYS_H
 
@@ -53,8 +53,9 @@ SDL_Color legendColour(int column, float minimum, float maximum);
 // Draws the legend when node values were loaded and are shown (m).
 void drawValueLegend(const MapView_t& view);
 
-// Draws the status panel with the lines of the hovered node, the keys overlay and the prompt as the navigation
-// record asks; `filters` says whether zones and node values were loaded.
+// Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is
+// open, the notice in its band) as the navigation record asks; `filters` says whether zones and node values were
+// loaded.
 void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
                     unsigned long stepNumber, const StepData& step);
 

@@ -52,22 +52,28 @@ WindowLayout_t computeWindowLayout(const DesktopSize_t& desktop, int32_t histoWi
     const int32_t maxRenderWidth = maxWindowWidth - histoWidth;
     const int32_t maxRenderHeight = maxWindowHeight - histoHeight;
 
-    WindowLayout_t layout{};
+    int32_t windowWidth = 0, windowHeight = 0;
     if (maxRenderWidth * ratio > maxRenderHeight) {
         // The height limits the map; the window is at least two histogram boxes wide.
         const int32_t renderWidth = static_cast<int32_t>(maxRenderHeight / ratio);
-        layout.windowWidth = max(renderWidth + histoWidth, 2 * histoWidth);
-        layout.windowHeight = maxWindowHeight;
-        layout.renderWidth = layout.windowWidth - histoWidth;
-        layout.renderHeight = maxRenderHeight;
+        windowWidth = max(renderWidth + histoWidth, 2 * histoWidth);
+        windowHeight = maxWindowHeight;
     } else {
         // The width limits the map; the window is at least four histogram boxes tall.
         const int32_t renderHeight = static_cast<int32_t>(maxRenderWidth * ratio);
-        layout.windowWidth = maxWindowWidth;
-        layout.windowHeight = max(renderHeight + histoHeight, 4 * histoHeight);
-        layout.renderHeight = layout.windowHeight - histoHeight;
-        layout.renderWidth = maxRenderWidth;
+        windowWidth = maxWindowWidth;
+        windowHeight = max(renderHeight + histoHeight, 4 * histoHeight);
     }
+    return layoutForWindowSize(windowWidth, windowHeight, histoWidth, histoHeight, worldXSize, worldZSize);
+}
+
+WindowLayout_t layoutForWindowSize(int32_t windowWidth, int32_t windowHeight, int32_t histoWidth, int32_t histoHeight,
+                                   distance_t worldXSize, distance_t worldZSize) {
+    WindowLayout_t layout{};
+    layout.windowWidth = windowWidth;
+    layout.windowHeight = windowHeight;
+    layout.renderWidth = max(windowWidth - histoWidth, 1);
+    layout.renderHeight = max(windowHeight - histoHeight, topBandHeight + 1);
     layout.offsetXCenter = layout.renderWidth / 2;
     layout.offsetYCenter = histoHeight + topBandHeight + (layout.renderHeight - topBandHeight) / 2;
     layout.offsetXCenterMap = -(worldXSize / 2);
@@ -129,8 +135,9 @@ Window2d_t initialiseSDL() {
 Window2d_t openWindow2d(const WindowLayout_t& layout) {
     Window2d_t w;
     w.layout = layout;
-    SDL_Window* window =
-        SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight, SDL_WINDOW_SHOWN);
+    // Resizable, and so maximisable: the views lay themselves out again for the new size.
+    SDL_Window* window = SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         cout << "SDL_CreateWindow Error: " << SDL_GetError() << endl;
         SDL_Quit();

@@ -39,6 +39,13 @@ void maximumWindowSize(const DesktopSize_t& desktop, int32_t& maxWindowWidth, in
 WindowLayout_t computeWindowLayout(const DesktopSize_t& desktop, int32_t histoWidth, int32_t histoHeight,
                                    distance_t worldXSize, distance_t worldZSize);
 
+// The layout of a window of windowWidth x windowHeight pixels by the rules of the start: the map area takes the
+// width left of the histogram column and the height below the histogram box height, with its centre and the
+// scale at which the world fits it. A window narrower or shorter than the boxes need keeps a map area of at
+// least 1 pixel across and 1 pixel below the top band, so that the scale stays finite.
+WindowLayout_t layoutForWindowSize(int32_t windowWidth, int32_t windowHeight, int32_t histoWidth, int32_t histoHeight,
+                                   distance_t worldXSize, distance_t worldZSize);
+
 // The layout of the current desktop (SDL's video must be up) and the scenario's world.
 WindowLayout_t computeWindowSize();
 

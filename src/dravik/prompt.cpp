@@ -85,10 +85,13 @@ SDL_Rect promptBand(int windowWidth, int windowHeight) {
 }
 
 void drawPrompt(const Window2d_t& window, const Prompt_t& prompt, const SDL_Rect& band) {
-    if (!prompt.open) return;
+    if (prompt.open) drawBandLine(window, promptLine(prompt), band);
+}
+
+void drawBandLine(const Window2d_t& window, const string& line, const SDL_Rect& band) {
     SDL_SetRenderDrawColor(window.renderer, 40, 40, 40, 255);
     SDL_RenderFillRect(window.renderer, &band);
-    drawText(window, band.x + textMargin, band.y + textMargin / 2, promptLine(prompt), SDL_Color{255, 255, 255, 255});
+    drawText(window, band.x + textMargin, band.y + textMargin / 2, line, SDL_Color{255, 255, 255, 255});
 }
 
 Text promptTextItem(const Prompt_t& prompt, float fontSize, int windowWidth, int windowHeight) {

@@ -49,6 +49,8 @@ void followPromptTextInput(const Prompt_t& prompt);
 SDL_Rect promptBand(int windowWidth, int windowHeight);
 // Draws an open prompt on a dark band; a closed one draws nothing.
 void drawPrompt(const Window2d_t& window, const Prompt_t& prompt, const SDL_Rect& band);
+// Draws one line of white text on the prompt's dark band.
+void drawBandLine(const Window2d_t& window, const std::string& line, const SDL_Rect& band);
 // The text item of the prompt line in a 3D window of windowWidth x windowHeight pixels whose text is drawn at
 // `fontSize`: two lines above the frame-rate label (text space).
 Text promptTextItem(const Prompt_t& prompt, float fontSize, int windowWidth, int windowHeight);
