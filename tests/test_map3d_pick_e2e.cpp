@@ -110,7 +110,7 @@ TEST_F(Map3dPickEndToEnd, AClickOnANodePrintsItsLineAndRingsItAndAClickOnEmptySp
     // A ring 3 pixels wide about 8 pixels out: some 150 pixels, and nothing of it elsewhere.
     EXPECT_GT(ringPixels(s, zero), 100);
     EXPECT_EQ(s.count(magenta, 0, 0, s.width, s.height), ringPixels(s, zero));
-    EXPECT_EQ(s.at(zero[0], zero[1]) == magenta, false) << "the ring covers the node";
+    EXPECT_NE(s.at(zero[0], zero[1]), magenta) << "the ring covers the node";
     EXPECT_GT(detailPixels(s), 200) << "no details of the selected node";
 
     // The selection follows the next step: the ring stays and the details stand.
@@ -168,7 +168,7 @@ TEST_F(Map3dPickEndToEnd, AfterAResizeTheFrameFillsTheNewSizeAndAClickPicksTheNo
     EXPECT_GT(textPixels(s, 110, newHeight - 25, newWidth - 100, newHeight), 300) << "no status at the new bottom";
     EXPECT_GT(textPixels(s, 0, 0, 400, 32), 300) << "no legend";
     EXPECT_EQ(s.at(four[0], four[1]), rgb(102, 102, 102)) << "node 4 not where the new projection puts it";
-    // Node 0 now lands where the old size drew nothing.
+    // The new projection moves node 0 away from its place at start.
     const std::array<int, 2> zero = nodePixel(resized, 0, newWidth, newHeight);
     ASSERT_NE(zero, nodePixel(camera(width, height), 0, width, height));
     clickUntilLine(zero, nodeZeroLine, 1);
