@@ -3,9 +3,8 @@
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
 // the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
 // the step drawn, pointer and selected node); the step lines and the console lines of clicked nodes go to standard
-// output. The static layer of node points is built once from the
-// first step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend,
-// not the node points.
+// output. The static layer of node points is built once from the first step and never rebuilt: toggling inactive
+// nodes or the complementary colouring changes only the legend, not the node points.
 //
 // Sections:
 //   - Point layers

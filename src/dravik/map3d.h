@@ -92,8 +92,8 @@ Text glStatusItem(const std::vector<std::string>& status, float fontSize, int wi
 // The keys overlay's lines, from two lines below the legend's baseline downwards (text space).
 std::vector<Text> glHelpItems(const std::vector<std::string>& lines, float fontSize, int windowWidth, int windowHeight);
 
-// The selected node's details: lines from two lines below the legend's baseline downwards, their right ends
-// `widest` text units (the longest line's width) and 20 pixels in from the right edge (text space).
+// The selected node's details: lines from two lines below the legend's baseline downwards, all starting `widest`
+// text units (the longest line's width) left of a margin of 20 pixels from the right edge (text space).
 std::vector<Text> glSelectionItems(const std::vector<std::string>& lines, float widest, float fontSize, int windowWidth,
                                    int windowHeight);
 
