@@ -137,6 +137,16 @@ Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternio
     return naiveMatMul(proj, naiveMatMul(mov, naiveMatMul(rot, focusShift)));
 }
 
+std::optional<std::array<float, 2>> windowPosition(const Matrix& camera, const Vector& world, int width, int height) {
+    std::array<float, 4> clip{};  // clip coordinates (x, y, z, w)
+    for (int r = 0; r < 4; r++)
+        clip[r] = camera[r] * world[0] + camera[4 + r] * world[1] + camera[8 + r] * world[2] + camera[12 + r];
+    if (clip[3] <= 0.0f || clip[2] < -clip[3] || clip[2] > clip[3]) return std::nullopt;
+    const float x = clip[0] / clip[3], y = clip[1] / clip[3];  // normalised device coordinates
+    return std::array<float, 2>{(x + 1.0f) * 0.5f * static_cast<float>(width),
+                                (1.0f - y) * 0.5f * static_cast<float>(height)};
+}
+
 // ============================================================================================================
 // 3. Window, point and label sizes
 // ============================================================================================================

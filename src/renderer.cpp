@@ -112,6 +112,8 @@ struct RenderImpl {
     bool loadedStaticPoints = false;
     std::vector<Point> dynPoints;
     bool loadedDynPoints = false;
+    GLuint overlayVao = 0, overlayVbo = 0;
+    std::vector<Point> overlay;  // the frame's overlay triangles, text space
     // The glyph quads of the texts of a frame and their textures, in drawing order; reused from frame to frame.
     std::vector<GlyphQuad_t> glyphQuads;
     std::vector<GLuint> glyphTextures;
@@ -185,7 +187,7 @@ void Renderer::createWindowOfSize(std::string title, int width, int height, floa
 void Renderer::openWindow(const std::string& title) {
     setContextAttributes();
     impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, impl->width,
-                                    impl->height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                    impl->height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (impl->window == nullptr) failWithSdlError("SDL_CreateWindow failed: ", true);
     impl->context = SDL_GL_CreateContext(impl->window);
     if (impl->context == nullptr) failWithSdlError("SDL_GL_CreateContext failed: ", true);
@@ -199,6 +201,7 @@ void Renderer::openWindow(const std::string& title) {
     glViewport(0, 0, impl->width, impl->height);
     createPointLayer(impl->staticVao, impl->staticVbo);
     createPointLayer(impl->dynamicVao, impl->dynamicVbo);
+    createPointLayer(impl->overlayVao, impl->overlayVbo);
     loadTextProjection(impl->fontProgram, impl->width, impl->height);
     impl->loadedDynPoints = false;
     impl->loadedStaticPoints = false;
@@ -289,6 +292,16 @@ std::pair<int, int> Renderer::getWindowSize() const { return {impl->width, impl-
 
 float Renderer::getFontSize() const { return impl->fontSize; }
 
+const Matrix& Renderer::getCameraMatrix() const { return impl->projMatrix; }
+
+void Renderer::resize(int width, int height) {
+    impl->width = width;
+    impl->height = height;
+    glViewport(0, 0, width, height);
+    loadTextProjection(impl->fontProgram, width, height);
+    recomputeProjMatrix();
+}
+
 // ============================================================================================================
 // 4. Points and frames
 // ============================================================================================================
@@ -309,6 +322,10 @@ void Renderer::addDynamicPoint(const Point& point) {
 }
 
 void Renderer::addText(const Text& text) { impl->texts.push_back(text); }
+
+void Renderer::addOverlayTriangles(const std::vector<Point>& vertices) {
+    impl->overlay.insert(impl->overlay.end(), vertices.begin(), vertices.end());
+}
 
 namespace {
 
@@ -347,8 +364,22 @@ void Renderer::drawFrame() {
     glUseProgram(impl->program);
     drawPoints(impl->staticVao, impl->staticVbo, impl->staticPoints.size(), staticPointSize(impl->fontSize));
     drawPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints.size(), dynamicPointSize(impl->fontSize));
+    drawOverlay();
     redrawFont();
     impl->texts.clear();
+}
+
+// Draws the queued overlay triangles with the point program in text space, then gives the program the camera's
+// matrix back. Nothing is called when none is queued.
+void Renderer::drawOverlay() {
+    if (impl->overlay.empty()) return;
+    const GLint matrix = glGetUniformLocation(impl->program, "projMatrix");
+    const Matrix textProjection = clearProjMatrix(impl->width, impl->height);
+    glUniformMatrix4fv(matrix, 1, GL_FALSE, textProjection.data());
+    uploadPoints(impl->overlayVao, impl->overlayVbo, impl->overlay, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(impl->overlay.size()));
+    glUniformMatrix4fv(matrix, 1, GL_FALSE, impl->projMatrix.data());
+    impl->overlay.clear();
 }
 
 void Renderer::readFrame(std::vector<uint8_t>& rgb) const {
@@ -539,4 +570,13 @@ void Renderer::redrawFont() {
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+float Renderer::textWidth(const std::string& text) const {
+    int pen = 0;  // text units
+    for (const char c : text) {
+        const auto glyph = impl->chars.find(c);
+        if (glyph != impl->chars.end()) pen = nextPen(pen, glyph->second, impl->fontSize);
+    }
+    return static_cast<float>(pen);
 }

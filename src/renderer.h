@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,11 @@ Quaternion eulerQuaternion(float yaw, float pitch, float roll);
 Matrix cameraMatrix(const Vector& focus, const Vector& position, const Quaternion& rotation, int windowWidth,
                     int windowHeight);
 
+// Where `camera` puts a world point in a window of width x height pixels, as the point shader and the viewport do
+// (single precision): (x from the left edge, y from the top edge), fractional pixels. None when the point is clipped
+// away: behind the camera, nearer than the near plane or past the far one.
+std::optional<std::array<float, 2>> windowPosition(const Matrix& camera, const Vector& world, int width, int height);
+
 // ============================================================================================================
 // Window, point and label sizes
 // ============================================================================================================
@@ -154,8 +160,9 @@ GLuint createShader(GLenum shaderType, const char* source);
 void linkProgram(GLuint program);
 
 // Draws, every frame and in this order: the static points (uploaded once), the dynamic points (uploaded
-// after each change), then the queued text items, which last one frame. createWindow comes first; only
-// point and text additions may precede it. All calls belong to the thread that created the window.
+// after each change), the queued overlay triangles, then the queued text items; overlay and text last one frame.
+// createWindow comes first; only point and text additions may precede it. All calls belong to the thread that created
+// the window.
 class Renderer {
 public:
     Renderer();
@@ -180,6 +187,13 @@ public:
     std::pair<int, int> getWindowSize() const;
     // Text units per glyph bitmap pixel, the scale of the frame-rate label and of every text item.
     float getFontSize() const;
+    // The matrix the point shader uses now: projection x camera (cameraMatrix of the current camera and size).
+    const Matrix& getCameraMatrix() const;
+    // Follows a new window size, pixels: the viewport, the text projection and the camera's projection (the camera
+    // itself stays where it is).
+    void resize(int width, int height);
+    // Width of a text item's pen advance, text units.
+    float textWidth(const std::string& text) const;
 
     // Aims the camera at (xoff, yoff, zoff) so that a width x height area (world units) fits the window.
     void resetView(float xoff, float yoff, float zoff, float width, float height);
@@ -192,6 +206,9 @@ public:
     void clearDynamicPoints();
     void addDynamicPoint(const Point& point);
     void addText(const Text& text);
+    // Queues triangles (three vertices each) for the next frame, positions in text space (z unused), drawn over the
+    // points and under the text.
+    void addOverlayTriangles(const std::vector<Point>& vertices);
 
 private:
     std::unique_ptr<RenderImpl> impl;
@@ -201,6 +218,7 @@ private:
     void createShaders();
     void createFont();
     void redrawFont();
+    void drawOverlay();
     void reloadPoints();
     void setProjMatrix(const Matrix& matrix);
     void recomputeProjMatrix();

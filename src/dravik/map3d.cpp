@@ -2,9 +2,9 @@
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
 // the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
-// the step drawn); the step lines go to standard output. The static layer of node points is built once from the
-// first step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend,
-// not the node points.
+// the step drawn, pointer and selected node); the step lines and the console lines of clicked nodes go to standard
+// output. The static layer of node points is built once from the first step and never rebuilt: toggling inactive
+// nodes or the complementary colouring changes only the legend, not the node points.
 //
 // Sections:
 //   - Point layers
@@ -17,6 +17,7 @@
 //   - Loop
 #include "dravik/map3d.h"
 #include "dravik/display_check.h"
+#include "dravik/map_pointer.h"
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
 #include "scenario_parameters.h"
@@ -281,6 +282,16 @@ vector<Text> glHelpItems(const vector<string>& lines, float fontSize, int window
     return items;
 }
 
+vector<Text> glSelectionItems(const vector<string>& lines, float widest, float fontSize, int windowWidth,
+                              int windowHeight) {
+    const float right = static_cast<float>(windowWidth) - 40.0f;  // 20 pixels in from the right edge
+    const float first = static_cast<float>(windowHeight - 50) - 2 * lineStep(fontSize);
+    vector<Text> items;
+    for (size_t i = 0; i < lines.size(); i++)
+        items.push_back(Text{right - widest, first - static_cast<float>(i) * lineStep(fontSize), lines[i]});
+    return items;
+}
+
 // ============================================================================================================
 // Drawing
 // ============================================================================================================
@@ -314,6 +325,35 @@ void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation) {
     if (navigation.helpShown)
         for (const Text& t : glHelpItems(glKeyHelpLines(), fontSize, size.first, size.second)) renderer.addText(t);
     glDrawPrompt(renderer, navigation.prompt);
+}
+
+void glSelectAt(GlNavigation_t& navigation, const Renderer& renderer, const StepData& step,
+                const DisplayFilters_t& filters, unsigned long stepNumber, int x, int y) {
+    const pair<int, int> size = renderer.getWindowSize();
+    const NodeVect& nodes = step.vectGraphicNode;
+    const optional<size_t> index = pickNode(nodes, renderer.getCameraMatrix(), size.first, size.second, x, y);
+    navigation.selection.reset();
+    if (!index) return;
+    navigation.selection = GlSelection_t{*index, nodes[*index].id};
+    cout << nodeConsoleLine(nodes[*index], filters, stepNumber) << endl;
+}
+
+void glDrawSelection(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step,
+                     const DisplayFilters_t& filters) {
+    if (!navigation.selection || navigation.selection->index >= step.vectGraphicNode.size()) return;
+    const GraphicNode& node = step.vectGraphicNode[navigation.selection->index];
+    const pair<int, int> size = renderer.getWindowSize();
+    const float fontSize = renderer.getFontSize();
+    const Vector world{static_cast<float>(node.x), static_cast<float>(node.y), static_cast<float>(node.z)};
+    const optional<array<float, 2>> at = windowPosition(renderer.getCameraMatrix(), world, size.first, size.second);
+    if (at) renderer.addOverlayTriangles(selectionRing(*at, fontSize, size.first, size.second));
+    vector<string> lines;
+    float widest = 0;  // text units
+    for (const string& line : nodeStatusLines(node, filters)) {
+        lines.push_back(asciiText(line));
+        widest = max(widest, renderer.textWidth(lines.back()));
+    }
+    for (const Text& t : glSelectionItems(lines, widest, fontSize, size.first, size.second)) renderer.addText(t);
 }
 
 void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters) {
@@ -412,6 +452,10 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) quitMap3d();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            renderer.resize(event.window.data1, event.window.data2);
+        if (glClickEnds(navigation.pointer, event))
+            glSelectAt(navigation, renderer, model.step(), filters, model.stepNumber(), event.button.x, event.button.y);
         Prompt_t& prompt = navigation.prompt;
         if (event.type == SDL_TEXTINPUT && prompt.open) typePromptText(prompt, event.text.text);
         if (event.type == SDL_KEYDOWN && prompt.open) {
@@ -448,6 +492,7 @@ void mainGLLoopMap(const RunInputs_t& inputs) {
             glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
         glDrawNavigation(renderer, navigation);
+        glDrawSelection(renderer, navigation, model.step(), filters);
         renderer.redraw();
     }
 }

@@ -7,12 +7,13 @@
 
 #include <SDL2/SDL.h>
 
-#include <vector>
-
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dravik/display_filters.h"
 #include "dravik/input_files.h"
+#include "dravik/map3d_pointer.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
 #include "dravik/step_model.h"
@@ -71,12 +72,14 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
 bool glStepsTheModel(GlCommand_t command);
 
 // What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time prompt
-// (g), the playback (Return, +, -) and the status of the step drawn last.
+// (g), the playback (Return, +, -), the status of the step drawn last, and the node selected by a click.
 struct GlNavigation_t {
     bool helpShown = false;
     Prompt_t prompt;
     Playback_t playback;
     std::vector<std::string> stepStatus;  // stepStatusLines of the step drawn last
+    GlPointer_t pointer;
+    std::optional<GlSelection_t> selection;  // ringed, its details shown, in every step
 };
 // Applies a navigation command (prompt, playback, overlay) at `now`; true when it is one. Opening the prompt
 // leaves SDL's text input to the caller.
@@ -88,6 +91,11 @@ std::vector<std::string> glKeyHelpLines();
 Text glStatusItem(const std::vector<std::string>& status, float fontSize, int windowWidth, int windowHeight);
 // The keys overlay's lines, from two lines below the legend's baseline downwards (text space).
 std::vector<Text> glHelpItems(const std::vector<std::string>& lines, float fontSize, int windowWidth, int windowHeight);
+
+// The selected node's details: lines from two lines below the legend's baseline downwards, all starting `widest`
+// text units (the longest line's width) left of a margin of 20 pixels from the right edge (text space).
+std::vector<Text> glSelectionItems(const std::vector<std::string>& lines, float widest, float fontSize, int windowWidth,
+                                   int windowHeight);
 
 // Builds the static layer from the nodes of a step; called once, at the start.
 void glRenderStaticStep(Renderer& renderer, const StepData& firstStep, const DisplayFilters_t& filters);
@@ -105,6 +113,14 @@ void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int s
                            const DisplayFilters_t& filters);
 // Queues the status line, the keys overlay when shown and the prompt when open, for the next frame.
 void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation);
+// Selects the node picked at window pixel (x, y) and prints its console line, or clears the selection when no
+// node lies there.
+void glSelectAt(GlNavigation_t& navigation, const Renderer& renderer, const StepData& step,
+                const DisplayFilters_t& filters, unsigned long stepNumber, int x, int y);
+// Queues the ring around the selected node's point (when the camera shows it) and the node's details, for the
+// next frame; nothing without a selection.
+void glDrawSelection(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step,
+                     const DisplayFilters_t& filters);
 // Aims the camera at the node cloud.
 void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
 // The 3D map mode: opens the window and polls, updates and redraws until the user quits.
