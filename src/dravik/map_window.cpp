@@ -129,8 +129,9 @@ Window2d_t initialiseSDL() {
 Window2d_t openWindow2d(const WindowLayout_t& layout) {
     Window2d_t w;
     w.layout = layout;
-    SDL_Window* window =
-        SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight, SDL_WINDOW_SHOWN);
+    // Resizable and maximisable: each view lays itself out again for the size it is given.
+    SDL_Window* window = SDL_CreateWindow("Dravik 0.9.5+", 100, 100, w.layout.windowWidth, w.layout.windowHeight,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         cout << "SDL_CreateWindow Error: " << SDL_GetError() << endl;
         SDL_Quit();
