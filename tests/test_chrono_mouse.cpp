@@ -101,7 +101,7 @@ TEST_F(ChronoMouse, HoveringAPacketShowsItsDetailsAboveTheRulerAndPrintsNothing)
     // The panel of 5 lines (3 and the 6 other items four to a line) of 24 pixels with margins of 8: from x = 8,
     // y = 776 - 136 = 640 down to the prompt band at y = 776.
     const int top = 640, bottom = 776;
-    Screen_t s = screenshot();
+    Screen_t s = screenWhen([&](const Screen_t& sc) { return receptionShade(sc.at(packetX, 50 + 2)); });
     EXPECT_EQ(s.count(panelGrey, 0, 0, s.width, s.height), 0);
     const std::string console = output();
     moveMouse(packetX, packetY);
@@ -154,7 +154,7 @@ TEST_F(ChronoMouse, ALeftDragPansTheTimeWindow) {
 // on y = 50 to 75 and the reception of row 2 moves up to y = 25.
 TEST_F(ChronoMouse, ShiftWheelScrollsRowsWithoutAFrameLine) {
     ASSERT_NO_FATAL_FAILURE(startChronogram());
-    Screen_t s = screenshot();
+    Screen_t s = screenWhen([&](const Screen_t& sc) { return receptionShade(sc.at(packetX, 50 + 2)); });
     EXPECT_GT(s.count(white, 20, 50, 120, 75), 0);  // "Node 1"
     moveMouse(packetX, 300);
     xdo({"keydown", "shift"});
@@ -178,7 +178,7 @@ TEST_F(ChronoMouse, ShiftWheelScrollsRowsWithoutAFrameLine) {
 // lies at x = 1575. The ruler's line moves from y = 864 - 56 to y = 900 - 56.
 TEST_F(ChronoMouse, AWiderWindowDrawsPacketsPastTheOldWidthAndTheRulerAtTheNewBottom) {
     ASSERT_NO_FATAL_FAILURE(startChronogram("16000"));
-    Screen_t s = screenshot();
+    Screen_t s = screenWhen([&](const Screen_t& sc) { return sc.count(rulerGrey, 0, 808, windowWidth, 809) > 0; });
     EXPECT_EQ(s.count(rulerGrey, 0, 808, windowWidth, 809), windowWidth);
     xdo({"windowsize", window, "1800", "900"});
     const int x = xOf(14000, 0, 16000, 1800);

@@ -624,6 +624,9 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
 
 void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events) {
     ChronogramView_t view = openChronogramView(window);
+    // A click that gives the window the focus acts as any other: SDL would drop a press that follows a focus
+    // change within a few milliseconds.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // SDL starts with text input on: it stays off until the prompt opens, so that keys give no text.
     followPromptTextInput(view.prompt);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
