@@ -112,7 +112,7 @@ TEST_F(ChronoMouse, HoveringAPacketShowsItsDetailsAboveTheRulerAndPrintsNothing)
     EXPECT_EQ(s.at(8, top - 1), black);
     EXPECT_EQ(s.at(8, bottom), black);
     EXPECT_GT(s.count(panelGrey, 8, top, 300, bottom), (300 - 8) * (bottom - top) / 2);
-    EXPECT_GT(s.count(black, 8, top, 300, bottom), 300);  // its text
+    EXPECT_GT(s.count(black, 8, top, 300, bottom), 300);                          // its text
     EXPECT_TRUE(receptionShade(s.at(packetX, 2 * 25 + 2))) << s.at(packetX, 52);  // the packet stays
     // Away from the packet the panel goes.
     moveMouse(packetX, emptyY);

@@ -34,9 +34,8 @@ ChronoFrame_t handFrame(int32_t firstRow = 0) {
 // and in y the rows' outlines are [2, 18), [27, 43), [52, 68).
 ChronoData_t handData() {
     ChronoData_t data;
-    data.vectEventInfo = {event(0, "s", 2900, 6000, 2),   event(1, "r", 5900, 9000, 0),
-                          event(2, "c", 4000, 7100, 3),   event(3, "s", 10000, 10001, 2),
-                          event(4, "i", 15000, 14000, 2), event(5, "r", 2900, 6000, 1),
+    data.vectEventInfo = {event(0, "s", 2900, 6000, 2),   event(1, "r", 5900, 9000, 0),   event(2, "c", 4000, 7100, 3),
+                          event(3, "s", 10000, 10001, 2), event(4, "i", 15000, 14000, 2), event(5, "r", 2900, 6000, 1),
                           event(6, "r", 19000, 25000, 0)};
     data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}};
     buildEventIndex(data.vectEventInfo, data.eventIndex);

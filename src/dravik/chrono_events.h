@@ -95,10 +95,10 @@ struct ChronoData_t {
     std::vector<int32_t> othersNodesToDisplayVector;         // the other nodes in row order (row 1 first)
     std::map<int32_t, int32_t> verticalPositionByNodeIdMap;  // node id to row
     EventIndex_t eventIndex;                                 // index of vectEventInfo by date
+    bool chronoDisplayAllNodes = false;                      // no node was listed: the rows are discovered from the log
     // By position in vectEventInfo: the byte offset in the log of the event's line, where the items the event
     // does not keep are read again on demand. Empty when the events did not come from a log.
     std::vector<long> lineStarts;
-    bool chronoDisplayAllNodes = false;                      // no node was listed: the rows are discovered from the log
 };
 
 // Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the

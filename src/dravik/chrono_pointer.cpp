@@ -27,7 +27,8 @@ std::optional<uint32_t> packetAtPixel(const ChronoData_t& data, const std::vecto
     if (x < 0 || x >= frame.windowWidth || y < 0 || y >= rulerTop(windowHeight)) return std::nullopt;
     for (size_t j = visible.size(); j-- > 0;) {
         const EventInfo_t& e = data.vectEventInfo[visible[j]];
-        const PacketBox_t box = packetBox(e, rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId), frame);
+        const PacketBox_t box =
+            packetBox(e, rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId), frame);
         if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) return visible[j];
     }
     return std::nullopt;
@@ -115,12 +116,12 @@ std::string packetConsoleLine(const PacketDetails_t& details) {
 
 std::vector<std::string> packetPanelLines(const PacketDetails_t& details) {
     const EventInfo_t& e = details.event;
-    std::vector<std::string> lines = {
-        std::string(packetKindWord(e.type)) + " at node " + std::to_string(details.nodeId) + " from transmitter " +
-            std::to_string(e.transmitterId),
-        "start " + bothUnits(e.startDate) + ", end " + bothUnits(e.endDate),
-        "duration " + bothUnits(durationOf(e)) + ", size " + std::to_string(e.size) + " bits, beta " +
-            std::to_string(e.beta)};
+    std::vector<std::string> lines = {std::string(packetKindWord(e.type)) + " at node " +
+                                          std::to_string(details.nodeId) + " from transmitter " +
+                                          std::to_string(e.transmitterId),
+                                      "start " + bothUnits(e.startDate) + ", end " + bothUnits(e.endDate),
+                                      "duration " + bothUnits(durationOf(e)) + ", size " + std::to_string(e.size) +
+                                          " bits, beta " + std::to_string(e.beta)};
     const size_t perLine = 4;
     for (size_t i = 0; i < details.items.size(); i++) {
         const std::string text = details.items[i].key + " " + details.items[i].value;

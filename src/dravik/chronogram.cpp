@@ -1,12 +1,13 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
-// overlap marks, and its keyboard loop. Reads the chronogram data (rebuilding its index if the event vector
-// changed) and the pulse duration, step length, initial time skip and chronogram node of the scenario; the loop
-// holds the view record (time window, collision flag, shade counter, first row, time prompt), which the keys
-// change.
+// overlap marks, and its keyboard and mouse loop. Reads the chronogram data (rebuilding its index if the event
+// vector changed), the events log again for the items of a packet under the mouse, and the pulse duration, step
+// length, initial time skip and chronogram node of the scenario; the loop holds the view record (time window,
+// collision flag, shade counter, first row, time prompt, pointer, window size), which the keys, the mouse and
+// the window's size change.
 //
-// Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop. The
-// per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler in
-// chrono_ruler.cpp.
+// Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop, mouse,
+// events. The per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler
+// in chrono_ruler.cpp, the hit test, packet texts and mouse time windows in chrono_pointer.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -539,8 +540,7 @@ void clickAt(const ChronogramView_t& view, const ChronoData_t& data, LogOutput& 
     const ChronoFrame_t frame = chronogramFrame(view);
     std::vector<uint32_t> visible;
     findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, visible);
-    const std::optional<uint32_t> packet =
-        packetAtPixel(data, visible, frame, view.window.layout.windowHeight, x, y);
+    const std::optional<uint32_t> packet = packetAtPixel(data, visible, frame, view.window.layout.windowHeight, x, y);
     if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, chronoNodeId())) << std::endl;
 }
 
@@ -576,6 +576,10 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
         default: return ChronoRedraw_t::NONE;
     }
 }
+
+// ============================================================================================================
+// Events
+// ============================================================================================================
 
 namespace {
 
