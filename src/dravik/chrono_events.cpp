@@ -211,6 +211,7 @@ struct FormatColumns_t {
 // them (each once), and its count of data lines.
 struct LogPart_t {
     std::vector<EventInfo_t> events;
+    std::vector<long> lineStarts;  // bytes: where each kept event's line starts
     std::vector<int32_t> transmitters;
     std::vector<bool> seenById;  // transmitters from 0 to denseIdLimit - 1 already listed
     std::set<int32_t> seenOthers;
@@ -247,11 +248,12 @@ int64_t halfProgress(long pos, long end, int64_t totalBytes) {
 void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress) {
     std::vector<FormatColumns_t> known;
     for (uint32_t lines = 1;; lines++) {
-        // The whole log (end at LONG_MAX) is read to its end without asking where the reader stands.
-        if (end != LONG_MAX && reader.getFilePos() >= end) break;
+        // Where the line starts: the end of the stretch, and the place of a kept event's line. A log that did not
+        // open reads as empty.
+        const long lineStart = reader.outputFile != nullptr ? reader.getFilePos() : 0;
+        if (lineStart >= end) break;
         if (progress != nullptr && lines % 65536 == 0)
-            reportProgress(*progress, halfProgress(reader.getFilePos(), end, progress->totalBytes),
-                           ProgressClock_t::now());
+            reportProgress(*progress, halfProgress(lineStart, end, progress->totalBytes), ProgressClock_t::now());
         const LogOutput::LineType line = reader.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
         if (line == LogOutput::COMMENT) continue;
@@ -275,6 +277,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
                                                                                     rules.pulseDuration, beta, size)));
                 part.events.push_back(
                     {static_cast<int32_t>(part.events.size()), columns.kind, start, time, beta, size, transmitterId});
+                part.lineStarts.push_back(lineStart);
                 break;
             }
             case EventRole_t::IGNORED: break;
@@ -327,6 +330,7 @@ ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
             e.eventId += firstId;
             data.vectEventInfo.push_back(e);
         }
+        data.lineStarts.insert(data.lineStarts.end(), part->lineStarts.begin(), part->lineStarts.end());
     }
     const int64_t totalEventsCount = first.dataLines + second.dataLines;
     data.othersNodesToDisplayVector = std::move(rows.others);

@@ -96,6 +96,9 @@ struct ChronoData_t {
     std::map<int32_t, int32_t> verticalPositionByNodeIdMap;  // node id to row
     EventIndex_t eventIndex;                                 // index of vectEventInfo by date
     bool chronoDisplayAllNodes = false;                      // no node was listed: the rows are discovered from the log
+    // By position in vectEventInfo: the byte offset in the log of the event's line, where the items the event
+    // does not keep are read again on demand. Empty when the events did not come from a log.
+    std::vector<long> lineStarts;
 };
 
 // Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the

@@ -1,19 +1,22 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
-// overlap marks, and its keyboard loop. Reads the chronogram data (rebuilding its index if the event vector
-// changed) and the pulse duration, step length, initial time skip and chronogram node of the scenario; the loop
-// holds the view record (time window, collision flag, shade counter, first row, time prompt), which the keys
-// change.
+// overlap marks, and its keyboard and mouse loop. Reads the chronogram data (rebuilding its index if the event
+// vector changed), the events log again for the items of a packet under the mouse, and the pulse duration, step
+// length, initial time skip and chronogram node of the scenario; the loop holds the view record (time window,
+// collision flag, shade counter, first row, time prompt, pointer, window size), which the keys, the mouse and
+// the window's size change.
 //
-// Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop. The
-// per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler in
-// chrono_ruler.cpp.
+// Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop, mouse,
+// events. The per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler
+// in chrono_ruler.cpp, the hit test, packet texts and mouse time windows in chrono_pointer.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 
 #include "dravik/chronogram.h"
+#include "dravik/chrono_pointer.h"
 #include "dravik/chrono_ruler.h"
+#include "dravik/map_overlays.h"
 #include "dravik/time_text.h"
 #include "scenario_parameters.h"
 
@@ -329,8 +332,26 @@ SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight) {
     return promptBand(windowWidth, rulerTop(windowHeight));
 }
 
+namespace {
+
+// The hover panel of the packet under the cursor, when there is one: a light grey box of black lines.
+void drawPacketPanel(const ChronogramView_t& view) {
+    const std::vector<std::string>& lines = view.pointer.panel;
+    if (!view.pointer.hovered || lines.empty()) return;
+    int32_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, textWidth(view.window, line));
+    const SDL_Rect box = packetPanelPlacement(view.window.layout.windowHeight, widest, lines.size());
+    SDL_SetRenderDrawColor(view.window.renderer, 225, 225, 225, 255);
+    SDL_RenderFillRect(view.window.renderer, &box);
+    for (const TextDraw_t& t : boxTexts(box, lines, SDL_Color{0, 0, 0, 255}))
+        drawText(view.window, t.x, t.y, t.text, t.colour);
+}
+
+}  // namespace
+
 void composeChronogram(ChronogramView_t& view, ChronoData_t& data) {
     drawChronogramFrame(view, data, chronogramFrame(view));
+    drawPacketPanel(view);
     const WindowLayout_t& layout = view.window.layout;
     drawPrompt(view.window, view.prompt, chronoPromptBand(layout.windowWidth, layout.windowHeight));
 }
@@ -351,6 +372,7 @@ void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
 }
 
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame) {
+    view.frameShade = view.shadeCounter;
     SDL_Renderer* renderer = view.window.renderer;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -439,6 +461,126 @@ ChronoRedraw_t enterPromptTime(ChronogramView_t& view) {
     return ChronoRedraw_t::FRAME_AND_LINE;
 }
 
+void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height) {
+    view.window.layout.windowWidth = width;
+    view.window.layout.windowHeight = height;
+}
+
+// ============================================================================================================
+// Mouse
+// ============================================================================================================
+
+namespace {
+
+int32_t chronoNodeId() { return ScenarioParameters::scenarioParameters->getChronoNodeId(); }
+
+// The packet under the cursor in the current frame, its panel lines read again when it changed; none before
+// the first motion. True when the panel changed.
+bool followHover(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events) {
+    ChronoPointer_t& pointer = view.pointer;
+    std::optional<uint32_t> hovered;
+    if (pointer.moved && data.eventIndex.eventCount == data.vectEventInfo.size()) {
+        const ChronoFrame_t frame = chronogramFrame(view);
+        findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
+        hovered = packetAtPixel(data, view.visible, frame, view.window.layout.windowHeight, pointer.x, pointer.y);
+    }
+    if (hovered == pointer.hovered) return false;
+    pointer.hovered = hovered;
+    pointer.panel.clear();
+    if (hovered) pointer.panel = packetPanelLines(packetDetails(data, events, *hovered, chronoNodeId()));
+    return true;
+}
+
+// The cursor moved to (x, y): a drag moves the time window with it, any motion the hovered packet.
+ChronoRedraw_t moveCursor(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
+    ChronoPointer_t& pointer = view.pointer;
+    pointer.moved = true;
+    pointer.x = x;
+    pointer.y = y;
+    if (pointer.leftDown && !pointer.dragging)
+        pointer.dragging =
+            std::abs(x - pointer.pressX) >= chronoDragThreshold || std::abs(y - pointer.pressY) >= chronoDragThreshold;
+    const ChronoView_t before = view.view;
+    if (pointer.dragging)
+        view.view = draggedView(pointer.viewAtPress, x - pointer.pressX, view.window.layout.windowWidth);
+    const bool panelChanged = followHover(view, data, events);
+    if (view.view.currentTime != before.currentTime) return ChronoRedraw_t::FRAME_AND_LINE;
+    return panelChanged ? ChronoRedraw_t::SAME_FRAME : ChronoRedraw_t::NONE;
+}
+
+// A wheel turned by `notches` (up positive) with the cursor at (x, y): rows scrolled with Shift, otherwise one zoom
+// about the cursor's time per notch, in as "z" does (with its width line), out as "a".
+ChronoRedraw_t turnWheel(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t notches,
+                         int32_t x, int32_t y) {
+    if (notches == 0) return ChronoRedraw_t::NONE;
+    view.pointer.moved = true;
+    view.pointer.x = x;
+    view.pointer.y = y;
+    if ((SDL_GetModState() & KMOD_SHIFT) != 0) {
+        scrollRows(view, data, -notches);
+        followHover(view, data, events);
+        return ChronoRedraw_t::FRAME;
+    }
+    const int32_t width = view.window.layout.windowWidth;
+    for (int32_t i = 0; i < std::abs(notches); i++) {
+        if (notches > 0) {
+            view.view = zoomedInAbout(view.view, x, width);
+            std::cout << "step change:" << view.view.stepDuration << std::endl;
+        } else {
+            view.view = zoomedOutAbout(view.view, x, width);
+        }
+    }
+    followHover(view, data, events);
+    return ChronoRedraw_t::FRAME_AND_LINE;
+}
+
+// The left button released at (x, y) after a press that did not drag: the packet there prints its line.
+void clickAt(const ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
+    if (data.eventIndex.eventCount != data.vectEventInfo.size()) return;
+    const ChronoFrame_t frame = chronogramFrame(view);
+    std::vector<uint32_t> visible;
+    findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, visible);
+    const std::optional<uint32_t> packet = packetAtPixel(data, visible, frame, view.window.layout.windowHeight, x, y);
+    if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, chronoNodeId())) << std::endl;
+}
+
+}  // namespace
+
+ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
+                                 const SDL_Event& event) {
+    ChronoPointer_t& pointer = view.pointer;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT) return ChronoRedraw_t::NONE;
+            pointer.leftDown = true;
+            pointer.dragging = false;
+            pointer.pressX = event.button.x;
+            pointer.pressY = event.button.y;
+            pointer.viewAtPress = view.view;
+            return ChronoRedraw_t::NONE;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !pointer.leftDown) return ChronoRedraw_t::NONE;
+            pointer.leftDown = false;
+            if (!pointer.dragging) clickAt(view, data, events, event.button.x, event.button.y);
+            pointer.dragging = false;
+            return ChronoRedraw_t::NONE;
+        case SDL_MOUSEMOTION: return moveCursor(view, data, events, event.motion.x, event.motion.y);
+        case SDL_MOUSEWHEEL: {
+            const int32_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            return turnWheel(view, data, events, notches, event.wheel.mouseX, event.wheel.mouseY);
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event != SDL_WINDOWEVENT_LEAVE) return ChronoRedraw_t::NONE;
+            pointer.moved = false;
+            return followHover(view, data, events) ? ChronoRedraw_t::SAME_FRAME : ChronoRedraw_t::NONE;
+        default: return ChronoRedraw_t::NONE;
+    }
+}
+
+// ============================================================================================================
+// Events
+// ============================================================================================================
+
 namespace {
 
 [[noreturn]] void quitChronogram() {
@@ -456,9 +598,17 @@ ChronoRedraw_t handlePromptKey(ChronogramView_t& view, const SDL_Keysym& key) {
     return redraw;
 }
 
-// One input event: the quit event, text typed into the open prompt, or a key.
-ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, const SDL_Event& event) {
+// One input event: the quit event, a new window size, the mouse, text typed into the open prompt, or a key.
+ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
+                                 const SDL_Event& event) {
     if (event.type == SDL_QUIT) quitChronogram();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        resizeChronogram(view, event.window.data1, event.window.data2);
+        followHover(view, data, events);
+        return ChronoRedraw_t::FRAME;
+    }
+    const ChronoRedraw_t mouse = handleChronoMouse(view, data, events, event);
+    if (mouse != ChronoRedraw_t::NONE) return mouse;
     if (event.type == SDL_TEXTINPUT && view.prompt.open) {
         typePromptText(view.prompt, event.text.text);
         return ChronoRedraw_t::FRAME;
@@ -470,13 +620,17 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
     if (action == ChronoKeyAction_t::QUIT) quitChronogram();
     applyChronoAction(view, data, action);
     followPromptTextInput(view.prompt);
+    followHover(view, data, events);
     return printsFrameLine(action) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
 }
 
 }  // namespace
 
-void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data) {
+void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events) {
     ChronogramView_t view = openChronogramView(window);
+    // A click that gives the window the focus acts as any other: SDL would drop a press that follows a focus
+    // change within a few milliseconds.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // SDL starts with text input on: it stays off until the prompt opens, so that keys give no text.
     followPromptTextInput(view.prompt);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
@@ -484,8 +638,12 @@ void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data) {
     SDL_Event event;
     for (;;) {
         if (SDL_WaitEvent(&event) == 0) continue;
-        switch (handleChronoEvent(view, data, event)) {
+        switch (handleChronoEvent(view, data, events, event)) {
             case ChronoRedraw_t::NONE: break;
+            case ChronoRedraw_t::SAME_FRAME:
+                view.shadeCounter = view.frameShade;
+                presentChronogram(view, data);
+                break;
             case ChronoRedraw_t::FRAME: presentChronogram(view, data); break;
             case ChronoRedraw_t::FRAME_AND_LINE: drawChronogram(view, data); break;
         }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,18 @@ std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const st
 // View and loop
 // ============================================================================================================
 
+// The mouse over the chronogram: the packet under the cursor and the left button's press.
+struct ChronoPointer_t {
+    bool moved = false;               // a motion was seen: the cursor's place below is known
+    int32_t x = 0, y = 0;             // the cursor at the last motion, pixels
+    std::optional<uint32_t> hovered;  // position in the event vector of the packet under the cursor
+    std::vector<std::string> panel;   // the hover panel's lines of that packet
+    bool leftDown = false;            // the left button is held since a press in the window
+    bool dragging = false;            // it moved chronoDragThreshold pixels or more: a pan, not a click
+    int32_t pressX = 0, pressY = 0;   // where the left button went down, pixels
+    ChronoView_t viewAtPress{0, 1};   // the time window when it went down
+};
+
 // The chronogram as its loop holds it.
 struct ChronogramView_t {
     Window2d_t window;
@@ -259,8 +272,10 @@ struct ChronogramView_t {
     bool chronoShowCollisions = true;  // overlap marks shown
     int32_t firstRow = 0;              // the row at the top of the window: vertical scrolling, in rows
     int32_t shadeCounter = 100;        // moves on by one step after every drawn event of the run
+    int32_t frameShade = 100;          // the shade counter when the last frame started: its packets' shades
     std::vector<uint32_t> visible;     // scratch: the visible events of a frame
     Prompt_t prompt;                   // the time prompt of `g`
+    ChronoPointer_t pointer;
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.
@@ -285,12 +300,22 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoKeyAction_t action);
-// What an input event asks of the window: nothing, a new frame, or a new frame with its console line.
-enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE };
+// What an input event asks of the window: nothing, a new frame, a new frame with its console line, or the last
+// frame again in the same shades (the hover panel came, went or changed).
+enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };
 // The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
 // (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view);
-// The chronogram's loop: redraws after each handled key, until the user quits.
-[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data);
+// The window's new size in pixels: the time window keeps its start and length over the new width, the ruler
+// goes to the new bottom and a page holds the rows that now fit.
+void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height);
+// A mouse event (motion, left button, wheel) or the window leaving the cursor: the hovered packet and its panel
+// follow the cursor, a left click on a packet prints its line (items of its log line read again with `events`),
+// the wheel zooms about the cursor's time or, with Shift, scrolls rows, and a left drag pans the time window.
+ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
+                                 const SDL_Event& event);
+// The chronogram's loop: redraws after each handled key, mouse event or size change, until the user quits;
+// `events` is the log the data was read from.
+[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events);
 
 #endif

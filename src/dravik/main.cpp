@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         LogOutput events;
         events.open(inputs.eventsPath);
         ChronoData_t data = loadNodeEvents(events);
-        mainSDLLoopChrono(window, data);
+        mainSDLLoopChrono(window, data, events);
     }
     if (sp->getD3Mode()) mainGLLoopMap(inputs);
     mainSDLLoopMap(inputs, program);
