@@ -1,8 +1,13 @@
-// Figure 4: loadNodeEvents on a run whose chronogram node keeps about 10^6 events, then one redraw
+// Figure 4: loadNodeEvents on a run whose chronogram node keeps about 10^6 events, then redraws
 // (drawChronogramFrame: what drawChronogram draws, without its console line and present) in windows of several
-// widths, against the straightforward algorithm where it finishes in reasonable time. Reads a run through the
+// widths, up to the whole run: the first one, the later ones with the frame's calls kept, and those that gather
+// the calls again, against the straightforward algorithm where it finishes in reasonable time and the figures
+// measured before for the whole run. Reads a run through the
 // viewer's loaders and opens its window; the child holds the chronogram data and view.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "bench.h"
 #include "bench_support.h"
@@ -20,10 +25,43 @@ size_t visibleCount(const ChronoData_t& data, const ChronoFrame_t& frame) {
     return n;
 }
 
+// The least wall time and the least CPU time (of the whole process, the renderer's threads included) of `runs`
+// frames, each measured as bestFrameTime does, s. On a shared machine the CPU time says what a frame costs when
+// the wall time also holds the waits for a core.
+struct FrameTimes_t {
+    double wall, cpu;
+};
+FrameTimes_t bestFrameTimes(SDL_Renderer* renderer, int runs, const std::function<void()>& draw) {
+    FrameTimes_t best{1e30, 1e30};
+    for (int i = 0; i < runs; i++) {
+        const double cpu = cpuSeconds();
+        best.wall = std::min(best.wall, bestFrameTime(renderer, 1, draw));
+        best.cpu = std::min(best.cpu, cpuSeconds() - cpu);
+    }
+    return best;
+}
+
+// The fields of a line of the child's output, split at '|'.
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t bar = line.find('|', from);
+        parts.push_back(line.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+        if (bar == std::string::npos) return parts;
+        from = bar + 1;
+    }
+}
+
+// "12.3 ms (CPU 4.56 ms)".
+std::string wallAndCpu(double wall, double cpu) { return formatSeconds(wall) + " (CPU " + formatSeconds(cpu) + ")"; }
+
 }  // namespace
 
-// Child: prints "kept loadCpu loadWall", then one line per window: "name|visible|first|later|straightforward",
-// the first redraw after the index was built, the best of the later ones, and the straightforward algorithm's.
+// Child: prints "kept loadCpu loadWall", then one line per window:
+// "name|visible|first|firstCpu|later|laterCpu|gathered|gatheredCpu|straightforward": the best of three first
+// redraws (pulse meetings unknown, no kept calls), of seven later ones (the frame's calls kept by the view), of
+// five that gather the calls again (pulse meetings known), in wall and CPU time, and the straightforward
+// algorithm's wall time.
 int benchChronoFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
@@ -49,23 +87,35 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         {"1 ns mid-run", middle, 1000000, true},
         {"1 us mid-run", middle, 1000000000, true},
         {"100 us mid-run", middle, 100000000000, false},
+        {"a tenth of the run", first + (last - first) / 2, (last - first) / 10, false},
+        {"half the run", first + (last - first) / 4, (last - first) / 2, false},
         {"whole run", first, last - first, false},
     };
     SDL_Renderer* renderer = view.window.renderer;
     for (const Window_t& w : windows) {
         view.view = ChronoView_t{w.start, w.width};
         const ChronoFrame_t frame = chronogramFrame(view);
-        // The first redraw finds out which events' pulses meet another's; later ones remember it.
-        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
-        const double first = bestFrameTime(renderer, 1, [&] { drawChronogramFrame(view, data, frame); });
-        const double fast = bestFrameTime(renderer, 7, [&] { drawChronogramFrame(view, data, frame); });
+        // The first redraw finds out which events' pulses meet another's and keeps the frame's calls; later ones
+        // reuse both.
+        const FrameTimes_t firstTimes = bestFrameTimes(renderer, 3, [&] {
+            std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(),
+                      EventIndex_t::PULSES_UNKNOWN);
+            view.callCache.valid = false;
+            drawChronogramFrame(view, data, frame);
+        });
+        const FrameTimes_t later = bestFrameTimes(renderer, 7, [&] { drawChronogramFrame(view, data, frame); });
+        const FrameTimes_t gathered = bestFrameTimes(renderer, 5, [&] {
+            view.callCache.valid = false;
+            drawChronogramFrame(view, data, frame);
+        });
         int32_t shade = 100;
         const double straightforward =
             w.straightforward
                 ? bestFrameTime(renderer, 1,
                                 [&] { drawStraightforwardChronogramFrame(view.window, data, frame, shade); })
                 : 0;
-        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f\n", w.name, visibleCount(data, frame), first, fast, straightforward);
+        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f\n", w.name, visibleCount(data, frame), firstTimes.wall,
+                firstTimes.cpu, later.wall, later.cpu, gathered.wall, gathered.cpu, straightforward);
     }
     return 0;
 }
@@ -88,23 +138,32 @@ int benchFigure4(const std::vector<std::string>& args) {
     for (size_t from = firstEnd + 1; from < run.output.size();) {
         size_t end = run.output.find('\n', from);
         if (end == std::string::npos) end = run.output.size();
-        const std::string line = run.output.substr(from, end - from);
+        const std::vector<std::string> f = fields(run.output.substr(from, end - from));
         from = end + 1;
-        const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
-        const size_t d = line.find('|', c + 1);
-        if (d == std::string::npos) continue;
-        const double visible = std::stod(line.substr(a + 1, b - a - 1));
-        const double first = std::stod(line.substr(b + 1, c - b - 1)), later = std::stod(line.substr(c + 1, d - c - 1));
-        const double straightforward = std::stod(line.substr(d + 1));
+        if (f.size() != 9) continue;
+        const std::string& name = f[0];
+        const double visible = std::stod(f[1]), first = std::stod(f[2]), firstCpu = std::stod(f[3]);
+        const double later = std::stod(f[4]), laterCpu = std::stod(f[5]);
+        const double gathered = std::stod(f[6]), gatheredCpu = std::stod(f[7]), straightforward = std::stod(f[8]);
+        // The drawing before the frame's calls were kept and one-column events gathered apart, measured on an
+        // idle machine: a redraw of the whole run took 147 ms the first time and 80 ms after.
+        const bool wholeRun = name == "whole run";
+        const std::string baseline = straightforward > 0 ? "straightforward " + formatSeconds(straightforward)
+                                     : wholeRun          ? "before, idle machine: 147 ms"
+                                                         : "straightforward: not run";
+        const std::string ratio = straightforward > 0 ? formatFixed(straightforward / first, 0) + "x faster"
+                                  : wholeRun          ? formatFixed(0.147 / first, 1) + "x faster"
+                                                      : "";
         const std::string figure = std::string("4") + letter++;
-        printRow(stdout, Row_t{figure, "redraw, " + line.substr(0, a) + ", " + formatCount(visible) + " visible",
-                               formatSeconds(first),
-                               straightforward > 0 ? "straightforward " + formatSeconds(straightforward)
-                                                   : "straightforward: not run",
-                               straightforward > 0 ? formatFixed(straightforward / first, 0) + "x faster" : "",
-                               "<= 50 ms", first <= 0.050 ? "yes" : "no"});
-        printRow(stdout, Row_t{"", "  the same, redrawn (pulse meetings known)", formatSeconds(later), "", "",
-                               "<= 50 ms", later <= 0.050 ? "yes" : "no"});
+        printRow(stdout,
+                 Row_t{figure, "redraw, " + name + ", " + formatCount(visible) + " visible",
+                       wallAndCpu(first, firstCpu), baseline, ratio, "<= 50 ms", first <= 0.050 ? "yes" : "no"});
+        printRow(stdout, Row_t{"", "  the same, redrawn (calls kept)", wallAndCpu(later, laterCpu),
+                               wholeRun ? "before, idle machine: 80 ms" : "",
+                               wholeRun ? formatFixed(0.080 / later, 1) + "x faster" : "", "<= 16 ms",
+                               later <= 0.016 ? "yes" : "no"});
+        printRow(stdout,
+                 Row_t{"", "  the same, calls gathered again", wallAndCpu(gathered, gatheredCpu), "", "", "", ""});
     }
     return 0;
 }

@@ -464,6 +464,179 @@ TEST_P(DrawingIdentity, ChronogramFramesDrawnAgainKeepTheirCollisionMarks) {
     }
 }
 
+namespace {
+
+// `count` events of 4 transmitters (rows 0 to 3) over [0, 5 x 10^5] fs: most are short packets (at most 3
+// pulses of 100 fs, 1 or 2 pulse durations apart) packed close together, so that a window of the whole run puts
+// several on every pixel column of every row, many meeting pulse for pulse; every tenth is long (up to 40
+// pulses 30 apart). Event 0, a send of node 2 at 1000 fs, is visible in every window starting at 0.
+std::vector<EventInfo_t> crowdedEvents(size_t count, std::mt19937& random) {
+    std::vector<EventInfo_t> events;
+    events.push_back({0, EventKind_t::SEND, 1000, 1000 + packetDuration(100, 1, 1), 1, 1, 2});
+    const EventKind_t types[] = {EventKind_t::SEND, EventKind_t::RECEPTION, EventKind_t::COLLISION,
+                                 EventKind_t::IGNORED};
+    const int32_t transmitters[] = {2, 0, 1, 4};
+    for (size_t i = 1; i < count; i++) {
+        const bool longOne = i % 10 == 0;
+        const int32_t beta = 1 + static_cast<int32_t>(random() % (longOne ? 30 : 2));
+        const int32_t size = 1 + static_cast<int32_t>(random() % (longOne ? 40 : 3));
+        const simulationTime_t end = 2000 + static_cast<simulationTime_t>(random() % 496000);
+        events.push_back({static_cast<int32_t>(i), types[random() % 4], end - packetDuration(100, beta, size), end,
+                          beta, size, transmitters[random() % 4]});
+    }
+    return events;
+}
+
+// Chronogram data of crowdedEvents, rows as in the other chronogram frames.
+ChronoData_t crowdedData(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    ChronoData_t data;
+    data.vectEventInfo = crowdedEvents(count, random);
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+    data.othersNodesToDisplayVector = {0, 1, 4};
+    return data;
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a window `width` pixels wide in a canvas read back: the columns right of it, which a window
+// that narrow does not have, cleared.
+std::vector<uint32_t> windowPart(std::vector<uint32_t> pixels, int32_t width) {
+    for (size_t i = 0; i < pixels.size(); i++)
+        if (static_cast<int32_t>(i % canvasWidth) >= width) pixels[i] = 0;
+    return pixels;
+}
+
+bool sameCalls(const std::vector<ChronoCall_t>& a, const std::vector<ChronoCall_t>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); k++) {
+        const ChronoCall_t &x = a[k], &y = b[k];
+        if (x.kind != y.kind || x.rect.x != y.rect.x || x.rect.y != y.rect.y || x.rect.w != y.rect.w ||
+            x.rect.h != y.rect.h || x.colour.r != y.colour.r || x.colour.g != y.colour.g || x.colour.b != y.colour.b ||
+            x.colour.a != y.colour.a)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The view's kept calls serve the same frame again with the colours of the new first shade, without gathering
+// them again (a mark put in the kept calls stays); any change of the frame, of the visible events or of the
+// event vector gathers them again.
+TEST(ChronoCallCache, TheSameFrameIsRecolouredAndAnyChangeGathersTheCallsAgain) {
+    ChronoData_t data = crowdedData(2000, 31);
+    const ChronoFrame_t whole = chronoFrame(0, 500000, 1000, 100, true);
+    std::vector<uint32_t> visible;
+    findVisibleEvents(data.vectEventInfo, data.eventIndex, whole.viewStart, whole.viewEnd, visible);
+    ChronoCallCache_t cache;
+    ASSERT_TRUE(sameCalls(cachedFrameCallsBackwards(data, visible, 100, whole, cache),
+                          chronoFrameCallsBackwards(data, visible, 100, whole)));
+    ASSERT_FALSE(cache.callsBackwards.empty());
+    const SDL_Rect gathered = cache.callsBackwards[0].rect;
+    cache.callsBackwards[0].rect.x = -12345;  // the mark
+    const std::vector<ChronoCall_t> again = cachedFrameCallsBackwards(data, visible, 37, whole, cache);
+    EXPECT_EQ(again[0].rect.x, -12345);
+    cache.callsBackwards[0].rect = gathered;
+    EXPECT_TRUE(sameCalls(cache.callsBackwards, chronoFrameCallsBackwards(data, visible, 37, whole)));
+
+    ChronoFrame_t scrolled = whole, narrower = whole, hidden = whole;
+    scrolled.firstRow = 1;
+    narrower = chronoFrame(0, 500000, 999, 100, true);
+    hidden.showCollisions = false;
+    for (const ChronoFrame_t& frame : {scrolled, narrower, hidden, whole}) {
+        cache.callsBackwards[0].rect.x = -12345;
+        EXPECT_TRUE(sameCalls(cachedFrameCallsBackwards(data, visible, 5, frame, cache),
+                              chronoFrameCallsBackwards(data, visible, 5, frame)))
+            << "first row " << frame.firstRow << ", width " << frame.windowWidth << ", collisions "
+            << frame.showCollisions;
+    }
+    std::vector<uint32_t> fewer(visible.begin() + 1, visible.end());
+    cache.callsBackwards[0].rect.x = -12345;
+    EXPECT_TRUE(sameCalls(cachedFrameCallsBackwards(data, fewer, 5, whole, cache),
+                          chronoFrameCallsBackwards(data, fewer, 5, whole)));
+    ChronoData_t other = crowdedData(2000, 32);
+    cache.callsBackwards[0].rect.x = -12345;
+    EXPECT_TRUE(sameCalls(cachedFrameCallsBackwards(other, fewer, 5, whole, cache),
+                          chronoFrameCallsBackwards(other, fewer, 5, whole)));
+}
+
+// The whole run zoomed out (about 10 packets per pixel column of a row), a tenth of it and a deep zoom, in
+// windows as wide as the canvas, twice as wide, and of odd widths, scrolled or not, with collisions shown and
+// hidden: the frame of the view's loop and the straightforward drawing agree on the window's part of the canvas.
+TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraightforwardAlgorithm) {
+    ChronoData_t data = crowdedData(4000, 23);
+    struct Case_t {
+        simulationTime_t width;  // fs
+        int32_t windowWidth;     // pixels
+        int32_t firstRow;
+    };
+    const Case_t cases[] = {
+        {500000, canvasWidth, 0}, {500000, 2 * canvasWidth, 0},   {500000, 777, 0},
+        {500000, 1601, 1},        {50000, canvasWidth, 0},        {50000, 999, 2},
+        {5000, canvasWidth, 0},   {5000, 2 * canvasWidth + 1, 0},
+    };
+    for (const Case_t& c : cases) {
+        for (bool collisions : {true, false}) {
+            ChronogramView_t view = canvasChronogram();
+            view.window.layout.windowWidth = c.windowWidth;
+            ChronoFrame_t frame = chronoFrame(0, c.width, c.windowWidth, 100, collisions);
+            frame.firstRow = c.firstRow;
+            int32_t shade = view.shadeCounter;
+            clear(0);
+            drawChronogramFrame(view, data, frame);
+            const std::vector<uint32_t> got = windowPart(readBack(), c.windowWidth);
+            clear(0);
+            drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+            const std::vector<uint32_t> expected = windowPart(readBack(), c.windowWidth);
+            ASSERT_TRUE(got == expected) << "width " << c.width << " fs in " << c.windowWidth << " pixels, first row "
+                                         << c.firstRow << ", collisions " << collisions << ": "
+                                         << firstDifference(got, expected);
+        }
+    }
+}
+
+// One view drawing frame after frame, as its loop does: the same frame again (its calls kept, the shade counter
+// moved on), the window resized narrower and wider, back to the first size, collisions hidden, rows scrolled;
+// each frame matches the straightforward drawing from the shade counter the view had before it.
+TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchTheStraightforwardAlgorithm) {
+    ChronoData_t data = crowdedData(3000, 29);
+    ChronogramView_t view = canvasChronogram();
+    struct Step_t {
+        const char* what;
+        int32_t windowWidth;  // pixels
+        bool collisions;
+        int32_t firstRow;
+    };
+    const Step_t steps[] = {
+        {"first frame", canvasWidth, true, 0},
+        {"drawn again", canvasWidth, true, 0},
+        {"narrower", 613, true, 0},
+        {"wider", 2 * canvasWidth, true, 0},
+        {"first size again", canvasWidth, true, 0},
+        {"collisions hidden", canvasWidth, false, 0},
+        {"drawn again", canvasWidth, false, 0},
+        {"scrolled", canvasWidth, false, 1},
+    };
+    for (const Step_t& step : steps) {
+        view.window.layout.windowWidth = step.windowWidth;
+        ChronoFrame_t frame = chronoFrame(0, 500000, step.windowWidth, 100, step.collisions);
+        frame.firstRow = step.firstRow;
+        int32_t shade = view.shadeCounter;
+        clear(0);
+        drawChronogramFrame(view, data, frame);
+        const std::vector<uint32_t> got = windowPart(readBack(), step.windowWidth);
+        clear(0);
+        drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+        const std::vector<uint32_t> expected = windowPart(readBack(), step.windowWidth);
+        ASSERT_TRUE(got == expected) << step.what << " (" << step.windowWidth
+                                     << " pixels): " << firstDifference(got, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextureAndWindow, DrawingIdentity, testing::Values(Surface_t::TEXTURE, Surface_t::WINDOW),
                          [](const testing::TestParamInfo<Surface_t>& info) {
                              return std::string(info.param == Surface_t::TEXTURE ? "Texture" : "Window");

@@ -1,10 +1,13 @@
 // What one chronogram frame draws, computed before anything is drawn: the draw records of each event (outline,
 // pulse boxes, marks) and the calls of the frame gathered from its last event back to its first, with a table of
-// the calls already gathered (by their pixels) so that a call drawn over later is left out, and the rows of the
-// transmitters from a table by identifier when a frame has many events. Kept in one source so that the per-event
-// work is compiled together. Reads the chronogram data given; writes what frames learn of meeting pulses into
-// its index.
+// the calls already gathered (by their pixels, a bit per row and column for the shapes of a zoomed-out frame) so
+// that a call drawn over later is left out, the events that fit on one column made without a draw record, the
+// rows of the transmitters from a table by identifier when a frame has many events, and the calls of the last
+// frame kept for the same frame drawn again. Kept in one source so that the per-event work is compiled together.
+// Reads the chronogram data given; writes what frames learn of meeting pulses into its index and the kept calls
+// into the cache record given.
 #include <algorithm>
+#include <cstring>
 
 #include "dravik/chronogram.h"
 
@@ -134,14 +137,69 @@ ChronoCall_t lineCall(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SDL_Color 
     return ChronoCall_t{ChronoCall_t::LINE, SDL_Rect{x1, y1, x2, y2}, colour};
 }
 
-// A set of calls compared by their pixels (kind and rectangle; the colour aside): open addressing with linear
-// probing in a table of a power-of-two size, doubled when half full. A frame asks it a few times per event,
-// mostly for calls just met again (the events of a wide window pile up on few pixels): a small direct-mapped
-// table of calls known to be in the set answers those without reaching into the large one.
+// The calls of the shapes that a zoomed-out frame makes again and again, one bit each in a table by row and
+// column: outlines 0 to 2 pixels wide, pulse boxes 1 or 2 pixels wide and ticks on a row whose top edge is at
+// y = 0 or below (the first `denseRows` rows), and collision lines. Whether a call is one of them follows from
+// its pixels alone, so the dense table and the hash set never hold the same call.
+class DenseCalls {
+public:
+    DenseCalls(int32_t windowWidth) : columns(static_cast<int64_t>(windowWidth) + 2 * clipGuard + 1) {
+        cells.assign(static_cast<size_t>(columns) * (denseRows + 1), 0);
+    }
+    // The cell and bit of a call, or a null cell when the call is not one of the dense shapes.
+    struct Place_t {
+        uint8_t* cell;
+        uint8_t bit;
+    };
+    Place_t place(const ChronoCall_t& call) {
+        const SDL_Rect& r = call.rect;
+        if (call.kind == ChronoCall_t::LINE) {
+            if (r.x != r.w) return {nullptr, 0};
+            if (r.y == collisionLineTop && r.h == collisionLineBottom) return at(denseRows, r.x, 1);
+            if (static_cast<int64_t>(r.h) - r.y != tickLength) return {nullptr, 0};
+            return at(rowOf(r.y), r.x, tickBit);
+        }
+        if (call.kind == ChronoCall_t::OUTLINE) {
+            if (r.h != outlineHeight || r.w < 0 || r.w > 2) return {nullptr, 0};
+            return at(rowOf(r.y - outlineTop), r.x, static_cast<uint8_t>(1 << r.w));
+        }
+        if (r.h != pulseHeight || r.w < 1 || r.w > 2) return {nullptr, 0};
+        return at(rowOf(r.y - pulseTop), r.x, static_cast<uint8_t>(boxBit << (r.w - 1)));
+    }
+
+private:
+    static constexpr int32_t denseRows = 64;
+    static constexpr uint8_t boxBit = 8, tickBit = 32;  // outlines use bits 1, 2 and 4
+    // The row whose top edge is at y (pixels), or -1 when no dense row's is.
+    static int32_t rowOf(int32_t y) {
+        return y >= 0 && y % rowHeight == 0 && y / rowHeight < denseRows ? y / rowHeight : -1;
+    }
+    Place_t at(int32_t row, int32_t x, uint8_t bit) {
+        const int64_t column = static_cast<int64_t>(x) + clipGuard;
+        if (row < 0 || column < 0 || column >= columns) return {nullptr, 0};
+        return {&cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)], bit};
+    }
+
+    int64_t columns;             // the window's columns and the guard bands on both sides
+    std::vector<uint8_t> cells;  // by row (the collision lines last), then column
+};
+
+// A set of calls compared by their pixels (kind and rectangle; the colour aside): the dense table for the
+// shapes it holds, and for the others open addressing with linear probing in a table of a power-of-two size,
+// doubled when half full. A frame asks it a few times per event, mostly for calls just met again (the events
+// of a wide window pile up on few pixels): a small direct-mapped table of calls known to be in the set answers
+// those without reaching into the large one.
 class CallsByPixels {
 public:
+    explicit CallsByPixels(int32_t windowWidth) : dense(windowWidth) {}
     // False when a call with the same pixels is already in the set.
     bool insert(const ChronoCall_t& call) {
+        const DenseCalls::Place_t p = dense.place(call);
+        if (p.cell) {
+            if (*p.cell & p.bit) return false;
+            *p.cell = static_cast<uint8_t>(*p.cell | p.bit);
+            return true;
+        }
         const size_t h = hash(call);
         Slot_t& recentSlot = recent[h & recentMask];
         if (samePixels(recentSlot, call)) return false;
@@ -153,7 +211,9 @@ public:
         used++;
         return true;
     }
-    bool contains(const ChronoCall_t& call) const {
+    bool contains(const ChronoCall_t& call) {
+        const DenseCalls::Place_t p = dense.place(call);
+        if (p.cell) return (*p.cell & p.bit) != 0;
         const size_t h = hash(call);
         return samePixels(recent[h & recentMask], call) || slots[find(call, h)].kind != emptyKind;
     }
@@ -199,6 +259,7 @@ private:
     std::vector<Slot_t> slots = std::vector<Slot_t>(1024, Slot_t{emptyKind, {}});
     size_t mask = 1023;  // slots.size() - 1
     size_t used = 0;
+    DenseCalls dense;
     std::vector<Slot_t> recent = std::vector<Slot_t>(recentMask + 1, Slot_t{emptyKind, {}});
 };
 
@@ -208,10 +269,15 @@ private:
 class FrameCalls {
 public:
     FrameCalls(const ChronoFrame_t& frame, const std::vector<EventInfo_t>& events, EventIndex_t& index)
-        : frame(frame), events(events), index(index) {}
+        : frame(frame),
+          events(events),
+          index(index),
+          pulseWidth(std::max<int64_t>(1, spanWidth(0, frame.pulseDuration, frame.zoom))),
+          drawnLater(frame.windowWidth) {}
 
     void addEventBackwards(uint32_t position, int32_t row, int32_t shade) {
         const EventInfo_t& e = events[position];
+        if (addCompactEventBackwards(position, e, row, shade)) return;
         computeEventDraw(e, row, shade, frame, noMarks, draw);
         // An event that no other overlaps has no overlap marks.
         const MarkDetail_t detail =
@@ -238,6 +304,82 @@ public:
     std::vector<ChronoCall_t>& keptBackwards() { return kept; }
 
 private:
+    // The calls of an event whose pulse boxes merge into at most one and whose marks lie on the column of its
+    // start (detail NONE or ANY), the shapes of a zoomed-out frame, made as computeEventDraw would without its
+    // draw record; false, with nothing kept, for any other event.
+    bool addCompactEventBackwards(uint32_t position, const EventInfo_t& e, int32_t row, int32_t shade) {
+        const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
+        const int32_t yBase = rowTop(row, frame.firstRow);
+        bool box = false;
+        SDL_Rect boxRect{0, yBase + pulseTop, 0, pulseHeight};
+        if (e.size > 0) {
+            // The boxes make one contiguous run (see pulseBoxes), from the first pulse to the end of the last.
+            const simulationTime_t interval = pulseStart(0, 1, e.beta, frame.pulseDuration);  // fs
+            if (!(interval >= 0 && frame.zoom > 0 && static_cast<double>(interval) * frame.zoom < 0.5)) return false;
+            const int64_t last =
+                timeToX(pulseStart(e.startDate, e.size - 1, e.beta, frame.pulseDuration), frame.viewStart, frame.zoom);
+            const int64_t to = saturatingAdd(last, pulseWidth);
+            box = to > 0 && x < frame.windowWidth;
+            if (box) clipSpan(x, to - x, frame.windowWidth, clipGuard, boxRect.x, boxRect.w);
+        }
+        const MarkDetail_t detail =
+            frame.showCollisions && mayOverlapAnother(index, position) ? markDetail(e, frame) : MarkDetail_t::NONE;
+        if (detail == MarkDetail_t::ALL) return false;
+
+        // Most calls of a crowded frame are drawn again later: the colour is worked out only for those kept.
+        const SDL_Color uncoloured{0, 0, 0, 0};
+        const int32_t tickX = clampToInt(x);
+        const ChronoCall_t tick = lineCall(tickX, yBase, tickX, yBase + tickLength, uncoloured);
+        if (detail == MarkDetail_t::ANY) {
+            // Every pulse start lies on column x, inside the window: the only place of a collision line.
+            const int32_t column = static_cast<int32_t>(x);
+            const bool lines =
+                !drawnLater.contains(lineCall(column, collisionLineTop, column, collisionLineBottom, uncoloured));
+            const bool tickHidden = underLaterLine(tickX, yBase, yBase + tickLength);
+            if (lines || (!tickHidden && !drawnLater.contains(tick))) {
+                findMarks(position, e, lines ? detail : MarkDetail_t::TICK);
+                keepCollisionLinesBackwards(e.type, shade);
+                // The event's own collision line is drawn after its tick, box and outline.
+                if (marks.overlapsAnother && !underLaterLine(tickX, yBase, yBase + tickLength))
+                    keepColoured(tick, e.type, shade);
+            }
+        }
+        if (box && !(boxRect.w == 1 && underLaterLine(boxRect.x, boxRect.y, boxRect.y + pulseHeight - 1)))
+            keepColoured(ChronoCall_t{ChronoCall_t::BOX, boxRect, uncoloured}, e.type, shade);
+        SDL_Rect outline{0, yBase + outlineTop, 0, outlineHeight};
+        clipSpan(x, spanWidth(e.startDate, e.endDate, frame.zoom), frame.windowWidth, clipGuard, outline.x, outline.w);
+        // An outline one pixel wide lies on its column alone.
+        if (!(outline.w == 1 && underLaterLine(outline.x, outline.y, outline.y + outlineHeight - 1)))
+            keepColoured(ChronoCall_t{ChronoCall_t::OUTLINE, outline, uncoloured}, e.type, shade);
+        return true;
+    }
+
+    // Whether a collision line drawn later covers the pixels of `column` from `top` to `bottom` (pixels, both
+    // included): every row it crosses but its end pixels, which count for nothing here.
+    bool underLaterLine(int32_t column, int32_t top, int32_t bottom) {
+        return frame.showCollisions && top > collisionLineTop && bottom < collisionLineBottom &&
+               drawnLater.contains(lineCall(column, collisionLineTop, column, collisionLineBottom, SDL_Color{}));
+    }
+
+    // The collision lines of `marks` inside the window, from the last back to the first, without repeats.
+    void keepCollisionLinesBackwards(EventKind_t type, int32_t shade) {
+        int64_t previous = -1;
+        for (size_t k = marks.pulseCollisions.size(); k-- > 0;) {  // decreasing times give non-increasing x
+            const int64_t lineX = timeToX(marks.pulseCollisions[k], frame.viewStart, frame.zoom);
+            if (lineX < 0 || lineX >= frame.windowWidth || lineX == previous) continue;
+            previous = lineX;
+            const int32_t column = static_cast<int32_t>(lineX);
+            keepColoured(lineCall(column, collisionLineTop, column, collisionLineBottom, SDL_Color{}), type, shade);
+        }
+    }
+
+    // Keeps a call not drawn again later, in the colour of an event of kind `type` with shade `shade`.
+    void keepColoured(ChronoCall_t call, EventKind_t type, int32_t shade) {
+        if (!drawnLater.insert(call)) return;
+        call.colour = eventColour(type, shade);
+        kept.push_back(call);
+    }
+
     // The marks of the event at `position`, which another event may overlap (mayOverlapAnother), from what the
     // index knows where it can. With detail ANY every pulse start of the event lies on one column: its start date
     // stands for whichever pulse meets another.
@@ -265,10 +407,10 @@ private:
     // Whether the tick of the event whose calls are in `draw`, or one of its collision lines, could show: a call
     // that a later call draws again cannot. With detail ANY every pulse start of e lies on one column, the only
     // place of its collision lines.
-    bool tickCouldShow() const {
+    bool tickCouldShow() {
         return !drawnLater.contains(lineCall(draw.tickX, draw.tickTop, draw.tickX, draw.tickBottom, draw.colour));
     }
-    bool collisionLinesCouldShow(const EventInfo_t& e, MarkDetail_t detail) const {
+    bool collisionLinesCouldShow(const EventInfo_t& e, MarkDetail_t detail) {
         if (detail == MarkDetail_t::ALL) return true;
         const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
         if (x < 0 || x >= frame.windowWidth) return false;
@@ -279,6 +421,7 @@ private:
     const ChronoFrame_t& frame;
     const std::vector<EventInfo_t>& events;
     EventIndex_t& index;
+    const int64_t pulseWidth;  // pixels: the width of one pulse box, at least 1
     const OverlapMarks_t noMarks{};
     OverlapMarks_t marks;
     std::vector<uint32_t> candidates;
@@ -314,13 +457,64 @@ private:
 
 }  // namespace
 
-std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
-                                                    int32_t shade, const ChronoFrame_t& frame) {
-    FrameCalls calls(frame, data.vectEventInfo, data.eventIndex);
+namespace {
+
+// The calls of the frame from its last back to its first, and by call the place in `visible` of its event.
+void gatherFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible, int32_t shade,
+                               const ChronoFrame_t& frame, std::vector<ChronoCall_t>& calls,
+                               std::vector<uint32_t>& visibleIndex) {
+    FrameCalls gathered(frame, data.vectEventInfo, data.eventIndex);
     const TransmitterRows rows(data.verticalPositionByNodeIdMap, visible.size());
     for (size_t j = visible.size(); j-- > 0;) {
         const EventInfo_t& e = data.vectEventInfo[visible[j]];
-        calls.addEventBackwards(visible[j], rows(e.transmitterId), shadeAfter(shade, j));
+        gathered.addEventBackwards(visible[j], rows(e.transmitterId), shadeAfter(shade, j));
+        visibleIndex.resize(gathered.keptBackwards().size(), static_cast<uint32_t>(j));
     }
-    return std::move(calls.keptBackwards());
+    calls = std::move(gathered.keptBackwards());
+}
+
+bool sameFrame(const ChronoFrame_t& a, const ChronoFrame_t& b) {
+    return a.viewStart == b.viewStart && a.viewEnd == b.viewEnd && a.duration == b.duration &&
+           std::memcmp(&a.zoom, &b.zoom, sizeof a.zoom) == 0 && a.pulseDuration == b.pulseDuration &&
+           a.windowWidth == b.windowWidth && a.showCollisions == b.showCollisions && a.firstRow == b.firstRow;
+}
+
+bool cacheHolds(const ChronoCallCache_t& cache, const ChronoData_t& data, const std::vector<uint32_t>& visible,
+                const ChronoFrame_t& frame) {
+    return cache.valid && sameFrame(cache.frame, frame) && cache.events == data.vectEventInfo.data() &&
+           cache.eventCount == data.vectEventInfo.size() && cache.rowCount == data.verticalPositionByNodeIdMap.size() &&
+           cache.visible == visible;
+}
+
+}  // namespace
+
+std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                                    int32_t shade, const ChronoFrame_t& frame) {
+    std::vector<ChronoCall_t> calls;
+    std::vector<uint32_t> visibleIndex;
+    gatherFrameCallsBackwards(data, visible, shade, frame, calls, visibleIndex);
+    return calls;
+}
+
+const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                                           int32_t shade, const ChronoFrame_t& frame,
+                                                           ChronoCallCache_t& cache) {
+    if (cacheHolds(cache, data, visible, frame)) {
+        for (size_t k = 0; k < cache.callsBackwards.size(); k++)
+            cache.callsBackwards[k].colour = eventColour(cache.kinds[k], shadeAfter(shade, cache.visibleIndex[k]));
+        return cache.callsBackwards;
+    }
+    cache.valid = false;
+    cache.visibleIndex.clear();
+    gatherFrameCallsBackwards(data, visible, shade, frame, cache.callsBackwards, cache.visibleIndex);
+    cache.kinds.resize(cache.visibleIndex.size());
+    for (size_t k = 0; k < cache.visibleIndex.size(); k++)
+        cache.kinds[k] = data.vectEventInfo[visible[cache.visibleIndex[k]]].type;
+    cache.frame = frame;
+    cache.events = data.vectEventInfo.data();
+    cache.eventCount = data.vectEventInfo.size();
+    cache.rowCount = data.verticalPositionByNodeIdMap.size();
+    cache.visible = visible;
+    cache.valid = true;
+    return cache.callsBackwards;
 }

@@ -386,7 +386,8 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     if (data.eventIndex.eventCount != data.vectEventInfo.size()) buildEventIndex(data.vectEventInfo, data.eventIndex);
     // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
     findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
-    const std::vector<ChronoCall_t> calls = chronoFrameCallsBackwards(data, view.visible, view.shadeCounter, frame);
+    const std::vector<ChronoCall_t>& calls =
+        cachedFrameCallsBackwards(data, view.visible, view.shadeCounter, frame, view.callCache);
     for (size_t k = calls.size(); k-- > 0;) {
         const ChronoCall_t& c = calls[k];
         SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);

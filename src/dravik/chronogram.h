@@ -249,6 +249,26 @@ struct ChronoCall_t {
 std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
                                                     int32_t shade, const ChronoFrame_t& frame);
 
+// The calls of the last frame gathered, kept by the view: the same frame drawn again (the same time window,
+// width, first row and collision flag, over the same events and rows) only sets their colours again. A colour
+// depends on the frame's first shade, so each call keeps the place in the visible list of the event that made
+// it and that event's kind.
+struct ChronoCallCache_t {
+    bool valid = false;
+    ChronoFrame_t frame{};                // the frame the calls were gathered for
+    const EventInfo_t* events = nullptr;  // the event vector's storage, its size and the rows' count then
+    size_t eventCount = 0, rowCount = 0;
+    std::vector<uint32_t> visible;             // the visible events of that frame
+    std::vector<ChronoCall_t> callsBackwards;  // as chronoFrameCallsBackwards gives them
+    std::vector<uint32_t> visibleIndex;        // by call: the place of its event in `visible`
+    std::vector<EventKind_t> kinds;            // by call: the kind of its event
+};
+// chronoFrameCallsBackwards's calls, taken from the cache when it holds the frame's calls for these visible
+// events, otherwise gathered and kept in it; coloured for the first shade `shade`.
+const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                                           int32_t shade, const ChronoFrame_t& frame,
+                                                           ChronoCallCache_t& cache);
+
 // ============================================================================================================
 // View and loop
 // ============================================================================================================
@@ -274,6 +294,7 @@ struct ChronogramView_t {
     int32_t shadeCounter = 100;        // moves on by one step after every drawn event of the run
     int32_t frameShade = 100;          // the shade counter when the last frame started: its packets' shades
     std::vector<uint32_t> visible;     // scratch: the visible events of a frame
+    ChronoCallCache_t callCache;       // the calls of the last frame drawn
     Prompt_t prompt;                   // the time prompt of `g`
     ChronoPointer_t pointer;
 };
