@@ -45,6 +45,7 @@ int textPixels(const Screen_t& s, int x0, int y0, int x1, int y1) {
 class Map3dPickEndToEnd : public EndToEndTest {
 protected:
     int width = 0, height = 0;  // window size at start, pixels
+    Screen_t first;             // the first frame drawn
 
     void SetUp() override {
         EndToEndTest::SetUp();
@@ -56,8 +57,14 @@ protected:
     void startMap() {
         startDravik({"-D", fixturePath("map3d/run"), "--3d"});
         ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n" << output() << errors();
-        const Screen_t s = screenWhen([&](const Screen_t& shot) { return textPixels(shot, 0, 0, 400, 32) > 0; });
-        ASSERT_GT(s.width, 0) << "no frame";
+        first = screenWhen(drawn);
+        ASSERT_TRUE(drawn(first)) << "no frame";
+    }
+
+    // Whether a screenshot shows a drawn frame: the background at the middle of the right edge (a window not drawn
+    // yet is black) and the legend's text.
+    static bool drawn(const Screen_t& s) {
+        return s.at(s.width - 1, s.height / 2) == rgb(230, 230, 230) && textPixels(s, 0, 0, 400, 32) > 100;
     }
 
     // The camera at start (glRecenterView on the fixture nodes) drawing into a window of w x h pixels.
@@ -101,7 +108,7 @@ TEST_F(Map3dPickEndToEnd, AClickOnANodePrintsItsLineAndRingsItAndAClickOnEmptySp
     ASSERT_NO_FATAL_FAILURE(startMap());
     const Matrix start = camera(width, height);
     const std::array<int, 2> zero = nodePixel(start, 0, width, height);
-    Screen_t s = screenshot();
+    Screen_t s = first;
     EXPECT_EQ(s.count(magenta, 0, 0, s.width, s.height), 0) << "a ring before any click";
     EXPECT_EQ(detailPixels(s), 0);
 
@@ -160,7 +167,7 @@ TEST_F(Map3dPickEndToEnd, AfterAResizeTheFrameFillsTheNewSizeAndAClickPicksTheNo
     const Matrix resized = camera(newWidth, newHeight);
     const std::array<int, 2> four = nodePixel(resized, 4, newWidth, newHeight);
     const Screen_t s = screenWhen([&](const Screen_t& shot) {
-        return shot.width == newWidth && shot.height == newHeight &&
+        return shot.width == newWidth && shot.height == newHeight && drawn(shot) &&
                textPixels(shot, 110, newHeight - 25, newWidth - 100, newHeight) > 300 &&
                shot.at(four[0], four[1]) == rgb(102, 102, 102);
     });
