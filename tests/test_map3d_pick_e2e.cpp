@@ -5,6 +5,8 @@
 // camera formulas at start.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -51,6 +53,13 @@ protected:
         EndToEndTest::SetUp();
         const std::pair<int, int> size = windowSizeForDesktop(screenWidth, screenHeight);
         width = size.first, height = size.second;
+    }
+
+    // The chronograms the map started are ended first: nothing is left running.
+    void TearDown() override {
+        if (program.pid > 0)
+            for (const int child : childProcesses(program.pid)) kill(child, SIGKILL);
+        EndToEndTest::TearDown();
     }
 
     // Starts the 3D map on the fixture run and waits for its window, focused, and its first frame.
@@ -182,6 +191,40 @@ TEST_F(Map3dPickEndToEnd, AfterAResizeTheFrameFillsTheNewSizeAndAClickPicksTheNo
     const Screen_t ringed = screenWhen([&](const Screen_t& shot) { return ringPixels(shot, zero) > 100; });
     EXPECT_GT(ringPixels(ringed, zero), 100);
     EXPECT_GT(detailPixels(ringed), 200);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
+}
+
+// o does nothing without a selection; with node 0 clicked it starts the node's chronogram, a process of the same
+// program with the map's options less --3d, its window at the first step's start (0 fs), and the map still
+// answers keys beside it.
+TEST_F(Map3dPickEndToEnd, OWithAClickedNodeOpensItsChronogramAndTheMapStillAnswersKeys) {
+    ASSERT_NO_FATAL_FAILURE(startMap());
+    pressKey("o");
+    // The click is handled after the o before it: once its line is out, o has had its chance to start anything.
+    clickUntilLine(nodePixel(camera(width, height), 0, width, height), nodeZeroLine, 1);
+    EXPECT_TRUE(childProcesses(program.pid).empty()) << "o started a process without a selection";
+
+    pressKey("o");
+    int child = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<int> children = childProcesses(program.pid);
+        if (children.size() == 1) child = children[0];
+        return child > 0;
+    })) << output() << errors();
+    ASSERT_GT(child, 0);
+    const std::vector<std::string> viewerWords = processArguments(program.pid);
+    ASSERT_FALSE(viewerWords.empty());
+    const std::vector<std::string> expected{viewerWords[0],     "--chrono", "0", "--initialTimeSkip", "0", "-D",
+                                            fixturePath("map3d/run")};
+    EXPECT_EQ(processArguments(child), expected);
+    EXPECT_TRUE(waitUntil([&] { return output().find("Point of view: node 0\n") != std::string::npos; }, 30))
+        << output() << errors();
+
+    // The chronogram's window took the keyboard: the map's gets it back and still steps.
+    EXPECT_TRUE(waitUntil([&] { return visibleProgramWindows().size() == 2; }, 30)) << windowReport();
+    focusWindow(window);
+    EXPECT_TRUE(pressKeyUntil("n", [&] { return countOf(output(), "rendering step 1 ") == 1; })) << output();
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
 }

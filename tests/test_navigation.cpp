@@ -267,6 +267,7 @@ TEST(NavigationKeys, TheNewKeysOfThe3dMapHaveTheirCommandsAndTheOldOnesKeepTheir
         {SDLK_KP_MINUS, 0, C::SLOWER},
         {SDLK_F1, 0, C::TOGGLE_HELP},
         {SDLK_F2, 0, C::NONE},  // the status line is always shown
+        {SDLK_o, 0, C::OPEN_CHRONOGRAM},
         {SDLK_n, 0, C::NEXT_STEP},
         {SDLK_SPACE, 0, C::NEXT_STEP},
         {SDLK_p, 0, C::PREVIOUS_STEP},
@@ -292,7 +293,7 @@ TEST(NavigationKeys, StepKeysAndOnlyThemStopThePlayback) {
     using C = GlCommand_t;
     for (const C c : {C::NEXT_STEP, C::PREVIOUS_STEP, C::FIRST_STEP, C::LAST_STEP}) EXPECT_TRUE(glStepsTheModel(c));
     for (const C c : {C::NONE, C::MOVE_CAMERA, C::ROTATE_CAMERA, C::TOGGLE_FILTER, C::GO_TO_TIME, C::TOGGLE_PLAYBACK,
-                      C::FASTER, C::SLOWER, C::TOGGLE_HELP})
+                      C::FASTER, C::SLOWER, C::TOGGLE_HELP, C::OPEN_CHRONOGRAM})
         EXPECT_FALSE(glStepsTheModel(c));
 }
 

@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
         ChronoData_t data = loadNodeEvents(events);
         mainSDLLoopChrono(window, data, events);
     }
-    if (sp->getD3Mode()) mainGLLoopMap(inputs);
+    if (sp->getD3Mode()) mainGLLoopMap(inputs, program);
     mainSDLLoopMap(inputs, program);
 }

@@ -2,9 +2,10 @@
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
 // the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
-// the step drawn, pointer and selected node); the step lines and the console lines of clicked nodes go to standard
-// output. The static layer of node points is built once from the first step and never rebuilt: toggling inactive
-// nodes or the complementary colouring changes only the legend, not the node points.
+// the step drawn, pointer, selected node and the chronograms opened from it); the step lines and the console
+// lines of clicked nodes go to standard output. The static layer of node points is built once from the first
+// step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend, not the
+// node points.
 //
 // Sections:
 //   - Point layers
@@ -195,6 +196,7 @@ GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers) {
         case SDLK_MINUS:
         case SDLK_KP_MINUS: return command(GlCommand_t::SLOWER);
         case SDLK_F1: return command(GlCommand_t::TOGGLE_HELP);
+        case SDLK_o: return command(GlCommand_t::OPEN_CHRONOGRAM);
         default: return command(GlCommand_t::NONE);
     }
 }
@@ -462,7 +464,9 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
             if (glPromptKey(event.key.keysym, model, navigation)) reprocess = true;
             continue;
         }
-        if (applyGlInput(glEventInput(event, navigation), renderer, model, filters)) reprocess = true;
+        const GlInput_t input = glEventInput(event, navigation);
+        if (input.command == GlCommand_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
+        if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
     return reprocess;
 }
@@ -471,7 +475,13 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
 // Loop
 // ============================================================================================================
 
-void mainGLLoopMap(const RunInputs_t& inputs) {
+void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) {
+    if (!navigation.selection) return;
+    const string error = openChronogram(navigation.chronograms, navigation.selection->id, step.startTime);
+    if (!error.empty()) cerr << "*** WARNING *** the chronogram did not start: " << error << endl;
+}
+
+void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program) {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
@@ -483,6 +493,7 @@ void mainGLLoopMap(const RunInputs_t& inputs) {
     glRenderStaticStep(renderer, model.step(), filters);
     glRecenterView(renderer, model.step().vectGraphicNode);
     GlNavigation_t navigation;
+    navigation.chronograms.program = program;
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(navigation.prompt);
     glRenderNavigatedStep(renderer, navigation, 0, model.step(), filters);
@@ -494,5 +505,6 @@ void mainGLLoopMap(const RunInputs_t& inputs) {
         glDrawNavigation(renderer, navigation);
         glDrawSelection(renderer, navigation, model.step(), filters);
         renderer.redraw();
+        reapChronograms(navigation.chronograms);
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dravik/chrono_launch.h"
 #include "dravik/display_filters.h"
 #include "dravik/input_files.h"
 #include "dravik/map3d_pointer.h"
@@ -54,7 +55,8 @@ enum class GlCommand_t {
     TOGGLE_PLAYBACK,  // Return
     FASTER,           // +, the keypad's +, = with Shift
     SLOWER,           // -, the keypad's -
-    TOGGLE_HELP       // F1
+    TOGGLE_HELP,      // F1
+    OPEN_CHRONOGRAM   // o: opens the selected node's chronogram
 };
 struct GlInput_t {
     GlCommand_t command;
@@ -72,7 +74,8 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
 bool glStepsTheModel(GlCommand_t command);
 
 // What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time prompt
-// (g), the playback (Return, +, -), the status of the step drawn last, and the node selected by a click.
+// (g), the playback (Return, +, -), the status of the step drawn last, the node selected by a click, and the
+// chronograms opened from it (o).
 struct GlNavigation_t {
     bool helpShown = false;
     Prompt_t prompt;
@@ -80,6 +83,7 @@ struct GlNavigation_t {
     std::vector<std::string> stepStatus;  // stepStatusLines of the step drawn last
     GlPointer_t pointer;
     std::optional<GlSelection_t> selection;  // ringed, its details shown, in every step
+    ChronoLaunches_t chronograms;            // in processes of their own
 };
 // Applies a navigation command (prompt, playback, overlay) at `now`; true when it is one. Opening the prompt
 // leaves SDL's text input to the caller.
@@ -121,9 +125,13 @@ void glSelectAt(GlNavigation_t& navigation, const Renderer& renderer, const Step
 // next frame; nothing without a selection.
 void glDrawSelection(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step,
                      const DisplayFilters_t& filters);
+// Opens the selected node's chronogram, its window starting at the step's start; nothing without a selection. A
+// chronogram that did not start is reported on standard error.
+void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step);
 // Aims the camera at the node cloud.
 void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
-// The 3D map mode: opens the window and polls, updates and redraws until the user quits.
-[[noreturn]] void mainGLLoopMap(const RunInputs_t& inputs);
+// The 3D map mode: opens the window and polls, updates and redraws until the user quits; the chronograms it opens
+// get the command line of `program`.
+[[noreturn]] void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program);
 
 #endif
