@@ -123,6 +123,16 @@ std::string describeWindows() {
 
 std::vector<std::string> visibleProgramWindows() { return windowIds(true); }
 
+int waitForOnlyChild(int pid) {
+    int child = -1;
+    waitUntil([&] {
+        const std::vector<int> children = childProcesses(pid);
+        if (children.size() == 1) child = children[0];
+        return child > 0;
+    });
+    return child;
+}
+
 std::vector<int> childProcesses(int pid) {
     std::vector<int> children;
     DIR* proc = opendir("/proc");

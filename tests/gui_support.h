@@ -52,6 +52,8 @@ std::string describeWindows();
 std::vector<std::string> visibleProgramWindows();
 // The processes whose parent is `pid`, ended ones not yet reaped included.
 std::vector<int> childProcesses(int pid);
+// The only child process of `pid` once it has exactly one, or -1 when none came within 10 seconds.
+int waitForOnlyChild(int pid);
 // The command line of process `pid`, word by word; empty once it is gone.
 std::vector<std::string> processArguments(int pid);
 // Gives the window the keyboard focus and waits until it has it.

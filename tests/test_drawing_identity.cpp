@@ -180,6 +180,10 @@ protected:
         SDL_RenderClear(window.renderer);
     }
 
+    // Draws the frame with the view as its loop does, then with the straightforward drawing from the shade counter
+    // the view had before; the first pixel where the two differ inside the view's width, or "".
+    std::string viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
+
     // A chronogram view of the canvas's width in the window.
     ChronogramView_t canvasChronogram() const {
         ChronogramView_t view;
@@ -510,6 +514,18 @@ std::vector<uint32_t> windowPart(std::vector<uint32_t> pixels, int32_t width) {
     return pixels;
 }
 
+std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
+                                                       const ChronoFrame_t& frame) {
+    const int32_t width = view.window.layout.windowWidth;
+    int32_t shade = view.shadeCounter;
+    clear(0);
+    drawChronogramFrame(view, data, frame);
+    const std::vector<uint32_t> got = windowPart(readBack(), width);
+    clear(0);
+    drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+    return firstDifference(got, windowPart(readBack(), width));
+}
+
 bool sameCalls(const std::vector<ChronoCall_t>& a, const std::vector<ChronoCall_t>& b) {
     if (a.size() != b.size()) return false;
     for (size_t k = 0; k < a.size(); k++) {
@@ -585,16 +601,9 @@ TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraig
             view.window.layout.windowWidth = c.windowWidth;
             ChronoFrame_t frame = chronoFrame(0, c.width, c.windowWidth, 100, collisions);
             frame.firstRow = c.firstRow;
-            int32_t shade = view.shadeCounter;
-            clear(0);
-            drawChronogramFrame(view, data, frame);
-            const std::vector<uint32_t> got = windowPart(readBack(), c.windowWidth);
-            clear(0);
-            drawStraightforwardChronogramFrame(view.window, data, frame, shade);
-            const std::vector<uint32_t> expected = windowPart(readBack(), c.windowWidth);
-            ASSERT_TRUE(got == expected) << "width " << c.width << " fs in " << c.windowWidth << " pixels, first row "
-                                         << c.firstRow << ", collisions " << collisions << ": "
-                                         << firstDifference(got, expected);
+            const std::string difference = viewAgainstStraightforward(view, data, frame);
+            ASSERT_EQ(difference, "") << "width " << c.width << " fs in " << c.windowWidth << " pixels, first row "
+                                      << c.firstRow << ", collisions " << collisions;
         }
     }
 }
@@ -625,15 +634,8 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchThe
         view.window.layout.windowWidth = step.windowWidth;
         ChronoFrame_t frame = chronoFrame(0, 500000, step.windowWidth, 100, step.collisions);
         frame.firstRow = step.firstRow;
-        int32_t shade = view.shadeCounter;
-        clear(0);
-        drawChronogramFrame(view, data, frame);
-        const std::vector<uint32_t> got = windowPart(readBack(), step.windowWidth);
-        clear(0);
-        drawStraightforwardChronogramFrame(view.window, data, frame, shade);
-        const std::vector<uint32_t> expected = windowPart(readBack(), step.windowWidth);
-        ASSERT_TRUE(got == expected) << step.what << " (" << step.windowWidth
-                                     << " pixels): " << firstDifference(got, expected);
+        ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "") << step.what << " (" << step.windowWidth
+                                                                     << " pixels)";
     }
 }
 

@@ -206,13 +206,8 @@ TEST_F(Map3dPickEndToEnd, OWithAClickedNodeOpensItsChronogramAndTheMapStillAnswe
     EXPECT_TRUE(childProcesses(program.pid).empty()) << "o started a process without a selection";
 
     pressKey("o");
-    int child = -1;
-    EXPECT_TRUE(waitUntil([&] {
-        const std::vector<int> children = childProcesses(program.pid);
-        if (children.size() == 1) child = children[0];
-        return child > 0;
-    })) << output() << errors();
-    ASSERT_GT(child, 0);
+    const int child = waitForOnlyChild(program.pid);
+    ASSERT_GT(child, 0) << output() << errors();
     const std::vector<std::string> viewerWords = processArguments(program.pid);
     ASSERT_FALSE(viewerWords.empty());
     const std::vector<std::string> expected{viewerWords[0],     "--chrono", "0", "--initialTimeSkip", "0", "-D",

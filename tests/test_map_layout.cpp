@@ -13,6 +13,19 @@ namespace {
 const DesktopSize_t fullHd{true, 1920, 1080};
 const DesktopSize_t unknownDesktop{false, 0, 0};
 
+// Every number of a layout equals the expected one.
+void expectLayout(const WindowLayout_t& l, const WindowLayout_t& expected) {
+    EXPECT_EQ(l.windowWidth, expected.windowWidth);
+    EXPECT_EQ(l.windowHeight, expected.windowHeight);
+    EXPECT_EQ(l.renderWidth, expected.renderWidth);
+    EXPECT_EQ(l.renderHeight, expected.renderHeight);
+    EXPECT_EQ(l.offsetXCenter, expected.offsetXCenter);
+    EXPECT_EQ(l.offsetYCenter, expected.offsetYCenter);
+    EXPECT_EQ(l.offsetXCenterMap, expected.offsetXCenterMap);
+    EXPECT_EQ(l.offsetYCenterMap, expected.offsetYCenterMap);
+    EXPECT_EQ(l.zoom, expected.zoom);
+}
+
 }  // namespace
 
 TEST(MapLayout, MaximumWindowIsFourFifthsOfTheDesktopOr1220By800) {
@@ -82,15 +95,7 @@ TEST(MapLayout, WindowMapAreaCentreAndScaleFollowTheWorldProportions) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         const WindowLayout_t l = computeWindowLayout(c.desktop, 600, 120, c.worldX, c.worldZ);
-        EXPECT_EQ(l.windowWidth, c.expected.windowWidth);
-        EXPECT_EQ(l.windowHeight, c.expected.windowHeight);
-        EXPECT_EQ(l.renderWidth, c.expected.renderWidth);
-        EXPECT_EQ(l.renderHeight, c.expected.renderHeight);
-        EXPECT_EQ(l.offsetXCenter, c.expected.offsetXCenter);
-        EXPECT_EQ(l.offsetYCenter, c.expected.offsetYCenter);
-        EXPECT_EQ(l.offsetXCenterMap, c.expected.offsetXCenterMap);
-        EXPECT_EQ(l.offsetYCenterMap, c.expected.offsetYCenterMap);
-        EXPECT_EQ(l.zoom, c.expected.zoom);
+        expectLayout(l, c.expected);
     }
 }
 
@@ -171,15 +176,7 @@ TEST(MapLayout, AWindowOfAnySizeIsLaidOutByTheRulesOfTheStart) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         const WindowLayout_t l = layoutForWindowSize(c.width, c.height, 600, 120, c.worldX, c.worldZ);
-        EXPECT_EQ(l.windowWidth, c.expected.windowWidth);
-        EXPECT_EQ(l.windowHeight, c.expected.windowHeight);
-        EXPECT_EQ(l.renderWidth, c.expected.renderWidth);
-        EXPECT_EQ(l.renderHeight, c.expected.renderHeight);
-        EXPECT_EQ(l.offsetXCenter, c.expected.offsetXCenter);
-        EXPECT_EQ(l.offsetYCenter, c.expected.offsetYCenter);
-        EXPECT_EQ(l.offsetXCenterMap, c.expected.offsetXCenterMap);
-        EXPECT_EQ(l.offsetYCenterMap, c.expected.offsetYCenterMap);
-        EXPECT_EQ(l.zoom, c.expected.zoom);
+        expectLayout(l, c.expected);
     }
 }
 

@@ -76,12 +76,8 @@ protected:
     // (whose id goes to `chronoWindow`); the map's window then has the keyboard again.
     int openChronogramOf27(std::string& chronoWindow) {
         pressKey("o");
-        int child = -1;
-        EXPECT_TRUE(waitUntil([&] {
-            const std::vector<int> children = childProcesses(program.pid);
-            if (children.size() == 1) child = children[0];
-            return child > 0;
-        })) << output();
+        const int child = waitForOnlyChild(program.pid);
+        EXPECT_GT(child, 0) << output();
         if (child > 0) chronograms.push_back(child);
         EXPECT_TRUE(waitUntil([&] { return output().find("Point of view: node 27\n") != std::string::npos; }, 30))
             << output() << errors();
