@@ -180,6 +180,10 @@ protected:
         SDL_RenderClear(window.renderer);
     }
 
+    // Draws the circles one call each, then composed with shapes read back anew; the first pixel where the two
+    // differ, or "".
+    std::string composedAgainstOneByOne(const std::vector<CircleDraw_t>& circles);
+
     // Draws the frame with the view as its loop does, then with the straightforward drawing from the shade counter
     // the view had before; the first pixel where the two differ inside the view's width, or "".
     std::string viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
@@ -233,14 +237,7 @@ TEST_P(DrawingIdentity, ComposedCirclesMatchOneCallPerCircleForEveryRadius) {
         // Circles of two radii alternate too, as the zone circles and the dots of a frame do.
         circles.push_back(CircleDraw_t{500, 300, static_cast<int16_t>(radius / 2), randomColour(random)});
         circles.push_back(CircleDraw_t{500, 300, radius, randomColour(random)});
-        clear(255);
-        drawCirclesOneByOne(window.renderer, circles);
-        const std::vector<uint32_t> expected = readBack();
-        clear(255);
-        std::map<int, CircleShape_t> shapes;
-        drawCircles(window.renderer, shapes, circles);
-        const std::vector<uint32_t> got = readBack();
-        ASSERT_TRUE(got == expected) << "radius " << radius << ": " << firstDifference(got, expected);
+        ASSERT_EQ(composedAgainstOneByOne(circles), "") << "radius " << radius;
     }
 }
 
@@ -256,14 +253,7 @@ TEST_P(DrawingIdentity, ComposedCirclesPaintedInTwoBandsOfRowsMatchOneCallPerCir
         circles.push_back(CircleDraw_t{x, y, radius, randomColour(random)});
     }
     circles.push_back(CircleDraw_t{5, 5, 2, randomColour(random)});  // widens the image beyond the middle strip
-    clear(255);
-    drawCirclesOneByOne(window.renderer, circles);
-    const std::vector<uint32_t> expected = readBack();
-    clear(255);
-    std::map<int, CircleShape_t> shapes;
-    drawCircles(window.renderer, shapes, circles);
-    const std::vector<uint32_t> got = readBack();
-    ASSERT_TRUE(got == expected) << firstDifference(got, expected);
+    ASSERT_EQ(composedAgainstOneByOne(circles), "");
 }
 
 namespace {
@@ -512,6 +502,16 @@ std::vector<uint32_t> windowPart(std::vector<uint32_t> pixels, int32_t width) {
     for (size_t i = 0; i < pixels.size(); i++)
         if (static_cast<int32_t>(i % canvasWidth) >= width) pixels[i] = 0;
     return pixels;
+}
+
+std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDraw_t>& circles) {
+    clear(255);
+    drawCirclesOneByOne(window.renderer, circles);
+    const std::vector<uint32_t> expected = readBack();
+    clear(255);
+    std::map<int, CircleShape_t> shapes;
+    drawCircles(window.renderer, shapes, circles);
+    return firstDifference(readBack(), expected);
 }
 
 std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
