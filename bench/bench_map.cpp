@@ -90,19 +90,22 @@ int benchFigure3(const std::vector<std::string>& args) {
             printRow(stdout, Row_t{"3", "2D frame of " + args[i] + ": failed", "", "", "", "", ""});
             continue;
         }
-        const bool targeted = nodes == 100000;
+        // 10^5 nodes within 50 ms, 10^6 nodes within 80 ms.
+        const double target = nodes == 100000 ? 0.050 : nodes == 1000000 ? 0.080 : 0;  // s
+        const bool targeted = target > 0;
+        const std::string targetText = target == 0.050 ? "<= 50 ms" : "<= 80 ms";
         const std::string figure = "3" + std::string(1, static_cast<char>('a' + 2 * i));
         printRow(stdout, Row_t{figure,
                                "2D frame, " + formatCount(nodes) + " nodes, zones + dots (" + formatCount(circles) +
                                    " circles)",
                                formatSeconds(fast), "one call per circle " + formatSeconds(straightforward),
-                               formatFixed(straightforward / fast, 0) + "x faster", targeted ? "<= 50 ms" : "",
-                               targeted ? (fast <= 0.050 ? "yes" : "no") : ""});
+                               formatFixed(straightforward / fast, 0) + "x faster", targeted ? targetText : "",
+                               targeted ? (fast <= target ? "yes" : "no") : ""});
         const std::string figureM = "3" + std::string(1, static_cast<char>('a' + 2 * i + 1));
         printRow(stdout, Row_t{figureM, "  same with complementary circles (m)", formatSeconds(fastM),
                                "one call per circle " + formatSeconds(straightforwardM),
-                               formatFixed(straightforwardM / fastM, 0) + "x faster", targeted ? "<= 50 ms" : "",
-                               targeted ? (fastM <= 0.050 ? "yes" : "no") : ""});
+                               formatFixed(straightforwardM / fastM, 0) + "x faster", targeted ? targetText : "",
+                               targeted ? (fastM <= target ? "yes" : "no") : ""});
         if (i + 1 == args.size())
             printRow(stdout, Row_t{"", "  (present alone, vsync-paced under Xvfb: " + formatSeconds(present) + ")", "",
                                    "", "", "", ""});
