@@ -18,18 +18,6 @@
 
 namespace {
 
-// The names in a directory, sorted, "." and ".." left out; hidden names are kept, so temporary files show.
-std::vector<std::string> directoryNames(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (const dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // An image file as ImageMagick reads it: "WIDTHxHEIGHT" and the pixels, 3 bytes each, rows from the top.
 struct DecodedImage_t {
     std::string size;

@@ -88,17 +88,6 @@ std::string awkTable(const std::string& events, int nodes, int64_t length, int64
     return std::string(stepStatsHeader) + "\n" + r.out;
 }
 
-// The names in a directory, "." and ".." left out.
-std::vector<std::string> directoryNames(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (const dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-    return names;
-}
-
 }  // namespace
 
 TEST(StepStatsRow, HoldsTheStepNumberItsWindowItsFourCountsAndItsActiveNodes) {

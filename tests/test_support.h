@@ -47,6 +47,8 @@ std::string makeTempDir();
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 std::string fixturePath(const std::string& relative);
+// The names in a directory, sorted, "." and ".." left out; hidden names are kept, so temporary files show.
+std::vector<std::string> directoryNames(const std::string& dir);
 
 // The 2D window of the drawing suites, opened by initialiseSDL with the parameters in force the first time it is
 // asked for, and again after SDL was shut down.
