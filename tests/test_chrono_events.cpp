@@ -205,10 +205,15 @@ TEST(ChronoEvents, PacketSizesOfOneAndZero) {
                                                        "2 r [1000, 1000] beta 1 size 0 from 1"}));
 }
 
-TEST(ChronoEvents, MissingSizeIsReportedAndReadAsZero) {
-    const Loaded_t l = loadRun({{"r-", 1000, 2, 1, 4, 9}}, {"--chrono", "2"});
-    EXPECT_EQ(l.err, "*** ERROR *** Current line of log file does not have a size item\n");
+TEST(ChronoEvents, MissingSizeIsReportedOnEveryLineAndReadAsZero) {
+    // Kept at node 2, then seen at node 5 from transmitter 0 (a row found), then from node 2 (ignored): the
+    // lines whose events are not kept report the missing item all the same.
+    const Loaded_t l =
+        loadRun({{"r-", 1000, 2, 1, 4, 9}, {"r-", 2000, 5, 0, 4, 9}, {"r-", 3000, 5, 2, 4, 9}}, {"--chrono", "2"});
+    const std::string message = "*** ERROR *** Current line of log file does not have a size item\n";
+    EXPECT_EQ(l.err, message + message + message);
     EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 r [1300, 1000] beta 4 size 0 from 1"}));
+    EXPECT_EQ(l.data.othersNodesToDisplayVector, (std::vector<int32_t>{0}));
 }
 
 TEST(ChronoEvents, PacketDurationRule) {
@@ -253,24 +258,34 @@ TEST(ChronoEvents, EventRoleRule) {
 }
 
 TEST(ChronoEvents, RowAssignmentFromListAndDiscovery) {
+    const int32_t far = 1 << 27;  // beyond the table of small ids
     struct Case_t {
         std::string name;
         std::vector<int> listed;
-        std::vector<int32_t> discovered;
+        std::vector<std::vector<int32_t>> discovered;  // in batches, as the halves of a log give them
         std::vector<int32_t> others;
         std::map<int32_t, int32_t> rows;
     };
     const std::vector<Case_t> cases = {
-        {"discovery in order of appearance", {}, {5, 3, 5, 9}, {5, 3, 9}, {{1, 0}, {5, 1}, {3, 2}, {9, 3}}},
+        {"discovery in order of appearance", {}, {{5, 3, 5, 9}}, {5, 3, 9}, {{1, 0}, {5, 1}, {3, 2}, {9, 3}}},
         {"list order", {8, 4, 6}, {}, {8, 4, 6}, {{1, 0}, {8, 1}, {4, 2}, {6, 3}}},
         {"chronogram node listed", {4, 1, 6}, {}, {4, 1, 6}, {{1, 0}, {4, 1}, {6, 3}}},
         {"node listed twice", {4, 4, 6}, {}, {4, 4, 6}, {{1, 0}, {4, 1}, {6, 3}}},
         {"no other node", {}, {}, {}, {{1, 0}}},
+        {"listed, then discovered", {8, 4}, {{4, 7, 8, 2}}, {8, 4, 7, 2}, {{1, 0}, {8, 1}, {4, 2}, {7, 3}, {2, 4}}},
+        {"second batch repeats and adds",
+         {},
+         {{9, 2}, {2, 0, 9, 6}},
+         {9, 2, 0, 6},
+         {{0, 3}, {1, 0}, {2, 2}, {6, 4}, {9, 1}}},
+        {"ids outside the table", {}, {{-3, far, -3, 6}, {far, -7}}, {-3, far, 6, -7},
+         {{-7, 4}, {-3, 1}, {1, 0}, {6, 3}, {far, 2}}},
+        {"chronogram node discovered keeps row 0", {}, {{1, 5}}, {1, 5}, {{1, 0}, {5, 2}}},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         ChronoRows_t rows = initialRows(1, c.listed);
-        for (int32_t t : c.discovered) discoverTransmitter(rows, t);
+        for (const std::vector<int32_t>& batch : c.discovered) discoverTransmitters(rows, batch);
         EXPECT_EQ(rows.others, c.others);
         EXPECT_EQ(rows.rowByNodeId, c.rows);
         EXPECT_EQ(rows.othersSet, std::set<int32_t>(c.others.begin(), c.others.end()));

@@ -4,8 +4,10 @@
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #include "dravik/chrono_events.h"
@@ -46,12 +48,30 @@ ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNod
     return rows;
 }
 
-void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId) {
-    if (inOthersSet(rows, transmitterId)) return;
-    addToOthersSet(rows, transmitterId);
-    rows.others.push_back(transmitterId);
-    rows.rowByNodeId.insert({transmitterId, rows.nextRow});
-    rows.nextRow++;
+void discoverTransmitters(ChronoRows_t& rows, const std::vector<int32_t>& transmitterIds) {
+    // The new ids and their rows, filed in the set and the map afterwards in increasing order: a log of 10^5
+    // transmitters fills both trees several times faster than in the order of discovery.
+    std::vector<std::pair<int32_t, int32_t>> added;
+    for (int32_t id : transmitterIds) {
+        if (inOthersSet(rows, id)) continue;
+        if (id >= 0 && id < ChronoRows_t::denseIdLimit) {
+            if (static_cast<size_t>(id) >= rows.othersById.size())
+                rows.othersById.resize(static_cast<size_t>(id) + 1, false);
+            rows.othersById[static_cast<size_t>(id)] = true;
+        } else {
+            rows.othersSet.insert(id);  // the test of later ids outside the table reads the set
+        }
+        rows.others.push_back(id);
+        added.emplace_back(id, rows.nextRow);
+        rows.nextRow++;
+    }
+    std::sort(added.begin(), added.end());
+    auto setHint = rows.othersSet.begin();
+    auto mapHint = rows.rowByNodeId.begin();
+    for (const std::pair<int32_t, int32_t>& entry : added) {
+        setHint = std::next(rows.othersSet.insert(setHint, entry.first));
+        mapHint = std::next(rows.rowByNodeId.insert(mapHint, entry));  // an id that has a row keeps it
+    }
 }
 
 EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, int32_t transmitterId) {
@@ -205,6 +225,9 @@ struct FormatColumns_t {
     const OutputLineFormat* format;
     EventKind_t kind;
     LogColumn_t nodeId, transmitterId, time, beta, size;
+    // The format has time, beta and size items: reading them prints nothing, so lines whose events are not kept
+    // leave them unread. Otherwise every line reads them, each missing one reported as on every line before.
+    bool timingComplete;
 };
 
 // What a stretch of the log gives: its kept events numbered from 0, the transmitters in the order it first saw
@@ -234,8 +257,16 @@ const FormatColumns_t* columnsOfLine(LogOutput& reader, std::vector<FormatColumn
     for (const FormatColumns_t& columns : known)
         if (columns.format == format) return &columns;
     const EventKind_t kind = eventKindOfKey(format->formatKey);
-    known.push_back({format, kind, reader.columnOf("nodeID"), reader.columnOf("transmitterID"), reader.columnOf("time"),
-                     reader.columnOf("beta"), reader.columnOf("size")});
+    FormatColumns_t columns{format,
+                            kind,
+                            reader.columnOf("nodeID"),
+                            reader.columnOf("transmitterID"),
+                            reader.columnOf("time"),
+                            reader.columnOf("beta"),
+                            reader.columnOf("size"),
+                            false};
+    columns.timingComplete = columns.time.column >= 0 && columns.beta.column >= 0 && columns.size.column >= 0;
+    known.push_back(columns);
     return &known.back();
 }
 
@@ -266,10 +297,16 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
         if (!isPacketEvent(columns.kind)) continue;
         const int32_t nodeId = reader.getLogItemIntValue(columns.nodeId);
         const int32_t transmitterId = reader.getLogItemIntValue(columns.transmitterId);
+        const EventRole_t role = eventRole(rules.chronoNodeId, rules.discoverRows, nodeId, transmitterId);
+        // Most lines are other nodes' events: their times are converted only where a missing item must be reported.
+        if (role != EventRole_t::KEPT && columns.timingComplete) {
+            if (role == EventRole_t::DISCOVERS_TRANSMITTER) noteTransmitter(part, transmitterId);
+            continue;
+        }
         const simulationTime_t time = reader.getLogItemLongValue(columns.time);
         const int32_t beta = reader.getLogItemIntValue(columns.beta);
         const int32_t size = reader.getLogItemIntValue(columns.size);
-        switch (eventRole(rules.chronoNodeId, rules.discoverRows, nodeId, transmitterId)) {
+        switch (role) {
             case EventRole_t::DISCOVERS_TRANSMITTER: noteTransmitter(part, transmitterId); break;
             case EventRole_t::KEPT: {
                 const simulationTime_t start =
@@ -324,7 +361,7 @@ ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
     endProgress(progress);
 
     for (const LogPart_t* part : {&first, &second}) {
-        for (int32_t id : part->transmitters) discoverTransmitter(rows, id);
+        discoverTransmitters(rows, part->transmitters);
         const int32_t firstId = static_cast<int32_t>(data.vectEventInfo.size());
         for (EventInfo_t e : part->events) {
             e.eventId += firstId;
@@ -341,8 +378,13 @@ ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
     std::cout << data.vectEventInfo.size() << " events for selected node(s)" << std::endl;
     std::cout << totalEventsCount << " events in total" << std::endl;
     std::cout << "Point of view: node " << rules.chronoNodeId << std::endl;
-    std::cout << "Others nodes to display: ";
-    for (int32_t id : data.othersNodesToDisplaySet) std::cout << " " << id;
-    std::cout << std::endl;
+    // One write of the whole list: a log may name 10^5 nodes or more.
+    std::string list = "Others nodes to display: ";
+    char digits[16];
+    for (int32_t id : data.othersNodesToDisplaySet) {
+        list += ' ';
+        list.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
+    }
+    std::cout << list << std::endl;
     return data;
 }

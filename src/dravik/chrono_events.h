@@ -37,8 +37,9 @@ struct ChronoRows_t {
 // The rows before the log is read: the chronogram node on row 0, then the listed nodes in list order, each
 // list entry using up one row even when its node already has one.
 ChronoRows_t initialRows(int32_t chronoNodeId, const std::vector<int>& listedNodes);
-// Gives a transmitter seen in the log the next row, unless it is already one of the other nodes.
-void discoverTransmitter(ChronoRows_t& rows, int32_t transmitterId);
+// Gives each transmitter seen in the log, in the order given, the next row, unless it is already one of the
+// other nodes.
+void discoverTransmitters(ChronoRows_t& rows, const std::vector<int32_t>& transmitterIds);
 
 // What an event line does to the chronogram.
 enum class EventRole_t {
