@@ -371,6 +371,19 @@ void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
     presentChronogram(view, data);
 }
 
+void drawChronoCallsOneByOne(SDL_Renderer* renderer, const std::vector<ChronoCall_t>& callsBackwards) {
+    for (size_t k = callsBackwards.size(); k-- > 0;) {
+        const ChronoCall_t& c = callsBackwards[k];
+        SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+        if (c.kind == ChronoCall_t::OUTLINE)
+            SDL_RenderDrawRect(renderer, &c.rect);
+        else if (c.kind == ChronoCall_t::BOX)
+            SDL_RenderFillRect(renderer, &c.rect);
+        else
+            SDL_RenderDrawLine(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+    }
+}
+
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame) {
     view.frameShade = view.shadeCounter;
     SDL_Renderer* renderer = view.window.renderer;
@@ -388,16 +401,7 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
     const std::vector<ChronoCall_t>& calls =
         cachedFrameCallsBackwards(data, view.visible, view.shadeCounter, frame, view.callCache);
-    for (size_t k = calls.size(); k-- > 0;) {
-        const ChronoCall_t& c = calls[k];
-        SDL_SetRenderDrawColor(renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
-        if (c.kind == ChronoCall_t::OUTLINE)
-            SDL_RenderDrawRect(renderer, &c.rect);
-        else if (c.kind == ChronoCall_t::BOX)
-            SDL_RenderFillRect(renderer, &c.rect);
-        else
-            SDL_RenderDrawLine(renderer, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
-    }
+    if (!drawChronoCallsComposed(renderer, calls)) drawChronoCallsOneByOne(renderer, calls);
     view.shadeCounter = shadeAfter(view.shadeCounter, view.visible.size());
     drawChronoRuler(view.window, frame);
 }

@@ -269,6 +269,26 @@ const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, c
                                                            int32_t shade, const ChronoFrame_t& frame,
                                                            ChronoCallCache_t& cache);
 
+// A frame's calls painted into an ARGB image of our own (chrono_paint.cpp). Every LINE call of a frame is
+// vertical or horizontal, the only lines painted as SDL draws them.
+// An image of area.w x area.h pixels holding the window's pixels of `area`, rows `pitch` pixels apart.
+struct ChronoImage_t {
+    uint32_t* pixels;
+    SDL_Rect area;  // window pixels
+    int32_t pitch;  // pixels
+};
+// The smallest rectangle of a window of width x height pixels holding every pixel of the calls (w = 0 when none).
+SDL_Rect chronoCallsExtent(const std::vector<ChronoCall_t>& calls, int32_t width, int32_t height);
+// Paints the calls, from the last one given back to the first, with the pixels the renderer gives them: the
+// outline of (x, y, w, h) is the closed path through (x, y), (x + w - 1, y), (x + w - 1, y + h - 1) and
+// (x, y + h - 1), a box fills [x, x + w) x [y, y + h), a line includes both its ends.
+void paintChronoCallsBackwards(const std::vector<ChronoCall_t>& callsBackwards, const ChronoImage_t& image);
+// Draws the calls, from the last one given back to the first, one renderer call each.
+void drawChronoCallsOneByOne(SDL_Renderer* renderer, const std::vector<ChronoCall_t>& callsBackwards);
+// Draws the calls, from the last one given back to the first, as one texture over what the renderer holds;
+// false (nothing drawn) when the texture could not be made.
+bool drawChronoCallsComposed(SDL_Renderer* renderer, const std::vector<ChronoCall_t>& callsBackwards);
+
 // ============================================================================================================
 // View and loop
 // ============================================================================================================
