@@ -1,6 +1,7 @@
 // The fast drawings against the straightforward ones, pixel for pixel, in a real renderer (run under an X
 // server): circles composed in one image against one filledCircleRGBA call each (every radius up to 24 and a
-// few larger, circles cut by the edges, overlapping circles in order), whole 2D map frames of many nodes with
+// few larger, circles cut by the edges, overlapping circles in order), a chronogram frame's calls painted in one
+// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames of many nodes with
 // zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
 // against the algorithm that checks every stored event and makes every call. Each comparison is made both in a
 // render target texture and in the window's own back buffer. The circle runs and their painting, and the shade
@@ -239,6 +240,60 @@ TEST_P(DrawingIdentity, ComposedCirclesMatchOneCallPerCircleForEveryRadius) {
         circles.push_back(CircleDraw_t{500, 300, radius, randomColour(random)});
         ASSERT_EQ(composedAgainstOneByOne(circles), "") << "radius " << radius;
     }
+}
+
+TEST_P(DrawingIdentity, ChronogramCallsPaintedInOneImageMatchOneRendererCallEach) {
+    // Every shape a frame makes, in the widths where the renderer's rules show (an outline 0, 1, 2 or 3 pixels
+    // wide, empty boxes, lines drawn either way), cut by each edge of the canvas or wholly outside it, at the
+    // extremes of the int range, and over each other in other colours; on grey, so that an unpainted pixel
+    // that the image covered would show.
+    const int32_t w = canvasWidth, h = canvasHeight;
+    std::mt19937 random(17);
+    auto call = [&random](ChronoCall_t::Kind_t kind, int32_t x, int32_t y, int32_t cw, int32_t ch) {
+        return ChronoCall_t{kind, SDL_Rect{x, y, cw, ch}, randomColour(random)};
+    };
+    std::vector<ChronoCall_t> calls;
+    for (int32_t width : {0, 1, 2, 3, 4, 17}) {
+        calls.push_back(call(ChronoCall_t::OUTLINE, 100 + 30 * width, 40, width, 16));
+        calls.push_back(call(ChronoCall_t::BOX, 100 + 30 * width, 80, width, 10));
+        calls.push_back(call(ChronoCall_t::OUTLINE, 100 + 30 * width, 120, width, width));
+    }
+    for (int32_t x : {-3, -2, -1, 0, w - 2, w - 1, w, w + 2}) {
+        calls.push_back(call(ChronoCall_t::OUTLINE, x, 200, 2, 16));
+        calls.push_back(call(ChronoCall_t::OUTLINE, x, 230, 0, 16));
+        calls.push_back(call(ChronoCall_t::BOX, x, 260, 3, 10));
+        calls.push_back(call(ChronoCall_t::LINE, x, 280, x, 290));
+    }
+    for (int32_t y : {-17, -16, -10, -1, h - 9, h - 1, h}) {
+        calls.push_back(call(ChronoCall_t::OUTLINE, 400, y, 5, 16));
+        calls.push_back(call(ChronoCall_t::BOX, 420, y, 2, 10));
+        calls.push_back(call(ChronoCall_t::LINE, 440, y, 440, y + 10));
+    }
+    calls.push_back(call(ChronoCall_t::OUTLINE, -2, 320, w + 4, 16));  // an event across the whole window
+    calls.push_back(call(ChronoCall_t::LINE, 500, 200, 500, 20));       // drawn upwards
+    calls.push_back(call(ChronoCall_t::LINE, 480, 350, 520, 350));      // horizontal
+    calls.push_back(call(ChronoCall_t::LINE, 530, 350, 510, 350));      // horizontal, leftwards
+    calls.push_back(call(ChronoCall_t::LINE, INT32_MAX, 20, INT32_MAX, 200));
+    calls.push_back(call(ChronoCall_t::LINE, INT32_MIN, 20, INT32_MIN, 200));
+    calls.push_back(call(ChronoCall_t::LINE, 600, INT32_MIN, 600, INT32_MAX));
+    for (int i = 0; i < 3000; i++) {  // a crowd over each other, in random order of kinds
+        const int32_t x = static_cast<int32_t>(random() % (w + 8)) - 4, y = static_cast<int32_t>(random() % 300) + 380;
+        const int32_t kind = static_cast<int32_t>(random() % 3), width = static_cast<int32_t>(random() % 6);
+        if (kind == 0) calls.push_back(call(ChronoCall_t::OUTLINE, x, y, width, 16));
+        if (kind == 1) calls.push_back(call(ChronoCall_t::BOX, x, y + 4, width, 10));
+        if (kind == 2) calls.push_back(call(ChronoCall_t::LINE, x, y, x, y + 10));
+    }
+    clear(90);
+    drawChronoCallsOneByOne(window.renderer, calls);
+    const std::vector<uint32_t> expected = readBack();
+    clear(90);
+    ASSERT_TRUE(drawChronoCallsComposed(window.renderer, calls));
+    EXPECT_EQ(firstDifference(readBack(), expected), "");
+    // Calls that all lie outside the window leave it as it was.
+    const std::vector<ChronoCall_t> outside = {call(ChronoCall_t::BOX, -50, 10, 40, 10),
+                                               call(ChronoCall_t::LINE, 10, -30, 10, -20)};
+    ASSERT_TRUE(drawChronoCallsComposed(window.renderer, outside));
+    EXPECT_EQ(firstDifference(readBack(), expected), "");
 }
 
 TEST_P(DrawingIdentity, ComposedCirclesPaintedInTwoBandsOfRowsMatchOneCallPerCircle) {
