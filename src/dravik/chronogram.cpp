@@ -94,12 +94,14 @@ bool pulsesMoveForwardInRange(const EventInfo_t& e, simulationTime_t pulseDurati
 }
 
 // How many pulses of a train, from the one starting at `start` (fs) on, end before `limit` (fs): those with
-// start + k x interval + pulseDuration < limit, k >= 0, at most `remaining`. The first one does.
+// start + k x interval + pulseDuration < limit, k >= 0, at most `remaining`. The first one does. Both trains
+// move forward in range (pulsesMoveForwardInRange): every start, the limit and the duration lie within 2^61 fs
+// of 0, so the room below fits in 64 bits and the division is a 64-bit one.
 int64_t pulsesEndingBefore(uint64_t start, uint64_t interval, simulationTime_t pulseDuration, simulationTime_t limit,
                            int64_t remaining) {
-    const __int128 room = static_cast<__int128>(limit) - pulseDuration - static_cast<int64_t>(start);  // > 0
-    const __int128 count = (room - 1) / interval + 1;
-    return count < remaining ? static_cast<int64_t>(count) : remaining;
+    const int64_t room = limit - pulseDuration - static_cast<int64_t>(start);  // > 0
+    const int64_t count = (room - 1) / static_cast<int64_t>(interval) + 1;
+    return count < remaining ? count : remaining;
 }
 
 }  // namespace
