@@ -278,7 +278,10 @@ TEST(ChronoEvents, RowAssignmentFromListAndDiscovery) {
          {{9, 2}, {2, 0, 9, 6}},
          {9, 2, 0, 6},
          {{0, 3}, {1, 0}, {2, 2}, {6, 4}, {9, 1}}},
-        {"ids outside the table", {}, {{-3, far, -3, 6}, {far, -7}}, {-3, far, 6, -7},
+        {"ids outside the table",
+         {},
+         {{-3, far, -3, 6}, {far, -7}},
+         {-3, far, 6, -7},
          {{-7, 4}, {-3, 1}, {1, 0}, {6, 3}, {far, 2}}},
         {"chronogram node discovered keeps row 0", {}, {{1, 5}}, {1, 5}, {{1, 0}, {5, 2}}},
     };

@@ -1,8 +1,8 @@
 // The fast drawings against the straightforward ones, pixel for pixel, in a real renderer (run under an X
 // server): circles composed in one image against one filledCircleRGBA call each (every radius up to 24 and a
 // few larger, circles cut by the edges, overlapping circles in order), a chronogram frame's calls painted in one
-// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames of many nodes with
-// zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
+// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames of many nodes
+// with zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
 // against the algorithm that checks every stored event and makes every call. Each comparison is made both in a
 // render target texture and in the window's own back buffer. The circle runs and their painting, and the shade
 // sequence, are also checked without a window.
@@ -189,11 +189,13 @@ protected:
     // the view had before; the first pixel where the two differ inside the view's width, or "".
     std::string viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
 
-    // A chronogram view of the canvas's width in the window.
-    ChronogramView_t canvasChronogram() const {
+    // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
+    // `twoThreadEvents` visible events on.
+    ChronogramView_t canvasChronogram(size_t twoThreadEvents = chronoTwoThreadEvents) const {
         ChronogramView_t view;
         view.window = window;
         view.window.layout.windowWidth = canvasWidth;
+        view.callCache.twoThreadEvents = twoThreadEvents;
         return view;
     }
 
@@ -270,9 +272,9 @@ TEST_P(DrawingIdentity, ChronogramCallsPaintedInOneImageMatchOneRendererCallEach
         calls.push_back(call(ChronoCall_t::LINE, 440, y, 440, y + 10));
     }
     calls.push_back(call(ChronoCall_t::OUTLINE, -2, 320, w + 4, 16));  // an event across the whole window
-    calls.push_back(call(ChronoCall_t::LINE, 500, 200, 500, 20));       // drawn upwards
-    calls.push_back(call(ChronoCall_t::LINE, 480, 350, 520, 350));      // horizontal
-    calls.push_back(call(ChronoCall_t::LINE, 530, 350, 510, 350));      // horizontal, leftwards
+    calls.push_back(call(ChronoCall_t::LINE, 500, 200, 500, 20));      // drawn upwards
+    calls.push_back(call(ChronoCall_t::LINE, 480, 350, 520, 350));     // horizontal
+    calls.push_back(call(ChronoCall_t::LINE, 530, 350, 510, 350));     // horizontal, leftwards
     calls.push_back(call(ChronoCall_t::LINE, INT32_MAX, 20, INT32_MAX, 200));
     calls.push_back(call(ChronoCall_t::LINE, INT32_MIN, 20, INT32_MIN, 200));
     calls.push_back(call(ChronoCall_t::LINE, 600, INT32_MIN, 600, INT32_MAX));
@@ -422,25 +424,31 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
     buildEventIndex(data.vectEventInfo, data.eventIndex);
     data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
     data.othersNodesToDisplayVector = {0, 1, 4};
-    ChronogramView_t view = canvasChronogram();
-    // Windows of 10^4 fs (pulses 10 pixels wide) to 4 x 10^6 fs (every event visible, many on one column).
+    // Windows of 10^4 fs (pulses 10 pixels wide) to 4 x 10^6 fs (every event visible, many on one column), the
+    // calls gathered on one thread and on two.
     const simulationTime_t widths[] = {10000, 40000, 150000, 400000, 4000000};
-    for (simulationTime_t width : widths) {
-        for (bool collisions : {true, false}) {
-            // The sentinel is visible in every window: they all start at 0.
-            const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
-            clear(0);
-            drawChronogramFrame(view, data, frame);
-            const std::vector<uint32_t> got = readBack();
-            const int sentinelX = static_cast<int>(timeToX(1000, 0, frame.zoom));
-            const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth + sentinelX];
-            int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);  // (k, k, 255) for a send
-            ASSERT_EQ(sentinel, 0xFF0000FFu | static_cast<uint32_t>(shade) << 16 | static_cast<uint32_t>(shade) << 8);
-            clear(0);
-            drawStraightforwardChronogramFrame(window, data, frame, shade);
-            const std::vector<uint32_t> expected = readBack();
-            ASSERT_TRUE(got == expected) << "width " << width << " fs, collisions " << collisions << ": "
-                                         << firstDifference(got, expected);
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        ChronogramView_t view = canvasChronogram(twoThreadEvents);
+        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
+        for (simulationTime_t width : widths) {
+            for (bool collisions : {true, false}) {
+                // The sentinel is visible in every window: they all start at 0.
+                const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
+                clear(0);
+                drawChronogramFrame(view, data, frame);
+                const std::vector<uint32_t> got = readBack();
+                const int sentinelX = static_cast<int>(timeToX(1000, 0, frame.zoom));
+                const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth + sentinelX];
+                int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);  // (k, k, 255) for a send
+                ASSERT_EQ(sentinel,
+                          0xFF0000FFu | static_cast<uint32_t>(shade) << 16 | static_cast<uint32_t>(shade) << 8);
+                clear(0);
+                drawStraightforwardChronogramFrame(window, data, frame, shade);
+                const std::vector<uint32_t> expected = readBack();
+                ASSERT_TRUE(got == expected)
+                    << "width " << width << " fs, collisions " << collisions << ", two threads from " << twoThreadEvents
+                    << ": " << firstDifference(got, expected);
+            }
         }
     }
 }
@@ -460,24 +468,27 @@ TEST_P(DrawingIdentity, ChronogramFramesScrolledAndUnderTheRulerMatchTheStraight
     }
     data.vectEventInfo = randomEvents(800, random, transmitters);
     buildEventIndex(data.vectEventInfo, data.eventIndex);
-    ChronogramView_t view = canvasChronogram();
-    view.window.layout.windowHeight = canvasHeight;
-    for (int32_t firstRow : {0, 1, 13, 40}) {
-        for (simulationTime_t width : {10000, 400000}) {
-            for (bool collisions : {true, false}) {
-                ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
-                frame.firstRow = firstRow;
-                int32_t shade = view.shadeCounter;
-                clear(0);
-                drawChronogramFrame(view, data, frame);
-                const std::vector<uint32_t> got = readBack();
-                clear(0);
-                drawStraightforwardChronogramFrame(view.window, data, frame, shade);
-                const std::vector<uint32_t> expected = readBack();
-                ASSERT_TRUE(got == expected) << "first row " << firstRow << ", width " << width << " fs, collisions "
-                                             << collisions << ": " << firstDifference(got, expected);
-                // The ruler's line crosses the canvas at its top edge.
-                EXPECT_EQ(got[static_cast<size_t>(canvasHeight - 56) * canvasWidth + 500], 0xFFA0A0A0u);
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        ChronogramView_t view = canvasChronogram(twoThreadEvents);
+        view.window.layout.windowHeight = canvasHeight;
+        for (int32_t firstRow : {0, 1, 13, 40}) {
+            for (simulationTime_t width : {10000, 400000}) {
+                for (bool collisions : {true, false}) {
+                    ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, collisions);
+                    frame.firstRow = firstRow;
+                    int32_t shade = view.shadeCounter;
+                    clear(0);
+                    drawChronogramFrame(view, data, frame);
+                    const std::vector<uint32_t> got = readBack();
+                    clear(0);
+                    drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+                    const std::vector<uint32_t> expected = readBack();
+                    ASSERT_TRUE(got == expected)
+                        << "first row " << firstRow << ", width " << width << " fs, collisions " << collisions
+                        << ", two threads from " << twoThreadEvents << ": " << firstDifference(got, expected);
+                    // The ruler's line crosses the canvas at its top edge.
+                    EXPECT_EQ(got[static_cast<size_t>(canvasHeight - 56) * canvasWidth + 500], 0xFFA0A0A0u);
+                }
             }
         }
     }
@@ -570,7 +581,7 @@ std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDra
 }
 
 std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
-                                                       const ChronoFrame_t& frame) {
+                                                        const ChronoFrame_t& frame) {
     const int32_t width = view.window.layout.windowWidth;
     int32_t shade = view.shadeCounter;
     clear(0);
@@ -650,15 +661,19 @@ TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraig
         {500000, 1601, 1},        {50000, canvasWidth, 0},        {50000, 999, 2},
         {5000, canvasWidth, 0},   {5000, 2 * canvasWidth + 1, 0},
     };
-    for (const Case_t& c : cases) {
-        for (bool collisions : {true, false}) {
-            ChronogramView_t view = canvasChronogram();
-            view.window.layout.windowWidth = c.windowWidth;
-            ChronoFrame_t frame = chronoFrame(0, c.width, c.windowWidth, 100, collisions);
-            frame.firstRow = c.firstRow;
-            const std::string difference = viewAgainstStraightforward(view, data, frame);
-            ASSERT_EQ(difference, "") << "width " << c.width << " fs in " << c.windowWidth << " pixels, first row "
-                                      << c.firstRow << ", collisions " << collisions;
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
+        for (const Case_t& c : cases) {
+            for (bool collisions : {true, false}) {
+                ChronogramView_t view = canvasChronogram(twoThreadEvents);
+                view.window.layout.windowWidth = c.windowWidth;
+                ChronoFrame_t frame = chronoFrame(0, c.width, c.windowWidth, 100, collisions);
+                frame.firstRow = c.firstRow;
+                const std::string difference = viewAgainstStraightforward(view, data, frame);
+                ASSERT_EQ(difference, "")
+                    << "width " << c.width << " fs in " << c.windowWidth << " pixels, first row " << c.firstRow
+                    << ", collisions " << collisions << ", two threads from " << twoThreadEvents;
+            }
         }
     }
 }
@@ -667,8 +682,6 @@ TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraig
 // moved on), the window resized narrower and wider, back to the first size, collisions hidden, rows scrolled;
 // each frame matches the straightforward drawing from the shade counter the view had before it.
 TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchTheStraightforwardAlgorithm) {
-    ChronoData_t data = crowdedData(3000, 29);
-    ChronogramView_t view = canvasChronogram();
     struct Step_t {
         const char* what;
         int32_t windowWidth;  // pixels
@@ -685,12 +698,16 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchThe
         {"drawn again", canvasWidth, false, 0},
         {"scrolled", canvasWidth, false, 1},
     };
-    for (const Step_t& step : steps) {
-        view.window.layout.windowWidth = step.windowWidth;
-        ChronoFrame_t frame = chronoFrame(0, 500000, step.windowWidth, 100, step.collisions);
-        frame.firstRow = step.firstRow;
-        ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "") << step.what << " (" << step.windowWidth
-                                                                     << " pixels)";
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        ChronoData_t data = crowdedData(3000, 29);
+        ChronogramView_t view = canvasChronogram(twoThreadEvents);
+        for (const Step_t& step : steps) {
+            view.window.layout.windowWidth = step.windowWidth;
+            ChronoFrame_t frame = chronoFrame(0, 500000, step.windowWidth, 100, step.collisions);
+            frame.firstRow = step.firstRow;
+            ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                << step.what << " (" << step.windowWidth << " pixels), two threads from " << twoThreadEvents;
+        }
     }
 }
 

@@ -3,11 +3,13 @@
 // the calls already gathered (by their pixels, a bit per row and column for the shapes of a zoomed-out frame) so
 // that a call drawn over later is left out, the events that fit on one column made without a draw record, the
 // rows of the transmitters from a table by identifier when a frame has many events, and the calls of the last
-// frame kept for the same frame drawn again. Kept in one source so that the per-event work is compiled together.
-// Reads the chronogram data given; writes what frames learn of meeting pulses into its index and the kept calls
-// into the cache record given.
+// frame kept for the same frame drawn again; a crowded frame's earlier half gathered on a second thread. Kept in
+// one source so that the per-event work is compiled together. Reads the chronogram data given; writes what
+// frames learn of meeting pulses into its index and the kept calls into the cache record given.
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "dravik/chronogram.h"
 
@@ -303,6 +305,20 @@ public:
     // The kept calls, from the last call of the frame back to its first.
     std::vector<ChronoCall_t>& keptBackwards() { return kept; }
 
+    // Whether a call of an event before all of this gathering's events shows nothing once they are drawn: a
+    // call of the same pixels was kept, or the call lies on one column under a kept collision line.
+    bool hidesEarlier(const ChronoCall_t& call) {
+        if (drawnLater.contains(call)) return true;
+        const SDL_Rect& r = call.rect;
+        if (call.kind == ChronoCall_t::LINE)
+            return r.x == r.w && underLaterLine(r.x, std::min(r.y, r.h), std::max(r.y, r.h));
+        if (r.w != 1 || (call.kind == ChronoCall_t::BOX && r.h <= 0)) return false;
+        const int64_t lastRow = static_cast<int64_t>(r.y) + r.h - 1;  // an outline 1 pixel wide: rows y to y + h - 1
+        return lastRow >= INT32_MIN && lastRow <= INT32_MAX &&
+               underLaterLine(r.x, std::min<int32_t>(r.y, static_cast<int32_t>(lastRow)),
+                              std::max<int32_t>(r.y, static_cast<int32_t>(lastRow)));
+    }
+
 private:
     // The calls of an event whose pulse boxes merge into at most one and whose marks lie on the column of its
     // start (detail NONE or ANY), the shapes of a zoomed-out frame, made as computeEventDraw would without its
@@ -459,18 +475,47 @@ private:
 
 namespace {
 
-// The calls of the frame from its last back to its first, and by call the place in `visible` of its event.
-void gatherFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible, int32_t shade,
-                               const ChronoFrame_t& frame, std::vector<ChronoCall_t>& calls,
-                               std::vector<uint32_t>& visibleIndex) {
-    FrameCalls gathered(frame, data.vectEventInfo, data.eventIndex);
-    const TransmitterRows rows(data.verticalPositionByNodeIdMap, visible.size());
-    for (size_t j = visible.size(); j-- > 0;) {
+// Adds the events visible[from] to visible[to - 1], from the last back to the first, and by kept call the place
+// in `visible` of its event.
+void gatherRangeBackwards(FrameCalls& gathered, const ChronoData_t& data, const std::vector<uint32_t>& visible,
+                          size_t from, size_t to, const TransmitterRows& rows, int32_t shade,
+                          std::vector<uint32_t>& visibleIndex) {
+    for (size_t j = to; j-- > from;) {
         const EventInfo_t& e = data.vectEventInfo[visible[j]];
         gathered.addEventBackwards(visible[j], rows(e.transmitterId), shadeAfter(shade, j));
         visibleIndex.resize(gathered.keptBackwards().size(), static_cast<uint32_t>(j));
     }
-    calls = std::move(gathered.keptBackwards());
+}
+
+// The calls of the frame from its last back to its first, and by call the place in `visible` of its event. From
+// `twoThreadEvents` visible events on, the earlier half is gathered on a second thread against its own later
+// calls only, at the same time as the later half; of its calls, those that the later half hides are then left
+// out, which leaves the pixels of one gathering over all the events. The two halves find the marks of
+// different events, so each writes what it learns of meeting pulses into its own events' places of the index.
+void gatherFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible, int32_t shade,
+                               const ChronoFrame_t& frame, size_t twoThreadEvents, std::vector<ChronoCall_t>& calls,
+                               std::vector<uint32_t>& visibleIndex) {
+    const TransmitterRows rows(data.verticalPositionByNodeIdMap, visible.size());
+    const size_t split = visible.size() >= std::max<size_t>(twoThreadEvents, 2) ? visible.size() / 2 : 0;
+    std::optional<FrameCalls> earlier;
+    std::vector<uint32_t> earlierIndex;
+    std::thread earlierThread;
+    if (split > 0) {
+        earlier.emplace(frame, data.vectEventInfo, data.eventIndex);
+        earlierThread =
+            std::thread([&] { gatherRangeBackwards(*earlier, data, visible, 0, split, rows, shade, earlierIndex); });
+    }
+    FrameCalls later(frame, data.vectEventInfo, data.eventIndex);
+    gatherRangeBackwards(later, data, visible, split, visible.size(), rows, shade, visibleIndex);
+    calls = std::move(later.keptBackwards());
+    if (split == 0) return;
+    earlierThread.join();
+    const std::vector<ChronoCall_t>& earlierCalls = earlier->keptBackwards();
+    for (size_t k = 0; k < earlierCalls.size(); k++) {
+        if (later.hidesEarlier(earlierCalls[k])) continue;
+        calls.push_back(earlierCalls[k]);
+        visibleIndex.push_back(earlierIndex[k]);
+    }
 }
 
 bool sameFrame(const ChronoFrame_t& a, const ChronoFrame_t& b) {
@@ -489,10 +534,10 @@ bool cacheHolds(const ChronoCallCache_t& cache, const ChronoData_t& data, const 
 }  // namespace
 
 std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
-                                                    int32_t shade, const ChronoFrame_t& frame) {
+                                                    int32_t shade, const ChronoFrame_t& frame, size_t twoThreadEvents) {
     std::vector<ChronoCall_t> calls;
     std::vector<uint32_t> visibleIndex;
-    gatherFrameCallsBackwards(data, visible, shade, frame, calls, visibleIndex);
+    gatherFrameCallsBackwards(data, visible, shade, frame, twoThreadEvents, calls, visibleIndex);
     return calls;
 }
 
@@ -506,7 +551,8 @@ const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, c
     }
     cache.valid = false;
     cache.visibleIndex.clear();
-    gatherFrameCallsBackwards(data, visible, shade, frame, cache.callsBackwards, cache.visibleIndex);
+    gatherFrameCallsBackwards(data, visible, shade, frame, cache.twoThreadEvents, cache.callsBackwards,
+                              cache.visibleIndex);
     cache.kinds.resize(cache.visibleIndex.size());
     for (size_t k = 0; k < cache.visibleIndex.size(); k++)
         cache.kinds[k] = data.vectEventInfo[visible[cache.visibleIndex[k]]].type;

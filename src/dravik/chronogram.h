@@ -246,8 +246,12 @@ struct ChronoCall_t {
 // call of the frame back to its first, without the calls whose pixels a later call draws again. The event at
 // visible[j] has shade shadeAfter(shade, j). Overlap marks are looked for only where one could still show;
 // what the index learns of meeting pulses is kept in it (chrono_calls.cpp).
+// From `twoThreadEvents` visible events on, the calls are gathered in two halves at once, on two threads, with
+// the same pixels.
+const size_t chronoTwoThreadEvents = 50000;
 std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
-                                                    int32_t shade, const ChronoFrame_t& frame);
+                                                    int32_t shade, const ChronoFrame_t& frame,
+                                                    size_t twoThreadEvents = chronoTwoThreadEvents);
 
 // The calls of the last frame gathered, kept by the view: the same frame drawn again (the same time window,
 // width, first row and collision flag, over the same events and rows) only sets their colours again. A colour
@@ -258,10 +262,11 @@ struct ChronoCallCache_t {
     ChronoFrame_t frame{};                // the frame the calls were gathered for
     const EventInfo_t* events = nullptr;  // the event vector's storage, its size and the rows' count then
     size_t eventCount = 0, rowCount = 0;
-    std::vector<uint32_t> visible;             // the visible events of that frame
-    std::vector<ChronoCall_t> callsBackwards;  // as chronoFrameCallsBackwards gives them
-    std::vector<uint32_t> visibleIndex;        // by call: the place of its event in `visible`
-    std::vector<EventKind_t> kinds;            // by call: the kind of its event
+    std::vector<uint32_t> visible;                   // the visible events of that frame
+    std::vector<ChronoCall_t> callsBackwards;        // as chronoFrameCallsBackwards gives them
+    std::vector<uint32_t> visibleIndex;              // by call: the place of its event in `visible`
+    std::vector<EventKind_t> kinds;                  // by call: the kind of its event
+    size_t twoThreadEvents = chronoTwoThreadEvents;  // visible events from which calls are gathered on two threads
 };
 // chronoFrameCallsBackwards's calls, taken from the cache when it holds the frame's calls for these visible
 // events, otherwise gathered and kept in it; coloured for the first shade `shade`.
