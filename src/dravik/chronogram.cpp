@@ -403,7 +403,10 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
     const std::vector<ChronoCall_t>& calls =
         cachedFrameCallsBackwards(data, view.visible, view.shadeCounter, frame, view.callCache);
-    if (!drawChronoCallsComposed(renderer, calls)) drawChronoCallsOneByOne(renderer, calls);
+    // A few calls cost less one by one than a texture made for them.
+    const size_t composedFrom = 512;  // calls
+    if (calls.size() < composedFrom || !drawChronoCallsComposed(renderer, calls))
+        drawChronoCallsOneByOne(renderer, calls);
     view.shadeCounter = shadeAfter(view.shadeCounter, view.visible.size());
     drawChronoRuler(view.window, frame);
 }
