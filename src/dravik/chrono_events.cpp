@@ -360,6 +360,8 @@ ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
     if (split) secondReader.join();
     endProgress(progress);
 
+    data.vectEventInfo.reserve(first.events.size() + second.events.size());
+    data.lineStarts.reserve(first.lineStarts.size() + second.lineStarts.size());
     for (const LogPart_t* part : {&first, &second}) {
         discoverTransmitters(rows, part->transmitters);
         const int32_t firstId = static_cast<int32_t>(data.vectEventInfo.size());
