@@ -5,6 +5,7 @@
 // measured before for the whole run. Reads a run through the
 // viewer's loaders and opens its window; the child holds the chronogram data and view.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,14 +109,28 @@ int benchChronoFrames(const std::vector<std::string>& args) {
             view.callCache.valid = false;
             drawChronogramFrame(view, data, frame);
         });
+        // The same frames as this drawing began: the calls gathered on one thread and drawn one renderer call
+        // each, the first time and after.
+        view.callCache.twoThreadEvents = SIZE_MAX;
+        view.composedFromCalls = SIZE_MAX;
+        const FrameTimes_t firstBefore = bestFrameTimes(renderer, 3, [&] {
+            std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(),
+                      EventIndex_t::PULSES_UNKNOWN);
+            view.callCache.valid = false;
+            drawChronogramFrame(view, data, frame);
+        });
+        const FrameTimes_t laterBefore = bestFrameTimes(renderer, 5, [&] { drawChronogramFrame(view, data, frame); });
+        view.callCache.twoThreadEvents = chronoTwoThreadEvents;
+        view.composedFromCalls = ChronogramView_t{}.composedFromCalls;
         int32_t shade = 100;
         const double straightforward =
             w.straightforward
                 ? bestFrameTime(renderer, 1,
                                 [&] { drawStraightforwardChronogramFrame(view.window, data, frame, shade); })
                 : 0;
-        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f\n", w.name, visibleCount(data, frame), firstTimes.wall,
-                firstTimes.cpu, later.wall, later.cpu, gathered.wall, gathered.cpu, straightforward);
+        fprintf(out, "%s|%zu|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f\n", w.name, visibleCount(data, frame),
+                firstTimes.wall, firstTimes.cpu, later.wall, later.cpu, gathered.wall, gathered.cpu, straightforward,
+                firstBefore.wall, laterBefore.wall);
     }
     return 0;
 }
@@ -140,27 +155,24 @@ int benchFigure4(const std::vector<std::string>& args) {
         if (end == std::string::npos) end = run.output.size();
         const std::vector<std::string> f = fields(run.output.substr(from, end - from));
         from = end + 1;
-        if (f.size() != 9) continue;
+        if (f.size() != 11) continue;
         const std::string& name = f[0];
         const double visible = std::stod(f[1]), first = std::stod(f[2]), firstCpu = std::stod(f[3]);
         const double later = std::stod(f[4]), laterCpu = std::stod(f[5]);
         const double gathered = std::stod(f[6]), gatheredCpu = std::stod(f[7]), straightforward = std::stod(f[8]);
-        // The drawing before the frame's calls were kept and one-column events gathered apart, measured on an
-        // idle machine: a redraw of the whole run took 147 ms the first time and 80 ms after.
-        const bool wholeRun = name == "whole run";
+        const double firstBefore = std::stod(f[9]), laterBefore = std::stod(f[10]);
+        // Small windows against the straightforward drawing; the others, where it would take minutes, against
+        // the drawing as it was before the calls were gathered on two threads and drawn as one texture.
         const std::string baseline = straightforward > 0 ? "straightforward " + formatSeconds(straightforward)
-                                     : wholeRun          ? "before, idle machine: 147 ms"
-                                                         : "straightforward: not run";
-        const std::string ratio = straightforward > 0 ? formatFixed(straightforward / first, 0) + "x faster"
-                                  : wholeRun          ? formatFixed(0.147 / first, 1) + "x faster"
-                                                      : "";
+                                                         : "1 thread, 1 call each " + formatSeconds(firstBefore);
+        const double baselineTime = straightforward > 0 ? straightforward : firstBefore;
         const std::string figure = std::string("4") + letter++;
-        printRow(stdout,
-                 Row_t{figure, "redraw, " + name + ", " + formatCount(visible) + " visible",
-                       wallAndCpu(first, firstCpu), baseline, ratio, "<= 50 ms", first <= 0.050 ? "yes" : "no"});
+        printRow(stdout, Row_t{figure, "redraw, " + name + ", " + formatCount(visible) + " visible",
+                               wallAndCpu(first, firstCpu), baseline, formatFixed(baselineTime / first, 1) + "x faster",
+                               "<= 50 ms", first <= 0.050 ? "yes" : "no"});
         printRow(stdout, Row_t{"", "  the same, redrawn (calls kept)", wallAndCpu(later, laterCpu),
-                               wholeRun ? "before, idle machine: 80 ms" : "",
-                               wholeRun ? formatFixed(0.080 / later, 1) + "x faster" : "", "<= 16 ms",
+                               "1 call each " + formatSeconds(laterBefore),
+                               formatFixed(laterBefore / later, 1) + "x faster", "<= 16 ms",
                                later <= 0.016 ? "yes" : "no"});
         printRow(stdout,
                  Row_t{"", "  the same, calls gathered again", wallAndCpu(gathered, gatheredCpu), "", "", "", ""});

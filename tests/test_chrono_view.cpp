@@ -208,6 +208,34 @@ TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
     EXPECT_GT(withMarks, 20000u);  // the pairs meet often enough to test the marks, not only their absence
 }
 
+// Trains of one beta, the common case: every offset from far before to far after, the ends touching, pulses
+// as long as their interval or longer, trains of one pulse, and starts far below 0.
+TEST(ChronoView, FirstMeetingOfTrainsOfOneBetaIsThatOfThePulseByPulseWalk) {
+    std::mt19937_64 random(123);
+    size_t withMarks = 0;
+    for (int i = 0; i < 200000; i++) {
+        const simulationTime_t tp = 1 + static_cast<simulationTime_t>(random() % 60);
+        const int32_t beta = static_cast<int32_t>(1 + random() % 12);
+        const simulationTime_t base = random() % 8 == 0 ? -(simulationTime_t{1} << 40) : 0;
+        const auto train = [&](int32_t id, simulationTime_t start) {
+            return EventInfo_t{id, EventKind_t::RECEPTION, base + start, base + start + 1, beta,
+                               static_cast<int32_t>(random() % 40), 0};
+        };
+        const EventInfo_t e = train(0, static_cast<simulationTime_t>(random() % 5000));
+        // Half the partners start one whole number of intervals and a pulse away, where ends touch.
+        const simulationTime_t touching =
+            e.startDate - base + (static_cast<simulationTime_t>(random() % 7) - 3) * beta * tp + tp;
+        const EventInfo_t p = train(1, random() % 2 == 0 ? touching : static_cast<simulationTime_t>(random() % 5000));
+        std::vector<simulationTime_t> got, expected;
+        walkPulseTrains(e, p, tp, got, true);
+        walkPulseByPulse(e, p, tp, expected, true);
+        ASSERT_EQ(got, expected) << "e at " << e.startDate << " size " << e.size << ", p at " << p.startDate
+                                 << " size " << p.size << ", beta " << beta << ", pulses of " << tp << " fs";
+        withMarks += !got.empty();
+    }
+    EXPECT_GT(withMarks, 20000u);
+}
+
 TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
     const std::vector<EventInfo_t> events = crowdedEvents();
     EventIndex_t index;

@@ -104,6 +104,26 @@ int64_t pulsesEndingBefore(uint64_t start, uint64_t interval, simulationTime_t p
     return count < remaining ? count : remaining;
 }
 
+// a / b rounded down and up, b > 0.
+int64_t floorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t ceilDivide(int64_t a, int64_t b) { return -floorDivide(-a, b); }
+
+// The first pulse of e that meets a pulse of p, for two trains of one interval (fs) that move forward in range
+// (pulsesMoveForwardInRange): pulse i of e and pulse k of p meet exactly when d - m x interval lies in
+// [-tp, tp], with d = e's start - p's start and m = k - i, that is for m from ceil((d - tp) / interval) to
+// floor((d + tp) / interval), and i and k inside their trains for m from 1 - e.size to p.size - 1. The first
+// pulse of e among them is that of the largest m. False when no pulses meet. Every value stays within 2^63.
+bool firstMeetingOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t tp, int64_t interval,
+                               simulationTime_t& first) {
+    if (e.size <= 0 || p.size <= 0) return false;
+    const int64_t d = e.startDate - p.startDate;
+    const int64_t lowest = std::max<int64_t>(ceilDivide(d - tp, interval), 1 - static_cast<int64_t>(e.size));
+    const int64_t highest = std::min<int64_t>(floorDivide(d + tp, interval), static_cast<int64_t>(p.size) - 1);
+    if (lowest > highest) return false;
+    first = e.startDate + std::max<int64_t>(0, -highest) * interval;
+    return true;
+}
+
 }  // namespace
 
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
@@ -117,6 +137,12 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
     // Where nothing wraps, a run of pulses of one train that all end before the other train's current pulse
     // starts is passed at once: those pulses meet nothing and move nothing else.
     const bool passRuns = pulsesMoveForwardInRange(e, tp) && pulsesMoveForwardInRange(p, tp);
+    // Trains of one interval, the common case (one beta for the whole run), give their first meeting at once.
+    if (firstOnly && passRuns && interval1 == interval2) {
+        simulationTime_t first;
+        if (firstMeetingOfOneInterval(e, p, tp, static_cast<int64_t>(interval1), first)) marks.push_back(first);
+        return;
+    }
     while (p1Count < e.size && p2Count < p.size) {
         const simulationTime_t b1Start = static_cast<simulationTime_t>(start1);
         const simulationTime_t b1End = saturatingAdd(b1Start, tp);
@@ -403,9 +429,7 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
     const std::vector<ChronoCall_t>& calls =
         cachedFrameCallsBackwards(data, view.visible, view.shadeCounter, frame, view.callCache);
-    // A few calls cost less one by one than a texture made for them.
-    const size_t composedFrom = 512;  // calls
-    if (calls.size() < composedFrom || !drawChronoCallsComposed(renderer, calls))
+    if (calls.size() < view.composedFromCalls || !drawChronoCallsComposed(renderer, calls))
         drawChronoCallsOneByOne(renderer, calls);
     view.shadeCounter = shadeAfter(view.shadeCounter, view.visible.size());
     drawChronoRuler(view.window, frame);

@@ -320,6 +320,7 @@ struct ChronogramView_t {
     int32_t frameShade = 100;          // the shade counter when the last frame started: its packets' shades
     std::vector<uint32_t> visible;     // scratch: the visible events of a frame
     ChronoCallCache_t callCache;       // the calls of the last frame drawn
+    size_t composedFromCalls = 512;    // a frame of fewer calls draws them one by one, cheaper than a texture
     Prompt_t prompt;                   // the time prompt of `g`
     ChronoPointer_t pointer;
 };
