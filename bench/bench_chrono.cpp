@@ -1,8 +1,8 @@
 // Figure 4: loadNodeEvents on a run whose chronogram node keeps about 10^6 events, then redraws
 // (drawChronogramFrame: what drawChronogram draws, without its console line and present) in windows of several
 // widths, up to the whole run: the first one, the later ones with the frame's calls kept, and those that gather
-// the calls again, against the straightforward algorithm where it finishes in reasonable time and the figures
-// measured before for the whole run. Reads a run through the
+// the calls again, against the straightforward algorithm where it finishes in reasonable time and otherwise
+// against the same frames gathered on one thread and drawn one renderer call each. Reads a run through the
 // viewer's loaders and opens its window; the child holds the chronogram data and view.
 #include <algorithm>
 #include <cstdint>
