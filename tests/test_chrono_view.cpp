@@ -102,6 +102,34 @@ TEST(ChronoView, VisibleEventsThroughTheIndexAreThoseOfThePlainRuleInVectorOrder
     }
 }
 
+// The visible events are kept for the window they were found for: asked again for that window over the same
+// events they come back as kept (a mark put in them stays); another window, or another event vector, finds them
+// again.
+TEST(ChronoView, VisibleEventsAreKeptForTheirWindowAndFoundAgainForAnother) {
+    ChronoData_t data;
+    data.vectEventInfo = crowdedEvents();
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    const auto plainRule = [](const std::vector<EventInfo_t>& events, simulationTime_t from, simulationTime_t to) {
+        std::vector<uint32_t> expected;
+        for (uint32_t p = 0; p < events.size(); p++)
+            if (isEventVisible(events[p].startDate, events[p].endDate, from, to)) expected.push_back(p);
+        return expected;
+    };
+    ChronoVisible_t visible;
+    const ChronoFrame_t frame = chronoFrame(10000, 30000, 1000, 100, true);
+    ASSERT_EQ(visibleEventsOf(visible, data, frame), plainRule(data.vectEventInfo, 10000, 40000));
+    ASSERT_FALSE(visible.positions.empty());
+    visible.positions.push_back(999999);  // the mark
+    EXPECT_EQ(visibleEventsOf(visible, data, frame).back(), 999999u);
+
+    const ChronoFrame_t later = chronoFrame(20000, 30000, 1000, 100, true);
+    EXPECT_EQ(visibleEventsOf(visible, data, later), plainRule(data.vectEventInfo, 20000, 50000));
+    ChronoData_t fewer = data;
+    fewer.vectEventInfo.resize(data.vectEventInfo.size() / 2);
+    buildEventIndex(fewer.vectEventInfo, fewer.eventIndex);
+    EXPECT_EQ(visibleEventsOf(visible, fewer, later), plainRule(fewer.vectEventInfo, 20000, 50000));
+}
+
 TEST(ChronoView, OverlapIncludesTouchingEvents) {
     const EventInfo_t e = event(0, 1000, 2000, 1, 1);
     EXPECT_TRUE(eventsOverlap(e, event(1, 2000, 3000, 1, 1)));  // starts where e ends

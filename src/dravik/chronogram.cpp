@@ -77,6 +77,20 @@ void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_
     std::sort(visible.begin(), visible.end());
 }
 
+const std::vector<uint32_t>& visibleEventsOf(ChronoVisible_t& visible, const ChronoData_t& data,
+                                             const ChronoFrame_t& frame) {
+    if (visible.valid && visible.viewStart == frame.viewStart && visible.viewEnd == frame.viewEnd &&
+        visible.events == data.vectEventInfo.data() && visible.eventCount == data.vectEventInfo.size())
+        return visible.positions;
+    findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, visible.positions);
+    visible.viewStart = frame.viewStart;
+    visible.viewEnd = frame.viewEnd;
+    visible.events = data.vectEventInfo.data();
+    visible.eventCount = data.vectEventInfo.size();
+    visible.valid = true;
+    return visible.positions;
+}
+
 bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p) {
     return e.startDate <= p.endDate && e.endDate >= p.startDate;
 }
@@ -426,12 +440,12 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     // The index follows the event vector: built after loading, built again if the vector was replaced.
     if (data.eventIndex.eventCount != data.vectEventInfo.size()) buildEventIndex(data.vectEventInfo, data.eventIndex);
     // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
-    findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
+    const std::vector<uint32_t>& visible = visibleEventsOf(view.visible, data, frame);
     const std::vector<ChronoCall_t>& calls =
-        cachedFrameCallsBackwards(data, view.visible, view.shadeCounter, frame, view.callCache);
+        cachedFrameCallsBackwards(data, visible, view.shadeCounter, frame, view.callCache);
     if (calls.size() < view.composedFromCalls || !drawChronoCallsComposed(renderer, calls))
         drawChronoCallsOneByOne(renderer, calls);
-    view.shadeCounter = shadeAfter(view.shadeCounter, view.visible.size());
+    view.shadeCounter = shadeAfter(view.shadeCounter, visible.size());
     drawChronoRuler(view.window, frame);
 }
 
@@ -515,8 +529,8 @@ bool followHover(ChronogramView_t& view, const ChronoData_t& data, LogOutput& ev
     std::optional<uint32_t> hovered;
     if (pointer.moved && data.eventIndex.eventCount == data.vectEventInfo.size()) {
         const ChronoFrame_t frame = chronogramFrame(view);
-        findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, view.visible);
-        hovered = packetAtPixel(data, view.visible, frame, view.window.layout.windowHeight, pointer.x, pointer.y);
+        hovered = packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame,
+                                view.window.layout.windowHeight, pointer.x, pointer.y);
     }
     if (hovered == pointer.hovered) return false;
     pointer.hovered = hovered;
@@ -569,12 +583,11 @@ ChronoRedraw_t turnWheel(ChronogramView_t& view, const ChronoData_t& data, LogOu
 }
 
 // The left button released at (x, y) after a press that did not drag: the packet there prints its line.
-void clickAt(const ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
+void clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
     if (data.eventIndex.eventCount != data.vectEventInfo.size()) return;
     const ChronoFrame_t frame = chronogramFrame(view);
-    std::vector<uint32_t> visible;
-    findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, visible);
-    const std::optional<uint32_t> packet = packetAtPixel(data, visible, frame, view.window.layout.windowHeight, x, y);
+    const std::optional<uint32_t> packet = packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame,
+                                                         view.window.layout.windowHeight, x, y);
     if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, chronoNodeId())) << std::endl;
 }
 

@@ -298,6 +298,20 @@ bool drawChronoCallsComposed(SDL_Renderer* renderer, const std::vector<ChronoCal
 // View and loop
 // ============================================================================================================
 
+// The visible events of a time window (findVisibleEvents), kept while the window and the event vector stay the
+// same: a redraw of the same frame and every mouse motion over it ask for them again.
+struct ChronoVisible_t {
+    bool valid = false;
+    simulationTime_t viewStart = 0, viewEnd = 0;  // fs: the window they were found for
+    const EventInfo_t* events = nullptr;          // the event vector's storage and size then
+    size_t eventCount = 0;
+    std::vector<uint32_t> positions;  // increasing
+};
+// The positions of the events visible in the frame's window, found again only when the record holds another
+// window or another event vector. The index must be built for the events.
+const std::vector<uint32_t>& visibleEventsOf(ChronoVisible_t& visible, const ChronoData_t& data,
+                                             const ChronoFrame_t& frame);
+
 // The mouse over the chronogram: the packet under the cursor and the left button's press.
 struct ChronoPointer_t {
     bool moved = false;               // a motion was seen: the cursor's place below is known
@@ -318,7 +332,7 @@ struct ChronogramView_t {
     int32_t firstRow = 0;              // the row at the top of the window: vertical scrolling, in rows
     int32_t shadeCounter = 100;        // moves on by one step after every drawn event of the run
     int32_t frameShade = 100;          // the shade counter when the last frame started: its packets' shades
-    std::vector<uint32_t> visible;     // scratch: the visible events of a frame
+    ChronoVisible_t visible;           // the visible events of the last time window drawn or pointed at
     ChronoCallCache_t callCache;       // the calls of the last frame drawn
     size_t composedFromCalls = 512;    // a frame of fewer calls draws them one by one, cheaper than a texture
     Prompt_t prompt;                   // the time prompt of `g`
