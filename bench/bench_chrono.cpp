@@ -98,12 +98,13 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         const ChronoFrame_t frame = chronogramFrame(view);
         // The first redraw finds out which events' pulses meet another's and keeps the frame's calls; later ones
         // reuse both.
-        const FrameTimes_t firstTimes = bestFrameTimes(renderer, 3, [&] {
+        const auto drawFirst = [&] {
             std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(),
                       EventIndex_t::PULSES_UNKNOWN);
             view.callCache.valid = false;
             drawChronogramFrame(view, data, frame);
-        });
+        };
+        const FrameTimes_t firstTimes = bestFrameTimes(renderer, 3, drawFirst);
         const FrameTimes_t later = bestFrameTimes(renderer, 7, [&] { drawChronogramFrame(view, data, frame); });
         const FrameTimes_t gathered = bestFrameTimes(renderer, 5, [&] {
             view.callCache.valid = false;
@@ -113,12 +114,7 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         // each, the first time and after.
         view.callCache.twoThreadEvents = SIZE_MAX;
         view.composedFromCalls = SIZE_MAX;
-        const FrameTimes_t firstBefore = bestFrameTimes(renderer, 3, [&] {
-            std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(),
-                      EventIndex_t::PULSES_UNKNOWN);
-            view.callCache.valid = false;
-            drawChronogramFrame(view, data, frame);
-        });
+        const FrameTimes_t firstBefore = bestFrameTimes(renderer, 3, drawFirst);
         const FrameTimes_t laterBefore = bestFrameTimes(renderer, 5, [&] { drawChronogramFrame(view, data, frame); });
         view.callCache.twoThreadEvents = chronoTwoThreadEvents;
         view.composedFromCalls = ChronogramView_t{}.composedFromCalls;
