@@ -166,10 +166,10 @@ int benchFigure4(const std::vector<std::string>& args) {
         printRow(stdout, Row_t{figure, "redraw, " + name + ", " + formatCount(visible) + " visible",
                                wallAndCpu(first, firstCpu), baseline, formatFixed(baselineTime / first, 1) + "x faster",
                                "<= 50 ms", first <= 0.050 ? "yes" : "no"});
-        printRow(stdout, Row_t{"", "  the same, redrawn (calls kept)", wallAndCpu(later, laterCpu),
-                               "1 call each " + formatSeconds(laterBefore),
-                               formatFixed(laterBefore / later, 1) + "x faster", "<= 16 ms",
-                               later <= 0.016 ? "yes" : "no"});
+        printRow(stdout,
+                 Row_t{"", "  the same, redrawn (calls kept)", wallAndCpu(later, laterCpu),
+                       "1 call each " + formatSeconds(laterBefore), formatFixed(laterBefore / later, 1) + "x faster",
+                       "<= 16 ms", later <= 0.016 ? "yes" : "no"});
         printRow(stdout,
                  Row_t{"", "  the same, calls gathered again", wallAndCpu(gathered, gatheredCpu), "", "", "", ""});
     }

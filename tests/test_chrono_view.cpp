@@ -246,8 +246,9 @@ TEST(ChronoView, FirstMeetingOfTrainsOfOneBetaIsThatOfThePulseByPulseWalk) {
         const int32_t beta = static_cast<int32_t>(1 + random() % 12);
         const simulationTime_t base = random() % 8 == 0 ? -(simulationTime_t{1} << 40) : 0;
         const auto train = [&](int32_t id, simulationTime_t start) {
-            return EventInfo_t{id, EventKind_t::RECEPTION, base + start, base + start + 1, beta,
-                               static_cast<int32_t>(random() % 40), 0};
+            return EventInfo_t{
+                id, EventKind_t::RECEPTION, base + start, base + start + 1, beta, static_cast<int32_t>(random() % 40),
+                0};
         };
         const EventInfo_t e = train(0, static_cast<simulationTime_t>(random() % 5000));
         // Half the partners start one whole number of intervals and a pulse away, where ends touch.
@@ -257,8 +258,8 @@ TEST(ChronoView, FirstMeetingOfTrainsOfOneBetaIsThatOfThePulseByPulseWalk) {
         std::vector<simulationTime_t> got, expected;
         walkPulseTrains(e, p, tp, got, true);
         walkPulseByPulse(e, p, tp, expected, true);
-        ASSERT_EQ(got, expected) << "e at " << e.startDate << " size " << e.size << ", p at " << p.startDate
-                                 << " size " << p.size << ", beta " << beta << ", pulses of " << tp << " fs";
+        ASSERT_EQ(got, expected) << "e at " << e.startDate << " size " << e.size << ", p at " << p.startDate << " size "
+                                 << p.size << ", beta " << beta << ", pulses of " << tp << " fs";
         withMarks += !got.empty();
     }
     EXPECT_GT(withMarks, 20000u);

@@ -678,6 +678,29 @@ TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraig
     }
 }
 
+// Five events of a zoomed-out frame (1 pixel = 1000 fs) on column 500, in this order: P (row 0) overlaps Q (row 1)
+// and their pulses meet, so P has a tick and Q a collision line on column 500; U, R and S, later on row 0, overlap
+// nothing: U's box is 1 pixel wide, R's outline 0 and S's 1. Every call of P is drawn again later but its tick,
+// whose top two pixels nothing later covers: they show P's colour.
+TEST_P(DrawingIdentity, EventOnOneColumnKeepsItsTickWhenOnlyItsOutlineAndBoxAreDrawnAgainLater) {
+    const simulationTime_t t = 500000;  // fs: the left edge of column 500
+    const auto event = [](int32_t id, simulationTime_t start, int32_t size, int32_t transmitter) {
+        return EventInfo_t{id,         EventKind_t::RECEPTION, start, start + packetDuration(100, 1, size), 1, size,
+                           transmitter};
+    };
+    ChronoData_t data;
+    data.vectEventInfo = {event(0, t, 2, 2), event(1, t + 50, 2, 0), event(2, t + 280, 1, 2), event(3, t + 400, 0, 2),
+                          event(4, t + 450, 15, 2)};
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}};
+    data.othersNodesToDisplayVector = {0};
+    ChronogramView_t view = canvasChronogram();
+    const ChronoFrame_t frame = chronoFrame(0, 1000000, canvasWidth, 100, true);
+    ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "");
+    const uint32_t tickTop = readBack()[500];  // the straightforward frame, drawn last
+    EXPECT_EQ(tickTop, opaqueArgb(eventColour(EventKind_t::RECEPTION, view.frameShade)));
+}
+
 // One view drawing frame after frame, as its loop does: the same frame again (its calls kept, the shade counter
 // moved on), the window resized narrower and wider, back to the first size, collisions hidden, rows scrolled;
 // each frame matches the straightforward drawing from the shade counter the view had before it.

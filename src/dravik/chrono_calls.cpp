@@ -279,7 +279,7 @@ public:
 
     void addEventBackwards(uint32_t position, int32_t row, int32_t shade) {
         const EventInfo_t& e = events[position];
-        if (addCompactEventBackwards(position, e, row, shade)) return;
+        if (hiddenOnOneColumn(position, e, row) || addCompactEventBackwards(position, e, row, shade)) return;
         computeEventDraw(e, row, shade, frame, noMarks, draw);
         // An event that no other overlaps has no overlap marks.
         const MarkDetail_t detail =
@@ -320,6 +320,29 @@ public:
     }
 
 private:
+    // Whether e lies on one pixel column inside the window (its start and end on column x), with pulses that
+    // move forward and merge into one box 1 pixel wide, and its calls show nothing under those kept later: an
+    // outline 0 pixels wide kept on its row at x covers columns x - 1 and x from the outline's top to its bottom,
+    // so e's outline (0 or 1 pixel wide, the only widths of a span inside one column) and box; when e may overlap
+    // another, the collision line of column x and its tick must be drawn again later too. Such an event, the most
+    // common one of a zoomed-out frame, adds nothing, and is known to without working out the rest of its calls.
+    bool hiddenOnOneColumn(uint32_t position, const EventInfo_t& e, int32_t row) {
+        if (e.size < 1 || e.startDate > e.endDate || frame.zoom <= 0) return false;
+        const int64_t x = timeToX(e.startDate, frame.viewStart, frame.zoom);
+        if (x < 0 || x >= frame.windowWidth || timeToX(e.endDate, frame.viewStart, frame.zoom) != x) return false;
+        const simulationTime_t interval = pulseStart(0, 1, e.beta, frame.pulseDuration);  // fs
+        if (interval < 0 || static_cast<double>(interval) * frame.zoom >= 0.5) return false;
+        const simulationTime_t lastStart = pulseStart(e.startDate, e.size - 1, e.beta, frame.pulseDuration);
+        if (lastStart < e.startDate || lastStart > e.endDate) return false;
+        const int32_t column = static_cast<int32_t>(x), yBase = rowTop(row, frame.firstRow);
+        const SDL_Rect outline{column, yBase + outlineTop, 0, outlineHeight};
+        if (!drawnLater.contains(ChronoCall_t{ChronoCall_t::OUTLINE, outline, SDL_Color{}})) return false;
+        if (!frame.showCollisions || !mayOverlapAnother(index, position)) return true;
+        return drawnLater.contains(lineCall(column, collisionLineTop, column, collisionLineBottom, SDL_Color{})) &&
+               (drawnLater.contains(lineCall(column, yBase, column, yBase + tickLength, SDL_Color{})) ||
+                underLaterLine(column, yBase, yBase + tickLength));
+    }
+
     // The calls of an event whose pulse boxes merge into at most one and whose marks lie on the column of its
     // start (detail NONE or ANY), the shapes of a zoomed-out frame, made as computeEventDraw would without its
     // draw record; false, with nothing kept, for any other event.

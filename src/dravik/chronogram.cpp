@@ -586,8 +586,8 @@ ChronoRedraw_t turnWheel(ChronogramView_t& view, const ChronoData_t& data, LogOu
 void clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
     if (data.eventIndex.eventCount != data.vectEventInfo.size()) return;
     const ChronoFrame_t frame = chronogramFrame(view);
-    const std::optional<uint32_t> packet = packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame,
-                                                         view.window.layout.windowHeight, x, y);
+    const std::optional<uint32_t> packet =
+        packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame, view.window.layout.windowHeight, x, y);
     if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, chronoNodeId())) << std::endl;
 }
 
