@@ -59,10 +59,11 @@ std::string wallAndCpu(double wall, double cpu) { return formatSeconds(wall) + "
 }  // namespace
 
 // Child: prints "kept loadCpu loadWall", then one line per window:
-// "name|visible|first|firstCpu|later|laterCpu|gathered|gatheredCpu|straightforward": the best of three first
-// redraws (pulse meetings unknown, no kept calls), of seven later ones (the frame's calls kept by the view), of
-// five that gather the calls again (pulse meetings known), in wall and CPU time, and the straightforward
-// algorithm's wall time.
+// "name|visible|first|firstCpu|later|laterCpu|gathered|gatheredCpu|straightforward|firstBefore|laterBefore": the
+// best of three first redraws (pulse meetings unknown, no kept calls), of seven later ones (the frame's calls kept
+// by the view), of five that gather the calls again (pulse meetings known), in wall and CPU time, the
+// straightforward algorithm's wall time, and the wall times of the first and later redraws with the calls
+// gathered on one thread and drawn one renderer call each.
 int benchChronoFrames(const std::vector<std::string>& args) {
     const std::string& runDir = args.at(0);
     FILE* out = keepTableOutput();
