@@ -5,7 +5,8 @@
 // zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
 // against the algorithm that checks every stored event and makes every call. Each comparison is made both in a
 // render target texture and in the window's own back buffer. The circle runs and their painting, and the shade
-// sequence, are also checked without a window.
+// sequence, are also checked without a window, with the coverage bits that let the circles be painted from the
+// last to the first.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,18 +40,81 @@ TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
     }
 }
 
-TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
+namespace {
+
+// An image of width x height pixels, rows `pitch` pixels apart, painted from the last circle to the first, with
+// its coverage bits.
+struct TestCanvas_t {
+    TestCanvas_t(const TestCanvas_t&) = delete;  // its canvas points into its own vectors
+    TestCanvas_t(int width, int height, int pitch, uint32_t fill)
+        : pixels(static_cast<size_t>(pitch) * height, fill),
+          covered(coverBytesPerRow(width) * static_cast<size_t>(height), 0),
+          canvas{pixels.data(), width, height, pitch, covered.data(), coverBytesPerRow(width)} {}
+
+    bool isCovered(int column, int row) const {
+        return (covered[static_cast<size_t>(row) * canvas.coverBytes + column / 8] >> (column % 8) & 1) != 0;
+    }
+    void cover(int column, int row) {
+        covered[static_cast<size_t>(row) * canvas.coverBytes + column / 8] |= static_cast<uint8_t>(1 << (column % 8));
+    }
+
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> covered;
+    CircleCanvas_t canvas;
+};
+
+}  // namespace
+
+TEST(CircleShape, PaintingFromTheLastCircleCutsAtTheImageEdgesAndKeepsTheLaterCirclesOnTop) {
     const CircleShape_t square = {{{-1, -1, 1}, {0, -1, 1}, {1, -1, 1}}, 1};  // 3 x 3 pixels
-    const int width = 5, height = 3, pitch = 6;                               // rows 6 pixels apart, 5 used
-    std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * height, 0);
-    paintCircle(pixels.data(), width, height, pitch, 0, 0, square, 1);   // cut on the left and the top
-    paintCircle(pixels.data(), width, height, pitch, 4, 2, square, 2);   // cut on the right and the bottom
-    paintCircle(pixels.data(), width, height, pitch, 40, 2, square, 3);  // wholly outside
-    paintCircle(pixels.data(), width, height, pitch, 2, 1, square, 4);   // wholly inside, over the others
-    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,            //
-                                            1, 4, 4, 4, 2, 0,            //
+    TestCanvas_t image(5, 3, 6, 0);                                           // rows 6 pixels apart, 5 used
+    // In drawing order: cut on the left and the top, cut on the right and the bottom, wholly outside, wholly
+    // inside over the others; painted last first.
+    paintCircleUnder(image.canvas, 2, 1, square, 4);
+    paintCircleUnder(image.canvas, 40, 2, square, 3);
+    paintCircleUnder(image.canvas, 4, 2, square, 2);
+    paintCircleUnder(image.canvas, 0, 0, square, 1);
+    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,  //
+                                            1, 4, 4, 4, 2, 0,  //
                                             0, 4, 4, 4, 2, 0};
-    EXPECT_EQ(pixels, expected);
+    EXPECT_EQ(image.pixels, expected);
+}
+
+TEST(CircleShape, PaintingUnderCoveredPixelsWritesOnlyTheUncoveredOnesAndCoversTheWholeShape) {
+    // Runs of 81 pixels, longer than one load of coverage bits, over a pattern of covered pixels: every third
+    // pixel of the even rows, and a whole odd row.
+    std::vector<CircleRun_t> runs;
+    for (int dy = -3; dy <= 3; dy++) runs.push_back(CircleRun_t{dy, -40, 40});
+    const CircleShape_t wide = {runs, 40};
+    const int width = 100, height = 9;
+    const uint32_t old = 0x01020304, paint = 0xFF00FF00;
+    TestCanvas_t image(width, height, width, old);
+    auto coveredBefore = [](int column, int row) { return (row % 2 == 0 && column % 3 == 0) || row == 5; };
+    for (int row = 0; row < height; row++)
+        for (int column = 0; column < width; column++)
+            if (coveredBefore(column, row)) image.cover(column, row);
+    paintCircleUnder(image.canvas, 45, 4, wide, paint);  // columns 5 to 85, rows 1 to 7
+    for (int row = 0; row < height; row++) {
+        for (int column = 0; column < width; column++) {
+            const bool inShape = row >= 1 && row <= 7 && column >= 5 && column <= 85;
+            const bool painted = inShape && !coveredBefore(column, row);
+            EXPECT_EQ(image.pixels[static_cast<size_t>(row) * width + column], painted ? paint : old)
+                << column << ", " << row;
+            EXPECT_EQ(image.isCovered(column, row), inShape || coveredBefore(column, row)) << column << ", " << row;
+        }
+    }
+}
+
+TEST(CircleShape, PaintingAShapeWhollyCoveredWritesNothing) {
+    const CircleShape_t disc = {{{-2, -1, 1}, {-1, -2, 2}, {0, -2, 2}, {1, -2, 2}, {2, -1, 1}}, 2};
+    const uint32_t old = 0x01020304;
+    for (const int x : {2, 5, 9}) {  // touching the left edge, inside, touching the right edge
+        TestCanvas_t image(12, 7, 12, old);
+        for (const CircleRun_t& run : disc.runs)
+            for (int dx = run.dxFrom; dx <= run.dxTo; dx++) image.cover(x + dx, 3 + run.dy);
+        paintCircleUnder(image.canvas, x, 3, disc, 0xFF00FF00);
+        EXPECT_EQ(image.pixels, std::vector<uint32_t>(12 * 7, old)) << x;
+    }
 }
 
 namespace {
@@ -96,8 +160,10 @@ TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixel
                             expected[at] = shapeCovers(shape, x, y, column, row) ? paint : empty;
                         }
                     }
-                    paintCircle(buffer.data() + static_cast<size_t>(guardRows) * pitch, width, height, pitch, x, y,
-                                shape, paint);
+                    std::vector<uint8_t> covered(coverBytesPerRow(width) * height, 0);
+                    const CircleCanvas_t canvas{buffer.data() + static_cast<size_t>(guardRows) * pitch, width, height,
+                                                pitch, covered.data(), coverBytesPerRow(width)};
+                    paintCircleUnder(canvas, x, y, shape, paint);
                     // The first pixel that differs, by its place in the image (guard rows and columns outside it).
                     std::string difference;
                     for (size_t i = 0; i < size && difference.empty(); i++) {
@@ -308,6 +374,23 @@ TEST_P(DrawingIdentity, ComposedCirclesPaintedInTwoBandsOfRowsMatchOneCallPerCir
         circles.push_back(CircleDraw_t{x, y, radius, randomColour(random)});
     }
     circles.push_back(CircleDraw_t{5, 5, 2, randomColour(random)});  // widens the image beyond the middle strip
+    ASSERT_EQ(composedAgainstOneByOne(circles), "");
+}
+
+TEST_P(DrawingIdentity, ComposedCirclesMostlyHiddenByLaterOnesMatchOneCallPerCircle) {
+    // Crowds of circles many deep, so that most are wholly hidden by later ones: across the top left corner,
+    // across the middle rows (where the image is split into bands), and across the bottom right corner; in
+    // radii whose rows fit one load of coverage bits (up to 27) and larger ones.
+    std::mt19937 random(23);
+    const int16_t radii[] = {6, 3, 6, 3, 6, 27, 28, 30};
+    const int centres[3][2] = {{0, 0}, {canvasWidth / 2, canvasHeight / 2}, {canvasWidth - 1, canvasHeight - 1}};
+    std::vector<CircleDraw_t> circles;
+    for (int i = 0; i < 24000; i++) {
+        const int* centre = centres[i % 3];
+        const int16_t x = static_cast<int16_t>(centre[0] - 60 + static_cast<int>(random() % 120));
+        const int16_t y = static_cast<int16_t>(centre[1] - 60 + static_cast<int>(random() % 120));
+        circles.push_back(CircleDraw_t{x, y, radii[random() % 8], randomColour(random)});
+    }
     ASSERT_EQ(composedAgainstOneByOne(circles), "");
 }
 

@@ -3,8 +3,8 @@
 // The geometry and colours are computed first as draw records, then drawn; the view's overlays (map_overlays.h)
 // go over the frame before it is presented. Reads the step and the view record; draws to the view's renderer,
 // keeps the pixel runs of each circle radius drawn so far and the storage of the frame's circles in the view,
-// clears its stale-frame mark and prints the step line. The circles are painted by two threads, each on its
-// own half of the image's rows.
+// clears its stale-frame mark and prints the step line. The circles are painted from the last to the first into
+// the uncovered pixels only, by two threads, each on its own half of the image's rows.
 //
 // Sections:
 //   - Frame context
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -280,11 +281,13 @@ vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, 
 // Circle drawing
 // ============================================================================================================
 // A frame holds up to three circles per node, most of them hidden under later ones: drawn one primitive call
-// each, a frame of 10^5 nodes costs seconds. The circles are instead painted, in their order, into an image of
+// each, a frame of 10^5 nodes costs seconds. The circles are instead painted into an image of
 // the whole output in memory, and the image is drawn over the background in one copy. The pixels that a circle
 // covers are those that the circle primitive itself fills: they are read back from the renderer once per
 // radius, so the image holds exactly what the primitive calls would have drawn, and every pixel it does not
-// cover is transparent and leaves the background as it was.
+// cover is transparent and leaves the background as it was. A pixel shows the last circle over it: the circles
+// are painted from the last to the first, each into the pixels that none painted before covers, so that each
+// pixel is written once and the circles wholly hidden (most of them) cost a test of their rows' coverage bits.
 
 CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre) {
     CircleShape_t shape;
@@ -301,25 +304,68 @@ CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side,
     return shape;
 }
 
-void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
-                 uint32_t argb) {
-    // Wholly outside the image: nothing to cut, nothing to paint.
-    if (x + shape.reach < 0 || x - shape.reach >= width || y + shape.reach < 0 || y - shape.reach >= height) return;
-    if (x - shape.reach >= 0 && x + shape.reach < width && y - shape.reach >= 0 && y + shape.reach < height) {
-        // Wholly inside the image, the common case: no run needs cutting.
-        uint32_t* const centre = pixels + static_cast<ptrdiff_t>(y) * pitch + x;
-        for (const CircleRun_t& run : shape.runs) {
-            uint32_t* const line = centre + static_cast<ptrdiff_t>(run.dy) * pitch;
-            for (int i = run.dxFrom; i <= run.dxTo; i++) line[i] = argb;
-        }
-        return;
+namespace {
+
+// Longest piece of a run whose coverage bits one 64-bit load at the byte of its first column holds (pixels).
+const int pieceColumns = 56;
+
+// The coverage bits of the row from `column` on, in the low bits (at least pieceColumns of them).
+uint64_t coverageFrom(const uint8_t* row, int column) {
+    uint64_t bits;
+    memcpy(&bits, row + (column >> 3), sizeof bits);
+    return bits >> (column & 7);
+}
+
+void markCovered(uint8_t* row, int column, uint64_t mask) {
+    uint64_t bits;
+    memcpy(&bits, row + (column >> 3), sizeof bits);
+    bits |= mask << (column & 7);
+    memcpy(row + (column >> 3), &bits, sizeof bits);
+}
+
+// Ones in the low `count` bits, 1 to 64.
+uint64_t lowBits(int count) { return ~uint64_t{0} >> (64 - count); }
+
+// Marks the pixels [from, to] of a row covered and paints those that were not (columns, within the image).
+void paintRunUncovered(const CircleCanvas_t& canvas, int row, int from, int to, uint32_t argb) {
+    uint8_t* const covered = canvas.covered + static_cast<ptrdiff_t>(row) * canvas.coverBytes;
+    uint32_t* const line = canvas.pixels + static_cast<ptrdiff_t>(row) * canvas.pitch;
+    for (int start = from; start <= to; start += pieceColumns) {
+        const uint64_t piece = lowBits(min(to - start + 1, pieceColumns));
+        uint64_t open = piece & ~coverageFrom(covered, start);
+        markCovered(covered, start, piece);
+        for (; open != 0; open &= open - 1) line[start + __builtin_ctzll(open)] = argb;
     }
+}
+
+// Whether every pixel of a shape centred on (x, y) is covered already, for a shape wholly inside the image whose
+// runs fit one load each; false otherwise.
+bool shapeCovered(const CircleCanvas_t& canvas, int x, int y, const CircleShape_t& shape) {
+    if (x - shape.reach < 0 || x + shape.reach >= canvas.width || y - shape.reach < 0 ||
+        y + shape.reach >= canvas.height || 2 * shape.reach + 1 > pieceColumns)
+        return false;
+    const uint8_t* const centre = canvas.covered + static_cast<ptrdiff_t>(y) * canvas.coverBytes;
+    uint64_t open = 0;  // the uncovered pixels of every run, gathered without a branch
+    for (const CircleRun_t& run : shape.runs) {
+        const uint8_t* const row = centre + static_cast<ptrdiff_t>(run.dy) * canvas.coverBytes;
+        open |= lowBits(run.dxTo - run.dxFrom + 1) & ~coverageFrom(row, x + run.dxFrom);
+    }
+    return open == 0;
+}
+
+}  // namespace
+
+size_t coverBytesPerRow(int width) { return static_cast<size_t>(width + 7) / 8 + sizeof(uint64_t); }
+
+void paintCircleUnder(const CircleCanvas_t& canvas, int x, int y, const CircleShape_t& shape, uint32_t argb) {
+    // Wholly outside the image, or wholly hidden by the circles painted before: nothing to paint.
+    if (x + shape.reach < 0 || x - shape.reach >= canvas.width || y + shape.reach < 0 ||
+        y - shape.reach >= canvas.height || shapeCovered(canvas, x, y, shape))
+        return;
     for (const CircleRun_t& run : shape.runs) {
         const int row = y + run.dy;
-        if (row < 0 || row >= height) continue;
-        const int from = max(0, x + run.dxFrom), to = min(width - 1, x + run.dxTo);
-        uint32_t* line = pixels + static_cast<ptrdiff_t>(row) * pitch;
-        for (int i = from; i <= to; i++) line[i] = argb;
+        const int from = max(0, x + run.dxFrom), to = min(canvas.width - 1, x + run.dxTo);
+        if (row >= 0 && row < canvas.height && from <= to) paintRunUncovered(canvas, row, from, to, argb);
     }
 }
 
@@ -369,19 +415,23 @@ const CircleShape_t& circleShape(SDL_Renderer* renderer, map<int, CircleShape_t>
 }
 
 // The rows [from, to) of an image of the area whose top left corner is (left, top) on the output: cleared, then
-// the circles painted in order. Every radius is in `shapes`, which is only read.
+// the circles painted from the last to the first, each over the pixels that no later circle covers, which gives
+// every pixel the colour of the last circle over it. Every radius is in `shapes`, which is only read.
 void paintBand(uint32_t* pixels, int width, int pitch, int from, int to, int left, int top,
                const map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
     uint32_t* const band = pixels + static_cast<ptrdiff_t>(from) * pitch;
     for (int y = 0; y < to - from; y++) std::fill_n(band + static_cast<ptrdiff_t>(y) * pitch, width, 0u);
+    const size_t coverBytes = coverBytesPerRow(width);
+    vector<uint8_t> covered(coverBytes * static_cast<size_t>(to - from), 0);
+    const CircleCanvas_t canvas{band, width, to - from, pitch, covered.data(), coverBytes};
     const CircleShape_t* shape = nullptr;
     int shapeRadius = -1;
-    for (const CircleDraw_t& c : circles) {
-        if (c.radius != shapeRadius) {
-            shape = &shapes.at(c.radius);
-            shapeRadius = c.radius;
+    for (auto c = circles.rbegin(); c != circles.rend(); ++c) {
+        if (c->radius != shapeRadius) {
+            shape = &shapes.at(c->radius);
+            shapeRadius = c->radius;
         }
-        paintCircle(band, width, to - from, pitch, c.x - left, c.y - top - from, *shape, opaqueArgb(c.colour));
+        paintCircleUnder(canvas, c->x - left, c->y - top - from, *shape, opaqueArgb(c->colour));
     }
 }
 

@@ -160,10 +160,19 @@ std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& fr
 // The runs of the pixels of alpha other than 0 in a side x side ARGB image whose centre pixel is
 // (centre, centre).
 CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre);
-// Paints `shape` centred on (x, y) in `argb` into an image of width x height pixels, rows `pitch` pixels apart;
-// the parts outside the image are left out.
-void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
-                 uint32_t argb);
+// An image being painted with circles from the last drawn to the first: its pixels, and one bit per pixel, set
+// once a circle has painted the pixel (bit c % 8 of byte c / 8 of its row for column c), in rows of coverBytes.
+struct CircleCanvas_t {
+    uint32_t* pixels;
+    int width, height, pitch;  // pixels; rows `pitch` pixels apart
+    uint8_t* covered;
+    size_t coverBytes;  // at least coverBytesPerRow(width), which leaves room for a 64-bit load from any column
+};
+size_t coverBytesPerRow(int width);
+// Paints the pixels of `shape` centred on (x, y) that no circle painted before covers, in `argb`, and marks them
+// covered; the parts outside the image are left out. Painted from the last to the first this way, the circles
+// leave every pixel in the colour of the last circle over it, and each pixel is written once.
+void paintCircleUnder(const CircleCanvas_t& canvas, int x, int y, const CircleShape_t& shape, uint32_t argb);
 // An opaque colour as an ARGB8888 pixel.
 uint32_t opaqueArgb(SDL_Color colour);
 // Draws the circles in order, one filledCircleRGBA call each.
