@@ -1,12 +1,10 @@
 // The fast drawings against the straightforward ones, pixel for pixel, in a real renderer (run under an X
-// server): circles composed in one image against one filledCircleRGBA call each (every radius up to 24 and a
-// few larger, circles cut by the edges, overlapping circles in order), a chronogram frame's calls painted in one
-// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames of many nodes with
-// zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
-// against the algorithm that checks every stored event and makes every call. Each comparison is made both in a
-// render target texture and in the window's own back buffer. The circle runs and their painting, and the shade
-// sequence, are also checked without a window, with the coverage bits that let the circles be painted from the
-// last to the first.
+// server), in a render target texture and in the window's back buffer: composed circles (every radius, cut by
+// the edges, crowds of them many deep) against one filledCircleRGBA call each, chronogram calls painted in one
+// image against one renderer call each, whole 2D map frames (circles built in two halves of the nodes at once)
+// and chronogram frames against the straightforward algorithms. Circle runs, their painting from the last circle
+// to the first over coverage bits, the order of the circles built in halves and the shade sequence are checked
+// without a window.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -160,9 +158,10 @@ TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixel
                             expected[at] = shapeCovers(shape, x, y, column, row) ? paint : empty;
                         }
                     }
-                    std::vector<uint8_t> covered(coverBytesPerRow(width) * height, 0);
-                    const CircleCanvas_t canvas{buffer.data() + static_cast<size_t>(guardRows) * pitch, width, height,
-                                                pitch, covered.data(), coverBytesPerRow(width)};
+                    const size_t coverBytes = coverBytesPerRow(width);
+                    std::vector<uint8_t> covered(coverBytes * height, 0);
+                    uint32_t* const image = buffer.data() + static_cast<size_t>(guardRows) * pitch;
+                    const CircleCanvas_t canvas{image, width, height, pitch, covered.data(), coverBytes};
                     paintCircleUnder(canvas, x, y, shape, paint);
                     // The first pixel that differs, by its place in the image (guard rows and columns outside it).
                     std::string difference;
@@ -336,9 +335,9 @@ TEST_P(DrawingIdentity, ChronogramCallsPaintedInOneImageMatchOneRendererCallEach
         calls.push_back(call(ChronoCall_t::LINE, 440, y, 440, y + 10));
     }
     calls.push_back(call(ChronoCall_t::OUTLINE, -2, 320, w + 4, 16));  // an event across the whole window
-    calls.push_back(call(ChronoCall_t::LINE, 500, 200, 500, 20));       // drawn upwards
-    calls.push_back(call(ChronoCall_t::LINE, 480, 350, 520, 350));      // horizontal
-    calls.push_back(call(ChronoCall_t::LINE, 530, 350, 510, 350));      // horizontal, leftwards
+    calls.push_back(call(ChronoCall_t::LINE, 500, 200, 500, 20));      // drawn upwards
+    calls.push_back(call(ChronoCall_t::LINE, 480, 350, 520, 350));     // horizontal
+    calls.push_back(call(ChronoCall_t::LINE, 530, 350, 510, 350));     // horizontal, leftwards
     calls.push_back(call(ChronoCall_t::LINE, INT32_MAX, 20, INT32_MAX, 200));
     calls.push_back(call(ChronoCall_t::LINE, INT32_MIN, 20, INT32_MIN, 200));
     calls.push_back(call(ChronoCall_t::LINE, 600, INT32_MIN, 600, INT32_MAX));
@@ -472,6 +471,56 @@ TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
         const std::vector<uint32_t> got = readBack();
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(got == expected) << "node zoom " << c.nodeZoom << ": " << firstDifference(got, expected);
+    }
+}
+
+TEST_P(DrawingIdentity, MapFramesOfNodesSplitBetweenTwoThreadsMatchTheStraightforwardDrawing) {
+    // Enough nodes for their circles to be built in two halves at once, crowded so that most circles are hidden.
+    std::mt19937 random(29);
+    const StepData step = busyStep(20001, random);
+    MapView_t view;
+    view.window = window;
+    for (const bool complementary : {false, true}) {
+        MapFrame_t frame = canvasMapFrame(3);
+        frame.filters.drawComplementaryFloat = complementary;
+        clear(0);
+        testing::internal::CaptureStdout();
+        drawStraightforwardMapFrame(window, step, frame);
+        const std::vector<uint32_t> expected = readBack();
+        clear(0);
+        drawMapFrame(view, step, frame);
+        const std::vector<uint32_t> got = readBack();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(got == expected) << "complementary " << complementary << ": " << firstDifference(got, expected);
+    }
+}
+
+TEST(MapCircleHalves, CirclesOfNodesSplitBetweenTwoThreadsComeInTheOrderOfOneSequenceOfPasses) {
+    std::mt19937 random(31);
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{20001}}) {
+        const StepData step = busyStep(count, random);
+        for (const bool zones : {false, true}) {
+            for (const bool complementary : {false, true}) {
+                MapFrame_t frame = canvasMapFrame(4);
+                frame.filters.useSLRZones = zones;
+                frame.filters.drawComplementaryFloat = complementary;
+                frame.filters.drawReceptions = false;
+                FrameCircles_t circles;
+                nodeCircles(step, frame, circles);
+                std::vector<CircleDraw_t> inOrder;
+                for (const CircleSpan_t& span : circles.order)
+                    inOrder.insert(inOrder.end(), span.first, span.first + span.count);
+                const std::vector<CircleDraw_t> expected = straightforwardNodeCircles(step, frame);
+                ASSERT_EQ(inOrder.size(), expected.size()) << count << " nodes";
+                for (size_t i = 0; i < expected.size(); i++) {
+                    const CircleDraw_t &a = inOrder[i], &b = expected[i];
+                    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.radius == b.radius &&
+                                opaqueArgb(a.colour) == opaqueArgb(b.colour))
+                        << count << " nodes, zones " << zones << ", complementary " << complementary << ", circle "
+                        << i;
+                }
+            }
+        }
     }
 }
 
@@ -644,16 +693,17 @@ std::vector<uint32_t> windowPart(std::vector<uint32_t> pixels, int32_t width) {
 
 std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDraw_t>& circles) {
     clear(255);
-    drawCirclesOneByOne(window.renderer, circles);
+    const CircleSpan_t all{circles.data(), circles.size()};
+    drawCirclesOneByOne(window.renderer, all);
     const std::vector<uint32_t> expected = readBack();
     clear(255);
     std::map<int, CircleShape_t> shapes;
-    drawCircles(window.renderer, shapes, circles);
+    drawCircles(window.renderer, shapes, {all});
     return firstDifference(readBack(), expected);
 }
 
 std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
-                                                       const ChronoFrame_t& frame) {
+                                                        const ChronoFrame_t& frame) {
     const int32_t width = view.window.layout.windowWidth;
     int32_t shade = view.shadeCounter;
     clear(0);
@@ -772,8 +822,8 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchThe
         view.window.layout.windowWidth = step.windowWidth;
         ChronoFrame_t frame = chronoFrame(0, 500000, step.windowWidth, 100, step.collisions);
         frame.firstRow = step.firstRow;
-        ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "") << step.what << " (" << step.windowWidth
-                                                                     << " pixels)";
+        ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+            << step.what << " (" << step.windowWidth << " pixels)";
     }
 }
 

@@ -3,8 +3,9 @@
 // The geometry and colours are computed first as draw records, then drawn; the view's overlays (map_overlays.h)
 // go over the frame before it is presented. Reads the step and the view record; draws to the view's renderer,
 // keeps the pixel runs of each circle radius drawn so far and the storage of the frame's circles in the view,
-// clears its stale-frame mark and prints the step line. The circles are painted from the last to the first into
-// the uncovered pixels only, by two threads, each on its own half of the image's rows.
+// clears its stale-frame mark and prints the step line. The circles are built by two threads, each for half of
+// the nodes, then painted from the last to the first into the uncovered pixels only, by two threads, each on its
+// own half of the image's rows.
 //
 // Sections:
 //   - Frame context
@@ -19,6 +20,8 @@
 #include <SDL2/SDL2_gfxPrimitives.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,32 +150,69 @@ SDL_Color complementaryColourOf(const GraphicNode& node) {
                      static_cast<uint8_t>(node.complementaryBlue), 255};
 }
 
-}  // namespace
+// Where each pass's circles end in a half's storage: zones, complementary circles, dots.
+using PassEnds_t = array<size_t, 3>;
 
-void nodeCircles(const StepData& step, const MapFrame_t& frame, vector<CircleDraw_t>& circles) {
-    const NodeVect& nodes = step.vectGraphicNode;
+// The circles of the nodes [first, last) pass after pass into `circles`, whose storage is reused.
+void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame,
+                 vector<CircleDraw_t>& circles, PassEnds_t& ends) {
     const int64_t dotRadius = frame.nodeZoom;
     const int64_t circleRadius = 2 * dotRadius;
     const DisplayFilters_t& filters = frame.filters;
     circles.clear();
     // Each pass projects the nodes again: cheaper than keeping 16 bytes of centre per node.
     if (filters.useSLRZones)
-        for (const GraphicNode& node : nodes)
-            if (filters.drawInactiveNodes || showsEnabledActivity(node, filters))
-                addCircle(circles, projectNode(node, frame), circleRadius, zoneColour(node));
+        for (const GraphicNode* node = first; node != last; node++)
+            if (filters.drawInactiveNodes || showsEnabledActivity(*node, filters))
+                addCircle(circles, projectNode(*node, frame), circleRadius, zoneColour(*node));
+    ends[0] = circles.size();
     if (filters.hasComplementaryFloat && filters.drawComplementaryFloat)
-        for (const GraphicNode& node : nodes)
-            addCircle(circles, projectNode(node, frame), circleRadius, complementaryColourOf(node));
-    for (const GraphicNode& node : nodes) {
+        for (const GraphicNode* node = first; node != last; node++)
+            addCircle(circles, projectNode(*node, frame), circleRadius, complementaryColourOf(*node));
+    ends[1] = circles.size();
+    for (const GraphicNode* node = first; node != last; node++) {
         SDL_Color colour;
-        if (nodeDotColour(node, filters, colour)) addCircle(circles, projectNode(node, frame), dotRadius, colour);
+        if (nodeDotColour(*node, filters, colour)) addCircle(circles, projectNode(*node, frame), dotRadius, colour);
     }
+    ends[2] = circles.size();
 }
 
-vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame) {
-    vector<CircleDraw_t> circles;
-    nodeCircles(step, frame, circles);
-    return circles;
+// passCircles on a vector of the thread's own: the two halves' vector records share a cache line, which every
+// circle added would otherwise pass between the cores.
+void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame,
+                 vector<CircleDraw_t>& circles, PassEnds_t& ends) {
+    vector<CircleDraw_t> own;
+    own.swap(circles);
+    PassEnds_t ownEnds;
+    passCircles(first, last, frame, own, ownEnds);
+    own.swap(circles);
+    ends = ownEnds;
+}
+
+}  // namespace
+
+void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles) {
+    const GraphicNode* const first = step.vectGraphicNode.data();
+    const GraphicNode* const last = first + step.vectGraphicNode.size();
+    const GraphicNode* const middle = first + step.vectGraphicNode.size() / 2;
+    PassEnds_t ends[2];
+    // The second half on a second thread when there are enough nodes to pay for it.
+    const size_t nodesForTwoThreads = 8192;
+    if (step.vectGraphicNode.size() >= nodesForTwoThreads && thread::hardware_concurrency() >= 2) {
+        thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(ends[1]));
+        halfCircles(first, middle, frame, circles.halves[0], ends[0]);
+        second.join();
+    } else {
+        halfCircles(first, middle, frame, circles.halves[0], ends[0]);
+        halfCircles(middle, last, frame, circles.halves[1], ends[1]);
+    }
+    circles.order.clear();
+    for (size_t pass = 0; pass < ends[0].size(); pass++) {
+        for (size_t half = 0; half < 2; half++) {
+            const size_t from = pass == 0 ? 0 : ends[half][pass - 1];
+            circles.order.push_back(CircleSpan_t{circles.halves[half].data() + from, ends[half][pass] - from});
+        }
+    }
 }
 
 // ============================================================================================================
@@ -373,12 +413,12 @@ uint32_t opaqueArgb(SDL_Color colour) {
     return 0xFF000000u | static_cast<uint32_t>(colour.r) << 16 | static_cast<uint32_t>(colour.g) << 8 | colour.b;
 }
 
-void drawCirclesOneByOne(SDL_Renderer* renderer, const vector<CircleDraw_t>& circles) {
+void drawCirclesOneByOne(SDL_Renderer* renderer, CircleSpan_t circles) {
     // The renderer queues every call until the frame is presented: the lines of a million circles overflow the
     // driver, so the queue is handed over every so many circles.
     const size_t circlesPerFlush = 65536;
-    for (size_t i = 0; i < circles.size(); i++) {
-        const CircleDraw_t& c = circles[i];
+    for (size_t i = 0; i < circles.count; i++) {
+        const CircleDraw_t& c = circles.first[i];
         filledCircleRGBA(renderer, c.x, c.y, c.radius, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
         if ((i + 1) % circlesPerFlush == 0) SDL_RenderFlush(renderer);
     }
@@ -418,7 +458,7 @@ const CircleShape_t& circleShape(SDL_Renderer* renderer, map<int, CircleShape_t>
 // the circles painted from the last to the first, each over the pixels that no later circle covers, which gives
 // every pixel the colour of the last circle over it. Every radius is in `shapes`, which is only read.
 void paintBand(uint32_t* pixels, int width, int pitch, int from, int to, int left, int top,
-               const map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
+               const map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order) {
     uint32_t* const band = pixels + static_cast<ptrdiff_t>(from) * pitch;
     for (int y = 0; y < to - from; y++) std::fill_n(band + static_cast<ptrdiff_t>(y) * pitch, width, 0u);
     const size_t coverBytes = coverBytesPerRow(width);
@@ -426,51 +466,74 @@ void paintBand(uint32_t* pixels, int width, int pitch, int from, int to, int lef
     const CircleCanvas_t canvas{band, width, to - from, pitch, covered.data(), coverBytes};
     const CircleShape_t* shape = nullptr;
     int shapeRadius = -1;
-    for (auto c = circles.rbegin(); c != circles.rend(); ++c) {
-        if (c->radius != shapeRadius) {
-            shape = &shapes.at(c->radius);
-            shapeRadius = c->radius;
+    for (auto span = order.rbegin(); span != order.rend(); ++span) {
+        for (size_t i = span->count; i-- > 0;) {
+            const CircleDraw_t& c = span->first[i];
+            if (c.radius != shapeRadius) {
+                shape = &shapes.at(c.radius);
+                shapeRadius = c.radius;
+            }
+            paintCircleUnder(canvas, c.x - left, c.y - top - from, *shape, opaqueArgb(c.colour));
         }
-        paintCircleUnder(canvas, c->x - left, c->y - top - from, *shape, opaqueArgb(c->colour));
     }
 }
 
-// Paints the circles into the image in two bands of rows at once, one on a second thread, when there are enough
-// of them to pay for the thread. Each pixel receives its circles in the same order either way.
+// Paints the `count` circles into the image in two bands of rows at once, one on a second thread, when there are
+// enough of them to pay for the thread. Each pixel receives its circles in the same order either way.
 void paintCircles(uint32_t* pixels, const SDL_Rect& area, int pitch, const map<int, CircleShape_t>& shapes,
-                  const vector<CircleDraw_t>& circles) {
+                  const vector<CircleSpan_t>& order, size_t count) {
     const size_t circlesForTwoBands = 4096;
-    if (circles.size() < circlesForTwoBands || area.h < 2 || thread::hardware_concurrency() < 2) {
-        paintBand(pixels, area.w, pitch, 0, area.h, area.x, area.y, shapes, circles);
+    if (count < circlesForTwoBands || area.h < 2 || thread::hardware_concurrency() < 2) {
+        paintBand(pixels, area.w, pitch, 0, area.h, area.x, area.y, shapes, order);
         return;
     }
     const int middle = area.h / 2;  // pixels
-    thread lower(paintBand, pixels, area.w, pitch, middle, area.h, area.x, area.y, cref(shapes), cref(circles));
-    paintBand(pixels, area.w, pitch, 0, middle, area.x, area.y, shapes, circles);
+    thread lower(paintBand, pixels, area.w, pitch, middle, area.h, area.x, area.y, cref(shapes), cref(order));
+    paintBand(pixels, area.w, pitch, 0, middle, area.x, area.y, shapes, order);
     lower.join();
+}
+
+// What composing the circles needs to know of them, gathered in one reading.
+struct CircleSurvey_t {
+    size_t count = 0;
+    int largestRadius = -1;                                                // pixels
+    vector<int> radii;                                                     // each radius drawn, once
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;  // of their read-back squares, pixels
+};
+
+CircleSurvey_t surveyCircles(const vector<CircleSpan_t>& order) {
+    CircleSurvey_t survey;
+    int lastRadius = -1;
+    for (const CircleSpan_t& span : order) {
+        survey.count += span.count;
+        for (const CircleDraw_t* c = span.first; c != span.first + span.count; c++) {
+            if (c->radius != lastRadius &&
+                find(survey.radii.begin(), survey.radii.end(), c->radius) == survey.radii.end())
+                survey.radii.push_back(c->radius);
+            lastRadius = c->radius;
+            survey.largestRadius = max<int>(survey.largestRadius, c->radius);
+            const int reach = c->radius + shapeMargin;  // a shape lies within its read-back square
+            survey.left = min(survey.left, c->x - reach);
+            survey.top = min(survey.top, c->y - reach);
+            survey.right = max(survey.right, c->x + reach);
+            survey.bottom = max(survey.bottom, c->y + reach);
+        }
+    }
+    return survey;
 }
 
 // Paints the circles into an image of the part of the output that they cover and copies the image over it.
 // False, with nothing drawn, when the renderer gives no image texture. The texture lives for one frame: the
 // renderer may be replaced between frames.
-bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
+bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order,
+                         const CircleSurvey_t& survey) {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
     // Every radius is read back before the image is locked (reading switches the render target), and the
     // circles' extent, cut to the output, bounds the image (pixels).
-    int left = width, top = height, right = -1, bottom = -1;
-    int lastRadius = -1;
-    for (const CircleDraw_t& c : circles) {
-        if (c.radius != lastRadius) {
-            circleShape(renderer, shapes, c.radius);
-            lastRadius = c.radius;
-        }
-        const int reach = c.radius + shapeMargin;  // a shape lies within its read-back square
-        left = min(left, max(0, c.x - reach));
-        top = min(top, max(0, c.y - reach));
-        right = max(right, min(width - 1, c.x + reach));
-        bottom = max(bottom, min(height - 1, c.y + reach));
-    }
+    for (const int radius : survey.radii) circleShape(renderer, shapes, radius);
+    const int left = max(0, survey.left), top = max(0, survey.top);
+    const int right = min(width - 1, survey.right), bottom = min(height - 1, survey.bottom);
     if (left > right || top > bottom) return true;  // every circle lies outside the output
     const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
     SDL_Texture* image =
@@ -483,7 +546,7 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
         SDL_DestroyTexture(image);
         return false;
     }
-    paintCircles(static_cast<uint32_t*>(locked), area, pitchBytes / 4, shapes, circles);
+    paintCircles(static_cast<uint32_t*>(locked), area, pitchBytes / 4, shapes, order, survey.count);
     SDL_UnlockTexture(image);
     SDL_RenderCopy(renderer, image, nullptr, &area);
     SDL_DestroyTexture(image);
@@ -492,13 +555,13 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
 
 }  // namespace
 
-void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleDraw_t>& circles) {
-    if (circles.empty()) return;
+void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order) {
+    const CircleSurvey_t survey = surveyCircles(order);
+    if (survey.count == 0) return;
     // A radius beyond this needs a large read-back for few circles: such circles are drawn one by one.
-    const int16_t largestComposedRadius = 512;
-    bool composable = true;
-    for (const CircleDraw_t& c : circles) composable = composable && c.radius <= largestComposedRadius;
-    if (!composable || !drawCirclesComposed(renderer, shapes, circles)) drawCirclesOneByOne(renderer, circles);
+    const int largestComposedRadius = 512;
+    if (survey.largestRadius <= largestComposedRadius && drawCirclesComposed(renderer, shapes, order, survey)) return;
+    for (const CircleSpan_t& span : order) drawCirclesOneByOne(renderer, span);
 }
 
 // ============================================================================================================
@@ -529,7 +592,7 @@ void drawHistogramBox(const Window2d_t& window, const vector<BarDraw_t>& bars, i
 
 void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame) {
     nodeCircles(step, frame, view.frameCircles);
-    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles);
+    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles.order);
 }
 
 int32_t selectionRingRadius(int32_t nodeZoom) { return 2 * nodeZoom + 3; }

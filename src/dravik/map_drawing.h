@@ -1,6 +1,6 @@
 // One frame of the 2D map: the view record of the 2D map (layout, pan, zoom, filters, window, circle cache, the
-// chronograms it opened), the per-frame context computed from it, the draw records computed from a step (circles,
-// labels, bars), and the thin functions that draw them.
+// chronograms it opened), the per-frame context computed from it, the draw records computed from a step (circles
+// in spans of drawing order, labels, bars), and the thin functions that draw them.
 //
 // Sections:
 //   - View and frame context
@@ -81,6 +81,20 @@ struct CircleDraw_t {
     SDL_Color colour;
 };
 
+// Circles stored one after the other, drawn in that order.
+struct CircleSpan_t {
+    const CircleDraw_t* first;
+    size_t count;
+};
+
+// The circles of a frame, built for the two halves of the nodes at once: each half's circles pass after pass
+// (zones, complementary circles, dots) in its own storage, and the spans in drawing order, pass by pass, the
+// first half's circles of a pass before the second half's.
+struct FrameCircles_t {
+    std::vector<CircleDraw_t> halves[2];
+    std::vector<CircleSpan_t> order;
+};
+
 // The 2D map as its loop holds it.
 struct MapView_t {
     Window2d_t window;
@@ -92,7 +106,7 @@ struct MapView_t {
     // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
     std::map<int, CircleShape_t> circleShapes;
     // The circles of the last frame drawn: their storage is kept, so that a frame of 10^6 nodes does not allocate.
-    std::vector<CircleDraw_t> frameCircles;
+    FrameCircles_t frameCircles;
     MapNavigation_t navigation;
     // The ends of the node values' colour ramp (RunInputs_t), for the legend.
     float valueMinimum = 0.0f, valueMaximum = 0.0f;
@@ -149,9 +163,8 @@ bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL
 // ============================================================================================================
 
 // The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node; written
-// into `circles`, whose storage is reused.
-void nodeCircles(const StepData& step, const MapFrame_t& frame, std::vector<CircleDraw_t>& circles);
-std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame);
+// into `circles`, whose storage is reused. A step of many nodes is split between two threads.
+void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles);
 
 // ============================================================================================================
 // Circle drawing
@@ -176,12 +189,11 @@ void paintCircleUnder(const CircleCanvas_t& canvas, int x, int y, const CircleSh
 // An opaque colour as an ARGB8888 pixel.
 uint32_t opaqueArgb(SDL_Color colour);
 // Draws the circles in order, one filledCircleRGBA call each.
-void drawCirclesOneByOne(SDL_Renderer* renderer, const std::vector<CircleDraw_t>& circles);
-// Draws the circles in order, with the pixels of drawCirclesOneByOne: composed in memory in one image, with
-// the shape of each radius read back from the circle primitive into `shapes` the first time it is drawn (one
-// by one beyond a radius of 512 pixels).
-void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes,
-                 const std::vector<CircleDraw_t>& circles);
+void drawCirclesOneByOne(SDL_Renderer* renderer, CircleSpan_t circles);
+// Draws the circles of the spans in order, with the pixels of drawCirclesOneByOne: composed in memory in one
+// image, with the shape of each radius read back from the circle primitive into `shapes` the first time it is
+// drawn (one by one beyond a radius of 512 pixels).
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order);
 
 // ============================================================================================================
 // Labels and histograms
