@@ -3,10 +3,11 @@
 // the edges, crowds of them many deep) against one filledCircleRGBA call each, chronogram calls painted in one
 // image against one renderer call each, whole 2D map frames (circles built in two halves of the nodes at once)
 // and chronogram frames against the straightforward algorithms. Circle runs, their painting from the last circle
-// to the first over coverage bits, the order of the circles built in halves and the shade sequence are checked
-// without a window.
+// to the first over coverage bits, the order and survey of the circles built in halves and the shade sequence
+// are checked without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -495,6 +496,49 @@ TEST_P(DrawingIdentity, MapFramesOfNodesSplitBetweenTwoThreadsMatchTheStraightfo
     }
 }
 
+namespace {
+
+// Pixels of free border around a circle in the square its shape is read back from.
+const int readBackMargin = 2;
+
+std::string surveyText(const CircleSurvey_t& s) {
+    std::vector<int> radii = s.radii;
+    std::sort(radii.begin(), radii.end());
+    std::string text = std::to_string(s.count) + " circles, largest " + std::to_string(s.largestRadius) + ", radii";
+    for (const int r : radii) text += " " + std::to_string(r);
+    if (s.count == 0) return text;
+    return text + ", extent " + std::to_string(s.left) + " " + std::to_string(s.top) + " " + std::to_string(s.right) +
+           " " + std::to_string(s.bottom);
+}
+
+// The survey of the circles, as a text, from its definition.
+std::string expectedSurveyText(const std::vector<CircleDraw_t>& circles) {
+    CircleSurvey_t s;
+    s.count = circles.size();
+    for (const CircleDraw_t& c : circles) {
+        if (std::find(s.radii.begin(), s.radii.end(), c.radius) == s.radii.end()) s.radii.push_back(c.radius);
+        s.largestRadius = std::max<int>(s.largestRadius, c.radius);
+        s.left = std::min(s.left, c.x - c.radius - readBackMargin);
+        s.top = std::min(s.top, c.y - c.radius - readBackMargin);
+        s.right = std::max(s.right, c.x + c.radius + readBackMargin);
+        s.bottom = std::max(s.bottom, c.y + c.radius + readBackMargin);
+    }
+    return surveyText(s);
+}
+
+}  // namespace
+
+TEST(CircleSurvey, CountRadiiAndExtentOfTheReadBackSquares) {
+    const SDL_Color c{1, 2, 3, 255};
+    const std::vector<CircleDraw_t> circles = {{10, 20, 3, c}, {-5, 7, 6, c}, {10, 20, 3, c}, {0, 0, 6, c}};
+    EXPECT_EQ(surveyText(surveyCircles({CircleSpan_t{circles.data(), 2}, CircleSpan_t{circles.data() + 2, 2}})),
+              "4 circles, largest 6, radii 3 6, extent -13 -8 15 25");
+    EXPECT_EQ(surveyText(mergedSurveys(surveyCircles({CircleSpan_t{circles.data(), 1}}),
+                                       surveyCircles({CircleSpan_t{circles.data() + 1, 3}}))),
+              "4 circles, largest 6, radii 3 6, extent -13 -8 15 25");
+    EXPECT_EQ(surveyText(surveyCircles({})), "0 circles, largest -1, radii");
+}
+
 TEST(MapCircleHalves, CirclesOfNodesSplitBetweenTwoThreadsComeInTheOrderOfOneSequenceOfPasses) {
     std::mt19937 random(31);
     for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{20001}}) {
@@ -519,6 +563,7 @@ TEST(MapCircleHalves, CirclesOfNodesSplitBetweenTwoThreadsComeInTheOrderOfOneSeq
                         << count << " nodes, zones " << zones << ", complementary " << complementary << ", circle "
                         << i;
                 }
+                EXPECT_EQ(surveyText(circles.survey), expectedSurveyText(expected)) << count << " nodes";
             }
         }
     }

@@ -138,10 +138,13 @@ bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL
 
 namespace {
 
-void addCircle(vector<CircleDraw_t>& circles, const MapPoint_t& centre, int64_t radius, SDL_Color colour) {
+// The circle, if it fits the circle primitive's coordinates, added to `circles` and to their survey.
+void addCircle(vector<CircleDraw_t>& circles, CircleSurvey_t& survey, const MapPoint_t& centre, int64_t radius,
+               SDL_Color colour) {
     if (!circleFitsCoordinates(centre, radius)) return;
     circles.push_back(CircleDraw_t{static_cast<int16_t>(centre.x), static_cast<int16_t>(centre.y),
                                    static_cast<int16_t>(radius), colour});
+    surveyCircle(survey, circles.back());
 }
 
 // The complementary colour components are drawn through their low 8 bits.
@@ -155,7 +158,7 @@ using PassEnds_t = array<size_t, 3>;
 
 // The circles of the nodes [first, last) pass after pass into `circles`, whose storage is reused.
 void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame,
-                 vector<CircleDraw_t>& circles, PassEnds_t& ends) {
+                 vector<CircleDraw_t>& circles, CircleSurvey_t& survey, PassEnds_t& ends) {
     const int64_t dotRadius = frame.nodeZoom;
     const int64_t circleRadius = 2 * dotRadius;
     const DisplayFilters_t& filters = frame.filters;
@@ -164,28 +167,31 @@ void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFra
     if (filters.useSLRZones)
         for (const GraphicNode* node = first; node != last; node++)
             if (filters.drawInactiveNodes || showsEnabledActivity(*node, filters))
-                addCircle(circles, projectNode(*node, frame), circleRadius, zoneColour(*node));
+                addCircle(circles, survey, projectNode(*node, frame), circleRadius, zoneColour(*node));
     ends[0] = circles.size();
     if (filters.hasComplementaryFloat && filters.drawComplementaryFloat)
         for (const GraphicNode* node = first; node != last; node++)
-            addCircle(circles, projectNode(*node, frame), circleRadius, complementaryColourOf(*node));
+            addCircle(circles, survey, projectNode(*node, frame), circleRadius, complementaryColourOf(*node));
     ends[1] = circles.size();
     for (const GraphicNode* node = first; node != last; node++) {
         SDL_Color colour;
-        if (nodeDotColour(*node, filters, colour)) addCircle(circles, projectNode(*node, frame), dotRadius, colour);
+        if (nodeDotColour(*node, filters, colour))
+            addCircle(circles, survey, projectNode(*node, frame), dotRadius, colour);
     }
     ends[2] = circles.size();
 }
 
-// passCircles on a vector of the thread's own: the two halves' vector records share a cache line, which every
-// circle added would otherwise pass between the cores.
+// passCircles on a vector and a survey of the thread's own: the two halves' records share cache lines, which
+// every circle added would otherwise pass between the cores.
 void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame,
-                 vector<CircleDraw_t>& circles, PassEnds_t& ends) {
+                 vector<CircleDraw_t>& circles, CircleSurvey_t& survey, PassEnds_t& ends) {
     vector<CircleDraw_t> own;
     own.swap(circles);
+    CircleSurvey_t ownSurvey;
     PassEnds_t ownEnds;
-    passCircles(first, last, frame, own, ownEnds);
+    passCircles(first, last, frame, own, ownSurvey, ownEnds);
     own.swap(circles);
+    survey = ownSurvey;
     ends = ownEnds;
 }
 
@@ -196,16 +202,18 @@ void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& 
     const GraphicNode* const last = first + step.vectGraphicNode.size();
     const GraphicNode* const middle = first + step.vectGraphicNode.size() / 2;
     PassEnds_t ends[2];
+    CircleSurvey_t surveys[2];
     // The second half on a second thread when there are enough nodes to pay for it.
     const size_t nodesForTwoThreads = 8192;
     if (step.vectGraphicNode.size() >= nodesForTwoThreads && thread::hardware_concurrency() >= 2) {
-        thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(ends[1]));
-        halfCircles(first, middle, frame, circles.halves[0], ends[0]);
+        thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(surveys[1]), ref(ends[1]));
+        halfCircles(first, middle, frame, circles.halves[0], surveys[0], ends[0]);
         second.join();
     } else {
-        halfCircles(first, middle, frame, circles.halves[0], ends[0]);
-        halfCircles(middle, last, frame, circles.halves[1], ends[1]);
+        halfCircles(first, middle, frame, circles.halves[0], surveys[0], ends[0]);
+        halfCircles(middle, last, frame, circles.halves[1], surveys[1], ends[1]);
     }
+    circles.survey = mergedSurveys(surveys[0], surveys[1]);
     circles.order.clear();
     for (size_t pass = 0; pass < ends[0].size(); pass++) {
         for (size_t half = 0; half < 2; half++) {
@@ -329,6 +337,47 @@ vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, 
 // are painted from the last to the first, each into the pixels that none painted before covers, so that each
 // pixel is written once and the circles wholly hidden (most of them) cost a test of their rows' coverage bits.
 
+namespace {
+
+// Pixels of free border around a circle read back, beyond its radius on every side.
+const int shapeMargin = 2;
+
+}  // namespace
+
+void surveyCircle(CircleSurvey_t& survey, const CircleDraw_t& c) {
+    survey.count++;
+    if (survey.radii.empty() || (c.radius != survey.radii.back() &&
+                                 find(survey.radii.begin(), survey.radii.end(), c.radius) == survey.radii.end()))
+        survey.radii.push_back(c.radius);
+    survey.largestRadius = max<int>(survey.largestRadius, c.radius);
+    const int reach = c.radius + shapeMargin;  // a shape lies within its read-back square
+    survey.left = min(survey.left, c.x - reach);
+    survey.top = min(survey.top, c.y - reach);
+    survey.right = max(survey.right, c.x + reach);
+    survey.bottom = max(survey.bottom, c.y + reach);
+}
+
+CircleSurvey_t surveyCircles(const vector<CircleSpan_t>& order) {
+    CircleSurvey_t survey;
+    for (const CircleSpan_t& span : order)
+        for (size_t i = 0; i < span.count; i++) surveyCircle(survey, span.first[i]);
+    return survey;
+}
+
+CircleSurvey_t mergedSurveys(const CircleSurvey_t& a, const CircleSurvey_t& b) {
+    CircleSurvey_t merged = a;
+    merged.count += b.count;
+    for (const int radius : b.radii)
+        if (find(merged.radii.begin(), merged.radii.end(), radius) == merged.radii.end())
+            merged.radii.push_back(radius);
+    merged.largestRadius = max(a.largestRadius, b.largestRadius);
+    merged.left = min(a.left, b.left);
+    merged.top = min(a.top, b.top);
+    merged.right = max(a.right, b.right);
+    merged.bottom = max(a.bottom, b.bottom);
+    return merged;
+}
+
 CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre) {
     CircleShape_t shape;
     for (int y = 0; y < side; y++) {
@@ -426,9 +475,6 @@ void drawCirclesOneByOne(SDL_Renderer* renderer, CircleSpan_t circles) {
 
 namespace {
 
-// Pixels of free border around a circle read back, beyond its radius on every side.
-const int shapeMargin = 2;
-
 // The pixels that filledCircleRGBA fills for `radius`, drawn once into a texture of the renderer and read back.
 CircleShape_t readCircleShape(SDL_Renderer* renderer, int radius) {
     const int centre = radius + shapeMargin, side = 2 * centre + 1;
@@ -493,35 +539,6 @@ void paintCircles(uint32_t* pixels, const SDL_Rect& area, int pitch, const map<i
     lower.join();
 }
 
-// What composing the circles needs to know of them, gathered in one reading.
-struct CircleSurvey_t {
-    size_t count = 0;
-    int largestRadius = -1;                                                // pixels
-    vector<int> radii;                                                     // each radius drawn, once
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;  // of their read-back squares, pixels
-};
-
-CircleSurvey_t surveyCircles(const vector<CircleSpan_t>& order) {
-    CircleSurvey_t survey;
-    int lastRadius = -1;
-    for (const CircleSpan_t& span : order) {
-        survey.count += span.count;
-        for (const CircleDraw_t* c = span.first; c != span.first + span.count; c++) {
-            if (c->radius != lastRadius &&
-                find(survey.radii.begin(), survey.radii.end(), c->radius) == survey.radii.end())
-                survey.radii.push_back(c->radius);
-            lastRadius = c->radius;
-            survey.largestRadius = max<int>(survey.largestRadius, c->radius);
-            const int reach = c->radius + shapeMargin;  // a shape lies within its read-back square
-            survey.left = min(survey.left, c->x - reach);
-            survey.top = min(survey.top, c->y - reach);
-            survey.right = max(survey.right, c->x + reach);
-            survey.bottom = max(survey.bottom, c->y + reach);
-        }
-    }
-    return survey;
-}
-
 // Paints the circles into an image of the part of the output that they cover and copies the image over it.
 // False, with nothing drawn, when the renderer gives no image texture. The texture lives for one frame: the
 // renderer may be replaced between frames.
@@ -556,7 +573,11 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
 }  // namespace
 
 void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order) {
-    const CircleSurvey_t survey = surveyCircles(order);
+    drawCircles(renderer, shapes, order, surveyCircles(order));
+}
+
+void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order,
+                 const CircleSurvey_t& survey) {
     if (survey.count == 0) return;
     // A radius beyond this needs a large read-back for few circles: such circles are drawn one by one.
     const int largestComposedRadius = 512;
@@ -592,7 +613,7 @@ void drawHistogramBox(const Window2d_t& window, const vector<BarDraw_t>& bars, i
 
 void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame) {
     nodeCircles(step, frame, view.frameCircles);
-    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles.order);
+    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles.order, view.frameCircles.survey);
 }
 
 int32_t selectionRingRadius(int32_t nodeZoom) { return 2 * nodeZoom + 3; }

@@ -14,6 +14,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -87,12 +88,27 @@ struct CircleSpan_t {
     size_t count;
 };
 
+// What composing circles needs to know of them: gathered as they are made, or in one reading.
+struct CircleSurvey_t {
+    size_t count = 0;
+    int largestRadius = -1;  // pixels
+    std::vector<int> radii;  // each radius drawn, once
+    // Extent of the squares around the circles that their shapes are read back from, pixels.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+};
+// The survey with one more circle.
+void surveyCircle(CircleSurvey_t& survey, const CircleDraw_t& circle);
+CircleSurvey_t surveyCircles(const std::vector<CircleSpan_t>& order);
+// The survey of the circles of both.
+CircleSurvey_t mergedSurveys(const CircleSurvey_t& a, const CircleSurvey_t& b);
+
 // The circles of a frame, built for the two halves of the nodes at once: each half's circles pass after pass
 // (zones, complementary circles, dots) in its own storage, and the spans in drawing order, pass by pass, the
 // first half's circles of a pass before the second half's.
 struct FrameCircles_t {
     std::vector<CircleDraw_t> halves[2];
     std::vector<CircleSpan_t> order;
+    CircleSurvey_t survey;  // of all of them
 };
 
 // The 2D map as its loop holds it.
@@ -194,6 +210,9 @@ void drawCirclesOneByOne(SDL_Renderer* renderer, CircleSpan_t circles);
 // image, with the shape of each radius read back from the circle primitive into `shapes` the first time it is
 // drawn (one by one beyond a radius of 512 pixels).
 void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order);
+// drawCircles with the circles' survey given.
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order,
+                 const CircleSurvey_t& survey);
 
 // ============================================================================================================
 // Labels and histograms
