@@ -153,46 +153,39 @@ SDL_Color complementaryColourOf(const GraphicNode& node) {
                      static_cast<uint8_t>(node.complementaryBlue), 255};
 }
 
-// Where each pass's circles end in a half's storage: zones, complementary circles, dots.
-using PassEnds_t = array<size_t, 3>;
+// A half's circles of each pass, and their surveys: zones, complementary circles, dots.
+const size_t passCount = 3;
+using PassSurveys_t = array<CircleSurvey_t, passCount>;
 
-// The circles of the nodes [first, last) pass after pass into `circles`, whose storage is reused.
-void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame,
-                 vector<CircleDraw_t>& circles, CircleSurvey_t& survey, PassEnds_t& ends) {
+// The circles of the nodes [first, last) into the vector of their pass, whose storage is reused; one projection
+// of a node serves its circles of every pass.
+void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame, PassCircles_t& circles,
+                 PassSurveys_t& surveys) {
     const int64_t dotRadius = frame.nodeZoom;
     const int64_t circleRadius = 2 * dotRadius;
     const DisplayFilters_t& filters = frame.filters;
-    circles.clear();
-    // Each pass projects the nodes again: cheaper than keeping 16 bytes of centre per node.
-    if (filters.useSLRZones)
-        for (const GraphicNode* node = first; node != last; node++)
-            if (filters.drawInactiveNodes || showsEnabledActivity(*node, filters))
-                addCircle(circles, survey, projectNode(*node, frame), circleRadius, zoneColour(*node));
-    ends[0] = circles.size();
-    if (filters.hasComplementaryFloat && filters.drawComplementaryFloat)
-        for (const GraphicNode* node = first; node != last; node++)
-            addCircle(circles, survey, projectNode(*node, frame), circleRadius, complementaryColourOf(*node));
-    ends[1] = circles.size();
+    const bool complementary = filters.hasComplementaryFloat && filters.drawComplementaryFloat;
+    for (vector<CircleDraw_t>& pass : circles) pass.clear();
     for (const GraphicNode* node = first; node != last; node++) {
+        const MapPoint_t centre = projectNode(*node, frame);
+        if (filters.useSLRZones && (filters.drawInactiveNodes || showsEnabledActivity(*node, filters)))
+            addCircle(circles[0], surveys[0], centre, circleRadius, zoneColour(*node));
+        if (complementary) addCircle(circles[1], surveys[1], centre, circleRadius, complementaryColourOf(*node));
         SDL_Color colour;
-        if (nodeDotColour(*node, filters, colour))
-            addCircle(circles, survey, projectNode(*node, frame), dotRadius, colour);
+        if (nodeDotColour(*node, filters, colour)) addCircle(circles[2], surveys[2], centre, dotRadius, colour);
     }
-    ends[2] = circles.size();
 }
 
-// passCircles on a vector and a survey of the thread's own: the two halves' records share cache lines, which
-// every circle added would otherwise pass between the cores.
-void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame,
-                 vector<CircleDraw_t>& circles, CircleSurvey_t& survey, PassEnds_t& ends) {
-    vector<CircleDraw_t> own;
+// passCircles on vectors and surveys of the thread's own: the two halves' records share cache lines, which every
+// circle added would otherwise pass between the cores.
+void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame, PassCircles_t& circles,
+                 CircleSurvey_t& survey) {
+    PassCircles_t own;
     own.swap(circles);
-    CircleSurvey_t ownSurvey;
-    PassEnds_t ownEnds;
-    passCircles(first, last, frame, own, ownSurvey, ownEnds);
+    PassSurveys_t surveys;
+    passCircles(first, last, frame, own, surveys);
     own.swap(circles);
-    survey = ownSurvey;
-    ends = ownEnds;
+    survey = mergedSurveys(mergedSurveys(surveys[0], surveys[1]), surveys[2]);
 }
 
 }  // namespace
@@ -201,26 +194,22 @@ void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& 
     const GraphicNode* const first = step.vectGraphicNode.data();
     const GraphicNode* const last = first + step.vectGraphicNode.size();
     const GraphicNode* const middle = first + step.vectGraphicNode.size() / 2;
-    PassEnds_t ends[2];
     CircleSurvey_t surveys[2];
     // The second half on a second thread when there are enough nodes to pay for it.
     const size_t nodesForTwoThreads = 8192;
     if (step.vectGraphicNode.size() >= nodesForTwoThreads && thread::hardware_concurrency() >= 2) {
-        thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(surveys[1]), ref(ends[1]));
-        halfCircles(first, middle, frame, circles.halves[0], surveys[0], ends[0]);
+        thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(surveys[1]));
+        halfCircles(first, middle, frame, circles.halves[0], surveys[0]);
         second.join();
     } else {
-        halfCircles(first, middle, frame, circles.halves[0], surveys[0], ends[0]);
-        halfCircles(middle, last, frame, circles.halves[1], surveys[1], ends[1]);
+        halfCircles(first, middle, frame, circles.halves[0], surveys[0]);
+        halfCircles(middle, last, frame, circles.halves[1], surveys[1]);
     }
     circles.survey = mergedSurveys(surveys[0], surveys[1]);
     circles.order.clear();
-    for (size_t pass = 0; pass < ends[0].size(); pass++) {
-        for (size_t half = 0; half < 2; half++) {
-            const size_t from = pass == 0 ? 0 : ends[half][pass - 1];
-            circles.order.push_back(CircleSpan_t{circles.halves[half].data() + from, ends[half][pass] - from});
-        }
-    }
+    for (size_t pass = 0; pass < passCount; pass++)
+        for (const PassCircles_t& half : circles.halves)
+            circles.order.push_back(CircleSpan_t{half[pass].data(), half[pass].size()});
 }
 
 // ============================================================================================================

@@ -14,6 +14,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -102,11 +103,12 @@ CircleSurvey_t surveyCircles(const std::vector<CircleSpan_t>& order);
 // The survey of the circles of both.
 CircleSurvey_t mergedSurveys(const CircleSurvey_t& a, const CircleSurvey_t& b);
 
-// The circles of a frame, built for the two halves of the nodes at once: each half's circles pass after pass
-// (zones, complementary circles, dots) in its own storage, and the spans in drawing order, pass by pass, the
-// first half's circles of a pass before the second half's.
+// The circles of a frame, built for the two halves of the nodes at once: each half's circles of each pass (zones,
+// complementary circles, dots) in storage of their own, and the spans in drawing order, pass by pass, the first
+// half's circles of a pass before the second half's.
+using PassCircles_t = std::array<std::vector<CircleDraw_t>, 3>;
 struct FrameCircles_t {
-    std::vector<CircleDraw_t> halves[2];
+    PassCircles_t halves[2];
     std::vector<CircleSpan_t> order;
     CircleSurvey_t survey;  // of all of them
 };
