@@ -47,8 +47,7 @@ struct TestCanvas_t {
     TestCanvas_t(const TestCanvas_t&) = delete;  // its canvas points into its own vectors
     TestCanvas_t(int width, int height, int pitch, uint32_t fill)
         : pixels(static_cast<size_t>(pitch) * height, fill),
-          covered(coverBytesPerRow(width) * static_cast<size_t>(height), 0),
-          canvas{pixels.data(), width, height, pitch, covered.data(), coverBytesPerRow(width)} {}
+          canvas(circleCanvas(pixels.data(), width, height, pitch, covered, coveredBlocks)) {}
 
     bool isCovered(int column, int row) const {
         return (covered[static_cast<size_t>(row) * canvas.coverBytes + column / 8] >> (column % 8) & 1) != 0;
@@ -58,7 +57,7 @@ struct TestCanvas_t {
     }
 
     std::vector<uint32_t> pixels;
-    std::vector<uint8_t> covered;
+    std::vector<uint8_t> covered, coveredBlocks;
     CircleCanvas_t canvas;
 };
 
@@ -102,6 +101,28 @@ TEST(CircleShape, PaintingUnderCoveredPixelsWritesOnlyTheUncoveredOnesAndCoversT
             EXPECT_EQ(image.isCovered(column, row), inShape || coveredBefore(column, row)) << column << ", " << row;
         }
     }
+}
+
+TEST(CircleShape, BlocksOfEightByEightPixelsAreMarkedOnceAllTheirPixelsAreCovered) {
+    // A square of 17 x 17 pixels centred on (8, 8): columns and rows 0 to 16, the image's 16 rows.
+    std::vector<CircleRun_t> runs;
+    for (int dy = -8; dy <= 8; dy++) runs.push_back(CircleRun_t{dy, -8, 8});
+    TestCanvas_t image(24, 16, 24, 0);
+    paintCircleUnder(image.canvas, 8, 8, CircleShape_t{runs, 8}, 1);
+    const size_t blockBytes = image.canvas.blockBytes;
+    // Blocks 0 and 1 of both rows of blocks are whole; block 2 has one column of 8.
+    EXPECT_EQ(image.coveredBlocks[0], 0x03);
+    EXPECT_EQ(image.coveredBlocks[blockBytes], 0x03);
+}
+
+TEST(CircleShape, ShapesWithinCoveredBlocksAreNotPainted) {
+    const CircleShape_t disc = {{{-2, -1, 1}, {-1, -2, 2}, {0, -2, 2}, {1, -2, 2}, {2, -1, 1}}, 2};
+    TestCanvas_t image(24, 16, 24, 0);
+    image.coveredBlocks[image.canvas.blockBytes] = 0x06;  // blocks 1 and 2 of the second row of blocks
+    paintCircleUnder(image.canvas, 16, 11, disc, 1);      // columns 14 to 18, rows 9 to 13: within them
+    EXPECT_EQ(image.pixels, std::vector<uint32_t>(24 * 16, 0));
+    paintCircleUnder(image.canvas, 6, 11, disc, 1);  // over block 0, which is not covered
+    EXPECT_EQ(image.pixels[11 * 24 + 6], 1u);
 }
 
 TEST(CircleShape, PaintingAShapeWhollyCoveredWritesNothing) {
@@ -159,10 +180,9 @@ TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixel
                             expected[at] = shapeCovers(shape, x, y, column, row) ? paint : empty;
                         }
                     }
-                    const size_t coverBytes = coverBytesPerRow(width);
-                    std::vector<uint8_t> covered(coverBytes * height, 0);
+                    std::vector<uint8_t> covered, coveredBlocks;
                     uint32_t* const image = buffer.data() + static_cast<size_t>(guardRows) * pitch;
-                    const CircleCanvas_t canvas{image, width, height, pitch, covered.data(), coverBytes};
+                    const CircleCanvas_t canvas = circleCanvas(image, width, height, pitch, covered, coveredBlocks);
                     paintCircleUnder(canvas, x, y, shape, paint);
                     // The first pixel that differs, by its place in the image (guard rows and columns outside it).
                     std::string difference;

@@ -324,7 +324,8 @@ vector<TextDraw_t> histogramLabels(int32_t maximum, int nbEvents, int x, int y, 
 // radius, so the image holds exactly what the primitive calls would have drawn, and every pixel it does not
 // cover is transparent and leaves the background as it was. A pixel shows the last circle over it: the circles
 // are painted from the last to the first, each into the pixels that none painted before covers, so that each
-// pixel is written once and the circles wholly hidden (most of them) cost a test of their rows' coverage bits.
+// pixel is written once and the circles wholly hidden (most of them) cost a test of coverage bits: those of the
+// blocks of 8 x 8 pixels around them, then, when a block is not wholly covered, those of their rows.
 
 namespace {
 
@@ -401,6 +402,9 @@ void markCovered(uint8_t* row, int column, uint64_t mask) {
     memcpy(row + (column >> 3), &bits, sizeof bits);
 }
 
+// Bytes of a row of coverage bits for `width` pixels or blocks, with room for a 64-bit load from any of them.
+size_t coverBytesPerRow(int width) { return static_cast<size_t>(width + 7) / 8 + sizeof(uint64_t); }
+
 // Ones in the low `count` bits, 1 to 64.
 uint64_t lowBits(int count) { return ~uint64_t{0} >> (64 - count); }
 
@@ -416,12 +420,38 @@ void paintRunUncovered(const CircleCanvas_t& canvas, int row, int from, int to, 
     }
 }
 
+// Whether every block that the square of `reach` pixels around (x, y) touches is covered.
+bool blocksCovered(const CircleCanvas_t& canvas, int x, int y, int reach) {
+    const int firstBlock = (x - reach) >> 3, blocks = ((x + reach) >> 3) - firstBlock + 1;
+    uint64_t open = 0;  // the uncovered blocks of every row of blocks, gathered without a branch
+    for (int blockRow = (y - reach) >> 3; blockRow <= (y + reach) >> 3; blockRow++) {
+        const uint8_t* const row = canvas.coveredBlocks + static_cast<ptrdiff_t>(blockRow) * canvas.blockBytes;
+        open |= lowBits(blocks) & ~coverageFrom(row, firstBlock);
+    }
+    return open == 0;
+}
+
+// Marks covered the blocks that the square of `reach` pixels around (x, y) touches and whose 64 pixels all are.
+void markCoveredBlocks(const CircleCanvas_t& canvas, int x, int y, int reach) {
+    const int lastBlockRow = min(y + reach, canvas.height - 1) >> 3, lastBlock = min(x + reach, canvas.width - 1) >> 3;
+    for (int blockRow = max(0, y - reach) >> 3; blockRow <= lastBlockRow && 8 * blockRow + 8 <= canvas.height;
+         blockRow++) {
+        const uint8_t* const rows = canvas.covered + static_cast<ptrdiff_t>(8 * blockRow) * canvas.coverBytes;
+        for (int block = max(0, x - reach) >> 3; block <= lastBlock; block++) {
+            uint8_t all = 0xFF;  // the block's 8 pixels in each of its 8 rows
+            for (int row = 0; row < 8; row++) all &= rows[static_cast<ptrdiff_t>(row) * canvas.coverBytes + block];
+            if (all == 0xFF) markCovered(canvas.coveredBlocks + blockRow * canvas.blockBytes, block, 1);
+        }
+    }
+}
+
 // Whether every pixel of a shape centred on (x, y) is covered already, for a shape wholly inside the image whose
-// runs fit one load each; false otherwise.
+// runs fit one load each; false otherwise. The blocks around it answer first, in a load per row of blocks.
 bool shapeCovered(const CircleCanvas_t& canvas, int x, int y, const CircleShape_t& shape) {
     if (x - shape.reach < 0 || x + shape.reach >= canvas.width || y - shape.reach < 0 ||
         y + shape.reach >= canvas.height || 2 * shape.reach + 1 > pieceColumns)
         return false;
+    if (blocksCovered(canvas, x, y, shape.reach)) return true;
     const uint8_t* const centre = canvas.covered + static_cast<ptrdiff_t>(y) * canvas.coverBytes;
     uint64_t open = 0;  // the uncovered pixels of every run, gathered without a branch
     for (const CircleRun_t& run : shape.runs) {
@@ -433,7 +463,13 @@ bool shapeCovered(const CircleCanvas_t& canvas, int x, int y, const CircleShape_
 
 }  // namespace
 
-size_t coverBytesPerRow(int width) { return static_cast<size_t>(width + 7) / 8 + sizeof(uint64_t); }
+CircleCanvas_t circleCanvas(uint32_t* pixels, int width, int height, int pitch, vector<uint8_t>& covered,
+                            vector<uint8_t>& coveredBlocks) {
+    const size_t coverBytes = coverBytesPerRow(width), blockBytes = coverBytesPerRow((width + 7) / 8);
+    covered.assign(coverBytes * static_cast<size_t>(height), 0);
+    coveredBlocks.assign(blockBytes * static_cast<size_t>((height + 7) / 8), 0);
+    return CircleCanvas_t{pixels, width, height, pitch, covered.data(), coverBytes, coveredBlocks.data(), blockBytes};
+}
 
 void paintCircleUnder(const CircleCanvas_t& canvas, int x, int y, const CircleShape_t& shape, uint32_t argb) {
     // Wholly outside the image, or wholly hidden by the circles painted before: nothing to paint.
@@ -445,6 +481,7 @@ void paintCircleUnder(const CircleCanvas_t& canvas, int x, int y, const CircleSh
         const int from = max(0, x + run.dxFrom), to = min(canvas.width - 1, x + run.dxTo);
         if (row >= 0 && row < canvas.height && from <= to) paintRunUncovered(canvas, row, from, to, argb);
     }
+    markCoveredBlocks(canvas, x, y, shape.reach);
 }
 
 uint32_t opaqueArgb(SDL_Color colour) {
@@ -496,9 +533,8 @@ void paintBand(uint32_t* pixels, int width, int pitch, int from, int to, int lef
                const map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order) {
     uint32_t* const band = pixels + static_cast<ptrdiff_t>(from) * pitch;
     for (int y = 0; y < to - from; y++) std::fill_n(band + static_cast<ptrdiff_t>(y) * pitch, width, 0u);
-    const size_t coverBytes = coverBytesPerRow(width);
-    vector<uint8_t> covered(coverBytes * static_cast<size_t>(to - from), 0);
-    const CircleCanvas_t canvas{band, width, to - from, pitch, covered.data(), coverBytes};
+    vector<uint8_t> covered, coveredBlocks;
+    const CircleCanvas_t canvas = circleCanvas(band, width, to - from, pitch, covered, coveredBlocks);
     const CircleShape_t* shape = nullptr;
     int shapeRadius = -1;
     for (auto span = order.rbegin(); span != order.rend(); ++span) {

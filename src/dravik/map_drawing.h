@@ -191,15 +191,20 @@ void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& 
 // The runs of the pixels of alpha other than 0 in a side x side ARGB image whose centre pixel is
 // (centre, centre).
 CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre);
-// An image being painted with circles from the last drawn to the first: its pixels, and one bit per pixel, set
-// once a circle has painted the pixel (bit c % 8 of byte c / 8 of its row for column c), in rows of coverBytes.
+// An image being painted with circles from the last drawn to the first: its pixels, one bit per pixel, set once a
+// circle has painted the pixel (bit c % 8 of byte c / 8 of its row for column c), and one bit per block of 8 x 8
+// pixels (block b of a row of blocks holds columns 8b to 8b + 7), set once all its pixels are.
 struct CircleCanvas_t {
     uint32_t* pixels;
     int width, height, pitch;  // pixels; rows `pitch` pixels apart
     uint8_t* covered;
-    size_t coverBytes;  // at least coverBytesPerRow(width), which leaves room for a 64-bit load from any column
+    size_t coverBytes;  // per row, room for a 64-bit load from any column
+    uint8_t* coveredBlocks;
+    size_t blockBytes;  // per row of blocks, room for a 64-bit load from any block
 };
-size_t coverBytesPerRow(int width);
+// The canvas of an image, its coverage in the vectors given, nothing covered.
+CircleCanvas_t circleCanvas(uint32_t* pixels, int width, int height, int pitch, std::vector<uint8_t>& covered,
+                            std::vector<uint8_t>& coveredBlocks);
 // Paints the pixels of `shape` centred on (x, y) that no circle painted before covers, in `argb`, and marks them
 // covered; the parts outside the image are left out. Painted from the last to the first this way, the circles
 // leave every pixel in the colour of the last circle over it, and each pixel is written once.
