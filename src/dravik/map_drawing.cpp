@@ -154,7 +154,7 @@ SDL_Color complementaryColourOf(const GraphicNode& node) {
 }
 
 // A half's circles of each pass, and their surveys: zones, complementary circles, dots.
-const size_t passCount = 3;
+const size_t passCount = tuple_size<PassCircles_t>::value;
 using PassSurveys_t = array<CircleSurvey_t, passCount>;
 
 // The circles of the nodes [first, last) into the vector of their pass, whose storage is reused; one projection
