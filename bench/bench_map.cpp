@@ -57,7 +57,7 @@ int benchMapFrames(const std::vector<std::string>& args) {
     markActivity(step);
 
     MapFrame_t frame = mapFrame(view);
-    const size_t circles = nodeCircles(step, frame).size();
+    const size_t circles = straightforwardNodeCircles(step, frame).size();
     // The first frame reads the circle shapes back.
     bestFrameTime(renderer, 1, [&] { drawMapFrame(view, step, frame); });
     const double fast = bestFrameTime(renderer, 9, [&] { drawMapFrame(view, step, frame); });

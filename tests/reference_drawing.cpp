@@ -1,6 +1,6 @@
-// The straightforward map and chronogram drawings used as references by the pixel tests and the benchmarks.
-// Reads the step or the chronogram data given and the chronogram node of the scenario; draws to the window
-// given.
+// The straightforward map and chronogram drawings used as references by the pixel tests and the benchmarks:
+// the map's circles built in one sequence of passes over all the nodes. Reads the step or the chronogram data
+// given and the chronogram node of the scenario; draws to the window given.
 #include "reference_drawing.h"
 
 #include "dravik/chrono_ruler.h"
@@ -8,10 +8,42 @@
 
 #include <vector>
 
+namespace {
+
+void addCircle(std::vector<CircleDraw_t>& circles, const MapPoint_t& centre, int64_t radius, SDL_Color colour) {
+    if (!circleFitsCoordinates(centre, radius)) return;
+    circles.push_back(CircleDraw_t{static_cast<int16_t>(centre.x), static_cast<int16_t>(centre.y),
+                                   static_cast<int16_t>(radius), colour});
+}
+
+}  // namespace
+
+std::vector<CircleDraw_t> straightforwardNodeCircles(const StepData& step, const MapFrame_t& frame) {
+    const int64_t dotRadius = frame.nodeZoom, circleRadius = 2 * dotRadius;
+    const DisplayFilters_t& filters = frame.filters;
+    std::vector<CircleDraw_t> circles;
+    if (filters.useSLRZones)
+        for (const GraphicNode& node : step.vectGraphicNode)
+            if (filters.drawInactiveNodes || showsEnabledActivity(node, filters))
+                addCircle(circles, projectNode(node, frame), circleRadius, zoneColour(node));
+    if (filters.hasComplementaryFloat && filters.drawComplementaryFloat)
+        for (const GraphicNode& node : step.vectGraphicNode)
+            addCircle(
+                circles, projectNode(node, frame), circleRadius,
+                SDL_Color{static_cast<uint8_t>(node.complementaryRed), static_cast<uint8_t>(node.complementaryGreen),
+                          static_cast<uint8_t>(node.complementaryBlue), 255});
+    for (const GraphicNode& node : step.vectGraphicNode) {
+        SDL_Color colour;
+        if (nodeDotColour(node, filters, colour)) addCircle(circles, projectNode(node, frame), dotRadius, colour);
+    }
+    return circles;
+}
+
 void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step, const MapFrame_t& frame) {
     SDL_SetRenderDrawColor(window.renderer, 255, 255, 255, 255);
     SDL_RenderClear(window.renderer);
-    drawCirclesOneByOne(window.renderer, nodeCircles(step, frame));
+    const std::vector<CircleDraw_t> circles = straightforwardNodeCircles(step, frame);
+    drawCirclesOneByOne(window.renderer, CircleSpan_t{circles.data(), circles.size()});
     drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
     drawHisto(window, step.histoIgnored, place.ignored.x, place.ignored.y, SDL_Color{180, 180, 0, 255}, step.nbIgnored);

@@ -7,6 +7,7 @@
 #define DRAVIK_TESTS_REFERENCE_DRAWING_H
 
 #include <cstdint>
+#include <vector>
 
 #include "dravik/chronogram.h"
 #include "dravik/map_drawing.h"
@@ -14,6 +15,10 @@
 // Puts something in most bins of the step's five histograms (a different pattern in each), so that a frame
 // draws every kind of bar.
 void fillEveryHistogram(StepData& step);
+
+// The circles of a frame in drawing order, built in one thread, pass after pass over all the nodes: every zone
+// circle, every complementary circle, then every dot.
+std::vector<CircleDraw_t> straightforwardNodeCircles(const StepData& step, const MapFrame_t& frame);
 
 // drawMapFrame's frame with the nodes drawn one filledCircleRGBA call per circle.
 void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step, const MapFrame_t& frame);

@@ -1,13 +1,14 @@
 // The fast drawings against the straightforward ones, pixel for pixel, in a real renderer (run under an X
-// server): circles composed in one image against one filledCircleRGBA call each (every radius up to 24 and a
-// few larger, circles cut by the edges, overlapping circles in order), a chronogram frame's calls painted in one
-// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames of many nodes
-// with zones, complementary circles and dots, and chronogram frames of random events in windows of several widths
-// against the algorithm that checks every stored event and makes every call. Each comparison is made both in a
-// render target texture and in the window's own back buffer. The circle runs and their painting, and the shade
-// sequence, are also checked without a window.
+// server), in a render target texture and in the window's back buffer: composed circles (every radius, cut by
+// the edges, crowds of them many deep) against one filledCircleRGBA call each, chronogram calls painted in one
+// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames (circles
+// built in two halves of the nodes at once) and chronogram frames (their calls gathered on one thread and on two)
+// against the straightforward algorithms. Circle runs, their painting from the last circle to the first over
+// coverage bits, the order and survey of the circles built in halves and the shade sequence are checked without
+// a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -39,18 +40,102 @@ TEST(CircleShape, RunsOfTheOpaquePixelsRowByRowAroundTheCentre) {
     }
 }
 
-TEST(CircleShape, PaintingCutsAtTheImageEdgesAndLaterCirclesCoverEarlierOnes) {
+namespace {
+
+// An image of width x height pixels, rows `pitch` pixels apart, painted from the last circle to the first, with
+// its coverage bits.
+struct TestCanvas_t {
+    TestCanvas_t(const TestCanvas_t&) = delete;  // its canvas points into its own vectors
+    TestCanvas_t(int width, int height, int pitch, uint32_t fill)
+        : pixels(static_cast<size_t>(pitch) * height, fill),
+          canvas(circleCanvas(pixels.data(), width, height, pitch, covered, coveredBlocks)) {}
+
+    bool isCovered(int column, int row) const {
+        return (covered[static_cast<size_t>(row) * canvas.coverBytes + column / 8] >> (column % 8) & 1) != 0;
+    }
+    void cover(int column, int row) {
+        covered[static_cast<size_t>(row) * canvas.coverBytes + column / 8] |= static_cast<uint8_t>(1 << (column % 8));
+    }
+
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> covered, coveredBlocks;
+    CircleCanvas_t canvas;
+};
+
+}  // namespace
+
+TEST(CircleShape, PaintingFromTheLastCircleCutsAtTheImageEdgesAndKeepsTheLaterCirclesOnTop) {
     const CircleShape_t square = {{{-1, -1, 1}, {0, -1, 1}, {1, -1, 1}}, 1};  // 3 x 3 pixels
-    const int width = 5, height = 3, pitch = 6;                               // rows 6 pixels apart, 5 used
-    std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * height, 0);
-    paintCircle(pixels.data(), width, height, pitch, 0, 0, square, 1);   // cut on the left and the top
-    paintCircle(pixels.data(), width, height, pitch, 4, 2, square, 2);   // cut on the right and the bottom
-    paintCircle(pixels.data(), width, height, pitch, 40, 2, square, 3);  // wholly outside
-    paintCircle(pixels.data(), width, height, pitch, 2, 1, square, 4);   // wholly inside, over the others
-    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,            //
-                                            1, 4, 4, 4, 2, 0,            //
+    TestCanvas_t image(5, 3, 6, 0);                                           // rows 6 pixels apart, 5 used
+    // In drawing order: cut on the left and the top, cut on the right and the bottom, wholly outside, wholly
+    // inside over the others; painted last first.
+    paintCircleUnder(image.canvas, 2, 1, square, 4);
+    paintCircleUnder(image.canvas, 40, 2, square, 3);
+    paintCircleUnder(image.canvas, 4, 2, square, 2);
+    paintCircleUnder(image.canvas, 0, 0, square, 1);
+    const std::vector<uint32_t> expected = {1, 4, 4, 4, 0, 0,  //
+                                            1, 4, 4, 4, 2, 0,  //
                                             0, 4, 4, 4, 2, 0};
-    EXPECT_EQ(pixels, expected);
+    EXPECT_EQ(image.pixels, expected);
+}
+
+TEST(CircleShape, PaintingUnderCoveredPixelsWritesOnlyTheUncoveredOnesAndCoversTheWholeShape) {
+    // Runs of 81 pixels, longer than one load of coverage bits, over a pattern of covered pixels: every third
+    // pixel of the even rows, and a whole odd row.
+    std::vector<CircleRun_t> runs;
+    for (int dy = -3; dy <= 3; dy++) runs.push_back(CircleRun_t{dy, -40, 40});
+    const CircleShape_t wide = {runs, 40};
+    const int width = 100, height = 9;
+    const uint32_t old = 0x01020304, paint = 0xFF00FF00;
+    TestCanvas_t image(width, height, width, old);
+    auto coveredBefore = [](int column, int row) { return (row % 2 == 0 && column % 3 == 0) || row == 5; };
+    for (int row = 0; row < height; row++)
+        for (int column = 0; column < width; column++)
+            if (coveredBefore(column, row)) image.cover(column, row);
+    paintCircleUnder(image.canvas, 45, 4, wide, paint);  // columns 5 to 85, rows 1 to 7
+    for (int row = 0; row < height; row++) {
+        for (int column = 0; column < width; column++) {
+            const bool inShape = row >= 1 && row <= 7 && column >= 5 && column <= 85;
+            const bool painted = inShape && !coveredBefore(column, row);
+            EXPECT_EQ(image.pixels[static_cast<size_t>(row) * width + column], painted ? paint : old)
+                << column << ", " << row;
+            EXPECT_EQ(image.isCovered(column, row), inShape || coveredBefore(column, row)) << column << ", " << row;
+        }
+    }
+}
+
+TEST(CircleShape, BlocksOfEightByEightPixelsAreMarkedOnceAllTheirPixelsAreCovered) {
+    // A square of 17 x 17 pixels centred on (8, 8): columns and rows 0 to 16, the image's 16 rows.
+    std::vector<CircleRun_t> runs;
+    for (int dy = -8; dy <= 8; dy++) runs.push_back(CircleRun_t{dy, -8, 8});
+    TestCanvas_t image(24, 16, 24, 0);
+    paintCircleUnder(image.canvas, 8, 8, CircleShape_t{runs, 8}, 1);
+    const size_t blockBytes = image.canvas.blockBytes;
+    // Blocks 0 and 1 of both rows of blocks are whole; block 2 has one column of 8.
+    EXPECT_EQ(image.coveredBlocks[0], 0x03);
+    EXPECT_EQ(image.coveredBlocks[blockBytes], 0x03);
+}
+
+TEST(CircleShape, ShapesWithinCoveredBlocksAreNotPainted) {
+    const CircleShape_t disc = {{{-2, -1, 1}, {-1, -2, 2}, {0, -2, 2}, {1, -2, 2}, {2, -1, 1}}, 2};
+    TestCanvas_t image(24, 16, 24, 0);
+    image.coveredBlocks[image.canvas.blockBytes] = 0x06;  // blocks 1 and 2 of the second row of blocks
+    paintCircleUnder(image.canvas, 16, 11, disc, 1);      // columns 14 to 18, rows 9 to 13: within them
+    EXPECT_EQ(image.pixels, std::vector<uint32_t>(24 * 16, 0));
+    paintCircleUnder(image.canvas, 6, 11, disc, 1);  // over block 0, which is not covered
+    EXPECT_EQ(image.pixels[11 * 24 + 6], 1u);
+}
+
+TEST(CircleShape, PaintingAShapeWhollyCoveredWritesNothing) {
+    const CircleShape_t disc = {{{-2, -1, 1}, {-1, -2, 2}, {0, -2, 2}, {1, -2, 2}, {2, -1, 1}}, 2};
+    const uint32_t old = 0x01020304;
+    for (const int x : {2, 5, 9}) {  // touching the left edge, inside, touching the right edge
+        TestCanvas_t image(12, 7, 12, old);
+        for (const CircleRun_t& run : disc.runs)
+            for (int dx = run.dxFrom; dx <= run.dxTo; dx++) image.cover(x + dx, 3 + run.dy);
+        paintCircleUnder(image.canvas, x, 3, disc, 0xFF00FF00);
+        EXPECT_EQ(image.pixels, std::vector<uint32_t>(12 * 7, old)) << x;
+    }
 }
 
 namespace {
@@ -96,8 +181,10 @@ TEST(CircleShape, PaintingTouchingOrCrossingAnEdgeOrCornerFillsOnlyTheImagePixel
                             expected[at] = shapeCovers(shape, x, y, column, row) ? paint : empty;
                         }
                     }
-                    paintCircle(buffer.data() + static_cast<size_t>(guardRows) * pitch, width, height, pitch, x, y,
-                                shape, paint);
+                    std::vector<uint8_t> covered, coveredBlocks;
+                    uint32_t* const image = buffer.data() + static_cast<size_t>(guardRows) * pitch;
+                    const CircleCanvas_t canvas = circleCanvas(image, width, height, pitch, covered, coveredBlocks);
+                    paintCircleUnder(canvas, x, y, shape, paint);
                     // The first pixel that differs, by its place in the image (guard rows and columns outside it).
                     std::string difference;
                     for (size_t i = 0; i < size && difference.empty(); i++) {
@@ -313,6 +400,23 @@ TEST_P(DrawingIdentity, ComposedCirclesPaintedInTwoBandsOfRowsMatchOneCallPerCir
     ASSERT_EQ(composedAgainstOneByOne(circles), "");
 }
 
+TEST_P(DrawingIdentity, ComposedCirclesMostlyHiddenByLaterOnesMatchOneCallPerCircle) {
+    // Crowds of circles many deep, so that most are wholly hidden by later ones: across the top left corner,
+    // across the middle rows (where the image is split into bands), and across the bottom right corner; in
+    // radii whose rows fit one load of coverage bits (up to 27) and larger ones.
+    std::mt19937 random(23);
+    const int16_t radii[] = {6, 3, 6, 3, 6, 27, 28, 30};
+    const int centres[3][2] = {{0, 0}, {canvasWidth / 2, canvasHeight / 2}, {canvasWidth - 1, canvasHeight - 1}};
+    std::vector<CircleDraw_t> circles;
+    for (int i = 0; i < 24000; i++) {
+        const int* centre = centres[i % 3];
+        const int16_t x = static_cast<int16_t>(centre[0] - 60 + static_cast<int>(random() % 120));
+        const int16_t y = static_cast<int16_t>(centre[1] - 60 + static_cast<int>(random() % 120));
+        circles.push_back(CircleDraw_t{x, y, radii[random() % 8], randomColour(random)});
+    }
+    ASSERT_EQ(composedAgainstOneByOne(circles), "");
+}
+
 namespace {
 
 // Nodes spread over a world of 10^6 nm with SLR zones, complementary colours and varied activity.
@@ -391,6 +495,100 @@ TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
         const std::vector<uint32_t> got = readBack();
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(got == expected) << "node zoom " << c.nodeZoom << ": " << firstDifference(got, expected);
+    }
+}
+
+TEST_P(DrawingIdentity, MapFramesOfNodesSplitBetweenTwoThreadsMatchTheStraightforwardDrawing) {
+    // Enough nodes for their circles to be built in two halves at once, crowded so that most circles are hidden.
+    std::mt19937 random(29);
+    const StepData step = busyStep(20001, random);
+    MapView_t view;
+    view.window = window;
+    for (const bool complementary : {false, true}) {
+        MapFrame_t frame = canvasMapFrame(3);
+        frame.filters.drawComplementaryFloat = complementary;
+        clear(0);
+        testing::internal::CaptureStdout();
+        drawStraightforwardMapFrame(window, step, frame);
+        const std::vector<uint32_t> expected = readBack();
+        clear(0);
+        drawMapFrame(view, step, frame);
+        const std::vector<uint32_t> got = readBack();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(got == expected) << "complementary " << complementary << ": " << firstDifference(got, expected);
+    }
+}
+
+namespace {
+
+// Pixels of free border around a circle in the square its shape is read back from.
+const int readBackMargin = 2;
+
+std::string surveyText(const CircleSurvey_t& s) {
+    std::vector<int> radii = s.radii;
+    std::sort(radii.begin(), radii.end());
+    std::string text = std::to_string(s.count) + " circles, largest " + std::to_string(s.largestRadius) + ", radii";
+    for (const int r : radii) text += " " + std::to_string(r);
+    if (s.count == 0) return text;
+    return text + ", extent " + std::to_string(s.left) + " " + std::to_string(s.top) + " " + std::to_string(s.right) +
+           " " + std::to_string(s.bottom);
+}
+
+// The survey of the circles, as a text, from its definition.
+std::string expectedSurveyText(const std::vector<CircleDraw_t>& circles) {
+    CircleSurvey_t s;
+    s.count = circles.size();
+    for (const CircleDraw_t& c : circles) {
+        if (std::find(s.radii.begin(), s.radii.end(), c.radius) == s.radii.end()) s.radii.push_back(c.radius);
+        s.largestRadius = std::max<int>(s.largestRadius, c.radius);
+        s.left = std::min(s.left, c.x - c.radius - readBackMargin);
+        s.top = std::min(s.top, c.y - c.radius - readBackMargin);
+        s.right = std::max(s.right, c.x + c.radius + readBackMargin);
+        s.bottom = std::max(s.bottom, c.y + c.radius + readBackMargin);
+    }
+    return surveyText(s);
+}
+
+}  // namespace
+
+TEST(CircleSurvey, CountRadiiAndExtentOfTheReadBackSquares) {
+    const SDL_Color c{1, 2, 3, 255};
+    const std::vector<CircleDraw_t> circles = {{10, 20, 3, c}, {-5, 7, 6, c}, {10, 20, 3, c}, {0, 0, 6, c}};
+    EXPECT_EQ(surveyText(surveyCircles({CircleSpan_t{circles.data(), 2}, CircleSpan_t{circles.data() + 2, 2}})),
+              "4 circles, largest 6, radii 3 6, extent -13 -8 15 25");
+    EXPECT_EQ(surveyText(mergedSurveys(surveyCircles({CircleSpan_t{circles.data(), 1}}),
+                                       surveyCircles({CircleSpan_t{circles.data() + 1, 3}}))),
+              "4 circles, largest 6, radii 3 6, extent -13 -8 15 25");
+    EXPECT_EQ(surveyText(surveyCircles({})), "0 circles, largest -1, radii");
+}
+
+TEST(MapCircleHalves, CirclesOfNodesSplitBetweenTwoThreadsComeInTheOrderOfOneSequenceOfPasses) {
+    std::mt19937 random(31);
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{20001}}) {
+        const StepData step = busyStep(count, random);
+        for (const bool zones : {false, true}) {
+            for (const bool complementary : {false, true}) {
+                MapFrame_t frame = canvasMapFrame(4);
+                frame.filters.useSLRZones = zones;
+                frame.filters.drawComplementaryFloat = complementary;
+                frame.filters.drawReceptions = false;
+                FrameCircles_t circles;
+                nodeCircles(step, frame, circles);
+                std::vector<CircleDraw_t> inOrder;
+                for (const CircleSpan_t& span : circles.order)
+                    inOrder.insert(inOrder.end(), span.first, span.first + span.count);
+                const std::vector<CircleDraw_t> expected = straightforwardNodeCircles(step, frame);
+                ASSERT_EQ(inOrder.size(), expected.size()) << count << " nodes";
+                for (size_t i = 0; i < expected.size(); i++) {
+                    const CircleDraw_t &a = inOrder[i], &b = expected[i];
+                    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.radius == b.radius &&
+                                opaqueArgb(a.colour) == opaqueArgb(b.colour))
+                        << count << " nodes, zones " << zones << ", complementary " << complementary << ", circle "
+                        << i;
+                }
+                EXPECT_EQ(surveyText(circles.survey), expectedSurveyText(expected)) << count << " nodes";
+            }
+        }
     }
 }
 
@@ -572,11 +770,12 @@ std::vector<uint32_t> windowPart(std::vector<uint32_t> pixels, int32_t width) {
 
 std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDraw_t>& circles) {
     clear(255);
-    drawCirclesOneByOne(window.renderer, circles);
+    const CircleSpan_t all{circles.data(), circles.size()};
+    drawCirclesOneByOne(window.renderer, all);
     const std::vector<uint32_t> expected = readBack();
     clear(255);
     std::map<int, CircleShape_t> shapes;
-    drawCircles(window.renderer, shapes, circles);
+    drawCircles(window.renderer, shapes, {all});
     return firstDifference(readBack(), expected);
 }
 

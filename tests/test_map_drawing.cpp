@@ -74,7 +74,10 @@ std::string circleText(const CircleDraw_t& c) {
 
 std::vector<std::string> circleTexts(const StepData& step, const MapFrame_t& frame) {
     std::vector<std::string> texts;
-    for (const CircleDraw_t& c : nodeCircles(step, frame)) texts.push_back(circleText(c));
+    FrameCircles_t circles;
+    nodeCircles(step, frame, circles);
+    for (const CircleSpan_t& span : circles.order)
+        for (size_t i = 0; i < span.count; i++) texts.push_back(circleText(span.first[i]));
     return texts;
 }
 
@@ -311,7 +314,7 @@ TEST(MapCircles, HiddenInactiveNodesAndEveryActivityFilterOffLeaveNothing) {
         f.filters.useSLRZones = zones;
         f.filters.drawInactiveNodes = f.filters.drawReceptions = f.filters.drawCollisions =
             f.filters.drawTransmissions = f.filters.drawIgnored = false;
-        EXPECT_TRUE(nodeCircles(step, f).empty()) << "zones " << zones;
+        EXPECT_TRUE(circleTexts(step, f).empty()) << "zones " << zones;
     }
 }
 

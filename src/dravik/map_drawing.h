@@ -1,6 +1,6 @@
 // One frame of the 2D map: the view record of the 2D map (layout, pan, zoom, filters, window, circle cache, the
-// chronograms it opened), the per-frame context computed from it, the draw records computed from a step (circles,
-// labels, bars), and the thin functions that draw them.
+// chronograms it opened), the per-frame context computed from it, the draw records computed from a step (circles
+// in spans of drawing order, labels, bars), and the thin functions that draw them.
 //
 // Sections:
 //   - View and frame context
@@ -14,6 +14,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -81,6 +83,36 @@ struct CircleDraw_t {
     SDL_Color colour;
 };
 
+// Circles stored one after the other, drawn in that order.
+struct CircleSpan_t {
+    const CircleDraw_t* first;
+    size_t count;
+};
+
+// What composing circles needs to know of them: gathered as they are made, or in one reading.
+struct CircleSurvey_t {
+    size_t count = 0;
+    int largestRadius = -1;  // pixels
+    std::vector<int> radii;  // each radius drawn, once
+    // Extent of the squares around the circles that their shapes are read back from, pixels.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+};
+// The survey with one more circle.
+void surveyCircle(CircleSurvey_t& survey, const CircleDraw_t& circle);
+CircleSurvey_t surveyCircles(const std::vector<CircleSpan_t>& order);
+// The survey of the circles of both.
+CircleSurvey_t mergedSurveys(const CircleSurvey_t& a, const CircleSurvey_t& b);
+
+// The circles of a frame, built for the two halves of the nodes at once: each half's circles of each pass (zones,
+// complementary circles, dots) in storage of their own, and the spans in drawing order, pass by pass, the first
+// half's circles of a pass before the second half's.
+using PassCircles_t = std::array<std::vector<CircleDraw_t>, 3>;
+struct FrameCircles_t {
+    PassCircles_t halves[2];
+    std::vector<CircleSpan_t> order;
+    CircleSurvey_t survey;  // of all of them
+};
+
 // The 2D map as its loop holds it.
 struct MapView_t {
     Window2d_t window;
@@ -92,7 +124,7 @@ struct MapView_t {
     // The pixels that the circle primitive fills for each radius drawn so far, read back from the renderer once.
     std::map<int, CircleShape_t> circleShapes;
     // The circles of the last frame drawn: their storage is kept, so that a frame of 10^6 nodes does not allocate.
-    std::vector<CircleDraw_t> frameCircles;
+    FrameCircles_t frameCircles;
     MapNavigation_t navigation;
     // The ends of the node values' colour ramp (RunInputs_t), for the legend.
     float valueMinimum = 0.0f, valueMaximum = 0.0f;
@@ -149,9 +181,8 @@ bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL
 // ============================================================================================================
 
 // The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node; written
-// into `circles`, whose storage is reused.
-void nodeCircles(const StepData& step, const MapFrame_t& frame, std::vector<CircleDraw_t>& circles);
-std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& frame);
+// into `circles`, whose storage is reused. A step of many nodes is split between two threads.
+void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles);
 
 // ============================================================================================================
 // Circle drawing
@@ -160,19 +191,35 @@ std::vector<CircleDraw_t> nodeCircles(const StepData& step, const MapFrame_t& fr
 // The runs of the pixels of alpha other than 0 in a side x side ARGB image whose centre pixel is
 // (centre, centre).
 CircleShape_t circleShapeFromPixels(const std::vector<uint32_t>& argb, int side, int centre);
-// Paints `shape` centred on (x, y) in `argb` into an image of width x height pixels, rows `pitch` pixels apart;
-// the parts outside the image are left out.
-void paintCircle(uint32_t* pixels, int width, int height, int pitch, int x, int y, const CircleShape_t& shape,
-                 uint32_t argb);
+// An image being painted with circles from the last drawn to the first: its pixels, one bit per pixel, set once a
+// circle has painted the pixel (bit c % 8 of byte c / 8 of its row for column c), and one bit per block of 8 x 8
+// pixels (block b of a row of blocks holds columns 8b to 8b + 7), set once all its pixels are.
+struct CircleCanvas_t {
+    uint32_t* pixels;
+    int width, height, pitch;  // pixels; rows `pitch` pixels apart
+    uint8_t* covered;
+    size_t coverBytes;  // per row, room for a 64-bit load from any column
+    uint8_t* coveredBlocks;
+    size_t blockBytes;  // per row of blocks, room for a 64-bit load from any block
+};
+// The canvas of an image, its coverage in the vectors given, nothing covered.
+CircleCanvas_t circleCanvas(uint32_t* pixels, int width, int height, int pitch, std::vector<uint8_t>& covered,
+                            std::vector<uint8_t>& coveredBlocks);
+// Paints the pixels of `shape` centred on (x, y) that no circle painted before covers, in `argb`, and marks them
+// covered; the parts outside the image are left out. Painted from the last to the first this way, the circles
+// leave every pixel in the colour of the last circle over it, and each pixel is written once.
+void paintCircleUnder(const CircleCanvas_t& canvas, int x, int y, const CircleShape_t& shape, uint32_t argb);
 // An opaque colour as an ARGB8888 pixel.
 uint32_t opaqueArgb(SDL_Color colour);
 // Draws the circles in order, one filledCircleRGBA call each.
-void drawCirclesOneByOne(SDL_Renderer* renderer, const std::vector<CircleDraw_t>& circles);
-// Draws the circles in order, with the pixels of drawCirclesOneByOne: composed in memory in one image, with
-// the shape of each radius read back from the circle primitive into `shapes` the first time it is drawn (one
-// by one beyond a radius of 512 pixels).
-void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes,
-                 const std::vector<CircleDraw_t>& circles);
+void drawCirclesOneByOne(SDL_Renderer* renderer, CircleSpan_t circles);
+// Draws the circles of the spans in order, with the pixels of drawCirclesOneByOne: composed in memory in one
+// image, with the shape of each radius read back from the circle primitive into `shapes` the first time it is
+// drawn (one by one beyond a radius of 512 pixels).
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order);
+// drawCircles with the circles' survey given.
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order,
+                 const CircleSurvey_t& survey);
 
 // ============================================================================================================
 // Labels and histograms
