@@ -272,6 +272,10 @@ protected:
     // differ, or "".
     std::string composedAgainstOneByOne(const std::vector<CircleDraw_t>& circles);
 
+    // Draws the map frame with the straightforward drawing, then with the view as its loop does (their step lines
+    // left out); the first pixel where the two differ, or "".
+    std::string mapViewAgainstStraightforward(MapView_t& view, const StepData& step, const MapFrame_t& frame);
+
     // Draws the frame with the view as its loop does, then with the straightforward drawing from the shade counter
     // the view had before; the first pixel where the two differ inside the view's width, or "".
     std::string viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
@@ -486,15 +490,7 @@ TEST_P(DrawingIdentity, MapFramesMatchTheStraightforwardDrawing) {
         frame.filters.drawComplementaryFloat = c.complementary;
         frame.filters.drawInactiveNodes = c.inactive;
         frame.filters.drawReceptions = c.receptions;
-        clear(0);
-        testing::internal::CaptureStdout();
-        drawStraightforwardMapFrame(window, step, frame);
-        const std::vector<uint32_t> expected = readBack();
-        clear(0);
-        drawMapFrame(view, step, frame);
-        const std::vector<uint32_t> got = readBack();
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(got == expected) << "node zoom " << c.nodeZoom << ": " << firstDifference(got, expected);
+        ASSERT_EQ(mapViewAgainstStraightforward(view, step, frame), "") << "node zoom " << c.nodeZoom;
     }
 }
 
@@ -507,15 +503,7 @@ TEST_P(DrawingIdentity, MapFramesOfNodesSplitBetweenTwoThreadsMatchTheStraightfo
     for (const bool complementary : {false, true}) {
         MapFrame_t frame = canvasMapFrame(3);
         frame.filters.drawComplementaryFloat = complementary;
-        clear(0);
-        testing::internal::CaptureStdout();
-        drawStraightforwardMapFrame(window, step, frame);
-        const std::vector<uint32_t> expected = readBack();
-        clear(0);
-        drawMapFrame(view, step, frame);
-        const std::vector<uint32_t> got = readBack();
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(got == expected) << "complementary " << complementary << ": " << firstDifference(got, expected);
+        ASSERT_EQ(mapViewAgainstStraightforward(view, step, frame), "") << "complementary " << complementary;
     }
 }
 
@@ -777,6 +765,19 @@ std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDra
     std::map<int, CircleShape_t> shapes;
     drawCircles(window.renderer, shapes, {all});
     return firstDifference(readBack(), expected);
+}
+
+std::string DrawingIdentity::mapViewAgainstStraightforward(MapView_t& view, const StepData& step,
+                                                          const MapFrame_t& frame) {
+    clear(0);
+    testing::internal::CaptureStdout();
+    drawStraightforwardMapFrame(window, step, frame);
+    const std::vector<uint32_t> expected = readBack();
+    clear(0);
+    drawMapFrame(view, step, frame);
+    const std::vector<uint32_t> got = readBack();
+    testing::internal::GetCapturedStdout();
+    return firstDifference(got, expected);
 }
 
 std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
