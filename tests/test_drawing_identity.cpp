@@ -768,7 +768,7 @@ std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDra
 }
 
 std::string DrawingIdentity::mapViewAgainstStraightforward(MapView_t& view, const StepData& step,
-                                                          const MapFrame_t& frame) {
+                                                           const MapFrame_t& frame) {
     clear(0);
     testing::internal::CaptureStdout();
     drawStraightforwardMapFrame(window, step, frame);

@@ -77,22 +77,10 @@ bool drawChronoCallsComposed(SDL_Renderer* renderer, const std::vector<ChronoCal
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
     const SDL_Rect area = chronoCallsExtent(callsBackwards, width, height);
     if (area.w <= 0) return true;  // nothing of the calls lies inside the output
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
-    if (texture == nullptr) return false;
     // Pixels of alpha 0 leave what lies below (the row labels) as it is; the calls' pixels are opaque.
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    void* locked = nullptr;
-    int pitchBytes = 0;
-    if (SDL_LockTexture(texture, nullptr, &locked, &pitchBytes) != 0) {
-        SDL_DestroyTexture(texture);
-        return false;
-    }
-    const ChronoImage_t image{static_cast<uint32_t*>(locked), area, pitchBytes / 4};
-    for (int32_t y = 0; y < area.h; y++) std::fill_n(image.pixels + static_cast<int64_t>(y) * image.pitch, area.w, 0u);
-    paintChronoCallsBackwards(callsBackwards, image);
-    SDL_UnlockTexture(texture);
-    SDL_RenderCopy(renderer, texture, nullptr, &area);
-    SDL_DestroyTexture(texture);
-    return true;
+    return drawPaintedImage(renderer, area, [&](uint32_t* pixels, int32_t pitch) {
+        const ChronoImage_t image{pixels, area, pitch};
+        for (int32_t y = 0; y < area.h; y++) std::fill_n(pixels + static_cast<int64_t>(y) * pitch, area.w, 0u);
+        paintChronoCallsBackwards(callsBackwards, image);
+    });
 }

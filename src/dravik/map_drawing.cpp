@@ -565,8 +565,7 @@ void paintCircles(uint32_t* pixels, const SDL_Rect& area, int pitch, const map<i
 }
 
 // Paints the circles into an image of the part of the output that they cover and copies the image over it.
-// False, with nothing drawn, when the renderer gives no image texture. The texture lives for one frame: the
-// renderer may be replaced between frames.
+// False, with nothing drawn, when the renderer gives no image texture.
 bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order,
                          const CircleSurvey_t& survey) {
     int width = 0, height = 0;
@@ -578,21 +577,9 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
     const int right = min(width - 1, survey.right), bottom = min(height - 1, survey.bottom);
     if (left > right || top > bottom) return true;  // every circle lies outside the output
     const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
-    SDL_Texture* image =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
-    if (image == nullptr) return false;
-    SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
-    void* locked = nullptr;
-    int pitchBytes = 0;
-    if (SDL_LockTexture(image, nullptr, &locked, &pitchBytes) != 0) {
-        SDL_DestroyTexture(image);
-        return false;
-    }
-    paintCircles(static_cast<uint32_t*>(locked), area, pitchBytes / 4, shapes, order, survey.count);
-    SDL_UnlockTexture(image);
-    SDL_RenderCopy(renderer, image, nullptr, &area);
-    SDL_DestroyTexture(image);
-    return true;
+    return drawPaintedImage(renderer, area, [&](uint32_t* pixels, int32_t pitch) {
+        paintCircles(pixels, area, pitch, shapes, order, survey.count);
+    });
 }
 
 }  // namespace

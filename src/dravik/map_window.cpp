@@ -1,5 +1,6 @@
 // The 2D window: its layout (window size, map area, map scale) computed from the desktop and the world size,
-// its opening with the renderer and the font, and the one text-drawing function of the 2D views.
+// its opening with the renderer and the font, the one text-drawing function of the 2D views, and the drawing of an
+// image painted in memory.
 // Reads the world size from the scenario parameters; the opened window's record goes to its caller. Holds the
 // X library's default error handler, which Xlib's handler interface leaves no other place for.
 //
@@ -7,7 +8,7 @@
 //   - Layout
 //   - X errors
 //   - Window, renderer and font
-//   - Text
+//   - Text and painted images
 #include <algorithm>
 #include <iostream>
 
@@ -191,4 +192,24 @@ int32_t textWidth(const Window2d_t& window, const string& text) {
     int width = 0, height = 0;
     if (text.empty() || TTF_SizeUTF8(window.font, text.c_str(), &width, &height) != 0) return 0;
     return width;
+}
+
+// The texture lives for one frame: the renderer may be replaced between frames.
+bool drawPaintedImage(SDL_Renderer* renderer, const SDL_Rect& area,
+                      const std::function<void(uint32_t* pixels, int32_t pitch)>& paint) {
+    SDL_Texture* image =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+    if (image == nullptr) return false;
+    SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
+    void* locked = nullptr;
+    int pitchBytes = 0;
+    if (SDL_LockTexture(image, nullptr, &locked, &pitchBytes) != 0) {
+        SDL_DestroyTexture(image);
+        return false;
+    }
+    paint(static_cast<uint32_t*>(locked), pitchBytes / 4);
+    SDL_UnlockTexture(image);
+    SDL_RenderCopy(renderer, image, nullptr, &area);
+    SDL_DestroyTexture(image);
+    return true;
 }

@@ -1,6 +1,6 @@
 // The 2D window shared by the 2D map and the chronogram: its layout computed from the desktop and the world
-// size, its opening with the renderer and the font, and the one text-drawing function of the 2D views. The
-// window record is returned to the view that opens it.
+// size, its opening with the renderer and the font, the one text-drawing function of the 2D views, and the
+// drawing of an image painted in memory. The window record is returned to the view that opens it.
 #ifndef DRAVIK_MAP_WINDOW_H
 #define DRAVIK_MAP_WINDOW_H
 
@@ -8,6 +8,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common.h"
@@ -67,5 +68,10 @@ Window2d_t openWindow2d(const WindowLayout_t& layout);
 void drawText(const Window2d_t& window, int _xPos, int _yPos, const std::string& _text, SDL_Color _color);
 // Width of a UTF-8 text in the window's font, pixels; 0 for an empty text.
 int32_t textWidth(const Window2d_t& window, const std::string& text);
+// Draws an image of the output's `area` (pixels) painted in memory over what the renderer holds: `paint` gets
+// its ARGB8888 pixels, rows `pitch` pixels apart, in a texture of one frame blended so that pixels of alpha 0
+// leave what lies below as it was. False, with nothing drawn, when the renderer gives no such texture.
+bool drawPaintedImage(SDL_Renderer* renderer, const SDL_Rect& area,
+                      const std::function<void(uint32_t* pixels, int32_t pitch)>& paint);
 
 #endif
