@@ -4,7 +4,6 @@
 // the run, and the errors of a directory that cannot be created or written.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>

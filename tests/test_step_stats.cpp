@@ -4,7 +4,6 @@
 // cannot be written, and the run without a display.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <climits>
 #include <map>
