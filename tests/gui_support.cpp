@@ -22,6 +22,25 @@
 
 const char* const xdotool = "/usr/bin/xdotool";
 
+ProcessResult_t runXClient(const std::string& program, const std::vector<std::string>& args) {
+    const BackgroundProcess_t process = startProgram(program, args);
+    ProcessResult_t result;
+    if (process.pid <= 0) return result;
+    if (!waitForEnd(process.pid, 30000, result.status)) {
+        kill(process.pid, SIGKILL);
+        waitpid(process.pid, nullptr, 0);
+        result.status = -1;
+        std::string command = program;
+        for (const std::string& a : args) command += " " + a;
+        result.err = command + " did not end within 30 s and was stopped\n";
+        fputs(result.err.c_str(), stderr);
+        return result;
+    }
+    result.out = readFile(process.outPath);
+    result.err = readFile(process.errPath);
+    return result;
+}
+
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool waitUntil(const std::function<bool()>& done, double seconds) {
@@ -85,8 +104,13 @@ void PrivateXServer::stop() {
         displayName.clear();
     }
     if (pid > 0) {
+        // A server that does not end within 5 s of SIGTERM is killed: the test must not wait for it.
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        int status = 0;
+        if (!waitForEnd(pid, 5000, status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         pid = -1;
     }
 }
@@ -100,7 +124,7 @@ std::vector<std::string> windowIds(bool onlyVisible, std::string* errors = nullp
     std::vector<std::string> args{"search"};
     if (onlyVisible) args.push_back("--onlyvisible");
     args.insert(args.end(), {"--name", windowTitle});
-    const ProcessResult_t found = runProgram(xdotool, args);
+    const ProcessResult_t found = runXClient(xdotool, args);
     if (errors != nullptr) *errors = found.err;
     return splitLines(found.out);
 }
@@ -175,9 +199,16 @@ std::string waitForWindow(double seconds) {
     return window;
 }
 
-void focusWindow(const std::string& window) { runProgram(xdotool, {"windowfocus", "--sync", window}); }
+// The focus is asked for again until the server reports it: a focus given just before the window is mapped again
+// goes back to the root, and a single request that waits for it (--sync) would then wait for ever.
+void focusWindow(const std::string& window) {
+    waitUntil([&] {
+        runXClient(xdotool, {"windowfocus", window});
+        return splitLines(runXClient(xdotool, {"getwindowfocus", "-f"}).out) == std::vector<std::string>{window};
+    });
+}
 
-void pressKey(const std::string& key) { runProgram(xdotool, {"key", key}); }
+void pressKey(const std::string& key) { runXClient(xdotool, {"key", key}); }
 
 bool pressKeyUntil(const std::string& key, const std::function<bool()>& handled, double seconds) {
     pressKey(key);
@@ -189,7 +220,7 @@ void pressKeyAndSettle(const std::string& key, int settleMs) {
     sleepMs(settleMs);
 }
 
-void typeText(const std::string& text) { runProgram(xdotool, {"type", "--delay", "30", text}); }
+void typeText(const std::string& text) { runXClient(xdotool, {"type", "--delay", "30", text}); }
 
 void requestClose(const std::string& displayName, const std::string& window) {
     Display* display = XOpenDisplay(displayName.c_str());
@@ -291,7 +322,7 @@ void EndToEndTest::SetUp() {
 Screen_t EndToEndTest::screenshot() const {
     if (window.empty()) return Screen_t{};  // import would wait for a click
     const std::string path = shotDir + "/shot.ppm";
-    runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "ppm:" + path});
+    runXClient("/usr/bin/import", {"-window", window, "-depth", "8", "ppm:" + path});
     return readPpm(readFile(path));
 }
 

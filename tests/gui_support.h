@@ -17,6 +17,11 @@
 
 extern const char* const xdotool;
 
+// Runs an X client (xdotool, import) to its end, or stops it after 30 s: a client that waits for a state the
+// server never reaches (a focus, a window) must not hold the test until ctest's timeout. The stopped client's
+// status is -1 and its error output says so, as does the test's own error output.
+ProcessResult_t runXClient(const std::string& program, const std::vector<std::string>& args);
+
 void sleepMs(int ms);
 // Polls `done` every 20 ms for up to `seconds`; true as soon as it holds.
 bool waitUntil(const std::function<bool()>& done, double seconds = 10);

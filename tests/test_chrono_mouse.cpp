@@ -60,9 +60,9 @@ protected:
     }
 
     void moveMouse(int x, int y) const {
-        runProgram(xdotool, {"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        runXClient(xdotool, {"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
     }
-    static void xdo(const std::vector<std::string>& args) { runProgram(xdotool, args); }
+    static void xdo(const std::vector<std::string>& args) { runXClient(xdotool, args); }
 
     // Waits until `piece` was printed `times` times.
     void waitForPrinted(const std::string& piece, int times) {

@@ -53,7 +53,7 @@ protected:
     }
 
     std::string windowPixels() const {
-        return runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "rgb:-"}).out;
+        return runXClient("/usr/bin/import", {"-window", window, "-depth", "8", "rgb:-"}).out;
     }
 
     // Waits until the window shows `expected` outside the skipped rectangle, then checks it.

@@ -82,7 +82,7 @@ protected:
     // The window's pixels, rows from the top, 3 bytes each; empty when the capture failed.
     std::string screenshot() const {
         if (window.empty()) return std::string();  // import would wait for a click
-        const std::string rgb = runProgram("/usr/bin/import", {"-window", window, "-depth", "8", "rgb:-"}).out;
+        const std::string rgb = runXClient("/usr/bin/import", {"-window", window, "-depth", "8", "rgb:-"}).out;
         return rgb.size() == static_cast<size_t>(width) * height * 3 ? rgb : std::string();
     }
 
@@ -203,11 +203,11 @@ TEST_F(Map3dEndToEnd, KeysStepFilterAndMoveTheSceneThenCtrlQQuitsWithStatusZero)
     }
     // A drag of 40 pixels to the right with the left button: pitch -4 degrees.
     const std::string cx = std::to_string(width / 2), cy = std::to_string(height / 2);
-    runProgram(xdotool, {"mousemove", "--window", window, cx, cy});
-    runProgram(xdotool, {"mousedown", "1"});
-    runProgram(xdotool, {"mousemove_relative", "20", "0"});
-    runProgram(xdotool, {"mousemove_relative", "20", "0"});
-    runProgram(xdotool, {"mouseup", "1"});
+    runXClient(xdotool, {"mousemove", "--window", window, cx, cy});
+    runXClient(xdotool, {"mousedown", "1"});
+    runXClient(xdotool, {"mousemove_relative", "20", "0"});
+    runXClient(xdotool, {"mousemove_relative", "20", "0"});
+    runXClient(xdotool, {"mouseup", "1"});
     turned = naiveQuatMul(turned, eulerQuaternion(0, -4, 0));
     expectNodes(camera(Vector{0, 0, 0}, turned), secondStepCentres, "after the drag");
 
@@ -320,7 +320,7 @@ TEST_F(Map3dEndToEnd, GoToTimeEndAndHomeEnterTheirStepsWithTheirLines) {
         const std::string s = screenshot();
         return !s.empty() && textPixels(s, width, 0, promptTop, 400, promptBottom) > 50;
     })) << "no prompt";
-    runProgram(xdotool, {"type", "--delay", "50", "5.5 ns"});
+    runXClient(xdotool, {"type", "--delay", "50", "5.5 ns"});
     const std::string fifth = "rendering step 5 [ 5000000 , 6000000 ], (1 events)\n";
     EXPECT_TRUE(pressKeyUntil("Return", [&] { return countOf(output(), fifth) == 1; })) << output();
     const std::vector<Rgb_t> fifthCentres{grey, activity(green, grey), grey, grey, grey, grey};

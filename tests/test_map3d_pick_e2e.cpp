@@ -91,7 +91,7 @@ protected:
     }
 
     void clickAt(const std::array<int, 2>& pixel) {
-        runProgram(xdotool,
+        runXClient(xdotool,
                    {"mousemove", "--window", window, std::to_string(pixel[0]), std::to_string(pixel[1]), "click", "1"});
     }
 
@@ -156,11 +156,11 @@ TEST_F(Map3dPickEndToEnd, ADragThatComesBackToItsStartSelectsNothing) {
     ASSERT_NO_FATAL_FAILURE(startMap());
     const Matrix start = camera(width, height);
     const std::array<int, 2> five = nodePixel(start, 5, width, height);
-    runProgram(xdotool, {"mousemove", "--window", window, std::to_string(five[0]), std::to_string(five[1])});
-    runProgram(xdotool, {"mousedown", "1"});
-    runProgram(xdotool, {"mousemove_relative", "20", "0"});
-    runProgram(xdotool, {"mousemove_relative", "--", "-20", "0"});
-    runProgram(xdotool, {"mouseup", "1"});
+    runXClient(xdotool, {"mousemove", "--window", window, std::to_string(five[0]), std::to_string(five[1])});
+    runXClient(xdotool, {"mousedown", "1"});
+    runXClient(xdotool, {"mousemove_relative", "20", "0"});
+    runXClient(xdotool, {"mousemove_relative", "--", "-20", "0"});
+    runXClient(xdotool, {"mouseup", "1"});
     clickUntilLine(nodePixel(start, 0, width, height), nodeZeroLine, 1);
     EXPECT_EQ(countOf(output(), "node "), 1) << output();
     pressKey("ctrl+q");
@@ -172,7 +172,7 @@ TEST_F(Map3dPickEndToEnd, ADragThatComesBackToItsStartSelectsNothing) {
 TEST_F(Map3dPickEndToEnd, AfterAResizeTheFrameFillsTheNewSizeAndAClickPicksTheNodeUnderTheCursor) {
     ASSERT_NO_FATAL_FAILURE(startMap());
     const int newWidth = 1000, newHeight = 700;
-    runProgram(xdotool, {"windowsize", window, std::to_string(newWidth), std::to_string(newHeight)});
+    runXClient(xdotool, {"windowsize", window, std::to_string(newWidth), std::to_string(newHeight)});
     const Matrix resized = camera(newWidth, newHeight);
     const std::array<int, 2> four = nodePixel(resized, 4, newWidth, newHeight);
     const Screen_t s = screenWhen([&](const Screen_t& shot) {

@@ -411,7 +411,7 @@ TEST_F(MapEndToEnd, ARefusedTimeShowsItsMessageInThePromptAndChangesNothingAndEs
     const Screen_t empty = screenWhen(bandShown);
     ASSERT_TRUE(bandShown(empty));
     EXPECT_EQ(differences(empty, before, promptArea, false), 0);
-    runProgram(xdotool, {"type", "--delay", "50", "3 xs"});
+    runXClient(xdotool, {"type", "--delay", "50", "3 xs"});
     const Screen_t typed = screenWhen([&](const Screen_t& s) { return differences(s, empty, promptArea) > 0; });
     pressKey("Return");
     // The message follows the text: more white text in the band, and the map, the histograms and the panel stay.
@@ -441,7 +441,7 @@ TEST_F(MapEndToEnd, GoToTimeHomeAndEndDrawTheirStepWithItsLineEvenPastTheLastEve
             return s.count(overlayGrey, promptArea.x0, promptArea.y0, promptArea.x1, promptArea.y1) >
                    promptArea.size() / 2;
         });
-        runProgram(xdotool, {"type", "--delay", "50", time});
+        runXClient(xdotool, {"type", "--delay", "50", time});
     };
     const std::string fifth = "loadStep [5000, 1000]\n3 events loaded.\nrendering step 5 [ 5000 , 6000 ], (3 events)\n";
     goTo("5.5 ps");
@@ -521,9 +521,9 @@ TEST_F(MapEndToEnd, FiveThousandStepsForwardThenAllTheWayBackShowTheSameStepsBot
                            std::to_string(cell * 1000 + 1000) + " ], (" + std::to_string(k % 5 + 1) + " events)");
     }
     ASSERT_NO_FATAL_FAILURE(startViewer({"-D", gridRunWith(events), "-s", "1000", "--nodeZoom", "6"}));
-    runProgram(xdotool, {"key", "--delay", "2", "--repeat", std::to_string(steps), "n"});
+    runXClient(xdotool, {"key", "--delay", "2", "--repeat", std::to_string(steps), "n"});
     ASSERT_TRUE(waitUntil([&] { return countOf(output(), "rendering step 5000 [") == 1; }, 300)) << errors();
-    runProgram(xdotool, {"key", "--delay", "2", "--repeat", std::to_string(steps), "p"});
+    runXClient(xdotool, {"key", "--delay", "2", "--repeat", std::to_string(steps), "p"});
     ASSERT_TRUE(waitUntil([&] { return renderingLines(output()).size() == 2 * steps + 1; }, 300)) << errors();
     const std::vector<std::string> lines = renderingLines(output());
     for (int k = 0; k <= steps; k++) {
@@ -584,9 +584,9 @@ const int ringRadius = 15;
 const Area_t nodeDetails{10, 168, 610, 168 + 5 * 24 + 16};
 
 void moveMouse(const std::string& window, SDL_Point p) {
-    runProgram(xdotool, {"mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y)});
+    runXClient(xdotool, {"mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y)});
 }
-void clickButton(int button) { runProgram(xdotool, {"click", std::to_string(button)}); }
+void clickButton(int button) { runXClient(xdotool, {"click", std::to_string(button)}); }
 
 }  // namespace
 

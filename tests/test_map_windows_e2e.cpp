@@ -55,7 +55,7 @@ protected:
         startDravik(viewerArgs);
         ASSERT_TRUE(waitUntil([&] { return countOf(output(), step0Line) == 1; })) << output();
         ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n" << output();
-        runProgram(xdotool, {"mousemove", "--window", window, "5", "5"});
+        runXClient(xdotool, {"mousemove", "--window", window, "5", "5"});
         screenWhen([](const Screen_t& s) { return s.at(startCentreX, startCentreY) != "outside"; });
     }
 
@@ -112,7 +112,7 @@ TEST_F(MapWindowsEndToEnd, AResizedMapIsLaidOutForItsNewSizeWithItsCentreNodeKep
 
     const std::string console = output();
     // Within the X server's screen from the window's place at (100, 100), so that the screenshots take it whole.
-    runProgram(xdotool, {"windowsize", window, "1700", "960"});
+    runXClient(xdotool, {"windowsize", window, "1700", "960"});
     // 1700 - 600 = 1100 pixels of map across, 960 - 120 = 840 down: its centre is (550, 120 + 40 + 800 / 2).
     const int cx = 550, cy = 560;
     s = screenWhen([&](const Screen_t& sc) { return sc.width == 1700 && sc.at(cx + ringRadius, cy) == magenta; });
@@ -141,7 +141,7 @@ TEST_F(MapWindowsEndToEnd, AResizedMapIsLaidOutForItsNewSizeWithItsCentreNodeKep
     EXPECT_EQ(s.at(cx + ringRadius, cy), magenta);
 
     // Smaller than at the start: the histogram column covers the map's right part, the centre moves with it.
-    runProgram(xdotool, {"windowsize", window, "1000", "700"});
+    runXClient(xdotool, {"windowsize", window, "1000", "700"});
     const int sx = 200, sy = 120 + 40 + (580 - 40) / 2;  // (1000 - 600) / 2, and 700 - 120 = 580 down
     s = screenWhen([&](const Screen_t& sc) { return sc.width == 1000 && sc.at(sx + ringRadius, sy) == magenta; });
     EXPECT_EQ(s.at(sx + ringRadius, sy), magenta);
