@@ -380,3 +380,17 @@ bool EndToEndTest::running() const {
     return program.pid > 0 && waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
 }
+
+void ChronogramEndToEndTest::startChronogram(const std::vector<std::string>& args) {
+    startDravik(args);
+    ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << ")";
+    ASSERT_TRUE(waitUntil([&] { return countOf(output(), "Drawing [") == 1; })) << output();
+}
+
+std::string ChronogramEndToEndTest::quitAndFrames() {
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
+    const std::string out = output();
+    const size_t first = out.find("Drawing [");
+    return first == std::string::npos ? out : out.substr(first);
+}

@@ -126,4 +126,13 @@ protected:
     std::string shotDir;  // the test's directory of screenshots
 };
 
+// Base of the chronogram's end-to-end fixtures: the program started on a chronogram, and its frame lines.
+class ChronogramEndToEndTest : public EndToEndTest {
+protected:
+    // Starts the program with `args` and waits for its first frame's line in its focused window.
+    void startChronogram(const std::vector<std::string>& args);
+    // Quits with Ctrl+q, expecting status 0; the console from the first frame's line on.
+    std::string quitAndFrames();
+};
+
 #endif

@@ -27,8 +27,9 @@ struct Key_t {
 Key_t redraw(const std::string& key) { return Key_t{key, true}; }
 Key_t ignored(const std::string& key) { return Key_t{key, false}; }
 
-// The private X server and the program come from EndToEndTest.
-class ChronoEndToEnd : public EndToEndTest {
+// The private X server and the program come from EndToEndTest, the start and the frame lines from its chronogram
+// base.
+class ChronoEndToEnd : public ChronogramEndToEndTest {
 protected:
     // Starts the program and presses the keys in its window one at a time, then `quitKey`: after a key that
     // redraws, the next one waits until its "Drawing [" line is out, after one that is ignored, a short settle.
@@ -65,27 +66,11 @@ protected:
         return result;
     }
 
-    // Starts the program and waits for its first frame in its focused window.
-    void startChronogram(const std::vector<std::string>& args) {
-        startDravik(args);
-        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << ")";
-        ASSERT_TRUE(waitUntil([&] { return countOf(output(), "Drawing [") == 1; })) << output();
-    }
-
     // Presses a key whose frame prints its line, and waits until the `frames`-th line is out.
     void pressForFrame(const std::string& key, int frames) {
         EXPECT_TRUE(pressKeyUntil(key, [&] { return countOf(output(), "Drawing [") >= frames; }))
             << "no frame after " << key << ":\n"
             << output();
-    }
-
-    // Quits with Ctrl+q; the console from the first frame's line on.
-    std::string quitAndFrames() {
-        pressKey("ctrl+q");
-        EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
-        const std::string out = output();
-        const size_t first = out.find("Drawing [");
-        return first == std::string::npos ? out : out.substr(first);
     }
 };
 

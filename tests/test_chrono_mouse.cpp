@@ -49,14 +49,12 @@ const std::string packetLine =
     "packet reception node 2 transmitter 1 start 11.90 ps (11900 fs) end 15.00 ps (15000 fs) size 4 bits beta 10 "
     "duration 3.100 ps (3100 fs) flow 5 seqno 1 hopCount 2 SLRX 0 SLRY 0 SLRZ 0\n";
 
-class ChronoMouse : public EndToEndTest {
+class ChronoMouse : public ChronogramEndToEndTest {
 protected:
     // Starts the program on node 2 of the chronogram fixture with a window of `duration` fs, and waits for its
     // first frame in its focused window.
     void startChronogram(const std::string& duration = "20000") {
-        startDravik({"-D", fixturePath("chrono"), "--chrono", "2", "-s", duration});
-        ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << ")";
-        ASSERT_TRUE(waitUntil([&] { return countOf(output(), "Drawing [") == 1; })) << output();
+        ChronogramEndToEndTest::startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", duration});
     }
 
     void moveMouse(int x, int y) const {
@@ -67,15 +65,6 @@ protected:
     // Waits until `piece` was printed `times` times.
     void waitForPrinted(const std::string& piece, int times) {
         EXPECT_TRUE(waitUntil([&] { return countOf(output(), piece) >= times; })) << piece << " in:\n" << output();
-    }
-
-    // Quits with Ctrl+q; the console from the first frame's line on.
-    std::string quitAndFrames() {
-        pressKey("ctrl+q");
-        EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
-        const std::string out = output();
-        const size_t first = out.find("Drawing [");
-        return first == std::string::npos ? out : out.substr(first);
     }
 };
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-typedef std::array<int, 3> Rgb_t;
-
 const Rgb_t background{230, 230, 230};  // clear colour 0.9
 const Rgb_t grey{102, 102, 102};        // node point without zones, 0.4
 const Rgb_t green{0, 255, 0}, red{255, 0, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
@@ -38,24 +36,6 @@ Rgb_t activity(const Rgb_t& colour, const Rgb_t& under) { return blend(colour, 0
 void expectColourNear(const Rgb_t& actual, const Rgb_t& expected) {
     for (int i = 0; i < 3; i++) EXPECT_NEAR(actual[i], expected[i], 3) << "channel " << i;
 }
-
-// One frame read back with glReadPixels: rows from the bottom.
-struct Frame_t {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-
-    Rgb_t at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-    // Pixels darker than the background in rows [y0, y1).
-    int darkCount(int y0, int y1) const {
-        int count = 0;
-        for (int y = y0; y < y1; y++)
-            for (int x = 0; x < width; x++) count += at(x, y)[0] < 200 ? 1 : 0;
-        return count;
-    }
-};
 
 // The nodes of the 3D map's fixture run, in the X-Y plane, with the activity of its first step; node 4 both
 // received and sent, node 5 did nothing.
@@ -163,13 +143,9 @@ protected:
         return reprocess;
     }
 
-    Frame_t redrawAndRead() {
+    CapturedFrame_t redrawAndRead() {
         renderer.redraw();
-        Frame_t frame;
-        frame.width = width;
-        frame.height = height;
-        frame.rgba = readCapturedFrame(capture);
-        return frame;
+        return readCapturedFrame(capture);
     }
 
     // The camera matrix after glRecenterView on the fixture nodes, then a translation and a rotation.
@@ -204,7 +180,7 @@ protected:
 
 TEST_F(Map3dWindowTest, StepPointsShowInTheColoursOfTheirActivityOverGreyNodes) {
     showFirstStep();
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const Matrix m = camera();
     for (int i = 0; i < 6; i++) {
         SCOPED_TRACE("node " + std::to_string(i));
@@ -220,8 +196,8 @@ TEST_F(Map3dWindowTest, TheLegendIsDrawnAtTheTopForOneFrame) {
     showFirstStep();
     const int legendRows = 32;  // pixels below the top edge that hold the legend and no node
     glDrawDrawingModesStates(renderer, filters);
-    EXPECT_GT(redrawAndRead().darkCount(height - legendRows, height), 100);
-    EXPECT_EQ(redrawAndRead().darkCount(height - legendRows, height), 0);
+    EXPECT_GT(redrawAndRead().darkCount(0, height - legendRows, width, height), 100);
+    EXPECT_EQ(redrawAndRead().darkCount(0, height - legendRows, width, height), 0);
 }
 
 TEST_F(Map3dWindowTest, FilterKeysHideTheActivityPointsOfTheirKind) {
@@ -261,11 +237,11 @@ TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegen
         glDrawDrawingModesStates(renderer, filters);
         return redrawAndRead();
     };
-    const auto legendOf = [&](const Frame_t& frame) {
+    const auto legendOf = [&](const CapturedFrame_t& frame) {
         return std::vector<unsigned char>(frame.rgba.begin() + static_cast<long>(height - legendRows) * width * 4,
                                           frame.rgba.end());
     };
-    const auto expectNodePointsAsAtTheStart = [&](const Frame_t& frame) {
+    const auto expectNodePointsAsAtTheStart = [&](const CapturedFrame_t& frame) {
         for (size_t i = 0; i < 6; i++) {
             SCOPED_TRACE("node " + std::to_string(i));
             const std::array<int, 2> centre = centrePixel(m, step.vectGraphicNode[i]);
@@ -274,7 +250,7 @@ TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegen
             expectColourNear(frame.at(ring[0], ring[1]), ringColours[i]);
         }
     };
-    const Frame_t start = frameOfLoop();
+    const CapturedFrame_t start = frameOfLoop();
     expectNodePointsAsAtTheStart(start);
     // Each key flips its legend label; a second press puts the first label back. The grey points stay, and
     // no complementary point appears.
@@ -282,12 +258,12 @@ TEST_F(Map3dWindowTest, InactiveNodesAndComplementaryColourTogglesChangeTheLegen
         SCOPED_TRACE(SDL_GetKeyName(key));
         pushKey(key);
         EXPECT_TRUE(processInput()) << "a toggle redraws the step";
-        const Frame_t toggled = frameOfLoop();
+        const CapturedFrame_t toggled = frameOfLoop();
         expectNodePointsAsAtTheStart(toggled);
         EXPECT_NE(legendOf(toggled), legendOf(start)) << "the legend label does not follow the toggle";
         pushKey(key);
         EXPECT_TRUE(processInput());
-        const Frame_t back = frameOfLoop();
+        const CapturedFrame_t back = frameOfLoop();
         expectNodePointsAsAtTheStart(back);
         EXPECT_EQ(legendOf(back), legendOf(start));
     }
@@ -364,7 +340,7 @@ TEST_F(Map3dWindowTest, CameraKeysAndDragMoveTheSceneWhereTheCameraPutsIt) {
                 pushMotion(input.buttons, input.xrel, input.yrel);
         }
         EXPECT_FALSE(processInput()) << "camera moves change neither the step nor a filter";
-        const Frame_t frame = redrawAndRead();
+        const CapturedFrame_t frame = redrawAndRead();
         const Matrix before = camera();
         const Matrix after = camera(c.moved, c.turned);
         float largestShift = 0;  // pixels

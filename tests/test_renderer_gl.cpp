@@ -20,40 +20,7 @@
 
 namespace {
 
-typedef std::array<int, 3> Rgb_t;
-
 const Rgb_t background{230, 230, 230};  // clear colour 0.9
-
-// One frame read back with glReadPixels: rows from the bottom.
-struct Frame_t {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-
-    Rgb_t at(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-    bool isDark(int x, int y) const { return at(x, y)[0] < 200; }
-    // Number of dark pixels in the box [x0, x1) x [y0, y1), clipped to the frame.
-    int darkCount(int x0, int y0, int x1, int y1) const {
-        int count = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, height); y++)
-            for (int x = std::max(x0, 0); x < std::min(x1, width); x++) count += isDark(x, y) ? 1 : 0;
-        return count;
-    }
-    // The pixels of rows y0 and up, which leaves out the frame-rate label of the bottom rows.
-    std::vector<unsigned char> rowsFrom(int y0) const {
-        return std::vector<unsigned char>(rgba.begin() + static_cast<long>(y0) * width * 4, rgba.end());
-    }
-};
-
-Frame_t readFrame(const FrameCapture_t& capture) {
-    Frame_t frame;
-    frame.width = capture.width;
-    frame.height = capture.height;
-    frame.rgba = readCapturedFrame(capture);
-    return frame;
-}
 
 void expectColourNear(const Rgb_t& actual, const Rgb_t& expected) {
     for (int i = 0; i < 3; i++) EXPECT_NEAR(actual[i], expected[i], 2) << "channel " << i;
@@ -103,9 +70,9 @@ protected:
         return {static_cast<int>(std::floor(xy[0])), static_cast<int>(std::floor(xy[1]))};
     }
 
-    Frame_t redrawAndRead() {
+    CapturedFrame_t redrawAndRead() {
         renderer.redraw();
-        return readFrame(capture);
+        return readCapturedFrame(capture);
     }
 
     // Pixel of a text-space position.
@@ -130,7 +97,7 @@ TEST_F(RendererWindowTest, DpiFallbackIsAnnouncedWhenTheDisplayHasNoDpi) {
 }
 
 TEST_F(RendererWindowTest, EmptyLayersLeaveTheBackgroundClear) {
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     EXPECT_EQ(frame.darkCount(0, 0, width, height), 0);
     expectColourNear(frame.at(width / 2, height / 2), background);
     expectColourNear(frame.at(0, 0), background);
@@ -157,7 +124,7 @@ TEST_F(RendererWindowTest, PointsLandWhereTheCameraProjectsThemInTheirColours) {
         else
             renderer.addStaticPoint(c.point);
     }
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         const std::array<int, 2> pixel = pixelOf(sceneMatrix(), c.point);
@@ -169,7 +136,7 @@ TEST_F(RendererWindowTest, PointsLandWhereTheCameraProjectsThemInTheirColours) {
 TEST_F(RendererWindowTest, ResetViewFitsTheAreaWithATenPercentMargin) {
     renderer.addStaticPoint(Point{cx, cy + area / 2, 0, 1, 0, 0, 1});
     renderer.addStaticPoint(Point{cx, cy - area / 2, 0, 0, 0, 1, 1});
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const int top = static_cast<int>(height / 2 + height / 2 / 1.1);
     const int bottom = static_cast<int>(height / 2 - height / 2 / 1.1);
     expectColourNear(frame.at(width / 2, top), {255, 0, 0});
@@ -181,7 +148,7 @@ TEST_F(RendererWindowTest, PointSizesFollowTheDpiScale) {
     const Point dynamicPoint{cx + 200000, cy, 0, 0, 0, 1, 1};
     renderer.addStaticPoint(staticPoint);
     renderer.addDynamicPoint(dynamicPoint);
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const float fontSize = displayFontSize();
     for (const auto& expected : {std::make_pair(staticPoint, staticPointSize(fontSize)),
                                  std::make_pair(dynamicPoint, dynamicPointSize(fontSize))}) {
@@ -197,7 +164,7 @@ TEST_F(RendererWindowTest, DynamicPointsBlendOverStaticPoints) {
     const Point point{cx, cy, 0, 1, 0, 0, 1};
     renderer.addStaticPoint(point);
     renderer.addDynamicPoint(Point{cx, cy, 0, 0, 0, 1, 0.4f});
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const std::array<int, 2> pixel = pixelOf(sceneMatrix(), point);
     // Inside both points: blue at 40 % over red; in the ring that only the larger dynamic point covers: blue
     // at 40 % over the background.
@@ -212,7 +179,7 @@ TEST_F(RendererWindowTest, PointsAddedAfterAFrameAreUploadedByTheNextFrame) {
     const Point first{cx, cy, 0, 1, 0, 0, 1};
     const Point later{cx + 100000, cy, 0, 0, 0, 1, 1};
     renderer.addStaticPoint(first);
-    Frame_t frame = redrawAndRead();
+    CapturedFrame_t frame = redrawAndRead();
     const std::array<int, 2> laterPixel = pixelOf(sceneMatrix(), later);
     expectColourNear(frame.at(laterPixel[0], laterPixel[1]), background);
 
@@ -276,7 +243,7 @@ TEST_F(RendererWindowTest, CameraOperationsMoveThePicture) {
 TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall) {
     const float x = -200, y = 0;  // text units
     renderer.addText(Text{x, y, "HHHH"});
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const std::array<int, 2> pen = textPixel(x, y);
     // Capital H at 128 points scaled by the DPI factor: about 0.73 em tall, 0.72 em wide, em = 170.7 px.
     const float em = 170.7f * displayFontSize() / 2;  // pixels
@@ -289,7 +256,7 @@ TEST_F(RendererWindowTest, TextDarkensPixelsWhereItsGlyphsFall) {
 
 TEST_F(RendererWindowTest, TextIsDarkGreyOverTheBackground) {
     renderer.addText(Text{0, 0, "IIIIIIII"});
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     int darkest = 255;
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) darkest = std::min(darkest, frame.at(x, y)[0]);
@@ -305,7 +272,7 @@ TEST_F(RendererWindowTest, TextItemLastsOneFrame) {
 TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright) {
     const float x = 0, y = 0;
     renderer.addText(Text{x, y, "T"});
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const std::array<int, 2> pen = textPixel(x, y);
     int widestRow = -1, widest = 0;
     int lowest = height, highest = -1;
@@ -329,7 +296,7 @@ TEST_F(RendererWindowTest, GlyphBitmapsAreDrawnUpright) {
 TEST_F(RendererWindowTest, HyphenIsDrawnAboveTheBaseline) {
     const float x = 0, y = 0;
     renderer.addText(Text{x, y, "-"});
-    const Frame_t frame = redrawAndRead();
+    const CapturedFrame_t frame = redrawAndRead();
     const std::array<int, 2> pen = textPixel(x, y);
     EXPECT_GT(frame.darkCount(pen[0] - 2, pen[1] + 1, pen[0] + 20, pen[1] + 10), 0);
     EXPECT_EQ(frame.darkCount(pen[0] - 20, pen[1] - 20, pen[0] + 40, pen[1]), 0);
@@ -345,22 +312,22 @@ TEST_F(RendererWindowTest, TextWithoutVisibleGlyphsDrawsNothing) {
 
 TEST_F(RendererWindowTest, BytesWithoutGlyphsDoNotMoveThePen) {
     renderer.addText(Text{0, 0, "Ab"});
-    const Frame_t plain = redrawAndRead();
+    const CapturedFrame_t plain = redrawAndRead();
     renderer.addText(Text{0, 0,
                           "\xC3\xA9"
                           "A\xE2\x82\xAC"
                           "b"});
-    const Frame_t withUtf8 = redrawAndRead();
+    const CapturedFrame_t withUtf8 = redrawAndRead();
     EXPECT_GT(plain.darkCount(width / 2, height / 2, width, height), 0);
     EXPECT_TRUE(plain.rowsFrom(height / 4) == withUtf8.rowsFrom(height / 4));
 }
 
 TEST_F(RendererWindowTest, SpaceAdvancesThePen) {
     renderer.addText(Text{0, 0, "A"});
-    const Frame_t plain = redrawAndRead();
+    const CapturedFrame_t plain = redrawAndRead();
     renderer.addText(Text{0, 0, " A"});
-    const Frame_t shifted = redrawAndRead();
-    auto leftmostDark = [&](const Frame_t& frame) {
+    const CapturedFrame_t shifted = redrawAndRead();
+    auto leftmostDark = [&](const CapturedFrame_t& frame) {
         for (int x = width / 2 - 5; x < width; x++)
             if (frame.darkCount(x, height / 2 - 5, x + 1, height / 2 + 40) > 0) return x;
         return -1;

@@ -1,9 +1,10 @@
 // Helpers of the renderer tests: where a matrix puts a world point, in normalised device coordinates and in
 // window pixels (x from the left, y from the bottom, as glReadPixels counts them), and a colour buffer that
-// keeps the frames the renderer presents, to be read back.
+// keeps the frames the renderer presents, read back as pixels.
 #ifndef DRAVIK_TEST_RENDERER_SUPPORT_H
 #define DRAVIK_TEST_RENDERER_SUPPORT_H
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -46,14 +47,43 @@ inline bool startFrameCapture(FrameCapture_t& capture, int width, int height) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-// The last frame drawn: width x height RGBA pixels, rows from the bottom.
-inline std::vector<unsigned char> readCapturedFrame(const FrameCapture_t& capture) {
-    std::vector<unsigned char> rgba(static_cast<size_t>(capture.width) * capture.height * 4);
+typedef std::array<int, 3> Rgb_t;
+
+// One frame read back with glReadPixels: RGBA pixels, rows from the bottom.
+struct CapturedFrame_t {
+    int width = 0, height = 0;  // pixels
+    std::vector<unsigned char> rgba;
+
+    Rgb_t at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // Darker than the renderer's background (230 grey): drawn on.
+    bool isDark(int x, int y) const { return at(x, y)[0] < 200; }
+    // Number of dark pixels in the box [x0, x1) x [y0, y1), clipped to the frame.
+    int darkCount(int x0, int y0, int x1, int y1) const {
+        int count = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); y++)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); x++) count += isDark(x, y) ? 1 : 0;
+        return count;
+    }
+    // The pixels of rows y0 and up, which leaves out the frame-rate label of the bottom rows.
+    std::vector<unsigned char> rowsFrom(int y0) const {
+        return std::vector<unsigned char>(rgba.begin() + static_cast<long>(y0) * width * 4, rgba.end());
+    }
+};
+
+// The last frame drawn.
+inline CapturedFrame_t readCapturedFrame(const FrameCapture_t& capture) {
+    CapturedFrame_t frame;
+    frame.width = capture.width;
+    frame.height = capture.height;
+    frame.rgba.resize(static_cast<size_t>(capture.width) * capture.height * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, capture.framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, capture.width, capture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
+    glReadPixels(0, 0, capture.width, capture.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    return frame;
 }
 
 // Gives the window its drawing back and deletes the buffer, before the context goes; nothing when no buffer was
