@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <set>
@@ -175,6 +176,16 @@ public:
     // The name of the file opened last.
     const std::string& fileName() const { return openedName; }
 
+    // Makes this reader a quiet one, for the later part of a log read beside the reader of its earlier part: at its
+    // first message (a faulty line or block, or a fatal error) it prints nothing, ends nothing and stops reading,
+    // so that the other reader can read the later part itself and report in the log's order.
+    void keepQuiet() { quiet = true; }
+    // Whether a quiet reader stopped at a message it kept back.
+    bool stoppedAtMessage() const { return keptBack; }
+    // Whether every format identifier that both readers declared has the same key, description and items in
+    // both: a reader that started after an identifier's first declaration may have taken a later one.
+    bool declaresAlike(const LogOutput& other) const;
+
     void create(std::string fileName);
     // Writes one data line of `format`, after its header block on the format's first line in this file.
     // The values follow `format`, one per item in column order: an integer for INT32, INT64 and BOOLEAN
@@ -232,7 +243,14 @@ private:
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
     std::string openedName;
+    bool quiet = false;     // see keepQuiet
+    bool keptBack = false;  // a quiet reader met a message
 
+    // Writes `text` to `stream`; a quiet reader keeps it back and stops reading instead.
+    void report(std::ostream& stream, const std::string& text);
+    // A fatal reading error: its message on standard error, then the end of the process; a quiet reader stops
+    // reading instead, and the caller returns.
+    void failReading(const std::string& text);
     bool readLine(const char*& line, size_t& length);
     void setBufferFill(size_t fill);
     void appendHeaderLine(const char* text, size_t length);

@@ -160,7 +160,41 @@ static double convertDouble(const char*& cursor, const char* end) {
 // 2. Log reader
 // ============================================================================================================
 
-// Each message is one text written at once: readers of one log on two threads never mix their lines.
+// Each message is one text written at once. A quiet reader, the second of two on one log, writes none.
+void LogOutput::report(std::ostream& stream, const std::string& text) {
+    if (quiet)
+        keptBack = true;
+    else
+        stream << text;
+}
+
+void LogOutput::failReading(const std::string& text) {
+    report(std::cerr, text);
+    if (!quiet) endProcess(1);
+}
+
+namespace {
+
+bool sameItems(const OutputLineFormat& a, const OutputLineFormat& b) {
+    if (a.formatKey != b.formatKey || a.formatDescription != b.formatDescription ||
+        a.vectorItems.size() != b.vectorItems.size())
+        return false;
+    for (size_t i = 0; i < a.vectorItems.size(); i++) {
+        const LogItem &itemA = *a.vectorItems[i], &itemB = *b.vectorItems[i];
+        if (itemA.type != itemB.type || itemA.key != itemB.key || itemA.description != itemB.description) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LogOutput::declaresAlike(const LogOutput& other) const {
+    for (const auto& entry : other.mapKnownFormats) {
+        const auto mine = mapKnownFormats.find(entry.first);
+        if (mine != mapKnownFormats.end() && !sameItems(*mine->second, *entry.second)) return false;
+    }
+    return true;
+}
 
 LogOutput::LogOutput()
     : buffer(static_cast<char*>(std::calloc(initialBlockCapacity + blockPadding, 1))),
@@ -183,11 +217,13 @@ void LogOutput::close() {
     bufferFilePos = 0;
     xmlBufferPos = 0;
     headersKnownTo = runStart = 0;
+    keptBack = false;
 }
 
 LogOutput::LineType LogOutput::readNextLine() {
+    if (keptBack) return END_OF_FILE;
     if (outputFile == nullptr) {
-        std::cout << "Fail to open\n";
+        report(std::cout, "Fail to open\n");
         return END_OF_FILE;
     }
     const char* line = nullptr;
@@ -342,12 +378,13 @@ void LogOutput::declarePendingFormat() {
     xmlBufferPos = 0;
     XMLRootNode = xmlDoc.FirstChildElement("lineFormat");
     if (XMLRootNode == nullptr) {
-        std::cout << "*** Error while reading XMLRootNode ***\n";
+        report(std::cout, "*** Error while reading XMLRootNode ***\n");
         return;
     }
     int id = 0;
     if (queryInt32Attribute(XMLRootNode, "id", &id) != tinyxml2::XML_SUCCESS) {
-        std::cerr << "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n";
+        report(std::cerr,
+               "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n");
         return;
     }
     const char* key = XMLRootNode->Attribute("key");
@@ -379,8 +416,8 @@ void LogOutput::readFormatItems(OutputLineFormat& format) {
         else if (typeName == "Boolean")
             type = LogItem::BOOLEAN;
         else {
-            std::cerr << "*** ERROR: Unknown data type \"" + typeName + "\"\n";
-            endProcess(1);
+            failReading("*** ERROR: Unknown data type \"" + typeName + "\"\n");
+            return;
         }
         const char* key = item->Attribute("key");
         const char* text = item->GetText();
@@ -463,7 +500,7 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     const int64_t id = skipSeparators(cursor, end) ? convertInteger(cursor, end, &hasDigits) : 0;
     if (!hasDigits) {
         currentFormat = nullptr;
-        std::cerr << "*** ERROR *** Data line without a format identifier while reading log file\n";
+        report(std::cerr, "*** ERROR *** Data line without a format identifier while reading log file\n");
         return;
     }
     currentFormat = formatOfId(id);
@@ -472,7 +509,7 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     if (currentFormat == nullptr && linePos > headersKnownTo && learnHeadersBefore(linePos, id))
         currentFormat = formatOfId(id);
     if (currentFormat == nullptr) {
-        std::cerr << "*** ERROR *** Unknown log format (" + std::to_string(id) + ") while reading log file\n";
+        report(std::cerr, "*** ERROR *** Unknown log format (" + std::to_string(id) + ") while reading log file\n");
         return;
     }
     const size_t items = currentFormat->vectorItems.size();
@@ -492,15 +529,15 @@ void LogOutput::readDataLine(const char* line, size_t length) {
         }
     }
     if (missingFields > 0) {
-        std::cerr << "*** ERROR *** Data line of log format (" + std::to_string(id) + ") has " +
-                         std::to_string(items - missingFields) + " of its " + std::to_string(items) +
-                         " fields while reading log file; the missing ones read as 0\n";
+        report(std::cerr, "*** ERROR *** Data line of log format (" + std::to_string(id) + ") has " +
+                              std::to_string(items - missingFields) + " of its " + std::to_string(items) +
+                              " fields while reading log file; the missing ones read as 0\n");
     }
 }
 
 std::string LogOutput::currentLineFormatKey() {
     if (currentFormat == nullptr) {
-        std::cerr << "*** ERROR *** Current line of log file has no format information\n";
+        report(std::cerr, "*** ERROR *** Current line of log file has no format information\n");
         return std::string();
     }
     return currentFormat->formatKey;
@@ -509,8 +546,8 @@ std::string LogOutput::currentLineFormatKey() {
 // The position is kept beside the block buffer, so asking for it costs no system call.
 long LogOutput::getFilePos() {
     if (outputFile == nullptr) {
-        std::cerr << "*** ERROR: ftell error\n";
-        endProcess(1);
+        failReading("*** ERROR: ftell error\n");
+        return 0;
     }
     return bufferFilePos + static_cast<long>(bufferPos);
 }
@@ -526,8 +563,8 @@ void LogOutput::setFilePos(long pos) {
         return;
     }
     if (outputFile == nullptr || std::fseek(outputFile, pos, SEEK_SET) != 0) {
-        std::cerr << "*** ERROR: fseek error\n";
-        endProcess(1);
+        failReading("*** ERROR: fseek error\n");
+        return;
     }
     bufferFill = bufferPos = 0;
     bufferFilePos = pos;
@@ -540,7 +577,7 @@ void LogOutput::convertField(LogItem& item, size_t column) {
 
 LogItem* LogOutput::findItem(std::string_view key) {
     if (currentFormat == nullptr) {
-        std::cerr << "*** ERROR *** Current line of log file contains no data\n";
+        report(std::cerr, "*** ERROR *** Current line of log file contains no data\n");
         return nullptr;
     }
     OutputLineFormat& format = *currentFormat;
@@ -550,7 +587,7 @@ LogItem* LogOutput::findItem(std::string_view key) {
     if (found == lookups.size()) {
         const auto entry = format.mapItemsByKey.find(std::string(key));
         if (entry == format.mapItemsByKey.end()) {
-            std::cerr << "*** ERROR *** Current line of log file does not have a " + std::string(key) + " item\n";
+            report(std::cerr, "*** ERROR *** Current line of log file does not have a " + std::string(key) + " item\n");
             return nullptr;
         }
         LogItem* const item = entry->second;
@@ -597,7 +634,7 @@ LogColumn_t LogOutput::columnOf(std::string_view key) {
 
 bool LogOutput::hasItem(std::string_view key) {
     if (currentFormat == nullptr) {
-        std::cerr << "*** ERROR *** Current line of log file contains no data\n";
+        report(std::cerr, "*** ERROR *** Current line of log file contains no data\n");
         return false;
     }
     return currentFormat->mapItemsByKey.count(std::string(key)) != 0;

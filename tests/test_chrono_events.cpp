@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -94,17 +96,22 @@ struct Loaded_t {
     simulationTime_t viewStart = -1;  // fs: where the chronogram's window starts
 };
 
-// Loads the events of a run as the chronogram mode does, from a fresh state.
-Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options,
-                 int64_t splitBytes = chronoSplitBytes) {
-    const std::string dir = writeRun(eventLog(lines));
+// The parameters of a run of the events log `log` with the chronogram's `options`, and its log's path.
+std::string startRun(const std::string& log, const std::vector<std::string>& options) {
+    const std::string dir = writeRun(log);
     std::vector<std::string> args{"-D", dir};
     args.insert(args.end(), options.begin(), options.end());
     testing::internal::CaptureStdout();
     buildViewerParameters(args);
     testing::internal::GetCapturedStdout();
+    return dir + "/events.log";
+}
+
+// Loads the events of a run as the chronogram mode does, from a fresh state.
+Loaded_t loadLog(const std::string& log, const std::vector<std::string>& options,
+                 int64_t splitBytes = chronoSplitBytes) {
     LogOutput reader;
-    reader.open(dir + "/events.log");
+    reader.open(startRun(log, options));
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Loaded_t loaded;
@@ -113,6 +120,11 @@ Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
     return loaded;
+}
+
+Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options,
+                 int64_t splitBytes = chronoSplitBytes) {
+    return loadLog(eventLog(lines), options, splitBytes);
 }
 
 // The line format key of a packet event kind.
@@ -378,18 +390,6 @@ TEST(ChronoEvents, IndexKnowsWhichEventsNoOtherOverlaps) {
     }
 }
 
-namespace {
-
-std::vector<std::string> sortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-}  // namespace
-
 TEST(ChronoEvents, ALogReadInTwoHalvesGivesWhatOnePassGives) {
     std::mt19937 random(11);
     struct Case_t {
@@ -417,8 +417,7 @@ TEST(ChronoEvents, ALogReadInTwoHalvesGivesWhatOnePassGives) {
         const Loaded_t halves = loadRun(lines, c.options, 1);
         ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
         EXPECT_EQ(halves.out, whole.out);
-        // The halves report their lines' faults as they meet them, the two at once.
-        EXPECT_EQ(sortedLines(halves.err), sortedLines(whole.err));
+        EXPECT_EQ(halves.err, whole.err);
         EXPECT_EQ(c.withShortFormat, !whole.err.empty());
         EXPECT_EQ(keptEvents(halves), keptEvents(whole));
         EXPECT_EQ(halves.data.othersNodesToDisplayVector, whole.data.othersNodesToDisplayVector);
@@ -426,4 +425,108 @@ TEST(ChronoEvents, ALogReadInTwoHalvesGivesWhatOnePassGives) {
         EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
         EXPECT_EQ(halves.data.eventIndex.overlapsAnother, whole.data.eventIndex.overlapsAnother);
     }
+}
+
+namespace {
+
+// `count` lines of random nodes (0 to 7) and transmitters (0 to 11) in the formats keyAt(k) gives.
+std::vector<Line_t> randomLines(int count, uint32_t seed, const std::function<std::string(int)>& keyAt) {
+    std::mt19937 random(seed);
+    std::vector<Line_t> lines;
+    for (int k = 0; k < count; k++)
+        lines.push_back({keyAt(k), 1000 + 37 * k, static_cast<int>(random() % 8), static_cast<int>(random() % 12),
+                         1 + static_cast<int>(random() % 20), static_cast<int>(random() % 9)});
+    return lines;
+}
+
+// `count` lines of receptions, sends and collisions (in that order of first use: the reception format is declared
+// first), but receptions only from 40 % to 60 % of the lines: the middle of the log, where its second half
+// starts, holds receptions only.
+std::vector<Line_t> receptionsInTheMiddle(int count, uint32_t seed) {
+    const char* keys[] = {"r", "s", "c"};
+    return randomLines(count, seed,
+                       [&keys, count](int k) { return k >= count * 2 / 5 && k <= count * 3 / 5 ? "r" : keys[k % 3]; });
+}
+
+// `log` with `text` put after its second data line past the middle (and the text's own length): after the start
+// of the half that a second reader reads, before any send line of that half in logs of receptionsInTheMiddle.
+std::string withTextInSecondHalf(std::string log, const std::string& text) {
+    const size_t lineAfterMiddle = log.find('\n', (log.size() + text.size()) / 2) + 1;
+    log.insert(log.find('\n', lineAfterMiddle) + 1, text);
+    return log;
+}
+
+// The send format declared again with its node and transmitter columns swapped. A reader of the second half that
+// learnt the formats before it only as far as the reception format's block has not met the send format's.
+const std::string swappedSendBlock =
+    "#<lineFormat id=\"610\" key=\"s\" description=\"event\">\n"
+    "#    <item type=\"Integer 64\" key=\"time\">time</item>\n"
+    "#    <item type=\"Integer 32\" key=\"transmitterID\">transmitterID</item>\n"
+    "#    <item type=\"Integer 32\" key=\"nodeID\">nodeID</item>\n"
+    "#</lineFormat>\n";
+
+}  // namespace
+
+TEST(ChronoEvents, AFormatDeclaredAgainInTheSecondHalfKeepsItsFirstDeclarationWhenReadInTwoHalves) {
+    const std::string log = withTextInSecondHalf(eventLog(receptionsInTheMiddle(3000, 5)), swappedSendBlock);
+    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
+    const Loaded_t halves = loadLog(log, {"--chrono", "3"}, 1);
+    ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
+    EXPECT_EQ(keptEvents(halves), keptEvents(whole));
+    EXPECT_EQ(halves.out, whole.out);
+    EXPECT_EQ(halves.err, whole.err);
+    EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
+}
+
+namespace {
+
+// Loads the events of `log` as the chronogram mode does, its messages left on the test's own streams.
+void loadPrinting(const std::string& log, int64_t splitBytes) {
+    LogOutput reader;
+    reader.open(startRun(log, {"--chrono", "3"}));
+    loadNodeEvents(reader, splitBytes);
+}
+
+}  // namespace
+
+// A reception line without a size near the end of the first half, then a block of an unknown item type at the
+// start of the second: its message comes after the first half's, once, and ends the process, read in one pass or
+// in two halves (whose second reader meets the block long before the first meets the line).
+TEST(ChronoEvents, AnUnknownItemTypeInTheSecondHalfEndsTheLoadOnceAfterTheFirstHalfsMessages) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Line_t> lines = receptionsInTheMiddle(100000, 7);
+    lines[39900].key = "r-";
+    const std::string log =
+        withTextInSecondHalf(eventLog(lines),
+                             "#<lineFormat id=\"620\" key=\"x\" description=\"event\">\n"
+                             "#    <item type=\"Integer 99\" key=\"time\">time</item>\n#</lineFormat>\n620 5\n");
+    const char* const messages =
+        "^\\*\\*\\* ERROR \\*\\*\\* Current line of log file does not have a size item\n"
+        "\\*\\*\\* ERROR: Unknown data type \"Integer 99\"\n$";
+    for (const int64_t splitBytes : {INT64_MAX, int64_t{1}}) {
+        SCOPED_TRACE(splitBytes);
+        EXPECT_EXIT(loadPrinting(log, splitBytes), testing::ExitedWithCode(1), messages);
+    }
+}
+
+// The log's name taken by another file after the log was opened: the loaded events are the opened log's, all of
+// them, even where its size has it read in two halves.
+TEST(ChronoEvents, ALogWhoseNameNowNamesAnotherFileIsReadWholeFromTheOpenedFile) {
+    const std::string log = eventLog(receptionsInTheMiddle(3000, 3));
+    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
+    const std::string path = startRun(log, {"--chrono", "3"});
+    LogOutput reader;
+    reader.open(path);
+    writeFile(path + ".new", eventLog(receptionsInTheMiddle(3000, 4)));
+    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Loaded_t moved;
+    moved.data = loadNodeEvents(reader, 1);
+    moved.err = testing::internal::GetCapturedStderr();
+    moved.out = testing::internal::GetCapturedStdout();
+    ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
+    EXPECT_EQ(keptEvents(moved), keptEvents(whole));
+    EXPECT_EQ(moved.out, whole.out);
+    EXPECT_EQ(moved.err, "");
 }

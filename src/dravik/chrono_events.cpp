@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "dravik/chrono_events.h"
 #include "dravik/progress.h"
 #include "scenario_parameters.h"
@@ -331,6 +333,14 @@ long secondHalfStart(LogOutput& reader, long size) {
     return reader.getFilePos();
 }
 
+// Whether the two streams read the same file: a second opening by name may meet another file (one moved over
+// the log since it was opened) or none.
+bool sameFile(FILE* a, FILE* b) {
+    struct stat statA, statB;
+    return a != nullptr && b != nullptr && fstat(fileno(a), &statA) == 0 && fstat(fileno(b), &statB) == 0 &&
+           statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+}
+
 }  // namespace
 
 ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
@@ -345,19 +355,30 @@ ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
     const int64_t size = openFileSize(output.outputFile);
     ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
     // A long log is read in two halves at once, on two cores where there are two; the halves join in log order.
-    const bool split = output.outputFile != nullptr && size >= splitBytes && size > 1 && output.getFilePos() == 0;
+    const bool longLog = output.outputFile != nullptr && size >= splitBytes && size > 1 && output.getFilePos() == 0;
+    LogOutput secondLog;
+    secondLog.keepQuiet();
+    if (longLog) secondLog.open(output.fileName());
+    const bool split = longLog && sameFile(secondLog.outputFile, output.outputFile);
     const long middle = split ? secondHalfStart(output, static_cast<long>(size)) : LONG_MAX;
-    if (split) output.setFilePos(0);
     LogPart_t first, second;
     std::thread secondReader;
-    LogOutput secondLog;
     if (split) {
-        secondLog.open(output.fileName());
+        output.setFilePos(0);
         secondLog.setFilePos(middle);
         secondReader = std::thread([&] { readLogPart(secondLog, LONG_MAX, rules, second, nullptr); });
     }
     readLogPart(output, middle, rules, first, &progress);
-    if (split) secondReader.join();
+    if (split) {
+        secondReader.join();
+        // The second half is read again here, after the first, where its reader met a message (so that messages
+        // come once each, in the log's order, and a fatal one ends the process from here) or took another
+        // declaration of a format than the first one in the log.
+        if (secondLog.stoppedAtMessage() || !output.declaresAlike(secondLog)) {
+            second = LogPart_t{};
+            readLogPart(output, LONG_MAX, rules, second, &progress);
+        }
+    }
     endProgress(progress);
 
     data.vectEventInfo.reserve(first.events.size() + second.events.size());
