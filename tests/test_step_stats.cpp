@@ -1,9 +1,10 @@
 // The --stats table: the row of a step, the step model's table kept to one entry for a forward pass, and the
 // real program's CSV on hand-written logs and on the sample run checked against counts that an awk script makes
 // from the same log (windows, kinds, active nodes), the --steps range and its note, the errors of a file that
-// cannot be written, and the run without a display.
+// cannot be written, the rights of the file written, and the run without a display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 
 #include <climits>
 #include <map>
@@ -246,4 +247,20 @@ TEST(StepStatsFile, IsWrittenUnderATemporaryNameThenRenamedOverAnOlderFile) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(place + "/steps.csv"), std::string(stepStatsHeader) + "\n0,0,2500,1,2,0,0,2\n");
     EXPECT_EQ(directoryNames(place), std::vector<std::string>{"steps.csv"});
+}
+
+// A file made under a temporary name (created for its owner alone) ends with the rights that the user's umask
+// leaves of read and write for all, as a file the shell creates would.
+TEST(StepStatsFile, TakesTheRightsTheUmaskLeaves) {
+    const std::string dir = writeRun(gappedEvents);
+    for (const auto& [mask, rights] : std::vector<std::pair<std::string, mode_t>>{{"027", 0640}, {"002", 0664}}) {
+        SCOPED_TRACE(mask);
+        const std::string path = makeTempDir() + "/steps.csv";
+        const ProcessResult_t r = runProgram(
+            "/bin/sh", {"-c", "umask " + mask + " && exec \"$@\"", "sh", DRAVIK_BINARY, "-D", dir, "--stats", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, rights);
+    }
 }

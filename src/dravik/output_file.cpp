@@ -1,5 +1,5 @@
 // Files written under a temporary name and renamed once complete, and the creation of an output directory.
-// Touches only the file system (and reads the process's umask, which it puts back at once).
+// Touches only the file system (and reads the process's umask once, putting it back at once).
 #include "dravik/output_file.h"
 
 #include <sys/stat.h>
@@ -23,6 +23,17 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process's umask. Reading it means setting it and putting it back, which another thread creating a file
+// meanwhile would see: it is read once, by the first file opened, before the image writer's thread starts.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        const mode_t current = umask(0);
+        umask(current);
+        return current;
+    }();
+    return mask;
+}
+
 }  // namespace
 
 bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& error) {
@@ -39,9 +50,7 @@ bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& err
         return false;
     }
     // mkstemp creates the file for its owner alone; a written file gets the usual rights.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    fchmod(descriptor, 0666 & ~processUmask());
     out.path = path;
     out.temporaryPath = pattern;
     out.file = fdopen(descriptor, "wb");
