@@ -1,6 +1,7 @@
 // Helpers of the end-to-end tests that drive the real dravik binary: private X server, background program and
 // the processes it started, window search and focus, one-key-at-a-time presses and typed texts with a wait for their
-// effect, screenshots, exit with a timeout, and the window manager's close request.
+// effect, screenshots, exit with a timeout, the window manager's close request, X clients stopped after 30 s,
+// and the chronogram fixtures' start and frame lines.
 #include "gui_support.h"
 
 #include <dirent.h>

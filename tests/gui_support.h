@@ -1,9 +1,10 @@
 // Helpers of the end-to-end tests that drive the real dravik binary in an X server: a private Xvfb server per
 // test, the program started in the background with its output streams in files (and the processes it starts in
 // turn), its window found by title and focused, keys pressed and texts typed one at a time with a wait for their
-// effect, screenshots read as pixels, the exit awaited with a timeout, and the close request a window manager
-// sends. The test process also holds one connection to the X server of its start (DISPLAY) from the first test to
-// the last, so that the server does not reset between two suites that open and shut SDL down.
+// effect, screenshots read as pixels, the exit awaited with a timeout, the close request a window manager sends,
+// and the chronogram fixtures' start and frame lines. Every X client they run is stopped after 30 s. The test
+// process also holds one connection to the X server of its start (DISPLAY) from the first test to the last, so
+// that the server does not reset between two suites that open and shut SDL down.
 #ifndef DRAVIK_GUI_SUPPORT_H
 #define DRAVIK_GUI_SUPPORT_H
 
