@@ -107,11 +107,8 @@ std::string startRun(const std::string& log, const std::vector<std::string>& opt
     return dir + "/events.log";
 }
 
-// Loads the events of a run as the chronogram mode does, from a fresh state.
-Loaded_t loadLog(const std::string& log, const std::vector<std::string>& options,
-                 int64_t splitBytes = chronoSplitBytes) {
-    LogOutput reader;
-    reader.open(startRun(log, options));
+// Loads the events of the log that `reader` opened as the chronogram mode does, with what loading printed.
+Loaded_t loadFrom(LogOutput& reader, int64_t splitBytes) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Loaded_t loaded;
@@ -120,6 +117,14 @@ Loaded_t loadLog(const std::string& log, const std::vector<std::string>& options
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
     return loaded;
+}
+
+// Loads the events of a run as the chronogram mode does, from a fresh state.
+Loaded_t loadLog(const std::string& log, const std::vector<std::string>& options,
+                 int64_t splitBytes = chronoSplitBytes) {
+    LogOutput reader;
+    reader.open(startRun(log, options));
+    return loadFrom(reader, splitBytes);
 }
 
 Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options,
@@ -519,12 +524,7 @@ TEST(ChronoEvents, ALogWhoseNameNowNamesAnotherFileIsReadWholeFromTheOpenedFile)
     reader.open(path);
     writeFile(path + ".new", eventLog(receptionsInTheMiddle(3000, 4)));
     ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Loaded_t moved;
-    moved.data = loadNodeEvents(reader, 1);
-    moved.err = testing::internal::GetCapturedStderr();
-    moved.out = testing::internal::GetCapturedStdout();
+    const Loaded_t moved = loadFrom(reader, 1);
     ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
     EXPECT_EQ(keptEvents(moved), keptEvents(whole));
     EXPECT_EQ(moved.out, whole.out);
