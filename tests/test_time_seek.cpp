@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -234,6 +235,78 @@ TEST(StepModelJumps, EveryJumpOnALargeRunMatchesTheEventsCountedHere) {
         EXPECT_EQ(model.step().startTime, start);
         EXPECT_EQ(model.step().nbEvents, events);
         EXPECT_EQ(model.stepNumber(), static_cast<unsigned long>(1 + (start - skip) / length));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+namespace {
+
+// About 60,000 packet lines in runs of equal times, a run every `spacing` fs: runs of 1 to 12,000 lines, so that
+// the long ones span several bisection blocks and the probes land inside them.
+std::vector<Line_t> runsOfEqualTimes(int64_t spacing) {
+    std::vector<Line_t> lines;
+    std::mt19937 random(11);
+    const char* keys[] = {"s", "r", "c", "i"};
+    for (int64_t run = 0; lines.size() < 60000; run++) {
+        const int length = run % 5 == 2 ? 6000 + static_cast<int>(random() % 6000) : 1 + static_cast<int>(random() % 300);
+        for (int k = 0; k < length; k++) lines.push_back({keys[random() % 4], run * spacing, static_cast<int>(random() % 16)});
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(TimeSeek, EachRunOfEqualTimesIsFoundAtItsFirstLine) {
+    std::vector<Line_t> lines = runsOfEqualTimes(100);
+    LogOutput reader;
+    reader.open(writeTempLog(lines));
+    ASSERT_GT(reader.fileSize(), 8u << 16);
+    testing::internal::CaptureStderr();
+    for (size_t k = 0; k < lines.size(); k++) {
+        if (k > 0 && lines[k].time == lines[k - 1].time) continue;
+        SCOPED_TRACE("time " + std::to_string(lines[k].time));
+        const EventSearch_t search = firstEventAtOrAfter(reader, lines[k].time);
+        EXPECT_TRUE(search.ordered);
+        ASSERT_TRUE(search.line.found);
+        EXPECT_EQ(search.line.pos, lines[k].pos);
+        // A time inside the gap before the run gives the run's first line as well.
+        if (k > 0) {
+            EXPECT_EQ(firstEventAtOrAfter(reader, lines[k].time - 1).line.pos, lines[k].pos);
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(StepModelJumps, AJumpToAStepWhoseEventsAllLieOnItsStartCountsWhatSteppingCounts) {
+    // Every event on a step start, as in a run whose times were rounded down to the step length.
+    const simulationTime_t length = 10000000;
+    std::vector<Line_t> lines = runsOfEqualTimes(length);
+    const std::string path = writeTempLog(lines);
+    NodeVect nodes;
+    for (int i = 0; i < 16; i++) nodes.emplace_back(i, 0, 0, 0, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    // The count of each step as stepping reaches it, by start time.
+    std::map<simulationTime_t, int> stepped;
+    {
+        StepModel stepping(path, nodes, 0, length);
+        for (bool events = stepping.first(); events; events = stepping.next())
+            stepped[stepping.step().startTime] = stepping.step().nbEvents;
+    }
+    // The counts made here agree with stepping, so that the jumps are checked against the log itself.
+    std::map<simulationTime_t, int> counted;
+    for (const Line_t& line : lines) counted[line.time]++;
+    ASSERT_EQ(stepped, counted);
+    StepModel model(path, nodes, 0, length);
+    model.first();
+    for (const auto& [start, events] : counted) {
+        for (simulationTime_t target : {start, start + length / 2}) {
+            SCOPED_TRACE("time " + std::to_string(target));
+            EXPECT_TRUE(model.jumpTo(target));
+            EXPECT_EQ(model.step().startTime, start);
+            EXPECT_EQ(model.step().nbEvents, events);
+        }
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
