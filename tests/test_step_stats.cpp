@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <map>
@@ -262,5 +263,40 @@ TEST(StepStatsFile, TakesTheRightsTheUmaskLeaves) {
         struct stat status {};
         ASSERT_EQ(stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, rights);
+    }
+}
+
+// A --stats file that names one of the run's inputs, by its own name, through another spelling or through a link,
+// is refused before anything of the run is read, and the input is left as it was.
+TEST(StepStatsFile, AFileThatIsOneOfTheRunsInputsIsRefusedAndTheInputKept) {
+    const std::string dir = writeRun(gappedEvents);
+    writeFile(dir + "/p-SLRPositions.log", "0 0 0 0\n");
+    writeFile(dir + "/values.txt", "1\n2\n3\n4\n5\n6\n");
+    const std::string elsewhere = makeTempDir();
+    ASSERT_EQ(symlink((dir + "/p-events.log").c_str(), (elsewhere + "/link.csv").c_str()), 0);
+    struct Case_t {
+        std::string output, kind, input;
+    };
+    const std::vector<Case_t> cases = {
+        {dir + "/p-events.log", "events", dir + "/p-events.log"},
+        {dir + "/./p-events.log", "events", dir + "/p-events.log"},
+        {elsewhere + "/link.csv", "events", dir + "/p-events.log"},
+        {dir + "/p-positions.log", "positions", dir + "/p-positions.log"},
+        {dir + "/scenario.xml", "scenario", dir + "/scenario.xml"},
+        {dir + "/p-SLRPositions.log", "SLR zones", dir + "/p-SLRPositions.log"},
+        {dir + "/values.txt", "node values", dir + "/values.txt"},
+    };
+    const std::vector<std::string> before = directoryNames(dir);
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string content = readFile(c.input);
+        const ProcessResult_t r = runDravikWithoutDisplay(
+            {"-D", dir, "--complementaryNodeFloatInfoFileName", "values.txt", "--stats", c.output});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "*** ERROR *** --stats " + c.output + " is the run's " + c.kind + " file " + c.input +
+                             ": writing it would replace it\n");
+        EXPECT_EQ(r.out.find("Opening events file"), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(c.input), content);
+        EXPECT_EQ(directoryNames(dir), before);
     }
 }

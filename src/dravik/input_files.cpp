@@ -19,6 +19,7 @@
 
 #include "dravik/input_files.h"
 #include "dravik/map_window.h"
+#include "dravik/output_file.h"
 #include "dravik/progress.h"
 #include "scenario_parameters.h"
 
@@ -264,23 +265,45 @@ DisplayFilters_t startFilters(const RunInputs_t& inputs) {
     return filters;
 }
 
-RunInputs_t initialiseVisualizer() {
+RunPaths_t runPaths() {
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
     const string base = sp->getScenarioDirectory() + "/" + sp->getPrefix();
-    const string positionsName = base + "positions" + ScenarioParameters::getDefaultExtension();
+    const string extension = ScenarioParameters::getDefaultExtension();
+    RunPaths_t paths;
+    paths.scenario = sp->getScenarioFileCompleteName();
+    paths.positions = base + "positions" + extension;
+    paths.slrZones = base + "SLRPositions" + extension;
+    const string valuesName = sp->getComplementaryNodeFloatInfoFileName();
+    if (!valuesName.empty()) paths.values = sp->getScenarioDirectory() + "/" + valuesName;
+    paths.events = base + "events" + extension;
+    return paths;
+}
+
+void refuseOutputOverInputs(const char* option, const std::string& output, const RunPaths_t& paths) {
+    const std::pair<const char*, const string*> inputs[] = {{"scenario", &paths.scenario},
+                                                            {"positions", &paths.positions},
+                                                            {"SLR zones", &paths.slrZones},
+                                                            {"node values", &paths.values},
+                                                            {"events", &paths.events}};
+    for (const auto& [kind, path] : inputs)
+        if (!path->empty() && sameFile(output, *path))
+            fatalError(string("*** ERROR *** ") + option + " " + output + " is the run's " + kind + " file " + *path +
+                       ": writing it would replace it");
+}
+
+RunInputs_t initialiseVisualizer() {
+    const RunPaths_t paths = runPaths();
     RunInputs_t inputs;
-    inputs.eventsPath = base + "events" + ScenarioParameters::getDefaultExtension();
+    inputs.eventsPath = paths.events;
     printProvisionalWindowSize();
 
     // Each loader has closed its file when it returns: a failure ends the process with nothing left open.
-    if (!loadPositions(positionsName, inputs.vectGraphicNode)) endProcess(1);
-    const OptionalLoad_t zones =
-        loadSLRPositions(base + "SLRPositions" + ScenarioParameters::getDefaultExtension(), inputs.vectGraphicNode);
+    if (!loadPositions(paths.positions, inputs.vectGraphicNode)) endProcess(1);
+    const OptionalLoad_t zones = loadSLRPositions(paths.slrZones, inputs.vectGraphicNode);
     if (zones == OptionalLoad_t::FAILED) endProcess(1);
     inputs.useSLRZones = zones == OptionalLoad_t::LOADED;
-    const string valuesName = sp->getComplementaryNodeFloatInfoFileName();
-    if (!valuesName.empty()) {
-        if (!loadComplementaryValues(sp->getScenarioDirectory() + "/" + valuesName, inputs.vectGraphicNode,
+    if (!paths.values.empty()) {
+        if (!loadComplementaryValues(paths.values, inputs.vectGraphicNode,
                                      inputs.valueMinimum, inputs.valueMaximum))
             endProcess(1);
         inputs.hasComplementaryFloat = true;

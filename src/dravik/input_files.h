@@ -21,6 +21,15 @@ struct RunInputs_t {
     std::string eventsPath;  // the events log, checked readable
 };
 
+// The paths of a run's input files, from the scenario parameters; `values` is empty without a node values file.
+struct RunPaths_t {
+    std::string scenario, positions, slrZones, values, events;
+};
+RunPaths_t runPaths();
+// Ends the process with an error naming `option` when the output file `output` is one of the run's input files,
+// which writing it would replace; does nothing when it does not exist yet.
+void refuseOutputOverInputs(const char* option, const std::string& output, const RunPaths_t& paths);
+
 // Prints the provisional window size, loads the positions, SLR and complementary files and checks the events
 // log; every failure ends the process with its message.
 RunInputs_t initialiseVisualizer();

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     std::cout << "Dravik 0.9.5+" << std::endl;
     ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
     const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    // An output that names one of the run's inputs is refused before anything of the run is read.
+    if (!sp->getStatsFileName().empty()) refuseOutputOverInputs("--stats", sp->getStatsFileName(), runPaths());
     const RunInputs_t inputs = initialiseVisualizer();
     // The step counts are written without a window, whatever view the other options name; the images of the view
     // they name, without a window either.

@@ -88,6 +88,12 @@ void discardOutputFile(OutputFile_t& out) {
     unlink(out.temporaryPath.c_str());
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 bool ensureDirectory(const std::string& path, std::string& error) {
     if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
         error = strerror(errno);

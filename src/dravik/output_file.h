@@ -23,6 +23,9 @@ bool commitOutputFile(OutputFile_t& out, std::string& error);
 // Closes the stream and removes the temporary file.
 void discardOutputFile(OutputFile_t& out);
 
+// True when both paths name one existing file (the same device and inode), whatever their spelling or links.
+bool sameFile(const std::string& a, const std::string& b);
+
 // Creates the directory `path` when it does not exist (its parent must); true when it exists then. False, with
 // the system's reason in `error`, when it cannot be created or is not a directory.
 bool ensureDirectory(const std::string& path, std::string& error);
