@@ -252,3 +252,27 @@ TEST_F(ChronoEndToEnd, NegativeTimeSkipStartsTheWindowBeforeTimeZero) {
     EXPECT_EQ(s.at(529, 10), black);
     EXPECT_EQ(quitAndFrames(), drawing(-5000, 15000, s.width));
 }
+
+// F1 shows the chronogram's keys in a dark box of white lines over the top left corner of the rows, 14 lines
+// high from y = 0 (352 pixels), and hides them again; neither press prints a frame line nor changes another pixel.
+TEST_F(ChronoEndToEnd, F1ShowsTheKeysOverTheTopLeftCornerAndHidesThemAgain) {
+    ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"}));
+    const int x0 = 10, y0 = 0, x1 = 710, y1 = 352;
+    const Screen_t before = screenWhen([](const Screen_t& s) { return shadeOf("s", s.at(532, 10)) >= 0; });
+    pressKeyAndSettle("F1");
+    const Screen_t shown =
+        screenWhen([&](const Screen_t& s) { return s.count(promptGrey, x0, y0, x1, y1) > (x1 - x0) * (y1 - y0) / 2; });
+    const int grey = shown.count(promptGrey, x0, y0, x1, y1), text = shown.count(white, x0, y0, x1, y1);
+    EXPECT_GT(text, 1000);
+    EXPECT_EQ(grey + text, (x1 - x0) * (y1 - y0));  // the box is grey with white text, nothing else
+    int changedOutside = 0;
+    for (int y = 0; y < before.height; y++)
+        for (int x = 0; x < before.width; x++)
+            if ((x < x0 || x >= x1 || y >= y1) && shown.at(x, y) != before.at(x, y)) changedOutside++;
+    EXPECT_EQ(changedOutside, 0);
+    pressKeyAndSettle("F1");
+    const Screen_t hidden = screenWhen([&](const Screen_t& s) { return s.count(promptGrey, x0, y0, x1, y1) == 0; });
+    EXPECT_EQ(hidden.count(promptGrey, x0, y0, x1, y1), 0);
+    EXPECT_EQ(hidden.at(532, 10), before.at(532, 10));
+    EXPECT_EQ(quitAndFrames(), drawing(0, 20000, before.width));
+}

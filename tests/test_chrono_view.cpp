@@ -439,47 +439,47 @@ TEST(ChronoView, KeysAndModifiers) {
     struct Case_t {
         SDL_Keycode key;
         uint16_t modifiers;
-        ChronoKeyAction_t action;
+        Command_t action;
     };
     const std::vector<Case_t> cases = {
-        {SDLK_SPACE, 0, ChronoKeyAction_t::SCROLL_RIGHT},
-        {SDLK_RIGHT, 0, ChronoKeyAction_t::SCROLL_RIGHT},
-        {SDLK_LEFT, 0, ChronoKeyAction_t::SCROLL_LEFT},
-        {SDLK_z, 0, ChronoKeyAction_t::ZOOM_IN},
-        {SDLK_a, KMOD_LSHIFT, ChronoKeyAction_t::ZOOM_OUT},
-        {SDLK_c, 0, ChronoKeyAction_t::TOGGLE_COLLISIONS},
-        {SDLK_q, 0, ChronoKeyAction_t::NONE},
-        {SDLK_q, KMOD_LCTRL, ChronoKeyAction_t::QUIT},
-        {SDLK_q, KMOD_RSHIFT, ChronoKeyAction_t::QUIT},
-        {SDLK_q, KMOD_LALT, ChronoKeyAction_t::QUIT},
-        {SDLK_q, KMOD_CAPS, ChronoKeyAction_t::QUIT},
-        {SDLK_q, KMOD_NUM, ChronoKeyAction_t::QUIT},
-        {SDLK_UP, 0, ChronoKeyAction_t::ROW_UP},
-        {SDLK_DOWN, 0, ChronoKeyAction_t::ROW_DOWN},
-        {SDLK_PAGEUP, 0, ChronoKeyAction_t::PAGE_UP},
-        {SDLK_PAGEDOWN, 0, ChronoKeyAction_t::PAGE_DOWN},
-        {SDLK_f, 0, ChronoKeyAction_t::FIT_ACTIVITY},
-        {SDLK_HOME, 0, ChronoKeyAction_t::CENTRE_FIRST_EVENT},
-        {SDLK_END, 0, ChronoKeyAction_t::CENTRE_LAST_EVENT},
-        {SDLK_g, 0, ChronoKeyAction_t::GO_TO_TIME},
-        {SDLK_n, 0, ChronoKeyAction_t::NONE},
+        {SDLK_SPACE, 0, Command_t::SCROLL_RIGHT},
+        {SDLK_RIGHT, 0, Command_t::SCROLL_RIGHT},
+        {SDLK_LEFT, 0, Command_t::SCROLL_LEFT},
+        {SDLK_z, 0, Command_t::ZOOM_IN},
+        {SDLK_a, KMOD_LSHIFT, Command_t::ZOOM_OUT},
+        {SDLK_c, 0, Command_t::TOGGLE_COLLISIONS},
+        {SDLK_q, 0, Command_t::NONE},
+        {SDLK_q, KMOD_LCTRL, Command_t::QUIT},
+        {SDLK_q, KMOD_RSHIFT, Command_t::QUIT},
+        {SDLK_q, KMOD_LALT, Command_t::QUIT},
+        {SDLK_q, KMOD_CAPS, Command_t::QUIT},
+        {SDLK_q, KMOD_NUM, Command_t::QUIT},
+        {SDLK_UP, 0, Command_t::ROW_UP},
+        {SDLK_DOWN, 0, Command_t::ROW_DOWN},
+        {SDLK_PAGEUP, 0, Command_t::PAGE_UP},
+        {SDLK_PAGEDOWN, 0, Command_t::PAGE_DOWN},
+        {SDLK_f, 0, Command_t::FIT_ACTIVITY},
+        {SDLK_HOME, 0, Command_t::CENTRE_FIRST_EVENT},
+        {SDLK_END, 0, Command_t::CENTRE_LAST_EVENT},
+        {SDLK_g, 0, Command_t::GO_TO_TIME},
+        {SDLK_n, 0, Command_t::NONE},
     };
-    for (const Case_t& c : cases) EXPECT_EQ(chronoKeyAction(c.key, c.modifiers), c.action) << c.key;
+    for (const Case_t& c : cases) EXPECT_EQ(keyCommand(CHRONOGRAM, c.key, c.modifiers), c.action) << c.key;
 }
 
 TEST(ChronoView, KeysThatMoveTheTimeWindowPrintTheFrameLineAndTheOthersNothing) {
     struct Case_t {
-        ChronoKeyAction_t action;
+        Command_t action;
         bool printsLine;
     };
     const std::vector<Case_t> cases = {
-        {ChronoKeyAction_t::SCROLL_RIGHT, true},      {ChronoKeyAction_t::SCROLL_LEFT, true},
-        {ChronoKeyAction_t::ZOOM_IN, true},           {ChronoKeyAction_t::ZOOM_OUT, true},
-        {ChronoKeyAction_t::TOGGLE_COLLISIONS, true},  // as before the new keys
-        {ChronoKeyAction_t::FIT_ACTIVITY, true},      {ChronoKeyAction_t::CENTRE_FIRST_EVENT, true},
-        {ChronoKeyAction_t::CENTRE_LAST_EVENT, true}, {ChronoKeyAction_t::ROW_UP, false},
-        {ChronoKeyAction_t::ROW_DOWN, false},         {ChronoKeyAction_t::PAGE_UP, false},
-        {ChronoKeyAction_t::PAGE_DOWN, false},        {ChronoKeyAction_t::GO_TO_TIME, false},
+        {Command_t::SCROLL_RIGHT, true},      {Command_t::SCROLL_LEFT, true},
+        {Command_t::ZOOM_IN, true},           {Command_t::ZOOM_OUT, true},
+        {Command_t::TOGGLE_COLLISIONS, true},  // as before the new keys
+        {Command_t::FIT_ACTIVITY, true},      {Command_t::CENTRE_FIRST_EVENT, true},
+        {Command_t::CENTRE_LAST_EVENT, true}, {Command_t::ROW_UP, false},
+        {Command_t::ROW_DOWN, false},         {Command_t::PAGE_UP, false},
+        {Command_t::PAGE_DOWN, false},        {Command_t::GO_TO_TIME, false},
     };
     for (const Case_t& c : cases) EXPECT_EQ(printsFrameLine(c.action), c.printsLine) << static_cast<int>(c.action);
 }
@@ -487,7 +487,7 @@ TEST(ChronoView, KeysThatMoveTheTimeWindowPrintTheFrameLineAndTheOthersNothing) 
 TEST(ChronoView, GoToTimeOpensThePromptAndATakenTimeIsCentredWhileARefusedOneChangesNothing) {
     ChronogramView_t view;
     view.view = {1000, 20000};
-    applyChronoAction(view, ChronoData_t(), ChronoKeyAction_t::GO_TO_TIME);
+    applyChronoAction(view, ChronoData_t(), Command_t::GO_TO_TIME);
     EXPECT_TRUE(view.prompt.open);
     EXPECT_EQ(view.prompt.label, "go to time:");
     struct Case_t {
@@ -721,22 +721,22 @@ TEST(ChronoView, KeysMoveTheViewOverTheRowsAndTheNodeActivity) {
     view.window.layout.windowHeight = 864;  // 32 rows per screen
     view.view = {0, 20000};
     struct Step_t {
-        ChronoKeyAction_t action;
+        Command_t action;
         int32_t firstRow;
         ChronoView_t window;
     };
     const std::vector<Step_t> steps = {
-        {ChronoKeyAction_t::PAGE_DOWN, 32, {0, 20000}},
-        {ChronoKeyAction_t::PAGE_DOWN, 40, {0, 20000}},
-        {ChronoKeyAction_t::ROW_DOWN, 40, {0, 20000}},
-        {ChronoKeyAction_t::ROW_UP, 39, {0, 20000}},
-        {ChronoKeyAction_t::PAGE_UP, 7, {0, 20000}},
-        {ChronoKeyAction_t::PAGE_UP, 0, {0, 20000}},
-        {ChronoKeyAction_t::ROW_UP, 0, {0, 20000}},
-        {ChronoKeyAction_t::CENTRE_LAST_EVENT, 0, {3450, 20000}},    // the middle of [11900, 15000]
-        {ChronoKeyAction_t::CENTRE_FIRST_EVENT, 0, {-5550, 20000}},  // the middle of [2900, 6000]
-        {ChronoKeyAction_t::FIT_ACTIVITY, 0, {2658, 12584}},
-        {ChronoKeyAction_t::SCROLL_RIGHT, 0, {5804, 12584}},
+        {Command_t::PAGE_DOWN, 32, {0, 20000}},
+        {Command_t::PAGE_DOWN, 40, {0, 20000}},
+        {Command_t::ROW_DOWN, 40, {0, 20000}},
+        {Command_t::ROW_UP, 39, {0, 20000}},
+        {Command_t::PAGE_UP, 7, {0, 20000}},
+        {Command_t::PAGE_UP, 0, {0, 20000}},
+        {Command_t::ROW_UP, 0, {0, 20000}},
+        {Command_t::CENTRE_LAST_EVENT, 0, {3450, 20000}},    // the middle of [11900, 15000]
+        {Command_t::CENTRE_FIRST_EVENT, 0, {-5550, 20000}},  // the middle of [2900, 6000]
+        {Command_t::FIT_ACTIVITY, 0, {2658, 12584}},
+        {Command_t::SCROLL_RIGHT, 0, {5804, 12584}},
     };
     for (const Step_t& s : steps) {
         applyChronoAction(view, data, s.action);
@@ -746,8 +746,8 @@ TEST(ChronoView, KeysMoveTheViewOverTheRowsAndTheNodeActivity) {
     }
     // Without events the window stays where it is.
     data.vectEventInfo.clear();
-    for (ChronoKeyAction_t action : {ChronoKeyAction_t::FIT_ACTIVITY, ChronoKeyAction_t::CENTRE_FIRST_EVENT,
-                                     ChronoKeyAction_t::CENTRE_LAST_EVENT}) {
+    for (Command_t action : {Command_t::FIT_ACTIVITY, Command_t::CENTRE_FIRST_EVENT,
+                                     Command_t::CENTRE_LAST_EVENT}) {
         applyChronoAction(view, data, action);
         EXPECT_EQ(view.view.currentTime, 5804);
         EXPECT_EQ(view.view.stepDuration, 12584);

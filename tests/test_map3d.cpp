@@ -220,56 +220,56 @@ TEST(Map3dInput, KeysMapToCommandsAndShiftMakesCameraMovesTenTimesLonger) {
         std::string name;
         SDL_Keycode key;
         uint16_t modifiers;
-        GlCommand_t command;
+        Command_t command;
         Vector amount;
         DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;  // for TOGGLE_FILTER
     };
     const Vector none{0, 0, 0};
     const std::vector<Case_t> cases = {
-        {"n", SDLK_n, 0, GlCommand_t::NEXT_STEP, none},
-        {"space", SDLK_SPACE, 0, GlCommand_t::NEXT_STEP, none},
-        {"p", SDLK_p, 0, GlCommand_t::PREVIOUS_STEP, none},
-        {"backspace", SDLK_BACKSPACE, 0, GlCommand_t::PREVIOUS_STEP, none},
-        {"a: the scene comes closer", SDLK_a, 0, GlCommand_t::MOVE_CAMERA, {0, 0, 40000}},
-        {"shift a", SDLK_a, KMOD_LSHIFT, GlCommand_t::MOVE_CAMERA, {0, 0, 400000}},
-        {"z: the scene moves away", SDLK_z, 0, GlCommand_t::MOVE_CAMERA, {0, 0, -40000}},
-        {"shift z", SDLK_z, KMOD_RSHIFT, GlCommand_t::MOVE_CAMERA, {0, 0, -400000}},
-        {"left: the scene shifts right", SDLK_LEFT, 0, GlCommand_t::MOVE_CAMERA, {100000, 0, 0}},
-        {"shift left", SDLK_LEFT, KMOD_LSHIFT, GlCommand_t::MOVE_CAMERA, {1000000, 0, 0}},
-        {"right", SDLK_RIGHT, 0, GlCommand_t::MOVE_CAMERA, {-100000, 0, 0}},
-        {"shift right", SDLK_RIGHT, KMOD_SHIFT, GlCommand_t::MOVE_CAMERA, {-1000000, 0, 0}},
-        {"up: the scene shifts down", SDLK_UP, 0, GlCommand_t::MOVE_CAMERA, {0, -100000, 0}},
-        {"shift up", SDLK_UP, KMOD_LSHIFT, GlCommand_t::MOVE_CAMERA, {0, -1000000, 0}},
-        {"down", SDLK_DOWN, 0, GlCommand_t::MOVE_CAMERA, {0, 100000, 0}},
-        {"shift down with caps lock", SDLK_DOWN, KMOD_RSHIFT | KMOD_CAPS, GlCommand_t::MOVE_CAMERA, {0, 1000000, 0}},
-        {"ctrl is not shift", SDLK_a, KMOD_LCTRL, GlCommand_t::MOVE_CAMERA, {0, 0, 40000}},
-        {"h", SDLK_h, 0, GlCommand_t::ROTATE_CAMERA, {0, 5, 0}},
-        {"k", SDLK_k, 0, GlCommand_t::ROTATE_CAMERA, {0, -5, 0}},
-        {"j", SDLK_j, 0, GlCommand_t::ROTATE_CAMERA, {0, 0, -5}},
-        {"u", SDLK_u, 0, GlCommand_t::ROTATE_CAMERA, {0, 0, 5}},
-        {"rotations have no shift variant", SDLK_h, KMOD_LSHIFT, GlCommand_t::ROTATE_CAMERA, {0, 5, 0}},
-        {"s", SDLK_s, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::TRANSMISSIONS},
-        {"r", SDLK_r, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::RECEPTIONS},
-        {"c", SDLK_c, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::COLLISIONS},
-        {"i", SDLK_i, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::IGNORED},
-        {"t", SDLK_t, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::INACTIVE_NODES},
-        {"m", SDLK_m, 0, GlCommand_t::TOGGLE_FILTER, none, DisplayFilter_t::COMPLEMENTARY_FLOAT},
-        {"plain q", SDLK_q, 0, GlCommand_t::NONE, none},
-        {"ctrl q", SDLK_q, KMOD_LCTRL, GlCommand_t::QUIT, none},
-        {"shift q", SDLK_q, KMOD_LSHIFT, GlCommand_t::QUIT, none},
-        {"alt q", SDLK_q, KMOD_RALT, GlCommand_t::QUIT, none},
-        {"q with num lock lit", SDLK_q, KMOD_NUM, GlCommand_t::QUIT, none},
-        {"q with caps lock lit", SDLK_q, KMOD_CAPS, GlCommand_t::QUIT, none},
-        {"an unbound key", SDLK_x, 0, GlCommand_t::NONE, none},
-        {"yaw has no key", SDLK_y, 0, GlCommand_t::NONE, none},
-        {"escape", SDLK_ESCAPE, 0, GlCommand_t::NONE, none},
+        {"n", SDLK_n, 0, Command_t::NEXT_STEP, none},
+        {"space", SDLK_SPACE, 0, Command_t::NEXT_STEP, none},
+        {"p", SDLK_p, 0, Command_t::PREVIOUS_STEP, none},
+        {"backspace", SDLK_BACKSPACE, 0, Command_t::PREVIOUS_STEP, none},
+        {"a: the scene comes closer", SDLK_a, 0, Command_t::MOVE_CAMERA, {0, 0, 40000}},
+        {"shift a", SDLK_a, KMOD_LSHIFT, Command_t::MOVE_CAMERA, {0, 0, 400000}},
+        {"z: the scene moves away", SDLK_z, 0, Command_t::MOVE_CAMERA, {0, 0, -40000}},
+        {"shift z", SDLK_z, KMOD_RSHIFT, Command_t::MOVE_CAMERA, {0, 0, -400000}},
+        {"left: the scene shifts right", SDLK_LEFT, 0, Command_t::MOVE_CAMERA, {100000, 0, 0}},
+        {"shift left", SDLK_LEFT, KMOD_LSHIFT, Command_t::MOVE_CAMERA, {1000000, 0, 0}},
+        {"right", SDLK_RIGHT, 0, Command_t::MOVE_CAMERA, {-100000, 0, 0}},
+        {"shift right", SDLK_RIGHT, KMOD_SHIFT, Command_t::MOVE_CAMERA, {-1000000, 0, 0}},
+        {"up: the scene shifts down", SDLK_UP, 0, Command_t::MOVE_CAMERA, {0, -100000, 0}},
+        {"shift up", SDLK_UP, KMOD_LSHIFT, Command_t::MOVE_CAMERA, {0, -1000000, 0}},
+        {"down", SDLK_DOWN, 0, Command_t::MOVE_CAMERA, {0, 100000, 0}},
+        {"shift down with caps lock", SDLK_DOWN, KMOD_RSHIFT | KMOD_CAPS, Command_t::MOVE_CAMERA, {0, 1000000, 0}},
+        {"ctrl is not shift", SDLK_a, KMOD_LCTRL, Command_t::MOVE_CAMERA, {0, 0, 40000}},
+        {"h", SDLK_h, 0, Command_t::ROTATE_CAMERA, {0, 5, 0}},
+        {"k", SDLK_k, 0, Command_t::ROTATE_CAMERA, {0, -5, 0}},
+        {"j", SDLK_j, 0, Command_t::ROTATE_CAMERA, {0, 0, -5}},
+        {"u", SDLK_u, 0, Command_t::ROTATE_CAMERA, {0, 0, 5}},
+        {"rotations have no shift variant", SDLK_h, KMOD_LSHIFT, Command_t::ROTATE_CAMERA, {0, 5, 0}},
+        {"s", SDLK_s, 0, Command_t::TOGGLE_FILTER, none, DisplayFilter_t::TRANSMISSIONS},
+        {"r", SDLK_r, 0, Command_t::TOGGLE_FILTER, none, DisplayFilter_t::RECEPTIONS},
+        {"c", SDLK_c, 0, Command_t::TOGGLE_FILTER, none, DisplayFilter_t::COLLISIONS},
+        {"i", SDLK_i, 0, Command_t::TOGGLE_FILTER, none, DisplayFilter_t::IGNORED},
+        {"t", SDLK_t, 0, Command_t::TOGGLE_FILTER, none, DisplayFilter_t::INACTIVE_NODES},
+        {"m", SDLK_m, 0, Command_t::TOGGLE_FILTER, none, DisplayFilter_t::COMPLEMENTARY_FLOAT},
+        {"plain q", SDLK_q, 0, Command_t::NONE, none},
+        {"ctrl q", SDLK_q, KMOD_LCTRL, Command_t::QUIT, none},
+        {"shift q", SDLK_q, KMOD_LSHIFT, Command_t::QUIT, none},
+        {"alt q", SDLK_q, KMOD_RALT, Command_t::QUIT, none},
+        {"q with num lock lit", SDLK_q, KMOD_NUM, Command_t::QUIT, none},
+        {"q with caps lock lit", SDLK_q, KMOD_CAPS, Command_t::QUIT, none},
+        {"an unbound key", SDLK_x, 0, Command_t::NONE, none},
+        {"yaw has no key", SDLK_y, 0, Command_t::NONE, none},
+        {"escape", SDLK_ESCAPE, 0, Command_t::NONE, none},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         const GlInput_t input = glKeyInput(c.key, c.modifiers);
         EXPECT_EQ(input.command, c.command);
         for (int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(input.amount[i], c.amount[i]) << "component " << i;
-        if (c.command == GlCommand_t::TOGGLE_FILTER) {
+        if (c.command == Command_t::TOGGLE_FILTER) {
             EXPECT_EQ(input.filter, c.filter);
         }
     }
@@ -280,20 +280,20 @@ TEST(Map3dInput, DraggingWithTheLeftButtonRotatesATenthOfADegreePerPixel) {
         std::string name;
         uint32_t buttons;
         int32_t xrel, yrel;
-        GlCommand_t command;
+        Command_t command;
         Vector amount;
     };
     const std::vector<Case_t> cases = {
-        {"left drag", SDL_BUTTON_LMASK, 30, -20, GlCommand_t::ROTATE_CAMERA, {0, -3, 2}},
+        {"left drag", SDL_BUTTON_LMASK, 30, -20, Command_t::ROTATE_CAMERA, {0, -3, 2}},
         {"left drag with the right button too",
          SDL_BUTTON_LMASK | SDL_BUTTON_RMASK,
          -7,
          1,
-         GlCommand_t::ROTATE_CAMERA,
+         Command_t::ROTATE_CAMERA,
          {0, static_cast<float>(0.7), static_cast<float>(-0.1)}},
-        {"no button", 0, 30, -20, GlCommand_t::NONE, {0, 0, 0}},
-        {"right button only", SDL_BUTTON_RMASK, 30, -20, GlCommand_t::NONE, {0, 0, 0}},
-        {"middle button only", SDL_BUTTON_MMASK, 30, -20, GlCommand_t::NONE, {0, 0, 0}},
+        {"no button", 0, 30, -20, Command_t::NONE, {0, 0, 0}},
+        {"right button only", SDL_BUTTON_RMASK, 30, -20, Command_t::NONE, {0, 0, 0}},
+        {"middle button only", SDL_BUTTON_MMASK, 30, -20, Command_t::NONE, {0, 0, 0}},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,8 +309,8 @@ TEST(Map3dInput, EachToggleFlipsOneFilterAndOtherCommandsChangeNone) {
         GlInput_t input;
         bool DisplayFilters_t::*filter;  // null when the input is no toggle
     };
-    const auto toggle = [](F filter) { return GlInput_t{GlCommand_t::TOGGLE_FILTER, Vector{0, 0, 0}, filter}; };
-    const auto other = [](GlCommand_t command) { return GlInput_t{command, Vector{0, 0, 0}}; };
+    const auto toggle = [](F filter) { return GlInput_t{Command_t::TOGGLE_FILTER, Vector{0, 0, 0}, filter}; };
+    const auto other = [](Command_t command) { return GlInput_t{command, Vector{0, 0, 0}}; };
     const std::vector<Case_t> cases = {
         {toggle(F::TRANSMISSIONS), &DisplayFilters_t::drawTransmissions},
         {toggle(F::RECEPTIONS), &DisplayFilters_t::drawReceptions},
@@ -318,9 +318,9 @@ TEST(Map3dInput, EachToggleFlipsOneFilterAndOtherCommandsChangeNone) {
         {toggle(F::IGNORED), &DisplayFilters_t::drawIgnored},
         {toggle(F::INACTIVE_NODES), &DisplayFilters_t::drawInactiveNodes},
         {toggle(F::COMPLEMENTARY_FLOAT), &DisplayFilters_t::drawComplementaryFloat},
-        {other(GlCommand_t::NONE), nullptr},
-        {other(GlCommand_t::NEXT_STEP), nullptr},
-        {other(GlCommand_t::MOVE_CAMERA), nullptr},
+        {other(Command_t::NONE), nullptr},
+        {other(Command_t::NEXT_STEP), nullptr},
+        {other(Command_t::MOVE_CAMERA), nullptr},
     };
     bool DisplayFilters_t::*const filters[] = {
         &DisplayFilters_t::drawTransmissions, &DisplayFilters_t::drawReceptions,

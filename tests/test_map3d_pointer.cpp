@@ -132,7 +132,7 @@ TEST(Map3dPick, APressAndReleaseWithinThreePixelsAndNoTurnIsAClick) {
     };
     for (const ClickCase_t& c : cases) {
         SCOPED_TRACE(c.what);
-        GlPointer_t pointer;
+        PressDrag_t pointer;
         bool last = false;
         for (const SDL_Event& e : c.events) last = glClickEnds(pointer, e);
         EXPECT_EQ(last, c.click);

@@ -87,7 +87,7 @@ protected:
 }  // namespace
 
 TEST(MapKeys, EachKeyHasItsAction) {
-    using A = MapKeyAction_t;
+    using A = Command_t;
     using F = DisplayFilter_t;
     struct Case_t {
         SDL_Keycode key;
@@ -127,16 +127,16 @@ TEST(MapKeys, EachKeyHasItsAction) {
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " modifiers " + std::to_string(c.modifiers));
-        F filter = F::TRANSMISSIONS;
-        EXPECT_EQ(mapKeyAction(c.key, c.modifiers, filter), c.action);
+        const KeyBinding_t* binding = keyBinding(MAP_2D, c.key, c.modifiers);
+        EXPECT_EQ(binding == nullptr ? A::NONE : binding->command, c.action);
         if (c.action == A::TOGGLE_FILTER) {
-            EXPECT_EQ(filter, c.filter);
+            EXPECT_EQ(binding->filter, c.filter);
         }
     }
 }
 
 TEST(MapKeys, ViewActionsChangeTheViewState) {
-    using A = MapKeyAction_t;
+    using A = Command_t;
     using F = DisplayFilter_t;
     const std::vector<F> toggles = {F::TRANSMISSIONS, F::RECEPTIONS,     F::COLLISIONS,
                                     F::IGNORED,       F::INACTIVE_NODES, F::COMPLEMENTARY_FLOAT};
@@ -176,11 +176,11 @@ TEST(MapKeys, ZoomOutThenInRestoresTheScaleAndTenZoomsInEnlargeTheMap) {
     MapView_t view = startView();
     view.zoom = 1562.5;
     const DisplayFilter_t none = DisplayFilter_t::TRANSMISSIONS;
-    applyViewAction(view, MapKeyAction_t::ZOOM_OUT, none);
+    applyViewAction(view, Command_t::ZOOM_OUT, none);
     EXPECT_DOUBLE_EQ(view.zoom, 1718.75);
-    applyViewAction(view, MapKeyAction_t::ZOOM_IN, none);
+    applyViewAction(view, Command_t::ZOOM_IN, none);
     EXPECT_DOUBLE_EQ(view.zoom, 1562.5);
-    for (int i = 0; i < 10; i++) applyViewAction(view, MapKeyAction_t::ZOOM_IN, none);
+    for (int i = 0; i < 10; i++) applyViewAction(view, Command_t::ZOOM_IN, none);
     EXPECT_NEAR(1562.5 / view.zoom, 2.5937, 1e-4);
 }
 

@@ -218,7 +218,7 @@ TEST(Playback, StepsMissedWhileSteppingTookLongerThanTheIntervalAreSkippedNotQue
 // ============================================================================================================
 
 TEST(NavigationKeys, TheNewKeysOfThe2dMapHaveTheirActions) {
-    using A = MapKeyAction_t;
+    using A = Command_t;
     struct Case_t {
         SDL_Keycode key;
         uint16_t modifiers;
@@ -242,13 +242,12 @@ TEST(NavigationKeys, TheNewKeysOfThe2dMapHaveTheirActions) {
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " modifiers " + std::to_string(c.modifiers));
-        DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;
-        EXPECT_EQ(mapKeyAction(c.key, c.modifiers, filter), c.action);
+        EXPECT_EQ(keyCommand(MAP_2D, c.key, c.modifiers), c.action);
     }
 }
 
 TEST(NavigationKeys, TheNewKeysOfThe3dMapHaveTheirCommandsAndTheOldOnesKeepTheirs) {
-    using C = GlCommand_t;
+    using C = Command_t;
     struct Case_t {
         SDL_Keycode key;
         uint16_t modifiers;
@@ -285,16 +284,16 @@ TEST(NavigationKeys, TheNewKeysOfThe3dMapHaveTheirCommandsAndTheOldOnesKeepTheir
 }
 
 TEST(NavigationKeys, StepKeysAndOnlyThemStopThePlayback) {
-    using A = MapKeyAction_t;
+    using A = Command_t;
     for (const A a : {A::NEXT_STEP, A::PREVIOUS_STEP, A::FIRST_STEP, A::LAST_STEP}) EXPECT_TRUE(stepsTheModel(a));
     for (const A a : {A::NONE, A::ZOOM_IN, A::TOGGLE_FILTER, A::PAN_UP, A::GO_TO_TIME, A::TOGGLE_PLAYBACK, A::FASTER,
                       A::SLOWER, A::TOGGLE_HELP, A::TOGGLE_STATUS})
         EXPECT_FALSE(stepsTheModel(a));
-    using C = GlCommand_t;
-    for (const C c : {C::NEXT_STEP, C::PREVIOUS_STEP, C::FIRST_STEP, C::LAST_STEP}) EXPECT_TRUE(glStepsTheModel(c));
+    using C = Command_t;
+    for (const C c : {C::NEXT_STEP, C::PREVIOUS_STEP, C::FIRST_STEP, C::LAST_STEP}) EXPECT_TRUE(stepsTheModel(c));
     for (const C c : {C::NONE, C::MOVE_CAMERA, C::ROTATE_CAMERA, C::TOGGLE_FILTER, C::GO_TO_TIME, C::TOGGLE_PLAYBACK,
                       C::FASTER, C::SLOWER, C::TOGGLE_HELP, C::OPEN_CHRONOGRAM})
-        EXPECT_FALSE(glStepsTheModel(c));
+        EXPECT_FALSE(stepsTheModel(c));
 }
 
 TEST(NavigationKeys, TheKeysOverlaysNameEveryBoundKey) {
@@ -325,12 +324,11 @@ TEST(NavigationKeys, TheKeysOverlaysNameEveryBoundKey) {
         {SDLK_F1, 0, "F1:"},
         {SDLK_q, KMOD_LCTRL, "q with Ctrl"},
     };
-    const std::vector<std::string> map2d = mapKeyHelpLines(), map3d = glKeyHelpLines();
+    const std::vector<std::string> map2d = keyHelpLines(MAP_2D), map3d = keyHelpLines(MAP_3D);
     for (const Key_t& k : shared) {
         SCOPED_TRACE(k.name);
-        DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;
-        EXPECT_NE(mapKeyAction(k.key, k.modifiers, filter), MapKeyAction_t::NONE);
-        EXPECT_NE(glKeyInput(k.key, k.modifiers).command, GlCommand_t::NONE);
+        EXPECT_NE(keyCommand(MAP_2D, k.key, k.modifiers), Command_t::NONE);
+        EXPECT_NE(glKeyInput(k.key, k.modifiers).command, Command_t::NONE);
         EXPECT_TRUE(mentions(map2d, k.name));
         EXPECT_TRUE(mentions(map3d, k.name));
     }
@@ -344,7 +342,7 @@ TEST(NavigationKeys, TheKeysOverlaysNameEveryBoundKey) {
 // ============================================================================================================
 
 TEST(NavigationActions, EachActionChangesItsStateAndMarksThe2dFrameStale) {
-    using A = MapKeyAction_t;
+    using A = Command_t;
     MapNavigation_t navigation;
     EXPECT_FALSE(applyNavigationAction(navigation, A::ZOOM_IN, t0));
     EXPECT_FALSE(applyNavigationAction(navigation, A::NEXT_STEP, t0));
@@ -371,7 +369,7 @@ TEST(NavigationActions, EachActionChangesItsStateAndMarksThe2dFrameStale) {
 }
 
 TEST(NavigationActions, The3dNavigationCommandsChangeTheirState) {
-    using C = GlCommand_t;
+    using C = Command_t;
     GlNavigation_t navigation;
     EXPECT_FALSE(applyGlNavigation(navigation, C::MOVE_CAMERA, t0));
     EXPECT_FALSE(applyGlNavigation(navigation, C::FIRST_STEP, t0));

@@ -17,8 +17,6 @@
 
 // The outline of an event on its row, as drawn: from this many pixels below the row's top edge, this tall.
 const int32_t packetOutlineTop = 2, packetOutlineHeight = 16;
-// Pixels the cursor moves with the left button held before the press is a drag and no longer a click.
-const int32_t chronoDragThreshold = 3;
 
 // The pixels [left, right) x [top, bottom) of an event's outline on `row` in `frame`: from the x of its start
 // date over the width of its span (either way round), at least one pixel wide; not cut to the window.

@@ -293,36 +293,16 @@ int32_t scrolledFirstRow(int32_t firstRow, int64_t rows, int32_t rowCount) {
     return static_cast<int32_t>(std::max<__int128>(0, std::min<__int128>(row, std::max(0, rowCount - 1))));
 }
 
-ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers) {
-    switch (key) {
-        case SDLK_SPACE:
-        case SDLK_RIGHT: return ChronoKeyAction_t::SCROLL_RIGHT;
-        case SDLK_LEFT: return ChronoKeyAction_t::SCROLL_LEFT;
-        case SDLK_z: return ChronoKeyAction_t::ZOOM_IN;
-        case SDLK_a: return ChronoKeyAction_t::ZOOM_OUT;
-        case SDLK_c: return ChronoKeyAction_t::TOGGLE_COLLISIONS;
-        case SDLK_UP: return ChronoKeyAction_t::ROW_UP;
-        case SDLK_DOWN: return ChronoKeyAction_t::ROW_DOWN;
-        case SDLK_PAGEUP: return ChronoKeyAction_t::PAGE_UP;
-        case SDLK_PAGEDOWN: return ChronoKeyAction_t::PAGE_DOWN;
-        case SDLK_f: return ChronoKeyAction_t::FIT_ACTIVITY;
-        case SDLK_HOME: return ChronoKeyAction_t::CENTRE_FIRST_EVENT;
-        case SDLK_END: return ChronoKeyAction_t::CENTRE_LAST_EVENT;
-        case SDLK_g: return ChronoKeyAction_t::GO_TO_TIME;
-        case SDLK_q: return modifiers != 0 ? ChronoKeyAction_t::QUIT : ChronoKeyAction_t::NONE;
-        default: return ChronoKeyAction_t::NONE;
-    }
-}
-
-bool printsFrameLine(ChronoKeyAction_t action) {
-    switch (action) {
-        case ChronoKeyAction_t::ROW_UP:
-        case ChronoKeyAction_t::ROW_DOWN:
-        case ChronoKeyAction_t::PAGE_UP:
-        case ChronoKeyAction_t::PAGE_DOWN:
-        case ChronoKeyAction_t::GO_TO_TIME:
-        case ChronoKeyAction_t::NONE:
-        case ChronoKeyAction_t::QUIT: return false;
+bool printsFrameLine(Command_t command) {
+    switch (command) {
+        case Command_t::ROW_UP:
+        case Command_t::ROW_DOWN:
+        case Command_t::PAGE_UP:
+        case Command_t::PAGE_DOWN:
+        case Command_t::GO_TO_TIME:
+        case Command_t::TOGGLE_HELP:
+        case Command_t::NONE:
+        case Command_t::QUIT: return false;
         default: return true;
     }
 }
@@ -370,6 +350,8 @@ ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
     return frame;
 }
 
+SDL_Rect chronoHelpPlacement(size_t lineCount) { return SDL_Rect{10, 0, helpOverlayWidth, boxHeight(lineCount)}; }
+
 SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight) {
     return promptBand(windowWidth, rulerTop(windowHeight));
 }
@@ -383,10 +365,14 @@ void drawPacketPanel(const ChronogramView_t& view) {
     int32_t widest = 0;
     for (const std::string& line : lines) widest = std::max(widest, textWidth(view.window, line));
     const SDL_Rect box = packetPanelPlacement(view.window.layout.windowHeight, widest, lines.size());
-    SDL_SetRenderDrawColor(view.window.renderer, 225, 225, 225, 255);
-    SDL_RenderFillRect(view.window.renderer, &box);
-    for (const TextDraw_t& t : boxTexts(box, lines, SDL_Color{0, 0, 0, 255}))
-        drawText(view.window, t.x, t.y, t.text, t.colour);
+    drawBox(view.window, box, SDL_Color{225, 225, 225, 255}, lines, SDL_Color{0, 0, 0, 255});
+}
+
+// The keys overlay of F1, over the top left corner of the rows.
+void drawKeysOverlay(const ChronogramView_t& view) {
+    if (!view.helpShown) return;
+    const std::vector<std::string> lines = keyHelpLines(CHRONOGRAM);
+    drawBox(view.window, chronoHelpPlacement(lines.size()), keysOverlayGrey, lines, SDL_Color{255, 255, 255, 255});
 }
 
 }  // namespace
@@ -394,6 +380,7 @@ void drawPacketPanel(const ChronogramView_t& view) {
 void composeChronogram(ChronogramView_t& view, ChronoData_t& data) {
     drawChronogramFrame(view, data, chronogramFrame(view));
     drawPacketPanel(view);
+    drawKeysOverlay(view);
     const WindowLayout_t& layout = view.window.layout;
     drawPrompt(view.window, view.prompt, chronoPromptBand(layout.windowWidth, layout.windowHeight));
 }
@@ -464,48 +451,44 @@ void scrollRows(ChronogramView_t& view, const ChronoData_t& data, int64_t rows) 
 
 // The time window moved to the node's activity by FIT_ACTIVITY, CENTRE_FIRST_EVENT or CENTRE_LAST_EVENT;
 // unchanged without events.
-ChronoView_t viewOnActivity(const ChronoView_t& view, const ChronoData_t& data, ChronoKeyAction_t action) {
+ChronoView_t viewOnActivity(const ChronoView_t& view, const ChronoData_t& data, Command_t command) {
     const ChronoActivity_t activity = nodeActivity(data.vectEventInfo);
     if (!activity.any) return view;
     const EventInfo_t &first = data.vectEventInfo[activity.first], &last = data.vectEventInfo[activity.last];
-    if (action == ChronoKeyAction_t::FIT_ACTIVITY) return fittedView(spanStart(first), spanEnd(last));
-    return centredOn(view, spanMiddle(action == ChronoKeyAction_t::CENTRE_FIRST_EVENT ? first : last));
+    if (command == Command_t::FIT_ACTIVITY) return fittedView(spanStart(first), spanEnd(last));
+    return centredOn(view, spanMiddle(command == Command_t::CENTRE_FIRST_EVENT ? first : last));
 }
 
 }  // namespace
 
-void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoKeyAction_t action) {
+void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command) {
     const int32_t page = rowsPerScreen(view.window.layout.windowHeight);
-    switch (action) {
-        case ChronoKeyAction_t::NONE:
-        case ChronoKeyAction_t::QUIT: break;
-        case ChronoKeyAction_t::SCROLL_RIGHT: view.view = scrolledRight(view.view); break;
-        case ChronoKeyAction_t::SCROLL_LEFT: view.view = scrolledLeft(view.view); break;
-        case ChronoKeyAction_t::ZOOM_IN:
+    switch (command) {
+        case Command_t::TOGGLE_HELP: view.helpShown = !view.helpShown; break;
+        case Command_t::SCROLL_RIGHT: view.view = scrolledRight(view.view); break;
+        case Command_t::SCROLL_LEFT: view.view = scrolledLeft(view.view); break;
+        case Command_t::ZOOM_IN:
             view.view = zoomedIn(view.view);
             std::cout << "step change:" << view.view.stepDuration << std::endl;
             break;
-        case ChronoKeyAction_t::ZOOM_OUT: view.view = zoomedOut(view.view); break;
-        case ChronoKeyAction_t::TOGGLE_COLLISIONS: view.chronoShowCollisions = !view.chronoShowCollisions; break;
-        case ChronoKeyAction_t::ROW_UP: scrollRows(view, data, -1); break;
-        case ChronoKeyAction_t::ROW_DOWN: scrollRows(view, data, 1); break;
-        case ChronoKeyAction_t::PAGE_UP: scrollRows(view, data, -page); break;
-        case ChronoKeyAction_t::PAGE_DOWN: scrollRows(view, data, page); break;
-        case ChronoKeyAction_t::FIT_ACTIVITY:
-        case ChronoKeyAction_t::CENTRE_FIRST_EVENT:
-        case ChronoKeyAction_t::CENTRE_LAST_EVENT: view.view = viewOnActivity(view.view, data, action); break;
-        case ChronoKeyAction_t::GO_TO_TIME: openPrompt(view.prompt, "go to time:"); break;
+        case Command_t::ZOOM_OUT: view.view = zoomedOut(view.view); break;
+        case Command_t::TOGGLE_COLLISIONS: view.chronoShowCollisions = !view.chronoShowCollisions; break;
+        case Command_t::ROW_UP: scrollRows(view, data, -1); break;
+        case Command_t::ROW_DOWN: scrollRows(view, data, 1); break;
+        case Command_t::PAGE_UP: scrollRows(view, data, -page); break;
+        case Command_t::PAGE_DOWN: scrollRows(view, data, page); break;
+        case Command_t::FIT_ACTIVITY:
+        case Command_t::CENTRE_FIRST_EVENT:
+        case Command_t::CENTRE_LAST_EVENT: view.view = viewOnActivity(view.view, data, command); break;
+        case Command_t::GO_TO_TIME: openPrompt(view.prompt, "go to time:"); break;
+        default: break;
     }
 }
 
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view) {
-    const TimeEntry_t entry = parseTimeEntry(view.prompt.text);
-    if (entry.error != TimeEntryError_t::NONE) {
-        refusePromptEntry(view.prompt, timeEntryMessage(entry.error));
-        return ChronoRedraw_t::FRAME;
-    }
-    closePrompt(view.prompt);
-    view.view = centredOn(view.view, entry.time);
+    simulationTime_t time = 0;
+    if (!submittedTime(view.prompt, time)) return ChronoRedraw_t::FRAME;
+    view.view = centredOn(view.view, time);
     return ChronoRedraw_t::FRAME_AND_LINE;
 }
 
@@ -545,12 +528,9 @@ ChronoRedraw_t moveCursor(ChronogramView_t& view, const ChronoData_t& data, LogO
     pointer.moved = true;
     pointer.x = x;
     pointer.y = y;
-    if (pointer.leftDown && !pointer.dragging)
-        pointer.dragging =
-            std::abs(x - pointer.pressX) >= chronoDragThreshold || std::abs(y - pointer.pressY) >= chronoDragThreshold;
     const ChronoView_t before = view.view;
-    if (pointer.dragging)
-        view.view = draggedView(pointer.viewAtPress, x - pointer.pressX, view.window.layout.windowWidth);
+    if (dragFollows(pointer.press, x, y))
+        view.view = draggedView(pointer.viewAtPress, x - pointer.press.pressX, view.window.layout.windowWidth);
     const bool panelChanged = followHover(view, data, events);
     if (view.view.currentTime != before.currentTime) return ChronoRedraw_t::FRAME_AND_LINE;
     return panelChanged ? ChronoRedraw_t::SAME_FRAME : ChronoRedraw_t::NONE;
@@ -598,18 +578,10 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
     ChronoPointer_t& pointer = view.pointer;
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button != SDL_BUTTON_LEFT) return ChronoRedraw_t::NONE;
-            pointer.leftDown = true;
-            pointer.dragging = false;
-            pointer.pressX = event.button.x;
-            pointer.pressY = event.button.y;
-            pointer.viewAtPress = view.view;
+            if (pressStarts(pointer.press, event)) pointer.viewAtPress = view.view;
             return ChronoRedraw_t::NONE;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button != SDL_BUTTON_LEFT || !pointer.leftDown) return ChronoRedraw_t::NONE;
-            pointer.leftDown = false;
-            if (!pointer.dragging) clickAt(view, data, events, event.button.x, event.button.y);
-            pointer.dragging = false;
+            if (clickEnds(pointer.press, event)) clickAt(view, data, events, event.button.x, event.button.y);
             return ChronoRedraw_t::NONE;
         case SDL_MOUSEMOTION: return moveCursor(view, data, events, event.motion.x, event.motion.y);
         case SDL_MOUSEWHEEL: {
@@ -630,25 +602,19 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
 
 namespace {
 
-[[noreturn]] void quitChronogram() {
-    SDL_Quit();
-    endProcess(0);
-}
-
 // A key of the open prompt: Ctrl+q quits, the prompt takes the others (q with another modifier is text).
 ChronoRedraw_t handlePromptKey(ChronogramView_t& view, const SDL_Keysym& key) {
-    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitChronogram();
-    const PromptOutcome_t outcome = promptKey(view.prompt, key.sym);
-    if (outcome == PromptOutcome_t::IGNORED) return ChronoRedraw_t::NONE;
-    const ChronoRedraw_t redraw = outcome == PromptOutcome_t::SUBMITTED ? enterPromptTime(view) : ChronoRedraw_t::FRAME;
-    followPromptTextInput(view.prompt);
-    return redraw;
+    switch (promptKeyOrQuit(view.prompt, key)) {
+        case PromptOutcome_t::IGNORED: return ChronoRedraw_t::NONE;
+        case PromptOutcome_t::SUBMITTED: return enterPromptTime(view);
+        default: return ChronoRedraw_t::FRAME;
+    }
 }
 
 // One input event: the quit event, a new window size, the mouse, text typed into the open prompt, or a key.
 ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
                                  const SDL_Event& event) {
-    if (event.type == SDL_QUIT) quitChronogram();
+    if (event.type == SDL_QUIT) quitView();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         resizeChronogram(view, event.window.data1, event.window.data2);
         followHover(view, data, events);
@@ -662,13 +628,15 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
     }
     if (event.type != SDL_KEYDOWN) return ChronoRedraw_t::NONE;
     if (view.prompt.open) return handlePromptKey(view, event.key.keysym);
-    const ChronoKeyAction_t action = chronoKeyAction(event.key.keysym.sym, event.key.keysym.mod);
-    if (action == ChronoKeyAction_t::NONE) return ChronoRedraw_t::NONE;
-    if (action == ChronoKeyAction_t::QUIT) quitChronogram();
-    applyChronoAction(view, data, action);
+    const Command_t command = keyCommand(CHRONOGRAM, event.key.keysym.sym, event.key.keysym.mod);
+    if (command == Command_t::NONE) return ChronoRedraw_t::NONE;
+    if (command == Command_t::QUIT) quitView();
+    applyChronoAction(view, data, command);
     followPromptTextInput(view.prompt);
     followHover(view, data, events);
-    return printsFrameLine(action) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
+    // The keys overlay leaves the frame under it as it was, its shades included.
+    if (command == Command_t::TOGGLE_HELP) return ChronoRedraw_t::SAME_FRAME;
+    return printsFrameLine(command) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 
 #include "dravik/chrono_events.h"
 #include "dravik/map_window.h"
+#include "dravik/key_table.h"
 #include "dravik/prompt.h"
+#include "dravik/view_input.h"
 
 // Height of a row, pixels.
 const int32_t rowHeight = 25;
@@ -176,27 +178,9 @@ int32_t rowsPerScreen(int32_t windowHeight);
 // `rowCount` rows, which then shows at the top.
 int32_t scrolledFirstRow(int32_t firstRow, int64_t rows, int32_t rowCount);
 
-enum class ChronoKeyAction_t {
-    NONE,
-    SCROLL_RIGHT,
-    SCROLL_LEFT,
-    ZOOM_IN,
-    ZOOM_OUT,
-    TOGGLE_COLLISIONS,
-    ROW_UP,
-    ROW_DOWN,
-    PAGE_UP,
-    PAGE_DOWN,
-    FIT_ACTIVITY,
-    CENTRE_FIRST_EVENT,
-    CENTRE_LAST_EVENT,
-    GO_TO_TIME,
-    QUIT
-};
-ChronoKeyAction_t chronoKeyAction(SDL_Keycode key, uint16_t modifiers);
 // Whether a key's frame comes with the frame's console line: it does for the keys that move the time window and
-// for `c`; the row scrolling and the opening of the prompt print nothing.
-bool printsFrameLine(ChronoKeyAction_t action);
+// for `c`; the row scrolling, the keys overlay and the opening of the prompt print nothing.
+bool printsFrameLine(Command_t command);
 
 // ============================================================================================================
 // Draw records
@@ -318,9 +302,7 @@ struct ChronoPointer_t {
     int32_t x = 0, y = 0;             // the cursor at the last motion, pixels
     std::optional<uint32_t> hovered;  // position in the event vector of the packet under the cursor
     std::vector<std::string> panel;   // the hover panel's lines of that packet
-    bool leftDown = false;            // the left button is held since a press in the window
-    bool dragging = false;            // it moved chronoDragThreshold pixels or more: a pan, not a click
-    int32_t pressX = 0, pressY = 0;   // where the left button went down, pixels
+    PressDrag_t press;                // the left button: a drag pans, a click prints the packet's line
     ChronoView_t viewAtPress{0, 1};   // the time window when it went down
 };
 
@@ -336,6 +318,7 @@ struct ChronogramView_t {
     ChronoCallCache_t callCache;       // the calls of the last frame drawn
     size_t composedFromCalls = 512;    // a frame of fewer calls draws them one by one, cheaper than a texture
     Prompt_t prompt;                   // the time prompt of `g`
+    bool helpShown = false;            // the keys overlay of F1
     ChronoPointer_t pointer;
 };
 
@@ -346,6 +329,8 @@ ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 // The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
 // ruler.
 SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
+// The keys overlay (F1) of `lineCount` lines: over the top left corner of the rows, pixels.
+SDL_Rect chronoHelpPlacement(size_t lineCount);
 // Draws the frame and the prompt when it is open, leaving them in the renderer's output.
 void composeChronogram(ChronogramView_t& view, ChronoData_t& data);
 // Draws the frame and the prompt when it is open, and presents them.
@@ -360,7 +345,7 @@ void drawChronogram(ChronogramView_t& view, ChronoData_t& data);
 void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
-void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, ChronoKeyAction_t action);
+void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command);
 // What an input event asks of the window: nothing, a new frame, a new frame with its console line, or the last
 // frame again in the same shades (the hover panel came, went or changed).
 enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };

@@ -1,30 +1,6 @@
-// The keys of the show/hide filters and their toggling, for the 2D and the 3D map. No state: each view holds
-// its own filter record.
+// The show/hide filters' flags and their toggling, for the 2D and the 3D map (their keys are in the key table).
+// No state: each view holds its own filter record.
 #include "dravik/display_filters.h"
-
-namespace {
-
-struct FilterKey_t {
-    SDL_Keycode key;  // the character of the user's layout
-    DisplayFilter_t filter;
-};
-
-const FilterKey_t filterKeys[] = {
-    {SDLK_s, DisplayFilter_t::TRANSMISSIONS},  {SDLK_r, DisplayFilter_t::RECEPTIONS},
-    {SDLK_c, DisplayFilter_t::COLLISIONS},     {SDLK_i, DisplayFilter_t::IGNORED},
-    {SDLK_t, DisplayFilter_t::INACTIVE_NODES}, {SDLK_m, DisplayFilter_t::COMPLEMENTARY_FLOAT},
-};
-
-}  // namespace
-
-bool filterOfKey(SDL_Keycode key, DisplayFilter_t& filter) {
-    for (const FilterKey_t& k : filterKeys) {
-        if (k.key != key) continue;
-        filter = k.filter;
-        return true;
-    }
-    return false;
-}
 
 bool& filterFlag(DisplayFilters_t& filters, DisplayFilter_t filter) {
     switch (filter) {

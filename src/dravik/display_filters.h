@@ -1,10 +1,8 @@
 // The show/hide filters of the map views: which kinds of activity, inactive nodes and node values are drawn, and
-// whether SLR zones and node values were loaded. One record per view, held by its loop; the key of each
-// filter comes from one table shared by the 2D and the 3D map.
+// whether SLR zones and node values were loaded. One record per view, held by its loop; the keys that toggle them
+// are in the key table.
 #ifndef DRAVIK_DISPLAY_FILTERS_H
 #define DRAVIK_DISPLAY_FILTERS_H
-
-#include <SDL2/SDL.h>
 
 struct DisplayFilters_t {
     bool drawTransmissions = true, drawReceptions = true, drawCollisions = true, drawIgnored = true;
@@ -17,8 +15,6 @@ struct DisplayFilters_t {
 // The six filters that keys toggle.
 enum class DisplayFilter_t { TRANSMISSIONS, RECEPTIONS, COLLISIONS, IGNORED, INACTIVE_NODES, COMPLEMENTARY_FLOAT };
 
-// The filter that a key toggles ("s", "r", "c", "i", "t", "m"); false when the key toggles none.
-bool filterOfKey(SDL_Keycode key, DisplayFilter_t& filter);
 // The flag of a filter in the record.
 bool& filterFlag(DisplayFilters_t& filters, DisplayFilter_t filter);
 void toggleFilter(DisplayFilters_t& filters, DisplayFilter_t filter);

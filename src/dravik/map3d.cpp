@@ -21,6 +21,7 @@
 #include "dravik/map_pointer.h"
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
+#include "dravik/view_input.h"
 #include "scenario_parameters.h"
 
 using namespace std;
@@ -150,64 +151,50 @@ const float keyTurn = 5.0f;       // degrees per press of h, k, j or u
 const float shiftFactor = 10.0f;  // camera moves with Shift held
 const double dragDegrees = 10.0;  // pixels of mouse drag per degree of rotation
 
-GlInput_t command(GlCommand_t c) { return GlInput_t{c, Vector{0, 0, 0}}; }
+GlInput_t command(Command_t c) { return GlInput_t{c, Vector{0, 0, 0}}; }
 
 GlInput_t cameraMove(float x, float y, float z, bool shift) {
     const float f = shift ? shiftFactor : 1.0f;
-    return GlInput_t{GlCommand_t::MOVE_CAMERA, Vector{x * f, y * f, z * f}};
+    return GlInput_t{Command_t::MOVE_CAMERA, Vector{x * f, y * f, z * f}};
 }
 
 GlInput_t cameraTurn(float yaw, float pitch, float roll) {
-    return GlInput_t{GlCommand_t::ROTATE_CAMERA, Vector{yaw, pitch, roll}};
+    return GlInput_t{Command_t::ROTATE_CAMERA, Vector{yaw, pitch, roll}};
 }
 
 }  // namespace
 
 GlInput_t glKeyInput(SDL_Keycode key, uint16_t modifiers) {
     const bool shift = (modifiers & KMOD_SHIFT) != 0;
-    GlInput_t toggle = command(GlCommand_t::TOGGLE_FILTER);
-    if (filterOfKey(key, toggle.filter)) return toggle;
-    switch (key) {
-        case SDLK_n:
-        case SDLK_SPACE: return command(GlCommand_t::NEXT_STEP);
-        case SDLK_BACKSPACE:
-        case SDLK_p: return command(GlCommand_t::PREVIOUS_STEP);
+    const KeyBinding_t* binding = keyBinding(MAP_3D, key, modifiers);
+    if (binding == nullptr) return command(Command_t::NONE);
+    switch (binding->command) {
         // The scene comes closer, moves away, shifts right, left, down, up.
-        case SDLK_a: return cameraMove(0, 0, zoomStep, shift);
-        case SDLK_z: return cameraMove(0, 0, -zoomStep, shift);
-        case SDLK_LEFT: return cameraMove(panStep, 0, 0, shift);
-        case SDLK_RIGHT: return cameraMove(-panStep, 0, 0, shift);
-        case SDLK_UP: return cameraMove(0, -panStep, 0, shift);
-        case SDLK_DOWN: return cameraMove(0, panStep, 0, shift);
-        case SDLK_h: return cameraTurn(0, keyTurn, 0);
-        case SDLK_k: return cameraTurn(0, -keyTurn, 0);
-        case SDLK_j: return cameraTurn(0, 0, -keyTurn);
-        case SDLK_u: return cameraTurn(0, 0, keyTurn);
-        // Any modifier state counts, a lit Caps Lock or Num Lock included.
-        case SDLK_q: return command(modifiers != 0 ? GlCommand_t::QUIT : GlCommand_t::NONE);
-        case SDLK_g: return command(GlCommand_t::GO_TO_TIME);
-        case SDLK_HOME: return command(GlCommand_t::FIRST_STEP);
-        case SDLK_END: return command(GlCommand_t::LAST_STEP);
-        case SDLK_RETURN: return command(GlCommand_t::TOGGLE_PLAYBACK);
-        case SDLK_PLUS:
-        case SDLK_KP_PLUS: return command(GlCommand_t::FASTER);
-        // "+" is Shift with "=" on US keyboards.
-        case SDLK_EQUALS: return command(shift ? GlCommand_t::FASTER : GlCommand_t::NONE);
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS: return command(GlCommand_t::SLOWER);
-        case SDLK_F1: return command(GlCommand_t::TOGGLE_HELP);
-        case SDLK_o: return command(GlCommand_t::OPEN_CHRONOGRAM);
-        default: return command(GlCommand_t::NONE);
+        case Command_t::CAMERA_CLOSER: return cameraMove(0, 0, zoomStep, shift);
+        case Command_t::CAMERA_FURTHER: return cameraMove(0, 0, -zoomStep, shift);
+        case Command_t::PAN_LEFT: return cameraMove(panStep, 0, 0, shift);
+        case Command_t::PAN_RIGHT: return cameraMove(-panStep, 0, 0, shift);
+        case Command_t::PAN_UP: return cameraMove(0, -panStep, 0, shift);
+        case Command_t::PAN_DOWN: return cameraMove(0, panStep, 0, shift);
+        case Command_t::PITCH_UP: return cameraTurn(0, keyTurn, 0);
+        case Command_t::PITCH_DOWN: return cameraTurn(0, -keyTurn, 0);
+        case Command_t::ROLL_LEFT: return cameraTurn(0, 0, -keyTurn);
+        case Command_t::ROLL_RIGHT: return cameraTurn(0, 0, keyTurn);
+        default: {
+            GlInput_t input = command(binding->command);
+            input.filter = binding->filter;
+            return input;
+        }
     }
 }
 
 GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel) {
-    if ((buttons & SDL_BUTTON_LMASK) == 0) return command(GlCommand_t::NONE);
+    if ((buttons & SDL_BUTTON_LMASK) == 0) return command(Command_t::NONE);
     return cameraTurn(0, static_cast<float>(-xrel / dragDegrees), static_cast<float>(-yrel / dragDegrees));
 }
 
 bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters) {
-    if (input.command != GlCommand_t::TOGGLE_FILTER) return false;
+    if (input.command != Command_t::TOGGLE_FILTER) return false;
     toggleFilter(filters, input.filter);
     return true;
 }
@@ -216,49 +203,13 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters) {
 // Navigation
 // ============================================================================================================
 
-bool glStepsTheModel(GlCommand_t command) {
+bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTime_t now) {
+    if (applyPlaybackCommand(navigation.playback, command, now)) return true;
     switch (command) {
-        case GlCommand_t::NEXT_STEP:
-        case GlCommand_t::PREVIOUS_STEP:
-        case GlCommand_t::FIRST_STEP:
-        case GlCommand_t::LAST_STEP: return true;
+        case Command_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); return true;
+        case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; return true;
         default: return false;
     }
-}
-
-bool applyGlNavigation(GlNavigation_t& navigation, GlCommand_t command, playbackTime_t now) {
-    Playback_t& playback = navigation.playback;
-    switch (command) {
-        case GlCommand_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); return true;
-        case GlCommand_t::TOGGLE_PLAYBACK:
-            if (playback.playing)
-                stopPlayback(playback);
-            else
-                startPlayback(playback, now);
-            return true;
-        case GlCommand_t::FASTER: fasterPlayback(playback); return true;
-        case GlCommand_t::SLOWER: slowerPlayback(playback); return true;
-        case GlCommand_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; return true;
-        default: return false;
-    }
-}
-
-vector<string> glKeyHelpLines() {
-    return vector<string>{
-        "n, Space: next step",
-        "p, Backspace: previous step",
-        "a / z: closer / further (with Shift: ten times)",
-        "arrows: shift the scene (with Shift: ten times)",
-        "h, k / j, u, left-button drag: rotate the camera",
-        "s, r, c, i: show or hide senders, receivers, collisions, ignored",
-        "t, m: switch the inactive-nodes and node-value labels",
-        "g: go to a time",
-        "Home / End: first / last step",
-        "Return: play or stop",
-        "+ / -: play faster / slower",
-        "F1: show or hide these keys",
-        "q with Ctrl (or any modifier): quit",
-    };
 }
 
 namespace {
@@ -325,7 +276,7 @@ void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation) {
     for (const string& line : playbackStatusLines(navigation.playback)) status.push_back(line);
     renderer.addText(glStatusItem(status, fontSize, size.first, size.second));
     if (navigation.helpShown)
-        for (const Text& t : glHelpItems(glKeyHelpLines(), fontSize, size.first, size.second)) renderer.addText(t);
+        for (const Text& t : glHelpItems(keyHelpLines(MAP_3D), fontSize, size.first, size.second)) renderer.addText(t);
     glDrawPrompt(renderer, navigation.prompt);
 }
 
@@ -375,28 +326,23 @@ void glRecenterView(Renderer& renderer, const vector<GraphicNode>& nodes) {
 
 namespace {
 
-[[noreturn]] void quitMap3d() {
-    SDL_Quit();
-    endProcess(0);
-}
-
 // Applies one input; true when the step or a display filter changed.
 bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, DisplayFilters_t& filters) {
     switch (input.command) {
-        case GlCommand_t::NONE: return false;
-        case GlCommand_t::QUIT: quitMap3d();
+        case Command_t::NONE: return false;
+        case Command_t::QUIT: quitView();
         // The counter moves only when the step entered holds events, as in the 2D map: empty steps past the end
         // of the log are not counted, so going back from them numbers the steps one lower than on the way in.
-        case GlCommand_t::NEXT_STEP: return model.next();
-        case GlCommand_t::PREVIOUS_STEP: return model.previous();
+        case Command_t::NEXT_STEP: return model.next();
+        case Command_t::PREVIOUS_STEP: return model.previous();
         // Home's first step and End's last step are drawn even when they hold no events.
-        case GlCommand_t::FIRST_STEP: model.first(); return true;
-        case GlCommand_t::LAST_STEP: model.last(); return true;
-        case GlCommand_t::MOVE_CAMERA: renderer.translate(input.amount); return false;
-        case GlCommand_t::ROTATE_CAMERA:
+        case Command_t::FIRST_STEP: model.first(); return true;
+        case Command_t::LAST_STEP: model.last(); return true;
+        case Command_t::MOVE_CAMERA: renderer.translate(input.amount); return false;
+        case Command_t::ROTATE_CAMERA:
             renderer.rotate(input.amount[0], input.amount[1], input.amount[2]);
             return false;
-        case GlCommand_t::TOGGLE_FILTER:
+        case Command_t::TOGGLE_FILTER:
             // The step is redrawn. The static layer is left as built at the start, so inactive nodes and the
             // complementary colouring change only in the legend.
             return applyGlToggle(input, filters);
@@ -407,20 +353,12 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, 
 // A key of the open prompt; true when a good time was entered: the step holding it is then entered, and drawn
 // even when it holds no events.
 bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
-    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitMap3d();
-    Prompt_t& prompt = navigation.prompt;
-    const PromptOutcome_t outcome = promptKey(prompt, key.sym);
-    if (outcome == PromptOutcome_t::CANCELLED) followPromptTextInput(prompt);
-    if (outcome != PromptOutcome_t::SUBMITTED) return false;
-    const TimeEntry_t entry = parseTimeEntry(prompt.text);
-    if (entry.error != TimeEntryError_t::NONE) {
-        refusePromptEntry(prompt, timeEntryMessage(entry.error));
+    simulationTime_t time = 0;
+    if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED ||
+        !submittedTime(navigation.prompt, time))
         return false;
-    }
-    closePrompt(prompt);
-    followPromptTextInput(prompt);
     stopPlayback(navigation.playback);
-    model.jumpTo(entry.time);
+    model.jumpTo(time);
     return true;
 }
 
@@ -429,20 +367,12 @@ bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& naviga
 GlInput_t glEventInput(const SDL_Event& event, GlNavigation_t& navigation) {
     if (event.type == SDL_MOUSEMOTION)
         return glMouseMotionInput(event.motion.state, event.motion.xrel, event.motion.yrel);
-    if (event.type != SDL_KEYDOWN) return command(GlCommand_t::NONE);
+    if (event.type != SDL_KEYDOWN) return command(Command_t::NONE);
     const GlInput_t input = glKeyInput(event.key.keysym.sym, event.key.keysym.mod);
-    if (glStepsTheModel(input.command)) stopPlayback(navigation.playback);
+    if (stepsTheModel(input.command)) stopPlayback(navigation.playback);
     if (!applyGlNavigation(navigation, input.command, chrono::steady_clock::now())) return input;
     followPromptTextInput(navigation.prompt);
-    return command(GlCommand_t::NONE);
-}
-
-// The playback's step: the next one, drawn when it holds events; the playback stops at the end of the log.
-bool glPlaybackStep(Playback_t& playback, StepModel& model) {
-    const bool entered = model.next();
-    playbackStepTaken(playback, chrono::steady_clock::now());
-    if (!entered) stopPlayback(playback);
-    return entered;
+    return command(Command_t::NONE);
 }
 
 }  // namespace
@@ -450,10 +380,10 @@ bool glPlaybackStep(Playback_t& playback, StepModel& model) {
 bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation) {
     bool reprocess = false;
     if (playbackStepDue(navigation.playback, chrono::steady_clock::now()))
-        reprocess = glPlaybackStep(navigation.playback, model);
+        reprocess = takePlaybackStep(navigation.playback, model);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_QUIT) quitMap3d();
+        if (event.type == SDL_QUIT) quitView();
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             renderer.resize(event.window.data1, event.window.data2);
         if (glClickEnds(navigation.pointer, event))
@@ -465,7 +395,7 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
             continue;
         }
         const GlInput_t input = glEventInput(event, navigation);
-        if (input.command == GlCommand_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
+        if (input.command == Command_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
         if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
     return reprocess;

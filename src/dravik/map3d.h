@@ -14,6 +14,7 @@
 #include "dravik/chrono_launch.h"
 #include "dravik/display_filters.h"
 #include "dravik/input_files.h"
+#include "dravik/key_table.h"
 #include "dravik/map3d_pointer.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
@@ -40,26 +41,10 @@ struct GlViewBox_t {
 };
 GlViewBox_t nodeViewBox(const NodeVect& nodes);
 
-// What one input does in the 3D map.
-enum class GlCommand_t {
-    NONE,
-    NEXT_STEP,
-    PREVIOUS_STEP,
-    MOVE_CAMERA,    // translate the scene by `amount`, nm
-    ROTATE_CAMERA,  // rotate by `amount` = (yaw, pitch, roll), degrees
-    TOGGLE_FILTER,  // toggle `filter`
-    QUIT,
-    GO_TO_TIME,       // g: opens the time prompt
-    FIRST_STEP,       // Home
-    LAST_STEP,        // End
-    TOGGLE_PLAYBACK,  // Return
-    FASTER,           // +, the keypad's +, = with Shift
-    SLOWER,           // -, the keypad's -
-    TOGGLE_HELP,      // F1
-    OPEN_CHRONOGRAM   // o: opens the selected node's chronogram
-};
+// What one input does in the 3D map: a command of the key table, the camera's turned into MOVE_CAMERA and
+// ROTATE_CAMERA with their amounts.
 struct GlInput_t {
-    GlCommand_t command;
+    Command_t command;
     Vector amount;                                            // for the camera commands; zero otherwise
     DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;  // for TOGGLE_FILTER
 };
@@ -70,8 +55,6 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
 // Applies a filter toggle; true when `input` is one, false (nothing changed) otherwise. Only the activity points
 // and the legend follow the toggles; the static layer does not.
 bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
-// Whether a command moves to another step, which stops the playback.
-bool glStepsTheModel(GlCommand_t command);
 
 // What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time prompt
 // (g), the playback (Return, +, -), the status of the step drawn last, the node selected by a click, and the
@@ -81,15 +64,13 @@ struct GlNavigation_t {
     Prompt_t prompt;
     Playback_t playback;
     std::vector<std::string> stepStatus;  // stepStatusLines of the step drawn last
-    GlPointer_t pointer;
+    PressDrag_t pointer;
     std::optional<GlSelection_t> selection;  // ringed, its details shown, in every step
     ChronoLaunches_t chronograms;            // in processes of their own
 };
 // Applies a navigation command (prompt, playback, overlay) at `now`; true when it is one. Opening the prompt
 // leaves SDL's text input to the caller.
-bool applyGlNavigation(GlNavigation_t& navigation, GlCommand_t command, playbackTime_t now);
-// The lines of the keys overlay: every key of the 3D map and what it does.
-std::vector<std::string> glKeyHelpLines();
+bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTime_t now);
 // The status line, on the frame rate's baseline to its right, in a window of windowWidth x windowHeight pixels
 // whose text is drawn at `fontSize` (text space).
 Text glStatusItem(const std::vector<std::string>& status, float fontSize, int windowWidth, int windowHeight);

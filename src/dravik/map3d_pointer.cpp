@@ -3,31 +3,16 @@
 #include "dravik/map3d_pointer.h"
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace std;
 
-bool glClickEnds(GlPointer_t& pointer, const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button != SDL_BUTTON_LEFT) return false;
-            pointer = GlPointer_t{true, event.button.x, event.button.y, false};
-            return false;
-        case SDL_MOUSEMOTION:
-            // The same motions as glMouseMotionInput's rotations.
-            if (pointer.leftDown && (event.motion.state & SDL_BUTTON_LMASK) != 0 &&
-                (event.motion.xrel != 0 || event.motion.yrel != 0))
-                pointer.turned = true;
-            return false;
-        case SDL_MOUSEBUTTONUP: {
-            if (event.button.button != SDL_BUTTON_LEFT || !pointer.leftDown) return false;
-            pointer.leftDown = false;
-            const bool still = abs(event.button.x - pointer.pressX) <= glClickSlop &&
-                               abs(event.button.y - pointer.pressY) <= glClickSlop;
-            return still && !pointer.turned;
-        }
-        default: return false;
-    }
+bool glClickEnds(PressDrag_t& press, const SDL_Event& event) {
+    if (pressStarts(press, event)) return false;
+    // Every motion with the button held turns the camera (glMouseMotionInput): the press is a drag from then on.
+    if (event.type == SDL_MOUSEMOTION && press.leftDown && (event.motion.state & SDL_BUTTON_LMASK) != 0 &&
+        (event.motion.xrel != 0 || event.motion.yrel != 0))
+        press.dragging = true;
+    return clickEnds(press, event);
 }
 
 optional<size_t> pickNode(const NodeVect& nodes, const Matrix& camera, int width, int height, int x, int y) {

@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "dravik/node.h"
+#include "dravik/view_input.h"
 #include "renderer.h"
 
-// Pixels the cursor may move between the press and the release of a click.
-const int glClickSlop = 3;
 // Pixels from a node's point (its centre) within which a click picks it.
 const float glPickRadius = 6.0f;
 
-// The left button as the 3D map follows it: where it went down and whether a drag turned the camera since.
-struct GlPointer_t {
-    bool leftDown = false;
-    int pressX = 0, pressY = 0;  // pixels from the top-left corner
-    bool turned = false;
-};
 // The node selected by a click, kept across steps and camera moves.
 struct GlSelection_t {
     size_t index;  // in the step's nodes
@@ -33,8 +26,8 @@ struct GlSelection_t {
 };
 
 // Follows the left button through one event; true when the event is the release that ends a click: the button
-// went down in the window and comes up within glClickSlop pixels of that place, with no camera turn in between.
-bool glClickEnds(GlPointer_t& pointer, const SDL_Event& event);
+// went down in the window and comes up within clickSlop pixels of that place, with no camera turn in between.
+bool glClickEnds(PressDrag_t& press, const SDL_Event& event);
 
 // The index of the node whose point `camera` puts nearest to the centre of the window pixel (x, y) (from the
 // top-left corner) in a window of width x height pixels, within glPickRadius pixels; none when no point lies that

@@ -28,6 +28,7 @@
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
 #include "dravik/step_model.h"
+#include "dravik/view_input.h"
 
 // ============================================================================================================
 // View and frame context
@@ -48,13 +49,9 @@ struct CircleShape_t {
 struct MapPointer_t {
     std::optional<size_t> selected;  // by a left click or the node id prompt (#); ringed in every step
     std::optional<size_t> hovered;   // under the cursor; described in the status panel
-    bool leftDown = false;           // the left button is held since a press in the window
-    bool dragging = false;           // it moved dragThreshold pixels or more since the press: a pan, not a click
-    int pressX = 0, pressY = 0;      // where the left button went down, pixels
+    PressDrag_t press;               // the left button: a drag pans, a click selects
     int lastX = 0, lastY = 0;        // the cursor at the last press or drag motion, pixels
 };
-// Pixels the cursor moves from a press before the press becomes a drag.
-const int dragThreshold = 3;
 
 // What the open prompt asks for: a time (g) or a node id (#).
 enum class MapPromptKind_t { TIME, NODE_ID };

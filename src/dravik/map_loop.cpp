@@ -6,97 +6,48 @@
 #include "dravik/map_loop.h"
 #include "dravik/map_pointer.h"
 #include "dravik/time_text.h"
+#include "dravik/view_input.h"
 #include "scenario_parameters.h"
 
 #include <iostream>
 
 using namespace std;
 
-MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t& filter) {
-    if (filterOfKey(key, filter)) return MapKeyAction_t::TOGGLE_FILTER;
-    switch (key) {
-        case SDLK_n:
-        case SDLK_SPACE: return MapKeyAction_t::NEXT_STEP;
-        case SDLK_BACKSPACE:
-        case SDLK_p: return MapKeyAction_t::PREVIOUS_STEP;
-        case SDLK_a: return MapKeyAction_t::ZOOM_OUT;
-        case SDLK_z: return MapKeyAction_t::ZOOM_IN;
-        case SDLK_LEFT: return MapKeyAction_t::PAN_LEFT;
-        case SDLK_RIGHT: return MapKeyAction_t::PAN_RIGHT;
-        case SDLK_UP: return MapKeyAction_t::PAN_UP;
-        case SDLK_DOWN: return MapKeyAction_t::PAN_DOWN;
-        // Any modifier state counts, a lit Caps Lock or Num Lock included.
-        case SDLK_q: return modifiers != 0 ? MapKeyAction_t::QUIT : MapKeyAction_t::NONE;
-        case SDLK_g: return MapKeyAction_t::GO_TO_TIME;
-        case SDLK_HOME: return MapKeyAction_t::FIRST_STEP;
-        case SDLK_END: return MapKeyAction_t::LAST_STEP;
-        case SDLK_RETURN: return MapKeyAction_t::TOGGLE_PLAYBACK;
-        case SDLK_PLUS:
-        case SDLK_KP_PLUS: return MapKeyAction_t::FASTER;
-        // "+" is Shift with "=" on US keyboards.
-        case SDLK_EQUALS: return (modifiers & KMOD_SHIFT) != 0 ? MapKeyAction_t::FASTER : MapKeyAction_t::NONE;
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS: return MapKeyAction_t::SLOWER;
-        case SDLK_F1: return MapKeyAction_t::TOGGLE_HELP;
-        case SDLK_F2: return MapKeyAction_t::TOGGLE_STATUS;
-        case SDLK_HASH: return MapKeyAction_t::FIND_NODE;
-        // "#" is Shift with "3" on US keyboards.
-        case SDLK_3: return (modifiers & KMOD_SHIFT) != 0 ? MapKeyAction_t::FIND_NODE : MapKeyAction_t::NONE;
-        case SDLK_o: return MapKeyAction_t::OPEN_CHRONOGRAM;
-        default: return MapKeyAction_t::NONE;
-    }
-}
-
 float pannedOffset(float offset, double pixels, double zoom) {
     return static_cast<float>(static_cast<double>(offset) + pixels * zoom);
 }
 
-void applyViewAction(MapView_t& view, MapKeyAction_t action, DisplayFilter_t filter) {
+void applyViewAction(MapView_t& view, Command_t command, DisplayFilter_t filter) {
     const double step = view.moveSpeed;  // pixels
-    switch (action) {
-        case MapKeyAction_t::ZOOM_OUT: view.zoom = view.zoom * 1.1; break;
-        case MapKeyAction_t::ZOOM_IN: view.zoom = view.zoom / 1.1; break;
-        case MapKeyAction_t::TOGGLE_FILTER: toggleFilter(view.filters, filter); break;
+    switch (command) {
+        case Command_t::ZOOM_OUT: view.zoom = view.zoom * 1.1; break;
+        case Command_t::ZOOM_IN: view.zoom = view.zoom / 1.1; break;
+        case Command_t::TOGGLE_FILTER: toggleFilter(view.filters, filter); break;
         // The pan in nm scales with the zoom, so the drawing moves by moveSpeed pixels.
-        case MapKeyAction_t::PAN_LEFT: view.offsetX = pannedOffset(view.offsetX, step, view.zoom); break;
-        case MapKeyAction_t::PAN_RIGHT: view.offsetX = pannedOffset(view.offsetX, -step, view.zoom); break;
-        case MapKeyAction_t::PAN_UP: view.offsetY = pannedOffset(view.offsetY, step, view.zoom); break;
-        case MapKeyAction_t::PAN_DOWN: view.offsetY = pannedOffset(view.offsetY, -step, view.zoom); break;
+        case Command_t::PAN_LEFT: view.offsetX = pannedOffset(view.offsetX, step, view.zoom); break;
+        case Command_t::PAN_RIGHT: view.offsetX = pannedOffset(view.offsetX, -step, view.zoom); break;
+        case Command_t::PAN_UP: view.offsetY = pannedOffset(view.offsetY, step, view.zoom); break;
+        case Command_t::PAN_DOWN: view.offsetY = pannedOffset(view.offsetY, -step, view.zoom); break;
         default: break;
     }
 }
 
-bool stepsTheModel(MapKeyAction_t action) {
-    switch (action) {
-        case MapKeyAction_t::NEXT_STEP:
-        case MapKeyAction_t::PREVIOUS_STEP:
-        case MapKeyAction_t::FIRST_STEP:
-        case MapKeyAction_t::LAST_STEP: return true;
-        default: return false;
+bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playbackTime_t now) {
+    if (applyPlaybackCommand(navigation.playback, command, now)) {
+        navigation.frameStale = true;
+        return true;
     }
-}
-
-bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, playbackTime_t now) {
-    Playback_t& playback = navigation.playback;
-    switch (action) {
-        case MapKeyAction_t::GO_TO_TIME:
+    switch (command) {
+        case Command_t::GO_TO_TIME:
             openPrompt(navigation.prompt, "go to time:");
             navigation.promptKind = MapPromptKind_t::TIME;
             break;
-        case MapKeyAction_t::FIND_NODE:
+        case Command_t::FIND_NODE:
             openPrompt(navigation.prompt, "node id:");
             navigation.promptKind = MapPromptKind_t::NODE_ID;
             break;
-        case MapKeyAction_t::TOGGLE_PLAYBACK:
-            if (playback.playing)
-                stopPlayback(playback);
-            else
-                startPlayback(playback, now);
-            break;
-        case MapKeyAction_t::FASTER: fasterPlayback(playback); break;
-        case MapKeyAction_t::SLOWER: slowerPlayback(playback); break;
-        case MapKeyAction_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; break;
-        case MapKeyAction_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
+        case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; break;
+        case Command_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
         default: return false;
     }
     navigation.frameStale = true;
@@ -167,24 +118,16 @@ void handleMouseEvent(const SDL_Event& event, MapView_t& view, const StepData& s
     MapPointer_t& pointer = view.navigation.pointer;
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button != SDL_BUTTON_LEFT) return;
-            pointer.leftDown = true;
-            pointer.dragging = false;
-            pointer.pressX = pointer.lastX = event.button.x;
-            pointer.pressY = pointer.lastY = event.button.y;
+            if (!pressStarts(pointer.press, event)) return;
+            pointer.lastX = event.button.x;
+            pointer.lastY = event.button.y;
             return;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button != SDL_BUTTON_LEFT || !pointer.leftDown) return;
-            pointer.leftDown = false;
-            if (!pointer.dragging)
+            if (clickEnds(pointer.press, event))
                 selectNode(view, step, stepNumber, nodeAtPixel(step, mapFrame(view), event.button.x, event.button.y));
-            pointer.dragging = false;
             return;
         case SDL_MOUSEMOTION:
-            if (pointer.leftDown && !pointer.dragging)
-                pointer.dragging = abs(event.motion.x - pointer.pressX) >= dragThreshold ||
-                                   abs(event.motion.y - pointer.pressY) >= dragThreshold;
-            if (pointer.dragging) {
+            if (dragFollows(pointer.press, event.motion.x, event.motion.y)) {
                 // The drawing follows the cursor: the pan grows by the motion in pixels times nm per pixel.
                 view.offsetX = pannedOffset(view.offsetX, event.motion.x - pointer.lastX, view.zoom);
                 view.offsetY = pannedOffset(view.offsetY, event.motion.y - pointer.lastY, view.zoom);
@@ -210,11 +153,6 @@ void handleMouseEvent(const SDL_Event& event, MapView_t& view, const StepData& s
 }
 
 namespace {
-
-[[noreturn]] void quitMap() {
-    SDL_Quit();
-    endProcess(0);
-}
 
 // The step holding a time entered, Home's first step and End's last step: drawn with their step line even when
 // they hold no events.
@@ -252,29 +190,19 @@ void enterNodeId(MapView_t& view, StepModel& model) {
 
 // A key of the open prompt; true when a good time was entered and the step holding it must be drawn.
 bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
-    if (key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0) quitMap();
     MapNavigation_t& navigation = view.navigation;
-    Prompt_t& prompt = navigation.prompt;
-    const PromptOutcome_t outcome = promptKey(prompt, key.sym);
+    const PromptOutcome_t outcome = promptKeyOrQuit(navigation.prompt, key);
     if (outcome == PromptOutcome_t::IGNORED) return false;
     navigation.frameStale = true;
-    if (outcome != PromptOutcome_t::SUBMITTED) {
-        followPromptTextInput(prompt);
-        return false;
-    }
+    if (outcome != PromptOutcome_t::SUBMITTED) return false;
     if (navigation.promptKind == MapPromptKind_t::NODE_ID) {
         enterNodeId(view, model);
         return false;
     }
-    const TimeEntry_t entry = parseTimeEntry(prompt.text);
-    if (entry.error != TimeEntryError_t::NONE) {
-        refusePromptEntry(prompt, timeEntryMessage(entry.error));
-        return false;
-    }
-    closePrompt(prompt);
-    followPromptTextInput(prompt);
+    simulationTime_t time = 0;
+    if (!submittedTime(navigation.prompt, time)) return false;
     stopPlayback(navigation.playback);
-    return enterTime(model, entry.time);
+    return enterTime(model, time);
 }
 
 // A change of the window's size: the map laid out again for it, by the rules of the start.
@@ -287,7 +215,7 @@ void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
 
 // Handles one input event; true when the step must be drawn with its step line.
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
-    if (event.type == SDL_QUIT) quitMap();
+    if (event.type == SDL_QUIT) quitView();
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     MapNavigation_t& navigation = view.navigation;
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
@@ -301,32 +229,24 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         navigation.frameStale = true;
     }
     if (navigation.prompt.open) return handlePromptKey(event.key.keysym, view, model);
-    DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;
-    const MapKeyAction_t action = mapKeyAction(event.key.keysym.sym, event.key.keysym.mod, filter);
-    if (stepsTheModel(action)) stopPlayback(navigation.playback);
-    if (applyNavigationAction(navigation, action, chrono::steady_clock::now())) {
+    const KeyBinding_t* binding = keyBinding(MAP_2D, event.key.keysym.sym, event.key.keysym.mod);
+    if (binding == nullptr) return false;
+    if (stepsTheModel(binding->command)) stopPlayback(navigation.playback);
+    if (applyNavigationAction(navigation, binding->command, chrono::steady_clock::now())) {
         followPromptTextInput(navigation.prompt);
         return false;
     }
-    switch (action) {
-        case MapKeyAction_t::NONE: return false;
-        case MapKeyAction_t::QUIT: quitMap();
+    switch (binding->command) {
+        case Command_t::NONE: return false;
+        case Command_t::QUIT: quitView();
         // A step without events (after the end of the log) is entered but not drawn.
-        case MapKeyAction_t::NEXT_STEP: return model.next();
-        case MapKeyAction_t::PREVIOUS_STEP: return model.previous();
-        case MapKeyAction_t::FIRST_STEP: return enterFirstStep(model);
-        case MapKeyAction_t::LAST_STEP: return enterLastStep(model);
-        case MapKeyAction_t::OPEN_CHRONOGRAM: openSelectedChronogram(view, model.step()); return false;
-        default: applyViewAction(view, action, filter); return true;
+        case Command_t::NEXT_STEP: return model.next();
+        case Command_t::PREVIOUS_STEP: return model.previous();
+        case Command_t::FIRST_STEP: return enterFirstStep(model);
+        case Command_t::LAST_STEP: return enterLastStep(model);
+        case Command_t::OPEN_CHRONOGRAM: openSelectedChronogram(view, model.step()); return false;
+        default: applyViewAction(view, binding->command, binding->filter); return true;
     }
-}
-
-// The playback's step: the next one, drawn when it holds events; the playback stops at the end of the log.
-bool takePlaybackStep(Playback_t& playback, StepModel& model) {
-    const bool entered = model.next();
-    playbackStepTaken(playback, chrono::steady_clock::now());
-    if (!entered) stopPlayback(playback);
-    return entered;
 }
 
 // Waits for the next input event, without a limit when neither playing nor running a chronogram; false when the

@@ -7,46 +7,17 @@
 #include <SDL2/SDL.h>
 
 #include "dravik/input_files.h"
+#include "dravik/key_table.h"
 #include "dravik/map_drawing.h"
 #include "dravik/step_model.h"
 
-// What a key press does on the map; the filter keys are those of the shared filter table.
-enum class MapKeyAction_t {
-    NONE,
-    NEXT_STEP,
-    PREVIOUS_STEP,
-    ZOOM_OUT,
-    ZOOM_IN,
-    TOGGLE_FILTER,
-    PAN_LEFT,
-    PAN_RIGHT,
-    PAN_UP,
-    PAN_DOWN,
-    QUIT,
-    GO_TO_TIME,       // g: opens the time prompt
-    FIRST_STEP,       // Home
-    LAST_STEP,        // End
-    TOGGLE_PLAYBACK,  // Return
-    FASTER,           // +, the keypad's +, = with Shift
-    SLOWER,           // -, the keypad's -
-    TOGGLE_HELP,      // F1
-    TOGGLE_STATUS,    // F2
-    FIND_NODE,        // #: opens the node id prompt
-    OPEN_CHRONOGRAM   // o: opens the selected node's chronogram
-};
-
-// The action of a key, from its symbol (the character of the user's layout) and its modifier state; for
-// TOGGLE_FILTER, `filter` receives the filter.
-MapKeyAction_t mapKeyAction(SDL_Keycode key, uint16_t modifiers, DisplayFilter_t& filter);
 // A pan offset moved by `pixels` (signed) at `zoom` nm per pixel, computed in double, stored as float (nm).
 float pannedOffset(float offset, double pixels, double zoom);
-// Applies a view action (zoom, filter or pan) to the view.
-void applyViewAction(MapView_t& view, MapKeyAction_t action, DisplayFilter_t filter);
-// Whether an action moves to another step, which stops the playback.
-bool stepsTheModel(MapKeyAction_t action);
-// Applies a navigation action (prompt, playback, overlays) at `now`; true when it is one, and then the frame is
+// Applies a view command (zoom, filter or pan) to the view; `filter` is the one of a TOGGLE_FILTER.
+void applyViewAction(MapView_t& view, Command_t command, DisplayFilter_t filter);
+// Applies a navigation command (prompt, playback, overlays) at `now`; true when it is one, and then the frame is
 // stale. Opening the prompt leaves SDL's text input to the caller.
-bool applyNavigationAction(MapNavigation_t& navigation, MapKeyAction_t action, playbackTime_t now);
+bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playbackTime_t now);
 
 // Selects the node at index `index` of the step's nodes (none for an empty place) and prints its console line
 // on standard output when there is one.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dravik/input_files.h"
+#include "dravik/key_table.h"
 #include "dravik/map_pointer.h"
 #include "dravik/step_status.h"
 
@@ -15,11 +16,8 @@ namespace {
 const int boxMargin = 8;           // pixels between a box's edge and its text
 const int histogramGap = 20;       // pixels between two histogram boxes, and below the last one
 const int overMapLeft = 10;        // pixels from the left edge of a box over the map
-const int helpOverlayWidth = 700;  // pixels
 const SDL_Color black{0, 0, 0, 255};
 const SDL_Color white{255, 255, 255, 255};
-
-int boxHeight(size_t lineCount) { return static_cast<int>(lineCount) * overlayLineHeight + 2 * boxMargin; }
 
 // The first row below the stacked histogram box at the top left, pixels.
 int belowStackedHistogram() {
@@ -27,6 +25,8 @@ int belowStackedHistogram() {
 }
 
 }  // namespace
+
+int boxHeight(size_t lineCount) { return static_cast<int>(lineCount) * overlayLineHeight + 2 * boxMargin; }
 
 optional<SDL_Rect> statusPanelFreeSpace(const WindowLayout_t& layout, size_t lineCount) {
     const HistogramPlacement_t boxes = histogramPlacement(layout.windowWidth, histoWidth, histoHeight);
@@ -90,24 +90,6 @@ SDL_Color legendColour(int column, float minimum, float maximum) {
     return SDL_Color{static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue), 255};
 }
 
-vector<string> mapKeyHelpLines() {
-    return vector<string>{
-        "n, Space: next step",
-        "p, Backspace: previous step",
-        "a / z: zoom out / in",
-        "arrows: pan",
-        "s, r, c, i: show or hide senders, receivers, collisions, ignored",
-        "t, m: show or hide inactive nodes, node values",
-        "g: go to a time",
-        "Home / End: first / last step",
-        "Return: play or stop",
-        "+ / -: play faster / slower",
-        "F1: show or hide these keys",
-        "F2: show or hide the step panel",
-        "q with Ctrl (or any modifier): quit",
-    };
-}
-
 vector<TextDraw_t> boxTexts(const SDL_Rect& box, const vector<string>& lines, SDL_Color colour) {
     vector<TextDraw_t> texts;
     for (size_t i = 0; i < lines.size(); i++)
@@ -120,16 +102,12 @@ vector<TextDraw_t> boxTexts(const SDL_Rect& box, const vector<string>& lines, SD
 // Drawing
 // ============================================================================================================
 
-namespace {
-
 void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, const vector<string>& lines,
              SDL_Color text) {
     SDL_SetRenderDrawColor(window.renderer, fill.r, fill.g, fill.b, fill.a);
     SDL_RenderFillRect(window.renderer, &box);
     for (const TextDraw_t& t : boxTexts(box, lines, text)) drawText(window, t.x, t.y, t.text, t.colour);
 }
-
-}  // namespace
 
 void drawValueLegend(const MapView_t& view) {
     if (!view.filters.hasComplementaryFloat || !view.filters.drawComplementaryFloat) return;
@@ -163,8 +141,8 @@ void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation,
         drawBox(window, box, underPanel && free ? white : SDL_Color{225, 225, 225, 255}, details, black);
     }
     if (navigation.helpShown) {
-        const vector<string> keys = mapKeyHelpLines();
-        drawBox(window, helpOverlayPlacement(layout, keys.size()), SDL_Color{40, 40, 40, 255}, keys, white);
+        const vector<string> keys = keyHelpLines(MAP_2D);
+        drawBox(window, helpOverlayPlacement(layout, keys.size()), keysOverlayGrey, keys, white);
     }
     const SDL_Rect band = promptBand(layout.windowWidth, layout.windowHeight);
     drawPrompt(window, navigation.prompt, band);

@@ -15,6 +15,12 @@
 
 // Height of one line of the 2D views' 20-point font, pixels.
 const int overlayLineHeight = 24;
+// Width of the keys overlay (F1) of the 2D views, pixels, and its fill.
+const int helpOverlayWidth = 700;
+const SDL_Color keysOverlayGrey{40, 40, 40, 255};
+
+// Height of a box of `lineCount` lines with its margins, pixels.
+int boxHeight(size_t lineCount);
 
 // Where the status panel of `lineCount` lines has room without covering anything: under the right-hand
 // histogram column, 20 pixels below its last box and as wide as it; none when the window is too short.
@@ -29,10 +35,11 @@ SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<
 // The keys overlay of `lineCount` lines: over the map under the stacked histogram when the window is tall
 // enough, over the top of the window otherwise.
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount);
-// The lines of the keys overlay: every key of the 2D map and what it does.
-std::vector<std::string> mapKeyHelpLines();
 // The texts of `lines` in `box`, one line per overlayLineHeight pixels inside an 8-pixel margin.
 std::vector<TextDraw_t> boxTexts(const SDL_Rect& box, const std::vector<std::string>& lines, SDL_Color colour);
+// Draws the box filled with `fill` and `lines` in it in the colour `text`.
+void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, const std::vector<std::string>& lines,
+             SDL_Color text);
 
 // The node values' legend: a bar of the values' colour ramp, the smallest value at its left end and the largest at
 // its right end, with both values as text beside it.
