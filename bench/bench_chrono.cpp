@@ -69,11 +69,12 @@ int benchChronoFrames(const std::vector<std::string>& args) {
     FILE* out = keepTableOutput();
     buildViewerParameters({"-D", runDir, "--chrono", args.at(1)});
     const RunInputs_t inputs = initialiseVisualizer();
-    ChronogramView_t view = openChronogramView(initialiseSDL());
+    const ViewOptions_t options = viewOptions();
+    ChronogramView_t view = openChronogramView(initialiseSDL(options.worldXSize, options.worldZSize), options);
     LogOutput reader;
     reader.open(inputs.eventsPath);
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
-    ChronoData_t data = loadNodeEvents(reader);
+    ChronoData_t data = loadNodeEvents(reader, options);
     fprintf(out, "%zu %.6f %.6f\n", data.vectEventInfo.size(), cpuSeconds() - cpu0, wallSeconds() - wall0);
     if (data.vectEventInfo.empty()) return 1;
 

@@ -40,7 +40,8 @@ int benchWindowSteps(const std::vector<std::string>& args) {
     const RunInputs_t inputs = initialiseVisualizer();
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
     model.advanceStep(0);
-    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
+    MapView_t view = openMapView(initialiseSDL(sp->getWorldXSize(), sp->getWorldZSize()), sp->getNodeZoom(),
+                                 startFilters(inputs));
     renderStep(view, 0, model.step());  // the circle shapes are read back once, before the timing
     const double start = wallSeconds();
     for (int i = 0; i < steps; i++) {

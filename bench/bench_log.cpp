@@ -45,7 +45,7 @@ int benchChronoPass(const std::vector<std::string>& args) {
     reader.open(eventsLog(runDir));
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
     // The data lives to the end of the child, as in the viewer: freeing it is not part of the pass.
-    const ChronoData_t data = loadNodeEvents(reader);
+    const ChronoData_t data = loadNodeEvents(reader, viewOptions());
     const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
     // loadNodeEvents counts the data lines: every kept event and every other one.
     size_t lines = 0;

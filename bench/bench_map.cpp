@@ -50,7 +50,7 @@ int benchMapFrames(const std::vector<std::string>& args) {
         buildViewerParameters({"-D", runDir, "--complementaryNodeFloatInfoFileName", "neighbours.txt"});
     const RunInputs_t inputs = initialiseVisualizer();
     const DisplayFilters_t filters = startFilters(inputs);
-    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), filters);
+    MapView_t view = openMapView(initialiseSDL(sp->getWorldXSize(), sp->getWorldZSize()), sp->getNodeZoom(), filters);
     SDL_Renderer* renderer = view.window.renderer;
     StepData step;
     step.vectGraphicNode = inputs.vectGraphicNode;

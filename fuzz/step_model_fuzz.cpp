@@ -70,7 +70,7 @@ void extractEvents(void* context) {
     ScenarioParameters::scenarioParameters = chronogramParameters[run.settings & 1];
     run.inputs = initialiseVisualizer();
     run.reader.open(run.inputs.eventsPath);
-    const ChronoData_t data = loadNodeEvents(run.reader);
+    const ChronoData_t data = loadNodeEvents(run.reader, viewOptions());
     std::vector<uint32_t> visible;
     findVisibleEvents(data.vectEventInfo, data.eventIndex, 0, 1000000, visible);
     findVisibleEvents(data.vectEventInfo, data.eventIndex, INT64_MIN, INT64_MAX, visible);

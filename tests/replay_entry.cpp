@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (sp->getChronoNodeId() != -1) {
         LogOutput reader;
         reader.open(inputs.eventsPath);
-        const ChronoData_t data = loadNodeEvents(reader);
+        const ChronoData_t data = loadNodeEvents(reader, viewOptions());
         std::cout << "--- replayed " << data.vectEventInfo.size() << " events, "
                   << data.othersNodesToDisplayVector.size() << " other rows" << std::endl;
         endProcess(0);

@@ -27,7 +27,7 @@ protected:
         // Chronogram mode on the fixture run (pulses of 100 fs, node 2), in the shared window.
         testing::internal::CaptureStdout();
         buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-        view.window = testWindow();
+        view = openChronogramView(testWindow(), chronogramOptions(2));
         testing::internal::GetCapturedStdout();
         ASSERT_NE(view.window.renderer, nullptr);
         target = SDL_CreateTexture(view.window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,

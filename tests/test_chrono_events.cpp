@@ -112,8 +112,8 @@ Loaded_t loadFrom(LogOutput& reader, int64_t splitBytes) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Loaded_t loaded;
-    loaded.data = loadNodeEvents(reader, splitBytes);
-    loaded.viewStart = openChronogramView(Window2d_t{}).view.currentTime;
+    loaded.data = loadNodeEvents(reader, viewOptions(), splitBytes);
+    loaded.viewStart = openChronogramView(Window2d_t{}, viewOptions()).view.currentTime;
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
     return loaded;
@@ -489,7 +489,7 @@ namespace {
 void loadPrinting(const std::string& log, int64_t splitBytes) {
     LogOutput reader;
     reader.open(startRun(log, {"--chrono", "3"}));
-    loadNodeEvents(reader, splitBytes);
+    loadNodeEvents(reader, viewOptions(), splitBytes);
 }
 
 }  // namespace

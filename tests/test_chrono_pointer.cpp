@@ -110,9 +110,8 @@ struct LoadedItems_t {
 };
 void loadItems(LoadedItems_t& loaded, int64_t splitBytes = chronoSplitBytes) {
     testing::internal::CaptureStdout();
-    buildViewerParameters({"-D", fixturePath("chrono-items"), "--chrono", "2"});
     loaded.reader.open(fixturePath("chrono-items") + "/events.log");
-    loaded.data = loadNodeEvents(loaded.reader, splitBytes);
+    loaded.data = loadNodeEvents(loaded.reader, chronogramOptions(2), splitBytes);
     testing::internal::GetCapturedStdout();
 }
 

@@ -306,7 +306,7 @@ TEST(CommandLineViewerOptions, ChronogramTakesANegativeTimeSkipAsTheLeftEdgeOfIt
     testing::internal::CaptureStdout();
     buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2", "--initialTimeSkip", "-5000"});
     testing::internal::GetCapturedStdout();
-    const ChronogramView_t view = openChronogramView(Window2d_t{});
+    const ChronogramView_t view = openChronogramView(Window2d_t{}, viewOptions());
     EXPECT_EQ(view.view.currentTime, -5000);
     EXPECT_EQ(view.view.stepDuration, 1000000);
 }

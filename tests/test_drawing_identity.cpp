@@ -283,8 +283,7 @@ protected:
     // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
     // `twoThreadEvents` visible events on.
     ChronogramView_t canvasChronogram(size_t twoThreadEvents = chronoTwoThreadEvents) const {
-        ChronogramView_t view;
-        view.window = window;
+        ChronogramView_t view = openChronogramView(window, chronogramOptions(2));
         view.window.layout.windowWidth = canvasWidth;
         view.callCache.twoThreadEvents = twoThreadEvents;
         return view;

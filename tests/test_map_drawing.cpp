@@ -476,7 +476,7 @@ class MapFrames : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildViewerParameters({"-D", fixturePath("map/grid")});
-        window = initialiseSDL();
+        window = initialiseSDL(viewOptions().worldXSize, viewOptions().worldZSize);
         target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    window.layout.windowWidth, window.layout.windowHeight);
         SDL_SetRenderTarget(window.renderer, target);

@@ -32,11 +32,10 @@ TEST(ProgressLine, NothingIsWrittenWhenStandardErrorIsNotATerminal) {
 
 TEST(ProgressLine, ChronogramLoadWritesNoProgressWhenStandardErrorIsAFile) {
     testing::internal::CaptureStdout();
-    buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
     LogOutput reader;
     reader.open(fixturePath("chrono") + "/events.log");
     CaptureStderr();
-    loadNodeEvents(reader);
+    loadNodeEvents(reader, chronogramOptions(2));
     const std::string errors = GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     // No progress line: nothing rewritten in place.

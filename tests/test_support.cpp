@@ -133,7 +133,7 @@ Window2d_t sharedWindow;
 }  // namespace
 
 const Window2d_t& testWindow() {
-    if (sharedWindow.renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) sharedWindow = initialiseSDL();
+    if (sharedWindow.renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) sharedWindow = initialiseSDL(viewOptions().worldXSize, viewOptions().worldZSize);
     return sharedWindow;
 }
 
@@ -173,4 +173,11 @@ std::vector<std::string> directoryNames(const std::string& dir) {
     closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+ViewOptions_t chronogramOptions(int node, simulationTime_t pulseDuration) {
+    ViewOptions_t options;
+    options.chronoNodeId = node;
+    options.pulseDuration = pulseDuration;
+    return options;
 }

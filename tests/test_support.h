@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dravik/map_window.h"
+#include "dravik/view_options.h"
 #include "parameters_support.h"
 
 struct ProcessResult_t {
@@ -58,6 +59,10 @@ const Window2d_t& testWindow();
 void quitSdl();
 // The forgetting alone, after a call that shut SDL down by itself (the 3D renderer's closeWindow).
 void forgetSdlRenderer();
+
+// The options of the chronogram of `node`, with pulses of `pulseDuration` fs, as main builds them from a
+// command line that names nothing else.
+ViewOptions_t chronogramOptions(int node, simulationTime_t pulseDuration = 100);
 
 // A help text with its wrapped lines joined again: each line feed and the indentation after it become one blank.
 std::string unwrapped(const std::string& text);

@@ -1,5 +1,5 @@
 // The chronogram's data: the events of the chronogram node read once from the events log, the rows of the
-// other nodes, and the index of the kept events by date. Reads the scenario parameters and the reader given;
+// other nodes, and the index of the kept events by date. Reads the options record and the reader given;
 // returns the data. Its pass over the log shows a progress line on standard error when that is a terminal.
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
@@ -14,7 +14,6 @@
 
 #include "dravik/chrono_events.h"
 #include "dravik/progress.h"
-#include "scenario_parameters.h"
 
 // ============================================================================================================
 // Rows and event roles
@@ -343,10 +342,9 @@ bool sameFile(FILE* a, FILE* b) {
 
 }  // namespace
 
-ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes) {
-    const ScenarioParameters& parameters = *ScenarioParameters::scenarioParameters;
-    const std::vector<int> listed = parameters.getOthersNodesToDisplay();
-    const LoadRules_t rules{parameters.getPulseDuration(), parameters.getChronoNodeId(), listed.empty()};
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes) {
+    const std::vector<int>& listed = options.othersNodesToDisplay;
+    const LoadRules_t rules{options.pulseDuration, options.chronoNodeId, listed.empty()};
 
     ChronoData_t data;
     ChronoRows_t rows = initialRows(rules.chronoNodeId, listed);

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "dravik/view_options.h"
 #include "dravik/node.h"
 #include "log.h"
 
@@ -102,10 +103,11 @@ struct ChronoData_t {
     std::vector<long> lineStarts;
 };
 
-// Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the
-// index and prints the counts. A log of `splitBytes` or more, opened and not yet read, is read in two halves at
+// Reads the whole events log from `output`, keeps the events of the options' chronogram node, sets the rows (the
+// options' listed nodes, or every node that transmits to the chronogram node), builds the index and prints the
+// counts. A log of `splitBytes` or more, opened and not yet read, is read in two halves at
 // once, with the same result.
 const int64_t chronoSplitBytes = 32 << 20;
-ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes = chronoSplitBytes);
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes);
 
 #endif

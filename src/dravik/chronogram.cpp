@@ -1,9 +1,9 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard and mouse loop. Reads the chronogram data (rebuilding its index if the event
-// vector changed), the events log again for the items of a packet under the mouse, and the pulse duration, step
-// length, initial time skip and chronogram node of the scenario; the loop holds the view record (time window,
-// collision flag, shade counter, first row, time prompt, pointer, window size), which the keys, the mouse and
-// the window's size change.
+// vector changed) and the events log again for the items of a packet under the mouse; the loop holds the view
+// record (chronogram node, pulse duration, time window, collision flag, shade counter, first row, time prompt,
+// keys overlay, pointer, window size), opened from the options record, which the keys, the mouse and the
+// window's size change.
 //
 // Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop, mouse,
 // events. The per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler
@@ -18,7 +18,6 @@
 #include "dravik/chrono_ruler.h"
 #include "dravik/map_overlays.h"
 #include "dravik/time_text.h"
-#include "scenario_parameters.h"
 
 namespace {
 
@@ -334,18 +333,19 @@ std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<
 // Drawing
 // ============================================================================================================
 
-ChronogramView_t openChronogramView(const Window2d_t& window) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+ChronogramView_t openChronogramView(const Window2d_t& window, const ViewOptions_t& options) {
     ChronogramView_t view;
     view.window = window;
-    view.view = ChronoView_t{sp->getInitialTimeSkip(), sp->getStepDuration()};
+    view.chronoNodeId = options.chronoNodeId;
+    view.pulseDuration = options.pulseDuration;
+    view.view = ChronoView_t{options.initialTimeSkip, options.stepDuration};
     return view;
 }
 
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
     ChronoFrame_t frame =
         chronoFrame(view.view.currentTime, view.view.stepDuration, view.window.layout.windowWidth,
-                    ScenarioParameters::scenarioParameters->getPulseDuration(), view.chronoShowCollisions);
+                    view.pulseDuration, view.chronoShowCollisions);
     frame.firstRow = view.firstRow;
     return frame;
 }
@@ -420,7 +420,7 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
     SDL_RenderClear(renderer);
 
     const SDL_Color white = {255, 255, 255, 255};
-    for (const ChronoLabel_t& label : chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(),
+    for (const ChronoLabel_t& label : chronoLabels(view.chronoNodeId,
                                                    data.othersNodesToDisplayVector, frame.firstRow))
         drawText(view.window, label.x, label.y, label.text, white);
 
@@ -503,8 +503,6 @@ void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height) {
 
 namespace {
 
-int32_t chronoNodeId() { return ScenarioParameters::scenarioParameters->getChronoNodeId(); }
-
 // The packet under the cursor in the current frame, its panel lines read again when it changed; none before
 // the first motion. True when the panel changed.
 bool followHover(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events) {
@@ -518,7 +516,7 @@ bool followHover(ChronogramView_t& view, const ChronoData_t& data, LogOutput& ev
     if (hovered == pointer.hovered) return false;
     pointer.hovered = hovered;
     pointer.panel.clear();
-    if (hovered) pointer.panel = packetPanelLines(packetDetails(data, events, *hovered, chronoNodeId()));
+    if (hovered) pointer.panel = packetPanelLines(packetDetails(data, events, *hovered, view.chronoNodeId));
     return true;
 }
 
@@ -568,7 +566,7 @@ void clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events
     const ChronoFrame_t frame = chronogramFrame(view);
     const std::optional<uint32_t> packet =
         packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame, view.window.layout.windowHeight, x, y);
-    if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, chronoNodeId())) << std::endl;
+    if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, view.chronoNodeId)) << std::endl;
 }
 
 }  // namespace
@@ -641,8 +639,9 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
 
 }  // namespace
 
-void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events) {
-    ChronogramView_t view = openChronogramView(window);
+void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events,
+                       const ViewOptions_t& options) {
+    ChronogramView_t view = openChronogramView(window, options);
     // A click that gives the window the focus acts as any other: SDL would drop a press that follows a focus
     // change within a few milliseconds.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

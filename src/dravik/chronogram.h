@@ -309,6 +309,8 @@ struct ChronoPointer_t {
 // The chronogram as its loop holds it.
 struct ChronogramView_t {
     Window2d_t window;
+    int32_t chronoNodeId = -1;               // the node whose chronogram this is
+    simulationTime_t pulseDuration = 100;    // fs: a pulse of the overlap marks
     ChronoView_t view;                 // the time window: left edge and width, fs
     bool chronoShowCollisions = true;  // overlap marks shown
     int32_t firstRow = 0;              // the row at the top of the window: vertical scrolling, in rows
@@ -323,7 +325,7 @@ struct ChronogramView_t {
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.
-ChronogramView_t openChronogramView(const Window2d_t& window);
+ChronogramView_t openChronogramView(const Window2d_t& window, const ViewOptions_t& options);
 // The frame of the view: its time window, width, collision flag and first row, and the scenario's pulse duration.
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 // The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
@@ -362,6 +364,7 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
                                  const SDL_Event& event);
 // The chronogram's loop: redraws after each handled key, mouse event or size change, until the user quits;
 // `events` is the log the data was read from.
-[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events);
+[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events,
+                                    const ViewOptions_t& options);
 
 #endif

@@ -1,5 +1,5 @@
 // The --export mode: the 2D map, the 3D map or the chronogram drawn as their windows draw them, on SDL's
-// offscreen driver, and read back into PNG files of the export directory. Reads the scenario parameters; owns
+// offscreen driver, and read back into PNG files of the export directory. Reads the options record; owns
 // the step model, the offscreen window or renderer, the image buffers and the thread that writes the files;
 // writes the images, the views' console lines, the note of a range past the run and the errors.
 //
@@ -24,7 +24,6 @@
 #include "dravik/output_file.h"
 #include "dravik/png_image.h"
 #include "dravik/step_pass.h"
-#include "scenario_parameters.h"
 
 // ============================================================================================================
 // Names and steps
@@ -102,11 +101,10 @@ void readRenderer(SDL_Renderer* renderer, RgbImage_t& image) {
         fatalError(std::string("*** ERROR *** the frame cannot be read back: ") + SDL_GetError());
 }
 
-// The 2D window of the export desktop, for the scenario's world.
-Window2d_t openExportWindow2d() {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+// The 2D window of the export desktop, for the options' world.
+Window2d_t openExportWindow2d(const ViewOptions_t& options) {
     return openWindow2d(
-        computeWindowLayout(exportDesktop, histoWidth, histoHeight, sp->getWorldXSize(), sp->getWorldZSize()));
+        computeWindowLayout(exportDesktop, histoWidth, histoHeight, options.worldXSize, options.worldZSize));
 }
 
 void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
@@ -118,18 +116,17 @@ void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
 // ============================================================================================================
 
 // Each step as the 2D window draws it after its step line: the frame and the status panel over it.
-void exportMap2d(const RunInputs_t& inputs, const std::string& directory) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
-    MapView_t view = openMapView(openExportWindow2d(), sp->getNodeZoom(), startFilters(inputs));
+void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    MapView_t view = openMapView(openExportWindow2d(options), options.nodeZoom, startFilters(inputs));
     RgbImage_t image;
     BackgroundPng_t writing;
-    const StepRange_t range = exportedSteps(sp->getStepRange());
+    const StepRange_t range = exportedSteps(options.stepRange);
     const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
         printStepLine(static_cast<int>(number), model.step());
         composeMap(view, static_cast<int>(number), model.step());
         readRenderer(view.window.renderer, image);
-        saveImageMeanwhile(writing, directory, stepImageName(number), image);
+        saveImageMeanwhile(writing, options.exportDirectory, stepImageName(number), image);
     });
     finishImages(writing);
     noteRangeCut(range, end);
@@ -141,9 +138,8 @@ void exportMap2d(const RunInputs_t& inputs, const std::string& directory) {
 
 // Each step as the 3D window's first frame shows it: the node points, the step's activity, the legend and the
 // status line; the frame-rate label, which a window shows from its second frame on, has no meaning here.
-void exportMap3d(const RunInputs_t& inputs, const std::string& directory) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     const DisplayFilters_t filters = startFilters(inputs);
     const std::pair<int, int> size = windowSizeForDesktop(exportDesktop.width, exportDesktop.height);
     Renderer renderer;
@@ -153,7 +149,7 @@ void exportMap3d(const RunInputs_t& inputs, const std::string& directory) {
     GlNavigation_t navigation;
     RgbImage_t image;
     BackgroundPng_t writing;
-    const StepRange_t range = exportedSteps(sp->getStepRange());
+    const StepRange_t range = exportedSteps(options.stepRange);
     const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
         glRenderNavigatedStep(renderer, navigation, static_cast<int>(number), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
@@ -162,7 +158,7 @@ void exportMap3d(const RunInputs_t& inputs, const std::string& directory) {
         image.width = size.first;
         image.height = size.second;
         renderer.readFrame(image.pixels);
-        saveImageMeanwhile(writing, directory, stepImageName(number), image);
+        saveImageMeanwhile(writing, options.exportDirectory, stepImageName(number), image);
     });
     finishImages(writing);
     noteRangeCut(range, end);
@@ -173,18 +169,18 @@ void exportMap3d(const RunInputs_t& inputs, const std::string& directory) {
 // ============================================================================================================
 
 // The window the chronogram opens on, with its console lines.
-void exportChronogram(const RunInputs_t& inputs, const std::string& directory) {
-    const Window2d_t window = openExportWindow2d();
+void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
+    const Window2d_t window = openExportWindow2d(options);
     LogOutput events;
     events.open(inputs.eventsPath);
-    ChronoData_t data = loadNodeEvents(events);
-    ChronogramView_t view = openChronogramView(window);
+    ChronoData_t data = loadNodeEvents(events, options);
+    ChronogramView_t view = openChronogramView(window, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     printChronogramLine(view);
     composeChronogram(view, data);
     RgbImage_t image;
     readRenderer(window.renderer, image);
-    saveImage(directory, chronoImageName(ScenarioParameters::scenarioParameters->getChronoNodeId()), image);
+    saveImage(options.exportDirectory, chronoImageName(options.chronoNodeId), image);
 }
 
 }  // namespace
@@ -193,18 +189,16 @@ void exportChronogram(const RunInputs_t& inputs, const std::string& directory) {
 // Entry
 // ============================================================================================================
 
-void exportViews(const RunInputs_t& inputs) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    const std::string directory = sp->getExportDirectory();
-    prepareDirectory(directory);
+void exportViews(const RunInputs_t& inputs, const ViewOptions_t& options) {
+    prepareDirectory(options.exportDirectory);
     startOffscreenVideo();
     // A chronogram node wins over the 3D map, which wins over the 2D map, as for the windows.
-    if (sp->getChronoNodeId() != -1)
-        exportChronogram(inputs, directory);
-    else if (sp->getD3Mode())
-        exportMap3d(inputs, directory);
+    if (options.chronoNodeId != -1)
+        exportChronogram(inputs, options);
+    else if (options.d3Mode)
+        exportMap3d(inputs, options);
     else
-        exportMap2d(inputs, directory);
+        exportMap2d(inputs, options);
     SDL_Quit();
     endProcess(0);
 }

@@ -1,7 +1,7 @@
 // The --export mode: the view that the other options name drawn without a window and without any display (SDL's
 // offscreen driver; an OpenGL 3.2 core context through EGL for the 3D map), each frame written as a PNG file
 // into the export directory. The image names, the size rule and the steps exported are plain functions; the
-// mode owns its step model, window and renderer. Reads the scenario parameters; writes the images, the usual
+// mode owns its step model, window and renderer. Reads the options record; writes the images, the usual
 // console lines and a progress line on standard error when that is a terminal.
 #ifndef DRAVIK_EXPORT_VIEWS_H
 #define DRAVIK_EXPORT_VIEWS_H
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dravik/input_files.h"
+#include "dravik/view_options.h"
 #include "dravik/map_window.h"
 #include "step_range.h"
 
@@ -28,6 +29,6 @@ StepRange_t exportedSteps(const StepRange_t& option);
 // Writes the images of the view named by the other options into the --export directory, then ends the process
 // with status 0. A directory that cannot be created or written ends it with its message and status 1 before
 // anything is drawn.
-[[noreturn]] void exportViews(const RunInputs_t& inputs);
+[[noreturn]] void exportViews(const RunInputs_t& inputs, const ViewOptions_t& options);
 
 #endif

@@ -1,7 +1,7 @@
 // Entry point of the viewer: prints the banner, builds the scenario parameters from the command line and the
-// scenario file (which prints the start-up summary), loads the run's input files and runs the mode the command
-// line asks for, or writes the step counts of --stats or the images of --export without a window. Each mode's loop
-// holds its own state.
+// scenario file (which prints the start-up summary) and the options record from them, loads the run's input files
+// and runs the mode the options ask for, or writes the step counts of --stats or the images of --export without a
+// window. Each mode's loop holds its own state.
 #include <iostream>
 
 #include "dravik/chrono_launch.h"
@@ -11,28 +11,29 @@
 #include "dravik/map3d.h"
 #include "dravik/map_loop.h"
 #include "dravik/step_stats.h"
+#include "dravik/view_options.h"
 #include "scenario_parameters.h"
 
 int main(int argc, char** argv) {
     const ProgramArguments_t program = programArguments(argc, argv);
     std::cout << "Dravik 0.9.5+" << std::endl;
     ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
+    const ViewOptions_t options = viewOptions();
     // An output that names one of the run's inputs is refused before anything of the run is read.
-    if (!sp->getStatsFileName().empty()) refuseOutputOverInputs("--stats", sp->getStatsFileName(), runPaths());
+    if (!options.statsFileName.empty()) refuseOutputOverInputs("--stats", options.statsFileName, runPaths());
     const RunInputs_t inputs = initialiseVisualizer();
     // The step counts are written without a window, whatever view the other options name; the images of the view
     // they name, without a window either.
-    if (!sp->getStatsFileName().empty()) writeStepStats(inputs);
-    if (!sp->getExportDirectory().empty()) exportViews(inputs);
+    if (!options.statsFileName.empty()) writeStepStats(inputs, options);
+    if (!options.exportDirectory.empty()) exportViews(inputs, options);
     // A chronogram node wins over the 3D map, which wins over the 2D map.
-    if (sp->getChronoNodeId() != -1) {
-        const Window2d_t window = initialiseSDL();
+    if (options.chronoNodeId != -1) {
+        const Window2d_t window = initialiseSDL(options.worldXSize, options.worldZSize);
         LogOutput events;
         events.open(inputs.eventsPath);
-        ChronoData_t data = loadNodeEvents(events);
-        mainSDLLoopChrono(window, data, events);
+        ChronoData_t data = loadNodeEvents(events, options);
+        mainSDLLoopChrono(window, data, events, options);
     }
-    if (sp->getD3Mode()) mainGLLoopMap(inputs, program);
-    mainSDLLoopMap(inputs, program);
+    if (options.d3Mode) mainGLLoopMap(inputs, program, options);
+    mainSDLLoopMap(inputs, program, options);
 }

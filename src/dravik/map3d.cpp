@@ -22,7 +22,8 @@
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
 #include "dravik/view_input.h"
-#include "scenario_parameters.h"
+
+#include <iostream>
 
 using namespace std;
 
@@ -411,9 +412,8 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) 
     if (!error.empty()) cerr << "*** WARNING *** the chronogram did not start: " << error << endl;
 }
 
-void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     model.advanceStep(0);
     DisplayFilters_t filters = startFilters(inputs);
     // Without a display the loop would run unseen: it stops here, once the first step is read.

@@ -14,6 +14,7 @@
 #include "dravik/chrono_launch.h"
 #include "dravik/display_filters.h"
 #include "dravik/input_files.h"
+#include "dravik/view_options.h"
 #include "dravik/key_table.h"
 #include "dravik/map3d_pointer.h"
 #include "dravik/playback.h"
@@ -113,6 +114,7 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step);
 void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
 // The 3D map mode: opens the window and polls, updates and redraws until the user quits; the chronograms it opens
 // get the command line of `program`.
-[[noreturn]] void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program);
+[[noreturn]] void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
+                                const ViewOptions_t& options);
 
 #endif

@@ -125,6 +125,7 @@ struct MapView_t {
     MapNavigation_t navigation;
     // The ends of the node values' colour ramp (RunInputs_t), for the legend.
     float valueMinimum = 0.0f, valueMaximum = 0.0f;
+    distance_t worldXSize = 1000000, worldZSize = 1000000;  // nm: the world laid out again for a new window size
     // The chronograms opened with o, in processes of their own.
     ChronoLaunches_t chronograms;
 };

@@ -7,7 +7,6 @@
 #include "dravik/map_pointer.h"
 #include "dravik/time_text.h"
 #include "dravik/view_input.h"
-#include "scenario_parameters.h"
 
 #include <iostream>
 
@@ -208,9 +207,8 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
 // A change of the window's size: the map laid out again for it, by the rules of the start.
 void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
     if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    resizeMap(view, layoutForWindowSize(event.data1, event.data2, histoWidth, histoHeight, sp->getWorldXSize(),
-                                        sp->getWorldZSize()));
+    resizeMap(view, layoutForWindowSize(event.data1, event.data2, histoWidth, histoHeight, view.worldXSize,
+                                        view.worldZSize));
 }
 
 // Handles one input event; true when the step must be drawn with its step line.
@@ -280,11 +278,13 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
     }
 }
 
-void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     model.advanceStep(0);
-    MapView_t view = openMapView(initialiseSDL(), sp->getNodeZoom(), startFilters(inputs));
+    MapView_t view = openMapView(initialiseSDL(options.worldXSize, options.worldZSize), options.nodeZoom,
+                                 startFilters(inputs));
+    view.worldXSize = options.worldXSize;
+    view.worldZSize = options.worldZSize;
     view.valueMinimum = inputs.valueMinimum;
     view.valueMaximum = inputs.valueMaximum;
     view.chronograms.program = program;

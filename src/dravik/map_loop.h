@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include "dravik/input_files.h"
+#include "dravik/view_options.h"
 #include "dravik/key_table.h"
 #include "dravik/map_drawing.h"
 #include "dravik/step_model.h"
@@ -45,6 +46,7 @@ void handleMouseEvent(const SDL_Event& event, MapView_t& view, const StepData& s
 bool processSDLEvent(MapView_t& view, StepModel& model);
 // The 2D map mode: enters the first step, opens the window, and redraws after each change until the user quits;
 // the chronograms it opens get the command line of `program`.
-[[noreturn]] void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program);
+[[noreturn]] void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
+                                 const ViewOptions_t& options);
 
 #endif

@@ -1,7 +1,7 @@
 // The 2D window: its layout (window size, map area, map scale) computed from the desktop and the world size,
 // its opening with the renderer and the font, the one text-drawing function of the 2D views, and the drawing of an
 // image painted in memory.
-// Reads the world size from the scenario parameters; the opened window's record goes to its caller. Holds the
+// The opened window's record goes to its caller. Holds the
 // X library's default error handler, which Xlib's handler interface leaves no other place for.
 //
 // Sections:
@@ -14,7 +14,6 @@
 
 #include "dravik/display_check.h"
 #include "dravik/map_window.h"
-#include "scenario_parameters.h"
 
 #include "renderer.h"
 
@@ -85,15 +84,14 @@ WindowLayout_t layoutForWindowSize(int32_t windowWidth, int32_t windowHeight, in
     return layout;
 }
 
-WindowLayout_t computeWindowSize() {
+WindowLayout_t computeWindowSize(distance_t worldXSize, distance_t worldZSize) {
     SDL_DisplayMode mode;
     DesktopSize_t desktop{false, 0, 0};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
         desktop = DesktopSize_t{true, mode.w, mode.h};
     else
         cout << "SDL_GetDesktopDisplayMode failed: " << SDL_GetError() << endl;
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    return computeWindowLayout(desktop, histoWidth, histoHeight, sp->getWorldXSize(), sp->getWorldZSize());
+    return computeWindowLayout(desktop, histoWidth, histoHeight, worldXSize, worldZSize);
 }
 
 // ============================================================================================================
@@ -126,11 +124,11 @@ const int fontPointSize = 20;
 
 }  // namespace
 
-Window2d_t initialiseSDL() {
+Window2d_t initialiseSDL(distance_t worldXSize, distance_t worldZSize) {
     // Before SDL is up: SDL passes on to the handler it finds, and puts it back when it closes its connections.
     defaultXErrorHandler = XSetErrorHandler(filterXError);
     startVideoForWindow();
-    return openWindow2d(computeWindowSize());
+    return openWindow2d(computeWindowSize(worldXSize, worldZSize));
 }
 
 Window2d_t openWindow2d(const WindowLayout_t& layout) {

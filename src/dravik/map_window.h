@@ -47,8 +47,8 @@ WindowLayout_t computeWindowLayout(const DesktopSize_t& desktop, int32_t histoWi
 WindowLayout_t layoutForWindowSize(int32_t windowWidth, int32_t windowHeight, int32_t histoWidth, int32_t histoHeight,
                                    distance_t worldXSize, distance_t worldZSize);
 
-// The layout of the current desktop (SDL's video must be up) and the scenario's world.
-WindowLayout_t computeWindowSize();
+// The layout of the current desktop (SDL's video must be up) for a world of worldXSize x worldZSize nm.
+WindowLayout_t computeWindowSize(distance_t worldXSize, distance_t worldZSize);
 
 // An open 2D window: its layout, the window, its renderer and the font of its texts.
 struct Window2d_t {
@@ -58,9 +58,10 @@ struct Window2d_t {
     TTF_Font* font = nullptr;
 };
 
-// Starts SDL's video, computes the layout and opens the window, its renderer and the font; every failure ends
-// the process with status 1, no display with the message of startVideoForWindow.
-Window2d_t initialiseSDL();
+// Starts SDL's video, computes the layout for a world of worldXSize x worldZSize nm and opens the window, its
+// renderer and the font; every failure ends the process with status 1, no display with the message of
+// startVideoForWindow.
+Window2d_t initialiseSDL(distance_t worldXSize, distance_t worldZSize);
 // The window of `layout`, its renderer and the font, SDL's video being up (with any driver); every failure ends
 // the process with status 1.
 Window2d_t openWindow2d(const WindowLayout_t& layout);

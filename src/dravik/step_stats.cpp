@@ -1,5 +1,5 @@
 // The --stats table: the CSV rows of the steps that a forward pass of the step model enters, written to a
-// temporary file renamed at the end. Reads the scenario parameters; writes the table's file, the step model's
+// temporary file renamed at the end. Reads the options record; writes the table's file, the step model's
 // lines on standard output, the note of a range cut short and the errors on standard error.
 #include "dravik/step_stats.h"
 
@@ -7,7 +7,6 @@
 
 #include "dravik/output_file.h"
 #include "dravik/step_pass.h"
-#include "scenario_parameters.h"
 
 const char* const stepStatsHeader = "step,start_fs,end_fs,sent,received,collisions,ignored,active_nodes";
 
@@ -25,17 +24,16 @@ namespace {
 
 }  // namespace
 
-void writeStepStats(const RunInputs_t& inputs) {
-    const ScenarioParameters* sp = ScenarioParameters::scenarioParameters;
-    const std::string path = sp->getStatsFileName();
+void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
+    const std::string& path = options.statsFileName;
     OutputFile_t out;
     std::string error;
     if (!openOutputFile(path, out, error)) failToWrite(path, error);
     fprintf(out.file, "%s\n", stepStatsHeader);
 
-    StepRange_t range = sp->getStepRange();
+    StepRange_t range = options.stepRange;
     if (!range.given) range.all = true;
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, sp->getInitialTimeSkip(), sp->getStepDuration());
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     const StepPassEnd_t end = passSteps(model, range, "counting steps", [&](unsigned long number) {
         fprintf(out.file, "%s\n", stepStatsRow(number, model.step(), static_cast<size_t>(model.step().nbActiveNodes)).c_str());
     });
