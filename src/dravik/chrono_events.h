@@ -104,7 +104,8 @@ struct ChronoData_t {
 
 // Reads the whole events log from `output`, keeps the events of the chronogram node, sets the rows, builds the
 // index and prints the counts. A log of `splitBytes` or more, opened and not yet read, is read in two halves at
-// once, with the same result.
+// once, with the same result. The reader's messages are printed in the log's order; a fatal one ends the process
+// (status 1).
 const int64_t chronoSplitBytes = 32 << 20;
 ChronoData_t loadNodeEvents(LogOutput& output, int64_t splitBytes = chronoSplitBytes);
 
