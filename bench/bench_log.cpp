@@ -49,7 +49,8 @@ int benchChronoPass(const std::vector<std::string>& args) {
     const double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
     // loadNodeEvents counts the data lines: every kept event and every other one.
     size_t lines = 0;
-    for (reader.setFilePos(0); reader.readNextLine() != LogOutput::END_OF_FILE;) lines++;
+    for (reader.setFilePos(0); reader.readNextLine() != LogOutput::END_OF_FILE; printLogMessages(reader)) lines++;
+    printLogMessages(reader);
     fprintf(out, "%.6f %.6f %zu\n", cpu, wall, lines);
     return 0;
 }
@@ -61,7 +62,8 @@ int benchReaderPass(const std::vector<std::string>& args) {
     reader.open(eventsLog(args.at(0)));
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
     size_t lines = 0;
-    while (reader.readNextLine() != LogOutput::END_OF_FILE) lines++;
+    for (; reader.readNextLine() != LogOutput::END_OF_FILE; printLogMessages(reader)) lines++;
+    printLogMessages(reader);
     fprintf(out, "%.6f %.6f %zu\n", cpuSeconds() - cpu0, wallSeconds() - wall0, lines);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Fuzz target of the log reader: arbitrary bytes as a log file, read line by line with every getter on every
 // line, with file positions remembered and sought back to (before parsed header blocks too), positions in the
-// middle of lines, beyond the end and before the start. Input: the file, then up to 15 operation bytes, then
-// one byte whose low four bits give their number.
+// middle of lines, beyond the end and before the start; the reader's messages are printed after each operation,
+// as the viewer prints them. Input: the file, then up to 15 operation bytes, then one byte whose low four bits give
+// their number.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ LogOutput::LineType readAndQuery(Run_t& run) {
         run.checksum += reader.getLogItemBooleanValue(key) ? 1 : 0;
         run.checksum += reader.hasItem(key) ? 1 : 0;
     }
+    printLogMessages(reader);
     return type;
 }
 
@@ -73,10 +75,12 @@ void body(void* context) {
             case 6: readToEnd(run); break;
             case 7: reader.setFilePos(static_cast<long>(op >> 3) * 7 - 3); break;  // -3 to 214
         }
+        printLogMessages(reader);
     }
     readToEnd(run);
     // Once more from the start: every header block is met again after its format is known.
     reader.setFilePos(0);
+    printLogMessages(reader);
     readToEnd(run);
 }
 

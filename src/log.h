@@ -1,7 +1,8 @@
-// Trace log format: typed line formats (LogItem, OutputLineFormat) and the reader and writer of one
-// self-describing log file (LogOutput). Shared state: the process-wide next format identifier.
+// Trace log format: typed line formats (LogItem, OutputLineFormat), the reader and writer of one self-describing
+// log file (LogOutput), and the reader's messages with the printing of them. Shared state: the process-wide next
+// format identifier.
 //
-// Sections: line formats and items - log reader and writer.
+// Sections: line formats and items - log reader and writer - reader messages.
 #ifndef DRAVIK_LOG_H
 #define DRAVIK_LOG_H
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <set>
@@ -113,8 +113,22 @@ struct logValue_t {
     logValue_t(const std::string& value) : kind(TEXT), text(value.c_str()) {}
 };
 
+// One message of the log reader, kept for its caller to print (printLogMessages). A NOTICE goes to standard output,
+// an ERROR or a FATAL one to standard error; after a FATAL one the reader reads nothing more and the process is
+// to end with status 1.
+struct LogMessage_t {
+    enum Kind { NOTICE, ERROR, FATAL };
+    Kind kind;
+    std::string text;  // ends with its line feed
+    // About a header block that the reader declared out of its reading order: one that a move skipped, or one it had
+    // read already, parsed when a later line needed its format (a reader that started inside the log reports again
+    // the blocks that the reading of what lies before its start reports).
+    bool outOfOrder;
+};
+
 // Reads one log file line by line, learning its formats from the header blocks it meets, or writes one,
-// declaring each format before its first line. One thread at a time.
+// declaring each format before its first line. One thread at a time. The reader prints nothing: its messages
+// wait in order in the reader until its caller takes them.
 class LogOutput {
 public:
     enum LineType { END_OF_FILE = 0, DATA = 1, COMMENT = 2 };
@@ -176,12 +190,13 @@ public:
     // The name of the file opened last.
     const std::string& fileName() const { return openedName; }
 
-    // Makes this reader a quiet one, for the later part of a log read beside the reader of its earlier part: at its
-    // first message (a faulty line or block, or a fatal error) it prints nothing, ends nothing and stops reading,
-    // so that the other reader can read the later part itself and report in the log's order.
-    void keepQuiet() { quiet = true; }
-    // Whether a quiet reader stopped at a message it kept back.
-    bool stoppedAtMessage() const { return keptBack; }
+    // The messages of the reading since they were last taken, in order, handed over to the caller.
+    std::vector<LogMessage_t> takeMessages() { return std::move(messages); }
+    bool hasMessages() const { return !messages.empty(); }
+    size_t messageCount() const { return messages.size(); }
+    // Whether a FATAL message stopped the reading: until the next open or close, reading and peeking give
+    // END_OF_FILE, skipping gives false, and no message is added.
+    bool stopped() const { return fatalMet; }
     // Whether every format identifier that both readers declared has the same key, description and items in
     // both: a reader that started after an identifier's first declaration may have taken a later one.
     bool declaresAlike(const LogOutput& other) const;
@@ -243,14 +258,14 @@ private:
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
     std::string openedName;
-    bool quiet = false;     // see keepQuiet
-    bool keptBack = false;  // a quiet reader met a message
+    std::vector<LogMessage_t> messages;  // not taken yet, in order
+    bool fatalMet = false;               // see stopped
+    bool learningHeaders = false;        // inside learnHeadersBefore: messages are out of order
 
-    // Writes `text` to `stream`; a quiet reader keeps it back and stops reading instead.
-    void report(std::ostream& stream, const std::string& text);
-    // A fatal reading error: its message on standard error, then the end of the process; a quiet reader stops
-    // reading instead, and the caller returns.
-    void failReading(const std::string& text);
+    // Keeps a message for the caller, unless a fatal one came before it. After a fatal one the reader reads nothing
+    // more; the caller returns.
+    void report(LogMessage_t::Kind kind, std::string text);
+    void reportUnsupportedType();
     bool readLine(const char*& line, size_t& length);
     void setBufferFill(size_t fill);
     void appendHeaderLine(const char* text, size_t length);
@@ -259,8 +274,9 @@ private:
     void readDataLine(const char* line, size_t length);
     OutputLineFormat* formatOfId(int64_t id);
     // Declares the header blocks between headersKnownTo and `end` (a line start), read apart from the block
-    // buffer, until the format `id` is declared; true when it is.
+    // buffer, until the format `id` is declared; true when it is. Their messages are out of order.
     bool learnHeadersBefore(long end, int64_t id);
+    bool learnHeadersIn(long end, int64_t id);
     // Converts the current line's field of the item in `column` into the item, if the line has not been.
     void convertField(LogItem& item, size_t column);
     // currentItem's other cases: another recent lookup, a new one, or none.
@@ -298,5 +314,18 @@ private:
     void appendInteger(int64_t value);
     void appendDataLine(const OutputLineFormat& format, const logValue_t* values);
 };
+
+// ============================================================================================================
+// Reader messages
+// ============================================================================================================
+
+// Prints `messages` in order, each on its stream, and ends the process with status 1 after a FATAL one.
+void printLogMessages(const std::vector<LogMessage_t>& messages);
+
+// Prints the messages that `reader` holds, as above. Costs a test when it holds none: callers use it after each
+// line they read, so that the messages come where reading them would have printed them.
+inline void printLogMessages(LogOutput& reader) {
+    if (reader.hasMessages()) printLogMessages(reader.takeMessages());
+}
 
 #endif

@@ -1,10 +1,12 @@
 // Reader of the trace log format (LogOutput): the conversions of the fields of a data line, then the reading of
 // a file through its block buffer, the header blocks that declare formats, and the getters of the current
-// line's items. Touches no shared state beyond the LogOutput read; messages go to standard output and error.
+// line's items. Touches no shared state beyond the LogOutput read; its messages are kept in the reader for its
+// caller, and printLogMessages prints them.
 //
 // Sections:
 //   1. Field conversion      - strtol/strtod-equivalent conversions of the fields of a data line
 //   2. Log reader
+//   3. Reader messages
 #include "log.h"
 
 #include <algorithm>
@@ -160,17 +162,10 @@ static double convertDouble(const char*& cursor, const char* end) {
 // 2. Log reader
 // ============================================================================================================
 
-// Each message is one text written at once. A quiet reader, the second of two on one log, writes none.
-void LogOutput::report(std::ostream& stream, const std::string& text) {
-    if (quiet)
-        keptBack = true;
-    else
-        stream << text;
-}
-
-void LogOutput::failReading(const std::string& text) {
-    report(std::cerr, text);
-    if (!quiet) endProcess(1);
+void LogOutput::report(LogMessage_t::Kind kind, std::string text) {
+    if (fatalMet) return;
+    messages.push_back({kind, std::move(text), learningHeaders});
+    fatalMet = kind == LogMessage_t::FATAL;
 }
 
 namespace {
@@ -217,13 +212,17 @@ void LogOutput::close() {
     bufferFilePos = 0;
     xmlBufferPos = 0;
     headersKnownTo = runStart = 0;
-    keptBack = false;
+    fatalMet = false;
 }
 
+// A fatal message met while reading the line ends the reading there, as at the end of the file.
 LogOutput::LineType LogOutput::readNextLine() {
-    if (keptBack) return END_OF_FILE;
+    if (fatalMet) {
+        currentFormat = nullptr;
+        return END_OF_FILE;
+    }
     if (outputFile == nullptr) {
-        report(std::cout, "Fail to open\n");
+        report(LogMessage_t::NOTICE, "Fail to open\n");
         return END_OF_FILE;
     }
     const char* line = nullptr;
@@ -241,14 +240,15 @@ LogOutput::LineType LogOutput::readNextLine() {
     // Every line from runStart on was read in order, header blocks included: all blocks before this line are known.
     const long linePos = bufferFilePos + static_cast<long>(line - buffer.get());
     if (runStart <= headersKnownTo) headersKnownTo = linePos;
-    readDataLine(line, length);
-    return DATA;
+    if (!fatalMet) readDataLine(line, length);
+    if (fatalMet) currentFormat = nullptr;
+    return fatalMet ? END_OF_FILE : DATA;
 }
 
 LogOutput::LineType LogOutput::peekLine() {
     const char* line = nullptr;
     size_t length = 0;
-    if (outputFile == nullptr || !readLine(line, length)) return END_OF_FILE;
+    if (fatalMet || outputFile == nullptr || !readLine(line, length)) return END_OF_FILE;
     // The line stays in the block: stepping back over it costs nothing.
     bufferPos -= length;
     return line[0] == '#' ? COMMENT : DATA;
@@ -257,7 +257,7 @@ LogOutput::LineType LogOutput::peekLine() {
 bool LogOutput::skipLine() {
     const char* line = nullptr;
     size_t length = 0;
-    if (outputFile == nullptr || !readLine(line, length)) return false;
+    if (fatalMet || outputFile == nullptr || !readLine(line, length)) return false;
     // A line skipped unread may be a header line: the reading that follows is a new run.
     xmlBufferPos = 0;
     runStart = getFilePos();
@@ -277,10 +277,18 @@ OutputLineFormat* LogOutput::formatOfId(int64_t id) {
     return found != mapKnownFormats.end() ? found->second.get() : nullptr;
 }
 
-// Reads the region with pread, so that the block buffer, which holds the current line, stays as it is. The
-// header lines are handed to the same parsing as in reading; a block ends at the first line that is not one.
+// The blocks are parsed here out of the reading's order: their messages say so.
 bool LogOutput::learnHeadersBefore(long end, int64_t id) {
     if (outputFile == nullptr || xmlBufferPos > 0) return false;
+    learningHeaders = true;
+    const bool found = learnHeadersIn(end, id);
+    learningHeaders = false;
+    return found;
+}
+
+// Reads the region with pread, so that the block buffer, which holds the current line, stays as it is. The
+// header lines are handed to the same parsing as in reading; a block ends at the first line that is not one.
+bool LogOutput::learnHeadersIn(long end, int64_t id) {
     std::vector<char> chunk(std::min<long>(end - headersKnownTo, 1 << 16));
     long pos = headersKnownTo;
     bool atLineStart = true, headerLine = false;
@@ -378,12 +386,12 @@ void LogOutput::declarePendingFormat() {
     xmlBufferPos = 0;
     XMLRootNode = xmlDoc.FirstChildElement("lineFormat");
     if (XMLRootNode == nullptr) {
-        report(std::cout, "*** Error while reading XMLRootNode ***\n");
+        report(LogMessage_t::NOTICE, "*** Error while reading XMLRootNode ***\n");
         return;
     }
     int id = 0;
     if (queryInt32Attribute(XMLRootNode, "id", &id) != tinyxml2::XML_SUCCESS) {
-        report(std::cerr,
+        report(LogMessage_t::ERROR,
                "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n");
         return;
     }
@@ -416,7 +424,7 @@ void LogOutput::readFormatItems(OutputLineFormat& format) {
         else if (typeName == "Boolean")
             type = LogItem::BOOLEAN;
         else {
-            failReading("*** ERROR: Unknown data type \"" + typeName + "\"\n");
+            report(LogMessage_t::FATAL, "*** ERROR: Unknown data type \"" + typeName + "\"\n");
             return;
         }
         const char* key = item->Attribute("key");
@@ -437,8 +445,9 @@ static inline void clearValue(LogItem& item) {
     }
 }
 
-// Converts the field at `cursor` into the item's value and leaves the cursor at the end of the field.
-__attribute__((always_inline)) static inline void storeField(LogItem& item, const char*& cursor, const char* end) {
+// Converts the field at `cursor` into the item's value and leaves the cursor at the end of the field; false for an
+// item of a type without a conversion, which keeps its value.
+__attribute__((always_inline)) static inline bool storeField(LogItem& item, const char*& cursor, const char* end) {
     switch (item.type) {
         case LogItem::INT32: item.data.intValue = static_cast<int32_t>(convertInteger(cursor, end)); break;
         case LogItem::INT64: item.data.longValue = convertInteger(cursor, end); break;
@@ -455,11 +464,9 @@ __attribute__((always_inline)) static inline void storeField(LogItem& item, cons
         }
         case LogItem::DOUBLE: item.data.doubleValue = convertDouble(cursor, end); break;
         case LogItem::BOOLEAN: item.data.booleanValue = convertInteger(cursor, end) != 0; break;
-        default:
-            cursor = fieldEnd(cursor, end);
-            std::cerr << "*** ERROR *** Unsupported data type while reading log file\n";
-            break;
+        default: cursor = fieldEnd(cursor, end); return false;
     }
+    return true;
 }
 
 // Records in `starts` the first bytes of the first `wanted` fields (runs of bytes other than the space) from `p`
@@ -500,7 +507,7 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     const int64_t id = skipSeparators(cursor, end) ? convertInteger(cursor, end, &hasDigits) : 0;
     if (!hasDigits) {
         currentFormat = nullptr;
-        report(std::cerr, "*** ERROR *** Data line without a format identifier while reading log file\n");
+        report(LogMessage_t::ERROR, "*** ERROR *** Data line without a format identifier while reading log file\n");
         return;
     }
     currentFormat = formatOfId(id);
@@ -509,7 +516,8 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     if (currentFormat == nullptr && linePos > headersKnownTo && learnHeadersBefore(linePos, id))
         currentFormat = formatOfId(id);
     if (currentFormat == nullptr) {
-        report(std::cerr, "*** ERROR *** Unknown log format (" + std::to_string(id) + ") while reading log file\n");
+        report(LogMessage_t::ERROR,
+               "*** ERROR *** Unknown log format (" + std::to_string(id) + ") while reading log file\n");
         return;
     }
     const size_t items = currentFormat->vectorItems.size();
@@ -522,22 +530,22 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     size_t missingFields = 0;
     for (const std::unique_ptr<LogItem>& item : currentFormat->vectorItems) {
         if (skipSeparators(cursor, end)) {
-            storeField(*item, cursor, end);
+            if (!storeField(*item, cursor, end)) reportUnsupportedType();
         } else {
             clearValue(*item);
             ++missingFields;
         }
     }
     if (missingFields > 0) {
-        report(std::cerr, "*** ERROR *** Data line of log format (" + std::to_string(id) + ") has " +
-                              std::to_string(items - missingFields) + " of its " + std::to_string(items) +
-                              " fields while reading log file; the missing ones read as 0\n");
+        report(LogMessage_t::ERROR, "*** ERROR *** Data line of log format (" + std::to_string(id) + ") has " +
+                                        std::to_string(items - missingFields) + " of its " + std::to_string(items) +
+                                        " fields while reading log file; the missing ones read as 0\n");
     }
 }
 
 std::string LogOutput::currentLineFormatKey() {
     if (currentFormat == nullptr) {
-        report(std::cerr, "*** ERROR *** Current line of log file has no format information\n");
+        report(LogMessage_t::ERROR, "*** ERROR *** Current line of log file has no format information\n");
         return std::string();
     }
     return currentFormat->formatKey;
@@ -546,7 +554,7 @@ std::string LogOutput::currentLineFormatKey() {
 // The position is kept beside the block buffer, so asking for it costs no system call.
 long LogOutput::getFilePos() {
     if (outputFile == nullptr) {
-        failReading("*** ERROR: ftell error\n");
+        report(LogMessage_t::FATAL, "*** ERROR: ftell error\n");
         return 0;
     }
     return bufferFilePos + static_cast<long>(bufferPos);
@@ -563,7 +571,7 @@ void LogOutput::setFilePos(long pos) {
         return;
     }
     if (outputFile == nullptr || std::fseek(outputFile, pos, SEEK_SET) != 0) {
-        failReading("*** ERROR: fseek error\n");
+        report(LogMessage_t::FATAL, "*** ERROR: fseek error\n");
         return;
     }
     bufferFill = bufferPos = 0;
@@ -572,12 +580,16 @@ void LogOutput::setFilePos(long pos) {
 
 void LogOutput::convertField(LogItem& item, size_t column) {
     const char* cursor = fieldStarts[column];
-    storeField(item, cursor, lineEnd);
+    if (!storeField(item, cursor, lineEnd)) reportUnsupportedType();
+}
+
+void LogOutput::reportUnsupportedType() {
+    report(LogMessage_t::ERROR, "*** ERROR *** Unsupported data type while reading log file\n");
 }
 
 LogItem* LogOutput::findItem(std::string_view key) {
     if (currentFormat == nullptr) {
-        report(std::cerr, "*** ERROR *** Current line of log file contains no data\n");
+        report(LogMessage_t::ERROR, "*** ERROR *** Current line of log file contains no data\n");
         return nullptr;
     }
     OutputLineFormat& format = *currentFormat;
@@ -587,7 +599,8 @@ LogItem* LogOutput::findItem(std::string_view key) {
     if (found == lookups.size()) {
         const auto entry = format.mapItemsByKey.find(std::string(key));
         if (entry == format.mapItemsByKey.end()) {
-            report(std::cerr, "*** ERROR *** Current line of log file does not have a " + std::string(key) + " item\n");
+            report(LogMessage_t::ERROR,
+                   "*** ERROR *** Current line of log file does not have a " + std::string(key) + " item\n");
             return nullptr;
         }
         LogItem* const item = entry->second;
@@ -634,8 +647,19 @@ LogColumn_t LogOutput::columnOf(std::string_view key) {
 
 bool LogOutput::hasItem(std::string_view key) {
     if (currentFormat == nullptr) {
-        report(std::cerr, "*** ERROR *** Current line of log file contains no data\n");
+        report(LogMessage_t::ERROR, "*** ERROR *** Current line of log file contains no data\n");
         return false;
     }
     return currentFormat->mapItemsByKey.count(std::string(key)) != 0;
+}
+
+// ============================================================================================================
+// 3. Reader messages
+// ============================================================================================================
+
+void printLogMessages(const std::vector<LogMessage_t>& messages) {
+    for (const LogMessage_t& message : messages) {
+        (message.kind == LogMessage_t::NOTICE ? std::cout : std::cerr) << message.text;
+        if (message.kind == LogMessage_t::FATAL) endProcess(1);
+    }
 }

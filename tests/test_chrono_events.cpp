@@ -530,3 +530,94 @@ TEST(ChronoEvents, ALogWhoseNameNowNamesAnotherFileIsReadWholeFromTheOpenedFile)
     EXPECT_EQ(moved.out, whole.out);
     EXPECT_EQ(moved.err, "");
 }
+
+namespace {
+
+// `log` with each text put before the line of its index among all the log's lines, header lines included.
+std::string withTextsBefore(const std::string& log, const std::map<size_t, std::string>& texts) {
+    std::istringstream in(log);
+    std::string result, line;
+    for (size_t index = 0; std::getline(in, line); index++) {
+        const auto text = texts.find(index);
+        if (text != texts.end()) result += text->second;
+        result += line + "\n";
+    }
+    return result;
+}
+
+// A line of the undeclared format `id`, and what reading it for the chronogram reports.
+std::string undeclaredLine(size_t id) { return std::to_string(id) + " 1\n"; }
+std::string undeclaredMessages(size_t id) {
+    return "*** ERROR *** Unknown log format (" + std::to_string(id) +
+           ") while reading log file\n*** ERROR *** Current line of log file has no format information\n";
+}
+
+}  // namespace
+
+// Lines of undeclared formats all along the log, each named in its message; a header block without an identifier
+// near the start and a stray header line in the second half. A reader that starts in the second half parses both
+// again when it looks for the undeclared formats in the blocks before their lines: they are reported once each.
+TEST(ChronoEvents, TheMessagesOfBothHalvesComeOnceEachInLogOrder) {
+    std::map<size_t, std::string> texts = {{60, "#<lineFormat key=\"x\" description=\"d\">\n#</lineFormat>\n"},
+                                           {2000, "#<other/>\n"}};
+    std::string messages =
+        "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n";
+    for (size_t index = 100; index < 3000; index += 300) {
+        texts[index] += undeclaredLine(9000 + index);
+        messages += undeclaredMessages(9000 + index);
+    }
+    const std::string log = withTextsBefore(eventLog(receptionsInTheMiddle(3000, 9)), texts);
+    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
+    const Loaded_t halves = loadLog(log, {"--chrono", "3"}, 1);
+    ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
+    EXPECT_EQ(whole.err, messages);
+    EXPECT_EQ(halves.err, messages);
+    const std::string notice = "*** Error while reading XMLRootNode ***\n";
+    EXPECT_EQ(whole.out.substr(0, notice.size()), notice);
+    EXPECT_EQ(halves.out, whole.out);
+    EXPECT_EQ(keptEvents(halves), keptEvents(whole));
+}
+
+// More messages in the second half than its reader keeps: they all come, once each, after the first half's.
+TEST(ChronoEvents, ASecondHalfOfVeryManyMessagesPrintsThemAllAfterTheFirstHalfs) {
+    std::map<size_t, std::string> texts;
+    std::string messages;
+    for (size_t index = 100; index < 2100; index++) {
+        for (size_t k = 0; k < 80; k++) {
+            const size_t id = 100000 + index * 80 + k;
+            texts[index] += undeclaredLine(id);
+            messages += undeclaredMessages(id);
+        }
+    }
+    const std::string log = withTextsBefore(eventLog(receptionsInTheMiddle(2200, 13)), texts);
+    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
+    const Loaded_t halves = loadLog(log, {"--chrono", "3"}, 1);
+    EXPECT_TRUE(whole.err == messages);
+    EXPECT_TRUE(halves.err == messages);
+    EXPECT_EQ(halves.out, whole.out);
+    EXPECT_EQ(keptEvents(halves), keptEvents(whole));
+}
+
+// Messages in both halves, then a block of an unknown item type in the second: the messages before the block come
+// in log order, then the block's, and the process ends; the lines after the block say nothing.
+TEST(ChronoEvents, AFatalMessageInTheSecondHalfEndsTheLoadAfterEveryMessageBeforeIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::map<size_t, std::string> texts = {{2000,
+                                            "#<lineFormat id=\"620\" key=\"x\" description=\"event\">\n"
+                                            "#    <item type=\"Integer 99\" key=\"time\">time</item>\n"
+                                            "#</lineFormat>\n"}};
+    std::string messages = "^";
+    for (size_t index = 100; index < 3000; index += 300) {
+        texts[index] += undeclaredLine(9000 + index);
+        if (index < 2000)
+            messages += "\\*\\*\\* ERROR \\*\\*\\* Unknown log format \\(" + std::to_string(9000 + index) +
+                        "\\) while reading log file\n\\*\\*\\* ERROR \\*\\*\\* Current line of log file has no format "
+                        "information\n";
+    }
+    messages += "\\*\\*\\* ERROR: Unknown data type \"Integer 99\"\n$";
+    const std::string log = withTextsBefore(eventLog(receptionsInTheMiddle(3000, 9)), texts);
+    for (const int64_t splitBytes : {INT64_MAX, int64_t{1}}) {
+        SCOPED_TRACE(splitBytes);
+        EXPECT_EXIT(loadPrinting(log, splitBytes), testing::ExitedWithCode(1), messages);
+    }
+}

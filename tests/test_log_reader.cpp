@@ -1,5 +1,6 @@
 // Log reader: line types, lazy declaration of formats from header blocks, the getters and their messages,
-// re-reading through file positions, field conversion, and the behaviour on malformed headers and lines.
+// re-reading through file positions, the messages kept for the caller and their printing, field conversion, and the
+// behaviour on malformed headers and lines. Messages are printed as callers print them, with printLogMessages.
 // Logs are small texts written to temporary files, or fixtures under fixtures/log.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ TEST(LogReader, EmptyFileGivesEndOfFileAndNoCurrentFormat) {
     EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
     CaptureStderr();
     EXPECT_EQ(reader.currentLineFormatKey(), "");
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
 }
 
@@ -104,6 +106,7 @@ TEST(LogReader, HeaderLineLeavesNoCurrentFormat) {
     EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
     CaptureStderr();
     EXPECT_EQ(reader.currentLineFormatKey(), "");
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
 }
 
@@ -114,6 +117,7 @@ TEST(LogReader, FileEndingWithHeaderBlockNeverDeclaresIt) {
     CaptureStderr();
     for (int line = 1; line <= 3; ++line) EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
     EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(GetCapturedStdout(), "");
 }
@@ -123,9 +127,11 @@ TEST(LogReader, UndeclaredIdentifierGivesDataWithoutFormat) {
     reader.open(logFile("17 1 2 3\n"));
     CaptureStderr();
     EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (17) while reading log file\n");
     CaptureStderr();
     EXPECT_EQ(reader.currentLineFormatKey(), "");
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Current line of log file has no format information\n");
 
     const std::string noData = "*** ERROR *** Current line of log file contains no data\n";
@@ -136,6 +142,7 @@ TEST(LogReader, UndeclaredIdentifierGivesDataWithoutFormat) {
     EXPECT_FALSE(reader.getLogItemBooleanValue("time"));
     EXPECT_EQ(reader.getLogItemStringValue("time"), "");
     EXPECT_FALSE(reader.hasItem("time"));
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), noData + noData + noData + noData + noData + noData);
 }
 
@@ -150,10 +157,12 @@ TEST(LogReader, MissingKeyIsReportedAndReadsAsZero) {
     EXPECT_EQ(reader.getLogItemDoubleValue("size"), 0.0);
     EXPECT_FALSE(reader.getLogItemBooleanValue("size"));
     EXPECT_EQ(reader.getLogItemStringValue("size"), "");
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), missing + missing + missing + missing + missing);
     CaptureStderr();
     EXPECT_FALSE(reader.hasItem("size"));
     EXPECT_TRUE(reader.hasItem("seqno"));
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "");
 }
 
@@ -174,6 +183,7 @@ TEST(LogReader, FieldsBeyondTheLastItemAreIgnored) {
     reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 32", "w"}}) + "0 4 5 6 7\n"));
     CaptureStderr();
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(reader.getLogItemIntValue("v"), 4);
     EXPECT_EQ(reader.getLogItemIntValue("w"), 5);
@@ -277,6 +287,7 @@ TEST(LogReader, FilePositionTakenBeforeALineReadsItAgain) {
     CaptureStdout();
     CaptureStderr();
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(reader.currentLineFormatKey(), "a");
@@ -306,6 +317,7 @@ TEST(LogReader, StrayHeaderLineIsACommentReportedWhenTheNextDataLineComes) {
     EXPECT_EQ(reader.readNextLine(), LogOutput::COMMENT);
     CaptureStdout();
     EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStdout(), "*** Error while reading XMLRootNode ***\n");
     EXPECT_EQ(reader.getLogItemIntValue("v"), 2);
 }
@@ -323,6 +335,7 @@ TEST(LogReader, PendingTextWithoutLineFormatIsDiscarded) {
         CaptureStdout();
         CaptureStderr();
         EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+        printLogMessages(reader);
         EXPECT_EQ(GetCapturedStdout(), "*** Error while reading XMLRootNode ***\n") << pending;
         EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (1) while reading log file\n") << pending;
     }
@@ -342,6 +355,7 @@ TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat) {
     LogOutput never;
     CaptureStdout();
     EXPECT_EQ(never.readNextLine(), LogOutput::END_OF_FILE);
+    printLogMessages(never);
     EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
 
     LogOutput reader;
@@ -350,6 +364,7 @@ TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat) {
     reader.close();
     CaptureStdout();
     EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
     EXPECT_EQ(reader.currentLineFormatKey(), "rs");
 
@@ -358,6 +373,7 @@ TEST(LogReader, WithoutAFileReadingSaysFailToOpenAndKeepsTheCurrentFormat) {
     EXPECT_EQ(missing.outputFile, nullptr);
     CaptureStdout();
     EXPECT_EQ(missing.readNextLine(), LogOutput::END_OF_FILE);
+    printLogMessages(missing);
     EXPECT_EQ(GetCapturedStdout(), "Fail to open\n");
 }
 
@@ -385,6 +401,7 @@ TEST(LogReaderDeathTest, UnknownItemTypeEndsTheProcess) {
                 LogOutput reader;
                 reader.open(path);
                 readUntilData(reader);
+                printLogMessages(reader);
             },
             testing::ExitedWithCode(1), c.second);
     }
@@ -399,6 +416,7 @@ TEST(LogReaderDeathTest, ItemWithoutTypeEndsTheProcessAsAnUnknownType) {
             LogOutput reader;
             reader.open(path);
             readUntilData(reader);
+            printLogMessages(reader);
         },
         testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: Unknown data type \"\"\n$");
 }
@@ -408,12 +426,14 @@ TEST(LogReaderDeathTest, FilePositionWithoutAFileEndsTheProcess) {
         {
             LogOutput reader;
             reader.getFilePos();
+            printLogMessages(reader);
         },
         testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: ftell error\n$");
     EXPECT_EXIT(
         {
             LogOutput reader;
             reader.setFilePos(0);
+            printLogMessages(reader);
         },
         testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: fseek error\n$");
 }
@@ -425,8 +445,130 @@ TEST(LogReaderDeathTest, FailedPositioningEndsTheProcess) {
             LogOutput reader;
             reader.open(path);
             reader.setFilePos(-5);
+            printLogMessages(reader);
         },
         testing::ExitedWithCode(1), "^\\*\\*\\* ERROR: fseek error\n$");
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Messages
+// ----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A message as "<kind> <text>", with " (out of order)" after a message about a block declared out of order.
+std::string described(const LogMessage_t& message) {
+    const char* kinds[] = {"NOTICE", "ERROR", "FATAL"};
+    return std::string(kinds[message.kind]) + " " + message.text + (message.outOfOrder ? " (out of order)" : "");
+}
+
+std::vector<std::string> describedMessages(LogOutput& reader) {
+    std::vector<std::string> texts;
+    for (const LogMessage_t& message : reader.takeMessages()) texts.push_back(described(message));
+    return texts;
+}
+
+}  // namespace
+
+TEST(LogReaderMessages, TheReaderKeepsItsMessagesInOrderWithTheirKindsAndPrintsNothing) {
+    LogOutput reader;
+    reader.open(
+        logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"Integer 32", "w"}}) + "17 1\n0 1\n# words\n0 2 3\n"));
+    CaptureStdout();
+    CaptureStderr();
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemIntValue("x"), 0);
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(describedMessages(reader),
+              (std::vector<std::string>{
+                  "ERROR *** ERROR *** Unknown log format (17) while reading log file\n",
+                  "ERROR *** ERROR *** Data line of log format (0) has 1 of its 2 fields while reading log file; "
+                  "the missing ones read as 0\n",
+                  "ERROR *** ERROR *** Current line of log file does not have a x item\n",
+                  "NOTICE *** Error while reading XMLRootNode ***\n",
+              }));
+    EXPECT_FALSE(reader.hasMessages());
+    EXPECT_TRUE(reader.takeMessages().empty());
+    EXPECT_FALSE(reader.stopped());
+}
+
+TEST(LogReaderMessages, AfterAFatalMessageTheReaderReadsNothingMoreAndSaysNothingMore) {
+    LogOutput reader;
+    reader.open(logFile("17 1\n" + headerBlock(0, "a", {{"Float", "v"}}) + "0 1\n0 2\n18 1\n"));
+    ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    for (int line = 1; line <= 3; ++line) ASSERT_EQ(reader.readNextLine(), LogOutput::COMMENT);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_TRUE(reader.stopped());
+    EXPECT_FALSE(reader.hasFormat());
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_EQ(reader.peekLine(), LogOutput::END_OF_FILE);
+    EXPECT_FALSE(reader.skipLine());
+    EXPECT_EQ(reader.currentLineFormatKey(), "");
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 0);
+    EXPECT_EQ(describedMessages(reader),
+              (std::vector<std::string>{"ERROR *** ERROR *** Unknown log format (17) while reading log file\n",
+                                        "FATAL *** ERROR: Unknown data type \"Float\"\n"}));
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_FALSE(reader.hasMessages());
+
+    // A move without a file stops the reading as well.
+    LogOutput closed;
+    closed.setFilePos(0);
+    EXPECT_EQ(closed.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_EQ(describedMessages(closed), (std::vector<std::string>{"FATAL *** ERROR: fseek error\n"}));
+}
+
+TEST(LogReaderMessages, OpeningAFileAgainAfterAFatalMessageReadsIt) {
+    LogOutput reader;
+    reader.getFilePos();
+    EXPECT_TRUE(reader.stopped());
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 5\n"));
+    EXPECT_FALSE(reader.stopped());
+    ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    EXPECT_EQ(reader.getLogItemIntValue("v"), 5);
+    EXPECT_EQ(describedMessages(reader), (std::vector<std::string>{"FATAL *** ERROR: ftell error\n"}));
+}
+
+TEST(LogReaderMessages, MessagesOfABlockDeclaredWhenALaterLineNeedsItAreOutOfOrder) {
+    const std::string path = logFile("#<other/>\n5 1\n" + headerBlock(0, "a", {{"Integer 32", "v"}}) + "0 7\n");
+    LogOutput inOrder;
+    inOrder.open(path);
+    ASSERT_EQ(readUntilData(inOrder), LogOutput::DATA);
+    ASSERT_EQ(readUntilData(inOrder), LogOutput::DATA);
+    EXPECT_EQ(inOrder.getLogItemIntValue("v"), 7);
+    EXPECT_EQ(describedMessages(inOrder),
+              (std::vector<std::string>{"NOTICE *** Error while reading XMLRootNode ***\n",
+                                        "ERROR *** ERROR *** Unknown log format (5) while reading log file\n"}));
+
+    // Straight to the last line: its format is learnt from the blocks skipped, the stray one among them.
+    LogOutput skipping;
+    skipping.open(path);
+    skipping.setFilePos(static_cast<long>(readFile(path).rfind("0 7")));
+    ASSERT_EQ(skipping.readNextLine(), LogOutput::DATA);
+    EXPECT_EQ(skipping.getLogItemIntValue("v"), 7);
+    EXPECT_EQ(describedMessages(skipping),
+              (std::vector<std::string>{"NOTICE *** Error while reading XMLRootNode ***\n (out of order)"}));
+}
+
+TEST(LogReaderMessages, PrintingGivesEachMessageItsStream) {
+    const std::vector<LogMessage_t> messages = {{LogMessage_t::ERROR, "first\n", false},
+                                                {LogMessage_t::NOTICE, "second\n", false},
+                                                {LogMessage_t::ERROR, "third\n", true}};
+    CaptureStdout();
+    CaptureStderr();
+    printLogMessages(messages);
+    EXPECT_EQ(GetCapturedStderr(), "first\nthird\n");
+    EXPECT_EQ(GetCapturedStdout(), "second\n");
+}
+
+TEST(LogReaderMessagesDeathTest, PrintingEndsTheProcessRightAfterAFatalMessage) {
+    const std::vector<LogMessage_t> messages = {{LogMessage_t::ERROR, "first\n", false},
+                                                {LogMessage_t::FATAL, "fatal\n", false},
+                                                {LogMessage_t::ERROR, "after\n", false}};
+    EXPECT_EXIT(printLogMessages(messages), testing::ExitedWithCode(1), "^first\nfatal\n$");
 }
 
 // ----------------------------------------------------------------------------------------------------------
@@ -591,6 +733,7 @@ TEST(LogReaderRobustness, HeaderTextBeyondTenThousandBytesIsAccepted) {
     CaptureStdout();
     CaptureStderr();
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(reader.currentLineFormatKey(), "wide");
@@ -615,6 +758,7 @@ TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage) {
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     CaptureStderr();
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(),
               "*** ERROR *** Data line of log format (6) has 1 of its 5 fields while reading log file; "
               "the missing ones read as 0\n");
@@ -626,6 +770,7 @@ TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage) {
 
     CaptureStderr();
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(),
               "*** ERROR *** Data line of log format (6) has 0 of its 5 fields while reading log file; "
               "the missing ones read as 0\n");
@@ -636,6 +781,7 @@ TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage) {
     // A space before the line feed leaves the line feed as a last field of its own, which reads as 0.
     CaptureStderr();
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(),
               "*** ERROR *** Data line of log format (6) has 3 of its 5 fields while reading log file; "
               "the missing ones read as 0\n");
@@ -651,11 +797,13 @@ TEST(LogReaderRobustness, LineWithoutIdentifierHasNoFormat) {
         ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
         CaptureStderr();
         EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
+        printLogMessages(reader);
         EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Data line without a format identifier while reading log file\n")
             << "line \"" << line << "\"";
         CaptureStderr();
         EXPECT_EQ(reader.currentLineFormatKey(), "");
         EXPECT_EQ(reader.getLogItemIntValue("v"), 0);
+        printLogMessages(reader);
         EXPECT_EQ(GetCapturedStderr(),
                   "*** ERROR *** Current line of log file has no format information\n"
                   "*** ERROR *** Current line of log file contains no data\n");
@@ -667,6 +815,7 @@ TEST(LogReaderRobustness, IdentifierBeyondThirtyTwoBitsIsUndeclared) {
     reader.open(logFile(headerBlock(0, "zero", {{"Integer 32", "v"}}) + "4294967296 1\n"));
     CaptureStderr();
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "*** ERROR *** Unknown log format (4294967296) while reading log file\n");
 }
 
@@ -692,6 +841,7 @@ TEST(LogReaderRobustness, LineFormatWithoutIntegerIdIsIgnored) {
         reader.open(logFile(opening + "#<item type=\"Integer 32\" key=\"v\">t</item></lineFormat>\n0 1\n"));
         CaptureStderr();
         ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
+        printLogMessages(reader);
         EXPECT_EQ(GetCapturedStderr(),
                   "*** ERROR *** Header block of log file without an integer \"id\" attribute: block ignored\n"
                   "*** ERROR *** Unknown log format (0) while reading log file\n")
@@ -711,6 +861,7 @@ TEST(LogReaderRobustness, MissingTextsReadAsEmpty) {
     EXPECT_EQ(reader.getLogItemIntValue(""), 8);
     EXPECT_EQ(reader.getLogItemDoubleValue("d"), 1.5);
     EXPECT_TRUE(reader.getLogItemBooleanValue("b"));
+    printLogMessages(reader);
     EXPECT_EQ(GetCapturedStderr(), "");
 }
 
@@ -737,6 +888,7 @@ std::vector<Got_t> readAll(const std::string& path, const std::vector<std::pair<
     for (;;) {
         CaptureStderr();
         const LT type = reader.readNextLine();
+        printLogMessages(reader);
         GetCapturedStderr();
         if (type == LogOutput::END_OF_FILE) break;
         if (type != LogOutput::DATA) continue;
@@ -755,6 +907,7 @@ std::vector<Got_t> readAll(const std::string& path, const std::vector<std::pair<
                     lookup == Lookup_t::BY_COLUMN_OF_EACH_FORMAT ? columns[reader.lineFormat()][k] : firstColumns[k];
                 value = wide ? reader.getLogItemLongValue(column) : reader.getLogItemIntValue(column);
             }
+            printLogMessages(reader);
             got.push_back({value, GetCapturedStderr()});
         }
     }

@@ -158,6 +158,7 @@ TEST(LogReaderSeeking, ALineOfAFormatDeclaredInASkippedBlockIsRead) {
     EXPECT_EQ(reader.currentLineFormatKey(), "c");
     EXPECT_EQ(reader.getLogItemLongValue("time"), lastCollision->time);
     EXPECT_EQ(reader.getLogItemIntValue("nodeID"), lastCollision->node);
+    printLogMessages(reader);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -178,6 +179,7 @@ TEST(LogReaderSeeking, AFormatNeverDeclaredIsStillReported) {
     reader.readNextLine();
     EXPECT_EQ(reader.readNextLine(), LogOutput::DATA);
     EXPECT_FALSE(reader.hasFormat());
+    printLogMessages(reader);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "*** ERROR *** Unknown log format (7) while reading log file\n");
 }
 

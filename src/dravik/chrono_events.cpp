@@ -1,6 +1,7 @@
 // The chronogram's data: the events of the chronogram node read once from the events log, the rows of the
-// other nodes, and the index of the kept events by date. Reads the options record and the reader given;
-// returns the data. Its pass over the log shows a progress line on standard error when that is a terminal.
+// other nodes, and the index of the kept events by date. Reads the options record and the reader given; returns
+// the data. Its pass over the log shows a progress line on standard error when that is a terminal, and prints the
+// reader's messages in the log's order.
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
 #include <algorithm>
@@ -240,7 +241,23 @@ struct LogPart_t {
     std::vector<bool> seenById;  // transmitters from 0 to denseIdLimit - 1 already listed
     std::set<int32_t> seenOthers;
     int64_t dataLines = 0;
+    bool cut = false;  // the reading stopped before the end of the stretch: its reader kept too many messages
 };
+
+// What becomes of the messages of a stretch's reader: printed as they come (the reader of the calling thread), or
+// kept in the reader, to be printed after those of the stretch before.
+enum class PartMessages_t { PRINTED, KEPT };
+
+// Messages that a reader keeps at most (about 10 MiB of them): a log whose second half holds more is read as one.
+const size_t keptMessagesLimit = 1 << 16;
+
+// Prints the reader's messages, or checks that those it keeps stay within the limit; false when the reading of the
+// stretch must stop here.
+bool settleMessages(LogOutput& reader, PartMessages_t messages) {
+    if (messages == PartMessages_t::KEPT) return reader.messageCount() < keptMessagesLimit;
+    printLogMessages(reader);
+    return true;
+}
 
 void noteTransmitter(LogPart_t& part, int32_t id) {
     if (id >= 0 && id < ChronoRows_t::denseIdLimit) {
@@ -276,10 +293,16 @@ int64_t halfProgress(long pos, long end, int64_t totalBytes) {
     return end == LONG_MAX ? pos : static_cast<int64_t>(static_cast<double>(pos) * totalBytes / end);
 }
 
-// Reads the data lines that start before `end` (bytes) into `part`; reports progress when given a line.
-void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress) {
+// Reads the data lines that start before `end` (bytes) into `part`; reports progress when given a line. The messages
+// of each line are printed or kept before the next line is read.
+void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress,
+                 PartMessages_t messages) {
     std::vector<FormatColumns_t> known;
     for (uint32_t lines = 1;; lines++) {
+        if (!settleMessages(reader, messages)) {
+            part.cut = true;
+            break;
+        }
         // Where the line starts: the end of the stretch, and the place of a kept event's line. A log that did not
         // open reads as empty.
         const long lineStart = reader.outputFile != nullptr ? reader.getFilePos() : 0;
@@ -321,15 +344,29 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
             case EventRole_t::IGNORED: break;
         }
     }
+    if (messages == PartMessages_t::PRINTED) printLogMessages(reader);
 }
 
-// The first data line start at or after the middle of the log, past any header block there: the second half is
-// read from it by a reader of its own, which declares the formats it meets from the blocks before.
+// The line start right after the first data line at or after the middle of the log: the second half is read from it
+// by a reader of its own. Each header block thus lies whole in one half, and is parsed in order by the reader of its
+// half, with its messages; the second reader declares the formats it meets from the blocks before its start too,
+// out of order.
 long secondHalfStart(LogOutput& reader, long size) {
     reader.setFilePos(size / 2 - 1);
     reader.skipLine();
     while (reader.peekLine() == LogOutput::COMMENT) reader.skipLine();
+    reader.skipLine();
     return reader.getFilePos();
+}
+
+// The messages of the second half's reader that one reader of the whole log prints after the first half's: without
+// those of the header blocks it declared out of order, which the reading in order of their own half reports. (A fatal
+// one among those is met in order by the first half's reader, which ends the process before the halves join.)
+std::vector<LogMessage_t> inOrderMessages(std::vector<LogMessage_t> messages) {
+    messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                  [](const LogMessage_t& message) { return message.outOfOrder; }),
+                   messages.end());
+    return messages;
 }
 
 // Whether the two streams read the same file: a second opening by name may meet another file (one moved over
@@ -355,7 +392,6 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     // A long log is read in two halves at once, on two cores where there are two; the halves join in log order.
     const bool longLog = output.outputFile != nullptr && size >= splitBytes && size > 1 && output.getFilePos() == 0;
     LogOutput secondLog;
-    secondLog.keepQuiet();
     if (longLog) secondLog.open(output.fileName());
     const bool split = longLog && sameFile(secondLog.outputFile, output.outputFile);
     const long middle = split ? secondHalfStart(output, static_cast<long>(size)) : LONG_MAX;
@@ -364,17 +400,20 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     if (split) {
         output.setFilePos(0);
         secondLog.setFilePos(middle);
-        secondReader = std::thread([&] { readLogPart(secondLog, LONG_MAX, rules, second, nullptr); });
+        secondReader =
+            std::thread([&] { readLogPart(secondLog, LONG_MAX, rules, second, nullptr, PartMessages_t::KEPT); });
     }
-    readLogPart(output, middle, rules, first, &progress);
+    readLogPart(output, middle, rules, first, &progress, PartMessages_t::PRINTED);
     if (split) {
         secondReader.join();
-        // The second half is read again here, after the first, where its reader met a message (so that messages
-        // come once each, in the log's order, and a fatal one ends the process from here) or took another
-        // declaration of a format than the first one in the log.
-        if (secondLog.stoppedAtMessage() || !output.declaresAlike(secondLog)) {
+        // The second half's messages come after the first half's, a fatal one ending the process here. Where its
+        // reader took another declaration of a format than the first one in the log, or kept too many messages, the
+        // second half is read again here instead, after the first.
+        if (second.cut || !output.declaresAlike(secondLog)) {
             second = LogPart_t{};
-            readLogPart(output, LONG_MAX, rules, second, &progress);
+            readLogPart(output, LONG_MAX, rules, second, &progress, PartMessages_t::PRINTED);
+        } else {
+            printLogMessages(inOrderMessages(secondLog.takeMessages()));
         }
     }
     endProgress(progress);

@@ -1,5 +1,6 @@
 // Hit testing, packet texts, the hover panel's place and the time windows of the mouse in the chronogram,
-// computed from the frame, the data and the values given. No state; readPacketItems moves the reader it is given.
+// computed from the frame, the data and the values given. No state; readPacketItems moves the reader it is given
+// and prints the reader's messages.
 #include "dravik/chrono_pointer.h"
 
 #include <algorithm>
@@ -66,9 +67,10 @@ std::vector<PacketItem_t> readPacketItems(LogOutput& reader, long lineStart) {
     std::vector<PacketItem_t> items;
     if (reader.outputFile == nullptr || lineStart < 0) return items;
     reader.setFilePos(lineStart);
-    if (reader.readNextLine() != LogOutput::DATA || reader.lineFormat() == nullptr) return items;
-    for (const auto& item : reader.lineFormat()->vectorItems)
-        if (!isEventItem(item->key)) items.push_back({item->key, itemText(reader, *item)});
+    if (reader.readNextLine() == LogOutput::DATA && reader.lineFormat() != nullptr)
+        for (const auto& item : reader.lineFormat()->vectorItems)
+            if (!isEventItem(item->key)) items.push_back({item->key, itemText(reader, *item)});
+    printLogMessages(reader);
     return items;
 }
 

@@ -1,7 +1,8 @@
 // The step model of the map views: the events log cut into windows of simulated time, read forward from the
 // reader's position, re-read backward through a table of (start time, file position) pairs, and entered at a
 // time by bisection over the log. Each StepModel reads and seeks its own events reader and writes its own table
-// and step; the step lines go to standard output, the warning of a log out of time order to standard error.
+// and step; the step lines go to standard output, the warning of a log out of time order and the reader's messages
+// to standard error (a few of those to standard output), each message printed right after the reading that gave it.
 #include "dravik/step_model.h"
 
 #include "dravik/time_seek.h"
@@ -137,6 +138,7 @@ StepModel::StepModel(const string& eventsPath, const NodeVect& nodes, simulation
 void StepModel::recordStep(simulationTime_t startTime) {
     if (lastStepOnly && stepTable.size() > 0) stepTable.pop();
     stepTable.push(steps{startTime, output.getFilePos()});
+    printLogMessages(output);
 }
 
 simulationTime_t StepModel::retrieveStep() {
@@ -146,6 +148,7 @@ simulationTime_t StepModel::retrieveStep() {
     if (stepTable.size() > 1) stepTable.pop();
     const steps& entry = stepTable.back();
     output.setFilePos(entry.fpos);
+    printLogMessages(output);
     return entry.time;
 }
 
@@ -167,6 +170,7 @@ void StepModel::loadStep() {
 void StepModel::readStep() {
     simulationTime_t previousTime = INT64_MIN;
     for (;;) {
+        printLogMessages(output);
         const long pointerSave = output.getFilePos();
         const LogOutput::LineType lineType = output.readNextLine();
         if (lineType == LogOutput::END_OF_FILE) break;
@@ -196,6 +200,7 @@ void StepModel::readStep() {
         injectStepEvent(data, kind, id, time, flowIdSeqno);
         data.nbEvents++;
     }
+    printLogMessages(output);
 }
 
 bool StepModel::advanceStep(simulationTime_t startTime) {
@@ -238,6 +243,7 @@ bool StepModel::first() {
     stepTable.clear();
     tableFromFirstStep = true;
     output.setFilePos(0);
+    printLogMessages(output);
     number = 0;
     return advanceStep(0);
 }
@@ -257,6 +263,7 @@ bool StepModel::enterAt(simulationTime_t startTime, long pos, simulationTime_t t
     stepTable.clear();
     tableFromFirstStep = false;
     output.setFilePos(pos);
+    printLogMessages(output);
     // Read silently: a step whose events go back in time is entered again by stepping, with its lines then.
     const bool wasDisordered = disordered;
     printing = false;
@@ -322,6 +329,7 @@ bool StepModel::stepForwardTo(simulationTime_t time) {
     // The step reached is entered again, with its console lines.
     const steps entry = stepTable.back();
     output.setFilePos(entry.fpos);
+    printLogMessages(output);
     clearStep();
     data.startTime = entry.time;
     loadStep();

@@ -1,6 +1,6 @@
 // The forward pass over a map's steps of --stats and --export: the step model's first and next steps, a range
 // of step numbers, a progress line on standard error. Moves the caller's step model; writes standard error
-// through the progress line only.
+// through the progress line and the messages of the model's reader.
 #include "dravik/step_pass.h"
 
 #include "dravik/progress.h"
@@ -15,7 +15,9 @@ StepPassEnd_t passSteps(StepModel& model, const StepRange_t& range, const std::s
         end.lastStep = model.stepNumber();
         if (inStepRange(range, end.lastStep)) visit(end.lastStep);
         if (pastStepRange(range, end.lastStep)) break;
-        reportProgress(line, model.reader().getFilePos(), ProgressClock_t::now());
+        const long pos = model.reader().getFilePos();
+        printLogMessages(model.reader());
+        reportProgress(line, pos, ProgressClock_t::now());
         // A step without events is past the end of the log: the steps of a run end before it.
         if (!model.next()) {
             end.rangeCut = !range.all;

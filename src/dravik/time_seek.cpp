@@ -1,6 +1,7 @@
 // Places in an events log found from times: bisection over byte offsets for the first event at or after a
 // time, and a backward search for the last event before a place. Each function moves the reader it is given;
-// header lines met on the way are skipped, and the reader declares a skipped format when a line needs it.
+// header lines met on the way are skipped, and the reader declares a skipped format when a line needs it. The
+// reader's messages are printed right after the reading or move that gave them.
 #include "dravik/time_seek.h"
 
 #include <algorithm>
@@ -14,13 +15,10 @@ const long linearSpan = 1 << 16;
 
 // Moves the reader to the first line start at or after `offset`.
 void lineStartFrom(LogOutput& reader, long offset) {
-    if (offset <= 0) {
-        reader.setFilePos(0);
-        return;
-    }
     // The byte before is a line feed exactly when `offset` starts a line: skipping from it lands there.
-    reader.setFilePos(offset - 1);
-    reader.skipLine();
+    reader.setFilePos(offset <= 0 ? 0 : offset - 1);
+    if (offset > 0) reader.skipLine();
+    printLogMessages(reader);
 }
 
 }  // namespace
@@ -28,6 +26,7 @@ void lineStartFrom(LogOutput& reader, long offset) {
 EventLine_t nextEventLine(LogOutput& reader, long limit) {
     for (;;) {
         const long pos = reader.getFilePos();
+        printLogMessages(reader);
         if (pos >= limit) return EventLine_t{};
         const LogOutput::LineType next = reader.peekLine();
         if (next == LogOutput::END_OF_FILE) return EventLine_t{};
@@ -42,6 +41,7 @@ EventLine_t nextEventLine(LogOutput& reader, long limit) {
         line.pos = pos;
         line.end = reader.getFilePos();
         line.time = reader.getLogItemLongValue("time");
+        printLogMessages(reader);
         return line;
     }
 }
@@ -69,6 +69,7 @@ EventSearch_t firstEventAtOrAfter(LogOutput& reader, simulationTime_t time) {
         }
     }
     reader.setFilePos(lo);
+    printLogMessages(reader);
     simulationTime_t previous = loTime;
     for (EventLine_t line = nextEventLine(reader, INT64_MAX); line.found; line = nextEventLine(reader, INT64_MAX)) {
         if (line.time < previous) search.ordered = false;
