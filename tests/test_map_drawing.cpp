@@ -687,3 +687,32 @@ TEST_F(MapFrames, ToggleLabelsAreDrawnInTheirFilterColour) {
     EXPECT_GT(f.count(rgb(100, 100, 100), 20, 0, 160, 40), 50);
     EXPECT_GT(f.count(rgb(100, 100, 100), 620, 0, 800, 40), 50);
 }
+
+TEST_F(MapFrames, TheDetailsOfAHoveredNodeAtTheTopLeftOfTheMapLeaveTheNodeInSight) {
+    // A receiving node under the cursor near the top left corner of the map, where the details once stood.
+    StepData step = rowOfNodes({});
+    step.vectGraphicNode.push_back(activeNode(0, 62500, 62500, "r"));
+    const SDL_Point c = centre(step.vectGraphicNode[0]);
+    ASSERT_LT(c.x, 200);
+    ASSERT_LT(c.y, 300);
+    view.navigation.pointer.hovered = 0;
+    view.navigation.pointer.cursorX = c.x;
+    view.navigation.pointer.cursorY = c.y;
+    const Frame_t f = render(step);
+    // Every pixel of the dot (radius 4) is green, and the box leaves the square of its selection ring's reach
+    // (12 pixels) white around it.
+    const std::string detailsGrey = rgb(225, 225, 225);
+    for (int dy = -3; dy <= 3; dy++) {
+        for (int dx = -3; dx <= 3; dx++) {
+            if (dx * dx + dy * dy <= 9) {
+                EXPECT_EQ(f.at(c.x + dx, c.y + dy), green) << dx << ", " << dy;
+            }
+        }
+    }
+    const int x0 = c.x - 12, y0 = c.y - 12, x1 = c.x + 13, y1 = c.y + 13;
+    EXPECT_EQ(f.count(white, x0, y0, x1, y1) + f.count(green, x0, y0, x1, y1), 25 * 25);
+    // The 4 lines stand in the bottom right corner of the map, above the prompt band: 600 x 112 pixels at
+    // (134, 712), grey under black text, and nowhere else.
+    EXPECT_GT(f.count(detailsGrey, 134, 712, 734, 824), 600 * 112 / 2);
+    EXPECT_EQ(f.count(detailsGrey, 0, 0, f.width, f.height), f.count(detailsGrey, 134, 712, 734, 824));
+}

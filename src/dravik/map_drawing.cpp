@@ -679,9 +679,10 @@ void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
 }
 
 void composeMap(MapView_t& view, int stepNum, const StepData& data) {
-    drawMapFrame(view, data, mapFrame(view));
+    const MapFrame_t frame = mapFrame(view);
+    drawMapFrame(view, data, frame);
     drawValueLegend(view);
-    drawNavigation(view.window, view.navigation, view.filters, static_cast<unsigned long>(stepNum), data);
+    drawNavigation(view.window, view.navigation, frame, static_cast<unsigned long>(stepNum), data);
 }
 
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {

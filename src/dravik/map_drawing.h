@@ -53,6 +53,7 @@ struct MapPointer_t {
     bool dragging = false;           // it moved dragThreshold pixels or more since the press: a pan, not a click
     int pressX = 0, pressY = 0;      // where the left button went down, pixels
     int lastX = 0, lastY = 0;        // the cursor at the last press or drag motion, pixels
+    int cursorX = 0, cursorY = 0;    // the cursor where the hovered node was last looked for, pixels
 };
 // Pixels the cursor moves from a press before the press becomes a drag.
 const int dragThreshold = 3;
