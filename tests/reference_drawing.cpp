@@ -56,6 +56,12 @@ void drawStraightforwardMapFrame(const Window2d_t& window, const StepData& step,
     drawCumulativeHisto(window, step, place.cumulative.x, place.cumulative.y);
 }
 
+PainterPath_t oneThreadPainter() { return PainterPath_t{"one thread", MapPainterThreads_t{false, 1, 1}}; }
+
+PainterPath_t twoThreadPainter() { return PainterPath_t{"two threads", MapPainterThreads_t{true, 1, 1}}; }
+
+std::vector<PainterPath_t> bothPainterPaths() { return {oneThreadPainter(), twoThreadPainter()}; }
+
 namespace {
 
 int32_t xOf(simulationTime_t t, const ChronoFrame_t& frame) {

@@ -1,16 +1,17 @@
 // The fast drawings against the straightforward ones, pixel for pixel, in a real renderer (run under an X
 // server), in a render target texture and in the window's back buffer: composed circles (every radius, cut by
-// the edges, crowds of them many deep) against one filledCircleRGBA call each, chronogram calls painted in one
-// image against one renderer call each (every shape and width, cut by each edge), whole 2D map frames (circles
-// built in two halves of the nodes at once) and chronogram frames (their calls gathered on one thread and on two)
-// against the straightforward algorithms. Circle runs, their painting from the last circle to the first over
-// coverage bits, the order and survey of the circles built in halves and the shade sequence are checked without
-// a window.
+// the edges, crowds of them many deep, outputs of a few rows) against one filledCircleRGBA call each, chronogram
+// calls painted in one image against one renderer call each (every shape and width, cut by each edge), whole 2D
+// map frames (their painter forced to one thread and to two, down to fewer nodes than threads) and chronogram
+// frames (their calls gathered on one thread and on two) against the straightforward algorithms. Circle runs,
+// their painting from the last circle to the first over coverage bits, the order and survey of the circles built
+// in halves and the shade sequence are checked without a window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -268,12 +269,12 @@ protected:
         SDL_RenderClear(window.renderer);
     }
 
-    // Draws the circles one call each, then composed with shapes read back anew; the first pixel where the two
-    // differ, or "".
+    // Draws the circles one call each, then composed with shapes read back anew, painted on one thread and on
+    // two; the first pixel where a composed drawing differs, or "".
     std::string composedAgainstOneByOne(const std::vector<CircleDraw_t>& circles);
 
     // Draws the map frame with the straightforward drawing, then with the view as its loop does (their step lines
-    // left out); the first pixel where the two differ, or "".
+    // left out), its painter on one thread and on two; the first pixel where the view's drawing differs, or "".
     std::string mapViewAgainstStraightforward(MapView_t& view, const StepData& step, const MapFrame_t& frame);
 
     // Draws the frame with the view as its loop does, then with the straightforward drawing from the shade counter
@@ -506,6 +507,71 @@ TEST_P(DrawingIdentity, MapFramesOfNodesSplitBetweenTwoThreadsMatchTheStraightfo
     }
 }
 
+TEST_P(DrawingIdentity, MapFramesOfTinyRunsForcedToTwoThreadsMatchTheStraightforwardDrawing) {
+    // No node, one node (the first half empty), two and three nodes: fewer nodes than threads or barely more.
+    std::mt19937 random(37);
+    MapView_t view;
+    view.window = window;
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
+        const StepData step = busyStep(count, random);
+        for (const bool complementary : {false, true}) {
+            MapFrame_t frame = canvasMapFrame(5);
+            frame.filters.drawComplementaryFloat = complementary;
+            ASSERT_EQ(mapViewAgainstStraightforward(view, step, frame), "")
+                << count << " nodes, complementary " << complementary;
+        }
+    }
+}
+
+TEST_P(DrawingIdentity, ComposedCirclesInAnOutputOfOneTwoOrThreeRowsMatchOneCallPerCircle) {
+    // An output of one row cannot be split into two bands; one of two rows is split into bands of one row each.
+    std::mt19937 random(41);
+    std::vector<CircleDraw_t> circles;
+    for (int i = 0; i < 200; i++) {
+        const int16_t radius = static_cast<int16_t>(random() % 7);
+        const int16_t x = static_cast<int16_t>(static_cast<int>(random() % (canvasWidth + 20)) - 10);
+        const int16_t y = static_cast<int16_t>(static_cast<int>(random() % 16) - 8);
+        circles.push_back(CircleDraw_t{x, y, radius, randomColour(random)});
+    }
+    const CircleSpan_t all{circles.data(), circles.size()};
+    SDL_Texture* const previous = SDL_GetRenderTarget(window.renderer);
+    for (const int rows : {1, 2, 3}) {
+        SDL_Texture* const strip =
+            SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, canvasWidth, rows);
+        ASSERT_NE(strip, nullptr) << SDL_GetError();
+        SDL_SetRenderTarget(window.renderer, strip);
+        auto stripPixels = [&] {
+            std::vector<uint32_t> pixels(static_cast<size_t>(canvasWidth) * rows, 0);
+            EXPECT_EQ(SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                           canvasWidth * 4),
+                      0)
+                << SDL_GetError();
+            return pixels;
+        };
+        clear(255);
+        drawCirclesOneByOne(window.renderer, all);
+        const std::vector<uint32_t> expected = stripPixels();
+        EXPECT_LT(std::count(expected.begin(), expected.end(), 0xFFFFFFFFu),
+                  static_cast<std::ptrdiff_t>(expected.size()))
+            << "the circles reach the strip";
+        for (const PainterPath_t& path : bothPainterPaths()) {
+            clear(255);
+            std::map<int, CircleShape_t> shapes;
+            drawCircles(window.renderer, shapes, {all}, path.threads);
+            EXPECT_EQ(firstDifference(stripPixels(), expected), "") << rows << " rows, " << path.name;
+        }
+        SDL_SetRenderTarget(window.renderer, previous);
+        SDL_DestroyTexture(strip);
+    }
+}
+
+TEST(MapPainterThreads, AViewSharesItsWorkFrom8192NodesAnd4096CirclesOnMachinesOfTwoCoresOrMore) {
+    const MapView_t view{};
+    EXPECT_EQ(view.painterThreads.nodesForTwoThreads, 8192u);
+    EXPECT_EQ(view.painterThreads.circlesForTwoBands, 4096u);
+    EXPECT_EQ(view.painterThreads.twoThreads, std::thread::hardware_concurrency() >= 2);
+}
+
 namespace {
 
 // Pixels of free border around a circle in the square its shape is read back from.
@@ -551,29 +617,33 @@ TEST(CircleSurvey, CountRadiiAndExtentOfTheReadBackSquares) {
 
 TEST(MapCircleHalves, CirclesOfNodesSplitBetweenTwoThreadsComeInTheOrderOfOneSequenceOfPasses) {
     std::mt19937 random(31);
-    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{20001}}) {
+    // From no node and fewer nodes than threads up.
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, size_t{20001}}) {
         const StepData step = busyStep(count, random);
-        for (const bool zones : {false, true}) {
-            for (const bool complementary : {false, true}) {
-                MapFrame_t frame = canvasMapFrame(4);
-                frame.filters.useSLRZones = zones;
-                frame.filters.drawComplementaryFloat = complementary;
-                frame.filters.drawReceptions = false;
-                FrameCircles_t circles;
-                nodeCircles(step, frame, circles);
-                std::vector<CircleDraw_t> inOrder;
-                for (const CircleSpan_t& span : circles.order)
-                    inOrder.insert(inOrder.end(), span.first, span.first + span.count);
-                const std::vector<CircleDraw_t> expected = straightforwardNodeCircles(step, frame);
-                ASSERT_EQ(inOrder.size(), expected.size()) << count << " nodes";
-                for (size_t i = 0; i < expected.size(); i++) {
-                    const CircleDraw_t &a = inOrder[i], &b = expected[i];
-                    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.radius == b.radius &&
-                                opaqueArgb(a.colour) == opaqueArgb(b.colour))
-                        << count << " nodes, zones " << zones << ", complementary " << complementary << ", circle "
-                        << i;
+        for (const PainterPath_t& path : bothPainterPaths()) {
+            for (const bool zones : {false, true}) {
+                for (const bool complementary : {false, true}) {
+                    SCOPED_TRACE(std::to_string(count) + " nodes, " + path.name + ", zones " + std::to_string(zones) +
+                                 ", complementary " + std::to_string(complementary));
+                    MapFrame_t frame = canvasMapFrame(4);
+                    frame.filters.useSLRZones = zones;
+                    frame.filters.drawComplementaryFloat = complementary;
+                    frame.filters.drawReceptions = false;
+                    FrameCircles_t circles;
+                    nodeCircles(step, frame, circles, path.threads);
+                    std::vector<CircleDraw_t> inOrder;
+                    for (const CircleSpan_t& span : circles.order)
+                        inOrder.insert(inOrder.end(), span.first, span.first + span.count);
+                    const std::vector<CircleDraw_t> expected = straightforwardNodeCircles(step, frame);
+                    ASSERT_EQ(inOrder.size(), expected.size());
+                    for (size_t i = 0; i < expected.size(); i++) {
+                        const CircleDraw_t &a = inOrder[i], &b = expected[i];
+                        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.radius == b.radius &&
+                                    opaqueArgb(a.colour) == opaqueArgb(b.colour))
+                            << "circle " << i;
+                    }
+                    EXPECT_EQ(surveyText(circles.survey), expectedSurveyText(expected));
                 }
-                EXPECT_EQ(surveyText(circles.survey), expectedSurveyText(expected)) << count << " nodes";
             }
         }
     }
@@ -760,10 +830,14 @@ std::string DrawingIdentity::composedAgainstOneByOne(const std::vector<CircleDra
     const CircleSpan_t all{circles.data(), circles.size()};
     drawCirclesOneByOne(window.renderer, all);
     const std::vector<uint32_t> expected = readBack();
-    clear(255);
-    std::map<int, CircleShape_t> shapes;
-    drawCircles(window.renderer, shapes, {all});
-    return firstDifference(readBack(), expected);
+    for (const PainterPath_t& path : bothPainterPaths()) {
+        clear(255);
+        std::map<int, CircleShape_t> shapes;
+        drawCircles(window.renderer, shapes, {all}, path.threads);
+        const std::string difference = firstDifference(readBack(), expected);
+        if (!difference.empty()) return path.name + ": " + difference;
+    }
+    return "";
 }
 
 std::string DrawingIdentity::mapViewAgainstStraightforward(MapView_t& view, const StepData& step,
@@ -772,11 +846,19 @@ std::string DrawingIdentity::mapViewAgainstStraightforward(MapView_t& view, cons
     testing::internal::CaptureStdout();
     drawStraightforwardMapFrame(window, step, frame);
     const std::vector<uint32_t> expected = readBack();
-    clear(0);
-    drawMapFrame(view, step, frame);
-    const std::vector<uint32_t> got = readBack();
+    std::string difference;
+    for (const PainterPath_t& path : bothPainterPaths()) {
+        view.painterThreads = path.threads;
+        clear(0);
+        drawMapFrame(view, step, frame);
+        difference = firstDifference(readBack(), expected);
+        if (!difference.empty()) {
+            difference = path.name + ": " + difference;
+            break;
+        }
+    }
     testing::internal::GetCapturedStdout();
-    return firstDifference(got, expected);
+    return difference;
 }
 
 std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,

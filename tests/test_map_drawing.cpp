@@ -1,6 +1,7 @@
 // Drawing of a 2D map frame: the projection, the circle records of the three node passes, the dot colour
 // priority, the zone shades, the toggle labels and the histogram geometry as numbers; then whole frames drawn
-// by renderStep in the X server and read back pixel by pixel.
+// by renderStep in the X server and read back pixel by pixel. Circles are built and frames painted both on one
+// thread and on two, with the same results.
 //
 // Sections:
 //   - Helpers
@@ -16,6 +17,7 @@
 #include <cstdio>
 
 #include "dravik/map_drawing.h"
+#include "reference_drawing.h"
 #include "test_support.h"
 
 namespace {
@@ -72,13 +74,18 @@ std::string circleText(const CircleDraw_t& c) {
     return std::to_string(c.x) + "," + std::to_string(c.y) + " r" + std::to_string(c.radius) + " " + rgb(c.colour);
 }
 
+// The circles of the frame as texts, built on one thread; built on two, they must be the same.
 std::vector<std::string> circleTexts(const StepData& step, const MapFrame_t& frame) {
-    std::vector<std::string> texts;
-    FrameCircles_t circles;
-    nodeCircles(step, frame, circles);
-    for (const CircleSpan_t& span : circles.order)
-        for (size_t i = 0; i < span.count; i++) texts.push_back(circleText(span.first[i]));
-    return texts;
+    std::vector<std::string> byPath[2];
+    const std::vector<PainterPath_t> paths = bothPainterPaths();
+    for (size_t p = 0; p < paths.size(); p++) {
+        FrameCircles_t circles;
+        nodeCircles(step, frame, circles, paths[p].threads);
+        for (const CircleSpan_t& span : circles.order)
+            for (size_t i = 0; i < span.count; i++) byPath[p].push_back(circleText(span.first[i]));
+    }
+    EXPECT_EQ(byPath[1], byPath[0]) << "built on two threads";
+    return byPath[0];
 }
 
 std::string barText(const BarDraw_t& b) {
@@ -494,8 +501,19 @@ protected:
         view = openMapView(window, 4, DisplayFilters_t{});
     }
 
-    // Draws the step with renderStep and reads the frame back; `line` receives what it printed.
+    // Draws the step with renderStep, its painter on one thread, and reads the frame back; `line` receives what
+    // it printed. Drawn again with the painter on two threads, the frame must have the same pixels.
     Frame_t render(const StepData& step, std::string* line = nullptr) {
+        const MapPainterThreads_t threads = view.painterThreads;
+        view.painterThreads = oneThreadPainter().threads;
+        const Frame_t f = renderOnce(step, line);
+        view.painterThreads = twoThreadPainter().threads;
+        EXPECT_TRUE(renderOnce(step, nullptr).argb == f.argb) << "painted on two threads";
+        view.painterThreads = threads;
+        return f;
+    }
+
+    Frame_t renderOnce(const StepData& step, std::string* line) {
         testing::internal::CaptureStdout();
         renderStep(view, 3, step);
         const std::string printed = testing::internal::GetCapturedStdout();
@@ -668,4 +686,33 @@ TEST_F(MapFrames, ToggleLabelsAreDrawnInTheirFilterColour) {
     EXPECT_EQ(f.count(blue, 20, 0, 160, 40), 0);
     EXPECT_GT(f.count(rgb(100, 100, 100), 20, 0, 160, 40), 50);
     EXPECT_GT(f.count(rgb(100, 100, 100), 620, 0, 800, 40), 50);
+}
+
+TEST_F(MapFrames, TheDetailsOfAHoveredNodeAtTheTopLeftOfTheMapLeaveTheNodeInSight) {
+    // A receiving node under the cursor near the top left corner of the map, where the details once stood.
+    StepData step = rowOfNodes({});
+    step.vectGraphicNode.push_back(activeNode(0, 62500, 62500, "r"));
+    const SDL_Point c = centre(step.vectGraphicNode[0]);
+    ASSERT_LT(c.x, 200);
+    ASSERT_LT(c.y, 300);
+    view.navigation.pointer.hovered = 0;
+    view.navigation.pointer.cursorX = c.x;
+    view.navigation.pointer.cursorY = c.y;
+    const Frame_t f = render(step);
+    // Every pixel of the dot (radius 4) is green, and the box leaves the square of its selection ring's reach
+    // (12 pixels) white around it.
+    const std::string detailsGrey = rgb(225, 225, 225);
+    for (int dy = -3; dy <= 3; dy++) {
+        for (int dx = -3; dx <= 3; dx++) {
+            if (dx * dx + dy * dy <= 9) {
+                EXPECT_EQ(f.at(c.x + dx, c.y + dy), green) << dx << ", " << dy;
+            }
+        }
+    }
+    const int x0 = c.x - 12, y0 = c.y - 12, x1 = c.x + 13, y1 = c.y + 13;
+    EXPECT_EQ(f.count(white, x0, y0, x1, y1) + f.count(green, x0, y0, x1, y1), 25 * 25);
+    // The 4 lines stand in the bottom right corner of the map, above the prompt band: 600 x 112 pixels at
+    // (134, 712), grey under black text, and nowhere else.
+    EXPECT_GT(f.count(detailsGrey, 134, 712, 734, 824), 600 * 112 / 2);
+    EXPECT_EQ(f.count(detailsGrey, 0, 0, f.width, f.height), f.count(detailsGrey, 134, 712, 734, 824));
 }

@@ -1,6 +1,7 @@
 // The navigation of the map views as plain functions: the status texts of a known step, the placement of the 2D
-// status panel and keys overlay for several layouts, the playback's speed ladder and step timing (due, skipped
-// steps), the new keys of both views and the help lines that name every key, and the navigation actions.
+// status panel, keys overlay and hovered node's lines for several layouts, the playback's speed ladder and step
+// timing (due, skipped steps), the new keys of both views and the help lines that name every key, and the
+// navigation actions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,81 @@ TEST(MapOverlayPlacement, TheKeysOverlayGoesUnderTheStackedHistogramWhenItFitsAn
     EXPECT_TRUE(sameRect(helpOverlayPlacement(layoutOfSize(1344, 864), 13), SDL_Rect{10, 168, 700, 328}));
     EXPECT_TRUE(sameRect(helpOverlayPlacement(layoutOfSize(1344, 496), 13), SDL_Rect{10, 168, 700, 328}));
     EXPECT_TRUE(sameRect(helpOverlayPlacement(layoutOfSize(1200, 480), 13), SDL_Rect{10, 0, 700, 328}));
+}
+
+TEST(MapOverlayPlacement, TheHoveredNodesSpotReachesTheOuterCircleOfItsSelectionRing) {
+    const HoverSpot_t spot = hoverSpot(MapPoint_t{492.0, 632.0}, 6, 495, 630);
+    EXPECT_EQ(spot.cursor.x, 495);
+    EXPECT_EQ(spot.cursor.y, 630);
+    EXPECT_EQ(spot.node.x, 492);
+    EXPECT_EQ(spot.node.y, 632);
+    EXPECT_EQ(spot.nodeReach, 16);  // the ring's circles of 15 and 16 pixels for dots of 6
+}
+
+TEST(MapOverlayPlacement, TheHoveredNodesLinesGoUnderTheStatusPanelOrToTheMapCornerAwayFromTheCursor) {
+    // The grid: the map is 744 pixels wide, centred on (372, 512), the prompt band starts at 832; 5 lines make a
+    // box of 136 pixels, which has no room under the status panel (784 + 5 x 24 > 864).
+    const WindowLayout_t grid = computeWindowLayout(DesktopSize_t{true, 1920, 1080}, 600, 120, 1000000, 1000000);
+    // A taller window with room under the panel: the map is 840 pixels wide, centred on (420, 560).
+    const WindowLayout_t roomy = computeWindowLayout(DesktopSize_t{true, 1920, 1200}, 600, 120, 1000000, 1000000);
+    // The shortest window: the map is 424 pixels wide and 320 tall, centred on (212, 320); the prompt band starts
+    // at 448, and 6 lines make a box of 160 pixels.
+    const WindowLayout_t shortMap = computeWindowLayout(DesktopSize_t{true, 1280, 600}, 600, 120, 2000000, 1000000);
+    ASSERT_EQ(grid.windowHeight, 864);
+    ASSERT_EQ(roomy.windowWidth, 1440);
+    ASSERT_EQ(roomy.windowHeight, 960);
+    ASSERT_EQ(shortMap.windowHeight, 480);
+    ASSERT_EQ(shortMap.renderWidth, 424);
+    const std::optional<SDL_Rect> gridPanel = SDL_Rect{744, 600, 600, 184}, roomyPanel = SDL_Rect{840, 600, 600, 184};
+    const std::optional<SDL_Rect> f2Panel = SDL_Rect{10, 168, 600, 184}, noPanel;  // F2 over the map; none
+    const SDL_Rect topLeft{10, 168, 600, 136}, topRight{134, 168, 600, 136};
+    const SDL_Rect bottomLeft{10, 688, 600, 136}, bottomRight{134, 688, 600, 136};
+    const SDL_Rect underRoomyPanel{840, 768, 600, 136};
+    auto on = [](int x, int y, int reach = 16) { return HoverSpot_t{SDL_Point{x, y}, SDL_Point{x, y}, reach}; };
+    struct Case_t {
+        std::string name;
+        WindowLayout_t layout;
+        std::optional<SDL_Rect> panel;
+        size_t lines;
+        HoverSpot_t spot;
+        SDL_Rect box;
+    };
+    const std::vector<Case_t> cases = {
+        {"cursor in the lower right quarter", grid, gridPanel, 5, on(492, 632), topLeft},
+        {"cursor in the upper left quarter", grid, gridPanel, 5, on(100, 200), bottomRight},
+        {"cursor in the upper right quarter", grid, gridPanel, 5, on(600, 300), bottomLeft},
+        {"cursor in the lower left quarter", grid, gridPanel, 5, on(100, 700), topRight},
+        {"cursor at the map centre", grid, gridPanel, 5, on(372, 512), topLeft},
+        {"node near the top left corner of the map", grid, gridPanel, 5, on(20, 180), bottomRight},
+        {"node near the bottom right corner of the map", grid, gridPanel, 5, on(730, 820), topLeft},
+        {"cursor beside the node", grid, gridPanel, 5, HoverSpot_t{{30, 190}, {20, 180}, 16}, bottomRight},
+        {"room under the panel", roomy, roomyPanel, 5, on(200, 300), underRoomyPanel},
+        {"room under the panel, node just left of it", roomy, roomyPanel, 5, on(823, 800), underRoomyPanel},
+        {"node reaching under the panel", roomy, roomyPanel, 5, on(824, 800), topLeft},
+        {"node under the panel's free space", roomy, roomyPanel, 5, on(1000, 820), topLeft},
+        {"F2 panel over the map, room under it", grid, f2Panel, 5, on(500, 700), SDL_Rect{10, 336, 600, 136}},
+        {"F2 panel over the map, node under it", grid, f2Panel, 5, on(300, 400), bottomRight},
+        {"short map, cursor low", shortMap, noPanel, 6, on(100, 430), SDL_Rect{10, 168, 600, 160}},
+        {"short map, cursor high", shortMap, noPanel, 6, on(100, 170), SDL_Rect{10, 280, 600, 160}},
+        {"short map, cursor high, clear of the bottom corner", shortMap, noPanel, 6, on(300, 263),
+         SDL_Rect{10, 280, 600, 160}},
+        // Both corners reach past the map's middle: the box goes right above the node (8 pixels from the ring),
+        // over the top band of the window.
+        {"short map, cursor just below the middle", shortMap, noPanel, 6, on(300, 330), SDL_Rect{10, 146, 600, 160}},
+        {"short map, cursor just above the middle", shortMap, noPanel, 6, on(300, 310), SDL_Rect{10, 126, 600, 160}},
+        {"short map, cursor high, touching the bottom corner", shortMap, noPanel, 6, on(300, 264),
+         SDL_Rect{10, 80, 600, 160}},
+        // A node of 545 pixels, from 143 to 687: no room above it, just enough below it, above the prompt band.
+        {"huge node, room below only", grid, gridPanel, 5, HoverSpot_t{{400, 520}, {400, 415}, 272},
+         SDL_Rect{10, 696, 600, 136}},
+        // A node too tall for the space above it and below it: the corner covers it.
+        {"short map, huge node", shortMap, noPanel, 6, on(300, 320, 200), SDL_Rect{10, 168, 600, 160}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SDL_Rect box = nodeDetailsPlacement(c.layout, c.panel, c.lines, c.spot);
+        EXPECT_TRUE(sameRect(box, c.box)) << box.x << " " << box.y << " " << box.w << " " << box.h;
+    }
 }
 
 TEST(MapOverlayPlacement, BoxTextsStartInsideTheMarginOneLineApart) {

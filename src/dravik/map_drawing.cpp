@@ -5,7 +5,8 @@
 // keeps the pixel runs of each circle radius drawn so far and the storage of the frame's circles in the view,
 // clears its stale-frame mark and prints the step line. The circles are built by two threads, each for half of
 // the nodes, then painted from the last to the first into the uncovered pixels only, by two threads, each on its
-// own half of the image's rows.
+// own half of the image's rows; the view's painter threads record says from how many nodes and circles on, and
+// whether at all.
 //
 // Sections:
 //   - Frame context
@@ -190,14 +191,14 @@ void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFra
 
 }  // namespace
 
-void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles) {
+void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles,
+                 const MapPainterThreads_t& threads) {
     const GraphicNode* const first = step.vectGraphicNode.data();
     const GraphicNode* const last = first + step.vectGraphicNode.size();
     const GraphicNode* const middle = first + step.vectGraphicNode.size() / 2;
     CircleSurvey_t surveys[2];
     // The second half on a second thread when there are enough nodes to pay for it.
-    const size_t nodesForTwoThreads = 8192;
-    if (step.vectGraphicNode.size() >= nodesForTwoThreads && thread::hardware_concurrency() >= 2) {
+    if (threads.twoThreads && step.vectGraphicNode.size() >= threads.nodesForTwoThreads) {
         thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(surveys[1]));
         halfCircles(first, middle, frame, circles.halves[0], surveys[0]);
         second.join();
@@ -550,11 +551,11 @@ void paintBand(uint32_t* pixels, int width, int pitch, int from, int to, int lef
 }
 
 // Paints the `count` circles into the image in two bands of rows at once, one on a second thread, when there are
-// enough of them to pay for the thread. Each pixel receives its circles in the same order either way.
+// enough of them to pay for the thread and the image has two rows or more. Each pixel receives its circles in the
+// same order either way.
 void paintCircles(uint32_t* pixels, const SDL_Rect& area, int pitch, const map<int, CircleShape_t>& shapes,
-                  const vector<CircleSpan_t>& order, size_t count) {
-    const size_t circlesForTwoBands = 4096;
-    if (count < circlesForTwoBands || area.h < 2 || thread::hardware_concurrency() < 2) {
+                  const vector<CircleSpan_t>& order, size_t count, const MapPainterThreads_t& threads) {
+    if (!threads.twoThreads || count < threads.circlesForTwoBands || area.h < 2) {
         paintBand(pixels, area.w, pitch, 0, area.h, area.x, area.y, shapes, order);
         return;
     }
@@ -567,7 +568,7 @@ void paintCircles(uint32_t* pixels, const SDL_Rect& area, int pitch, const map<i
 // Paints the circles into an image of the part of the output that they cover and copies the image over it.
 // False, with nothing drawn, when the renderer gives no image texture.
 bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order,
-                         const CircleSurvey_t& survey) {
+                         const CircleSurvey_t& survey, const MapPainterThreads_t& threads) {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
     // Every radius is read back before the image is locked (reading switches the render target), and the
@@ -578,22 +579,24 @@ bool drawCirclesComposed(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes
     if (left > right || top > bottom) return true;  // every circle lies outside the output
     const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
     return drawPaintedImage(renderer, area, [&](uint32_t* pixels, int32_t pitch) {
-        paintCircles(pixels, area, pitch, shapes, order, survey.count);
+        paintCircles(pixels, area, pitch, shapes, order, survey.count, threads);
     });
 }
 
 }  // namespace
 
-void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order) {
-    drawCircles(renderer, shapes, order, surveyCircles(order));
+void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order,
+                 const MapPainterThreads_t& threads) {
+    drawCircles(renderer, shapes, order, surveyCircles(order), threads);
 }
 
 void drawCircles(SDL_Renderer* renderer, map<int, CircleShape_t>& shapes, const vector<CircleSpan_t>& order,
-                 const CircleSurvey_t& survey) {
+                 const CircleSurvey_t& survey, const MapPainterThreads_t& threads) {
     if (survey.count == 0) return;
     // A radius beyond this needs a large read-back for few circles: such circles are drawn one by one.
     const int largestComposedRadius = 512;
-    if (survey.largestRadius <= largestComposedRadius && drawCirclesComposed(renderer, shapes, order, survey)) return;
+    if (survey.largestRadius <= largestComposedRadius && drawCirclesComposed(renderer, shapes, order, survey, threads))
+        return;
     for (const CircleSpan_t& span : order) drawCirclesOneByOne(renderer, span);
 }
 
@@ -624,8 +627,9 @@ void drawHistogramBox(const Window2d_t& window, const vector<BarDraw_t>& bars, i
 }  // namespace
 
 void drawNodes(MapView_t& view, const StepData& step, const MapFrame_t& frame) {
-    nodeCircles(step, frame, view.frameCircles);
-    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles.order, view.frameCircles.survey);
+    nodeCircles(step, frame, view.frameCircles, view.painterThreads);
+    drawCircles(view.window.renderer, view.circleShapes, view.frameCircles.order, view.frameCircles.survey,
+                view.painterThreads);
 }
 
 int32_t selectionRingRadius(int32_t nodeZoom) { return 2 * nodeZoom + 3; }
@@ -675,9 +679,10 @@ void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
 }
 
 void composeMap(MapView_t& view, int stepNum, const StepData& data) {
-    drawMapFrame(view, data, mapFrame(view));
+    const MapFrame_t frame = mapFrame(view);
+    drawMapFrame(view, data, frame);
     drawValueLegend(view);
-    drawNavigation(view.window, view.navigation, view.filters, static_cast<unsigned long>(stepNum), data);
+    drawNavigation(view.window, view.navigation, frame, static_cast<unsigned long>(stepNum), data);
 }
 
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {

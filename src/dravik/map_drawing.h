@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dravik/chrono_launch.h"
@@ -51,6 +52,7 @@ struct MapPointer_t {
     std::optional<size_t> hovered;   // under the cursor; described in the status panel
     PressDrag_t press;               // the left button: a drag pans, a click selects
     int lastX = 0, lastY = 0;        // the cursor at the last press or drag motion, pixels
+    int cursorX = 0, cursorY = 0;    // the cursor where the hovered node was last looked for, pixels
 };
 
 // What the open prompt asks for: a time (g) or a node id (#).
@@ -110,6 +112,18 @@ struct FrameCircles_t {
     CircleSurvey_t survey;  // of all of them
 };
 
+// When the painter of the 2D map shares a frame's work between two threads: the circles are built for the two
+// halves of the nodes at once from `nodesForTwoThreads` nodes on, and painted into two bands of the image's rows
+// at once from `circlesForTwoBands` circles on; neither unless `twoThreads`, which by default says whether the
+// machine has two cores or more. One thread or two, a frame has the same pixels.
+const size_t mapNodesForTwoThreads = 8192;
+const size_t mapCirclesForTwoBands = 4096;
+struct MapPainterThreads_t {
+    bool twoThreads = std::thread::hardware_concurrency() >= 2;
+    size_t nodesForTwoThreads = mapNodesForTwoThreads;  // nodes
+    size_t circlesForTwoBands = mapCirclesForTwoBands;  // circles
+};
+
 // The 2D map as its loop holds it.
 struct MapView_t {
     Window2d_t window;
@@ -122,6 +136,7 @@ struct MapView_t {
     std::map<int, CircleShape_t> circleShapes;
     // The circles of the last frame drawn: their storage is kept, so that a frame of 10^6 nodes does not allocate.
     FrameCircles_t frameCircles;
+    MapPainterThreads_t painterThreads;
     MapNavigation_t navigation;
     // The ends of the node values' colour ramp (RunInputs_t), for the legend.
     float valueMinimum = 0.0f, valueMaximum = 0.0f;
@@ -179,8 +194,9 @@ bool nodeDotColour(const GraphicNode& node, const DisplayFilters_t& filters, SDL
 // ============================================================================================================
 
 // The circles of a frame in drawing order: the zone pass, the complementary pass, then one dot per node; written
-// into `circles`, whose storage is reused. A step of many nodes is split between two threads.
-void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles);
+// into `circles`, whose storage is reused. A step of many nodes is split between two threads as `threads` says.
+void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& circles,
+                 const MapPainterThreads_t& threads);
 
 // ============================================================================================================
 // Circle drawing
@@ -213,11 +229,12 @@ uint32_t opaqueArgb(SDL_Color colour);
 void drawCirclesOneByOne(SDL_Renderer* renderer, CircleSpan_t circles);
 // Draws the circles of the spans in order, with the pixels of drawCirclesOneByOne: composed in memory in one
 // image, with the shape of each radius read back from the circle primitive into `shapes` the first time it is
-// drawn (one by one beyond a radius of 512 pixels).
-void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order);
+// drawn (one by one beyond a radius of 512 pixels); the image is painted in two bands at once as `threads` says.
+void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order,
+                 const MapPainterThreads_t& threads);
 // drawCircles with the circles' survey given.
 void drawCircles(SDL_Renderer* renderer, std::map<int, CircleShape_t>& shapes, const std::vector<CircleSpan_t>& order,
-                 const CircleSurvey_t& survey);
+                 const CircleSurvey_t& survey, const MapPainterThreads_t& threads);
 
 // ============================================================================================================
 // Labels and histograms

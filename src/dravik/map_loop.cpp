@@ -104,11 +104,15 @@ void resizeMap(MapView_t& view, const WindowLayout_t& layout) {
 
 namespace {
 
-// The node under (x, y), and the frame stale when it changed.
+// The node under (x, y), and the frame stale when it changed. The cursor is kept for the box of the node's lines,
+// which stays clear of it; a cursor moving over the same node needs no redraw, as the box clears the whole node.
 void hoverAt(MapView_t& view, const StepData& step, int x, int y) {
     const optional<size_t> hovered = nodeAtPixel(step, mapFrame(view), x, y);
-    if (hovered != view.navigation.pointer.hovered) view.navigation.frameStale = true;
-    view.navigation.pointer.hovered = hovered;
+    MapPointer_t& pointer = view.navigation.pointer;
+    if (hovered != pointer.hovered) view.navigation.frameStale = true;
+    pointer.hovered = hovered;
+    pointer.cursorX = x;
+    pointer.cursorY = y;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // layout and drawn last over the frame. Reads the navigation record and the step; draws to the window given.
 #include "dravik/map_overlays.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "dravik/input_files.h"
@@ -43,13 +44,61 @@ optional<SDL_Rect> statusPanelPlacement(const WindowLayout_t& layout, size_t lin
     return SDL_Rect{overMapLeft, belowStackedHistogram(), histoWidth, boxHeight(lineCount)};
 }
 
-SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const optional<SDL_Rect>& panel, size_t lineCount) {
+HoverSpot_t hoverSpot(const MapPoint_t& centre, int32_t nodeZoom, int cursorX, int cursorY) {
+    // A hovered node's disc lies within the 16-bit coordinates of the circle primitive.
+    return HoverSpot_t{SDL_Point{cursorX, cursorY}, SDL_Point{static_cast<int>(centre.x), static_cast<int>(centre.y)},
+                       selectionRingRadius(nodeZoom) + 1};
+}
+
+namespace {
+
+// The pixels that a box over a hovered node must leave in sight: the square around the node, and the cursor.
+SDL_Rect spotArea(const HoverSpot_t& spot) {
+    const SDL_Rect node{spot.node.x - spot.nodeReach, spot.node.y - spot.nodeReach, 2 * spot.nodeReach + 1,
+                        2 * spot.nodeReach + 1};
+    const SDL_Rect cursor{spot.cursor.x, spot.cursor.y, 1, 1};
+    SDL_Rect area;
+    SDL_UnionRect(&node, &cursor, &area);
+    return area;
+}
+
+bool coversSpot(const SDL_Rect& box, const HoverSpot_t& spot) {
+    const SDL_Rect area = spotArea(spot);
+    return SDL_HasIntersection(&box, &area) == SDL_TRUE;
+}
+
+// The box `corner` moved right above the spot, or right below it when the window has no room above, down to the
+// prompt band's first row `bottom`; the corner itself where neither side has room. (A corner over the bottom of
+// the map that covers the spot leaves no room below it.)
+SDL_Rect besideSpot(const SDL_Rect& corner, const HoverSpot_t& spot, int bottom) {
+    const SDL_Rect area = spotArea(spot);
+    SDL_Rect above = corner, under = corner;
+    above.y = area.y - boxMargin - corner.h;
+    under.y = area.y + area.h + boxMargin;
+    if (above.y >= 0) return above;
+    return under.y + under.h <= bottom ? under : corner;
+}
+
+}  // namespace
+
+SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const optional<SDL_Rect>& panel, size_t lineCount,
+                              const HoverSpot_t& spot) {
     // Under the panel, the lines continue its own: the box overlaps the panel's bottom margin and the margin
     // of its own top.
     const int height = boxHeight(lineCount);
-    if (panel && panel->y + panel->h + static_cast<int>(lineCount) * overlayLineHeight <= layout.windowHeight)
-        return SDL_Rect{panel->x, panel->y + panel->h - 2 * boxMargin, panel->w, height};
-    return SDL_Rect{overMapLeft, belowStackedHistogram(), histoWidth, boxHeight(lineCount)};
+    if (panel && panel->y + panel->h + static_cast<int>(lineCount) * overlayLineHeight <= layout.windowHeight) {
+        const SDL_Rect underPanel{panel->x, panel->y + panel->h - 2 * boxMargin, panel->w, height};
+        if (!coversSpot(underPanel, spot)) return underPanel;
+    }
+    // Across the map centre from the cursor: a cursor left of it puts the box against the map's right edge (as
+    // far left as the window's edge margin allows when the map is narrower than the box), one above it puts the
+    // box over the bottom of the map, above the prompt band (pixels).
+    const int bottom = promptBand(layout.windowWidth, layout.windowHeight).y;
+    const bool cursorLeft = spot.cursor.x < layout.offsetXCenter, cursorHigh = spot.cursor.y < layout.offsetYCenter;
+    const int left = cursorLeft ? max(overMapLeft, layout.renderWidth - overMapLeft - histoWidth) : overMapLeft;
+    const SDL_Rect corner{left, cursorHigh ? bottom - boxMargin - height : belowStackedHistogram(), histoWidth, height};
+    if (!coversSpot(corner, spot)) return corner;
+    return besideSpot(corner, spot, bottom);
 }
 
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount) {
@@ -125,7 +174,7 @@ void drawValueLegend(const MapView_t& view) {
     drawText(window, legend.maximum.x, legend.maximum.y, legend.maximum.text, legend.maximum.colour);
 }
 
-void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
+void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const MapFrame_t& frame,
                     unsigned long stepNumber, const StepData& step) {
     const WindowLayout_t& layout = window.layout;
     const vector<string> status = statusLines(stepNumber, step, navigation.playback);
@@ -133,10 +182,12 @@ void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation,
     // On the white free space the panel is black on white; over the map it stands on a light grey box.
     const bool free = statusPanelFreeSpace(layout, status.size()).has_value();
     if (panel) drawBox(window, *panel, free ? white : SDL_Color{225, 225, 225, 255}, status, black);
-    const optional<size_t>& hovered = navigation.pointer.hovered;
-    if (hovered && *hovered < step.vectGraphicNode.size()) {
-        const vector<string> details = nodeStatusLines(step.vectGraphicNode[*hovered], filters);
-        const SDL_Rect box = nodeDetailsPlacement(layout, panel, details.size());
+    const MapPointer_t& pointer = navigation.pointer;
+    if (pointer.hovered && *pointer.hovered < step.vectGraphicNode.size()) {
+        const GraphicNode& node = step.vectGraphicNode[*pointer.hovered];
+        const vector<string> details = nodeStatusLines(node, frame.filters);
+        const HoverSpot_t spot = hoverSpot(projectNode(node, frame), frame.nodeZoom, pointer.cursorX, pointer.cursorY);
+        const SDL_Rect box = nodeDetailsPlacement(layout, panel, details.size(), spot);
         const bool underPanel = panel && box.x == panel->x && box.y == panel->y + panel->h - 2 * boxMargin;
         drawBox(window, box, underPanel && free ? white : SDL_Color{225, 225, 225, 255}, details, black);
     }

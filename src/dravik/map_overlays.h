@@ -1,7 +1,8 @@
 // What the 2D map draws over its frame: the status panel of the step (in the space the layout leaves free under
-// the histograms, or over the map on F2 where there is none), the overlay listing the keys (F1), the time
-// prompt and the notice shown in its band. Placements and texts are plain functions of the layout and the step; the
-// drawing functions read the view's navigation record and write only to the window given.
+// the histograms, or over the map on F2 where there is none), the lines of the hovered node (clear of the cursor
+// and the node), the overlay listing the keys (F1), the time prompt and the notice shown in its band. Placements
+// and texts are plain functions of the layout and the step; the drawing functions read the view's navigation
+// record and write only to the window given.
 #ifndef DRAVIK_MAP_OVERLAYS_H
 #define DRAVIK_MAP_OVERLAYS_H
 
@@ -28,10 +29,24 @@ std::optional<SDL_Rect> statusPanelFreeSpace(const WindowLayout_t& layout, size_
 // Where the status panel stands: in its free space unless F2 hid it there, and where there is none, over the
 // top left corner of the map once F2 asked for it; none when it is hidden.
 std::optional<SDL_Rect> statusPanelPlacement(const WindowLayout_t& layout, size_t lineCount, bool statusToggled);
-// Where the lines of a hovered node stand: right under the status panel `panel` (when shown) as more lines of
-// it, when the window has room for them there; over the top left corner of the map under the stacked histogram
-// otherwise.
-SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<SDL_Rect>& panel, size_t lineCount);
+// What the box of a hovered node's lines must leave in sight: the cursor, and the node up to `nodeReach` pixels
+// from its centre on either axis.
+struct HoverSpot_t {
+    SDL_Point cursor;  // pixels
+    SDL_Point node;    // the node's centre, pixels
+    int nodeReach;     // pixels
+};
+// The spot of a node whose centre is at `centre`, under the cursor at (cursorX, cursorY): the node reaches as far
+// as the outer circle of its selection ring, the largest circle drawn for a node.
+HoverSpot_t hoverSpot(const MapPoint_t& centre, int32_t nodeZoom, int cursorX, int cursorY);
+// Where the lines of a hovered node stand, as a box that never covers the spot: right under the status panel
+// `panel` (when shown) as more lines of it, when the window has room for them there; otherwise in the corner of
+// the map across its centre from the cursor on both axes, under the stacked histogram or above the prompt band;
+// and where the map is too short for that corner to clear the spot, in the corner's column right above the spot
+// (over the window's top band if need be), or right below it when there is no room above. Only a spot too tall for
+// both is covered, by the corner's box.
+SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<SDL_Rect>& panel, size_t lineCount,
+                              const HoverSpot_t& spot);
 // The keys overlay of `lineCount` lines: over the map under the stacked histogram when the window is tall
 // enough, over the top of the window otherwise.
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount);
@@ -61,9 +76,9 @@ SDL_Color legendColour(int column, float minimum, float maximum);
 void drawValueLegend(const MapView_t& view);
 
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is
-// open, the notice in its band) as the navigation record asks; `filters` says whether zones and node values were
-// loaded.
-void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const DisplayFilters_t& filters,
+// open, the notice in its band) as the navigation record asks; the frame's filters say whether zones and node
+// values were loaded, and its projection where the hovered node is drawn.
+void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const MapFrame_t& frame,
                     unsigned long stepNumber, const StepData& step);
 
 #endif
