@@ -278,7 +278,8 @@ protected:
 
     // Draws the frame with the view as its loop does, then with the straightforward drawing from the shade counter
     // the view had before; the first pixel where the two differ inside the view's width, or "".
-    std::string viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
+    std::string viewAgainstStraightforward(ChronogramView_t& view, const ChronoData_t& data,
+                                           const ChronoFrame_t& frame);
 
     // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
     // `twoThreadEvents` visible events on.
@@ -615,7 +616,6 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
     const simulationTime_t widths[] = {10000, 40000, 150000, 400000, 4000000};
     for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
         ChronogramView_t view = canvasChronogram(twoThreadEvents);
-        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
         for (simulationTime_t width : widths) {
             for (bool collisions : {true, false}) {
                 // The sentinel is visible in every window: they all start at 0.
@@ -780,7 +780,7 @@ std::string DrawingIdentity::mapViewAgainstStraightforward(MapView_t& view, cons
     return firstDifference(got, expected);
 }
 
-std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
+std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, const ChronoData_t& data,
                                                         const ChronoFrame_t& frame) {
     const int32_t width = view.window.layout.windowWidth;
     int32_t shade = view.shadeCounter;
@@ -862,7 +862,6 @@ TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraig
         {5000, canvasWidth, 0},   {5000, 2 * canvasWidth + 1, 0},
     };
     for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
-        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
         for (const Case_t& c : cases) {
             for (bool collisions : {true, false}) {
                 ChronogramView_t view = canvasChronogram(twoThreadEvents);

@@ -177,7 +177,7 @@ void exportChronogram(const RunInputs_t& inputs, const std::string& directory) {
     const Window2d_t window = openExportWindow2d();
     LogOutput events;
     events.open(inputs.eventsPath);
-    ChronoData_t data = loadNodeEvents(events);
+    const ChronoData_t data = loadNodeEvents(events);
     ChronogramView_t view = openChronogramView(window);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     printChronogramLine(view);

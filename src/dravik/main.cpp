@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         const Window2d_t window = initialiseSDL();
         LogOutput events;
         events.open(inputs.eventsPath);
-        ChronoData_t data = loadNodeEvents(events);
+        const ChronoData_t data = loadNodeEvents(events);
         mainSDLLoopChrono(window, data, events);
     }
     if (sp->getD3Mode()) mainGLLoopMap(inputs, program);
