@@ -42,8 +42,13 @@ void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_
                        simulationTime_t viewEnd, std::vector<uint32_t>& visible);
 // Whether two events overlap: e starts at or before p ends and ends at or after p starts (touching counts).
 bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
-// Walks the pulse trains of e and p together and appends to `marks` the start (fs) of every pulse of e that
-// meets a pulse of p, touching ends included; with `firstOnly`, stops after the first one.
+// Walks the pulse trains of e and p together, from the first pulse of each, and appends to `marks` the start
+// (fs) of e's current pulse each time the current pulses of the two trains meet (touching ends included). A train
+// moves on by one pulse when its current pulse ends before the other's starts; after a meeting both move on, so
+// in the walk a pulse of either train meets at most one pulse of the other, and not every pulse of e that meets a
+// pulse of p is marked. Where the starts never go back in time, a pulse of e is marked exactly when it meets a
+// pulse of p that has not met an earlier pulse of e in the walk: of a run of touching pulses of e over one pulse
+// of p, only the first is marked. With `firstOnly`, stops after the first mark.
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
                      std::vector<simulationTime_t>& marks, bool firstOnly = false);
 
@@ -57,8 +62,8 @@ enum class MarkDetail_t { NONE, ANY, ALL, TICK };
 // The overlap marks of one event against all the other events.
 struct OverlapMarks_t {
     bool overlapsAnother = false;  // another event overlaps it (one tick per such event, all at one place)
-    std::vector<simulationTime_t> pulseCollisions;  // fs: pulse starts of the event that meet another pulse;
-                                                    // increasing, no repeats
+    std::vector<simulationTime_t> pulseCollisions;  // fs: the pulse starts walkPulseTrains marks against the
+                                                    // events that overlap it; increasing, no repeats
 };
 // The marks of e in the given detail: all of them, or (ANY) stopped at the first collision, or (NONE) none.
 // `candidates` is scratch space.
