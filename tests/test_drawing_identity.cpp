@@ -933,6 +933,22 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchThe
     }
 }
 
+// One view zooming in from the whole run and out again, as its loop does: the closer frames and the whole run
+// drawn again (its calls gathered anew) look up what the earlier frames found out of meeting pulses, and each
+// frame matches the straightforward drawing from the shade counter the view had before it.
+TEST_P(DrawingIdentity, ChronogramFramesOfOneViewZoomingInAndOutMatchTheStraightforwardAlgorithm) {
+    const simulationTime_t widths[] = {500000, 200000, 50000, 5000, 50000, 200000, 500000};  // fs
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        const ChronoData_t data = crowdedData(3000, 37);
+        ChronogramView_t view = canvasChronogram(twoThreadEvents);
+        for (simulationTime_t width : widths) {
+            const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, true);
+            ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                << "width " << width << " fs, two threads from " << twoThreadEvents;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextureAndWindow, DrawingIdentity, testing::Values(Surface_t::TEXTURE, Surface_t::WINDOW),
                          [](const testing::TestParamInfo<Surface_t>& info) {
                              return std::string(info.param == Surface_t::TEXTURE ? "Texture" : "Window");
