@@ -101,8 +101,7 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         // The first redraw finds out which events' pulses meet another's and keeps the frame's calls; later ones
         // reuse both.
         const auto drawFirst = [&] {
-            std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(),
-                      EventIndex_t::PULSES_UNKNOWN);
+            view.callCache.pulsesMeet.clear();
             view.callCache.valid = false;
             drawChronogramFrame(view, data, frame);
         };

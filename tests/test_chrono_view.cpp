@@ -265,6 +265,101 @@ TEST(ChronoView, FirstMeetingOfTrainsOfOneBetaIsThatOfThePulseByPulseWalk) {
     EXPECT_GT(withMarks, 20000u);
 }
 
+namespace {
+
+// A small run where many packets overlap, pulses of 100 fs: trains of one pulse and of several, intervals of 1,
+// 2, 3 and 7 pulse durations, packets starting where the one before ends (touching ends), starting one pulse
+// after the one before (first pulses touching) or at the same time, and a few of the time in between.
+std::vector<EventInfo_t> smallCrowdedRun() {
+    const int32_t betas[] = {1, 2, 3, 7};
+    const int32_t sizes[] = {1, 1, 2, 3, 4, 6};
+    std::mt19937 random(7);
+    std::vector<EventInfo_t> events;
+    simulationTime_t start = 0;  // fs
+    for (int32_t i = 0; i < 48; i++) {
+        const int32_t beta = betas[random() % 4], size = sizes[random() % 6];
+        if (i > 0) {
+            const EventInfo_t& previous = events.back();
+            switch (i % 4) {
+                case 0: start = previous.endDate; break;
+                case 1: start = previous.startDate + 100; break;
+                case 2: start = previous.startDate; break;
+                default: start = previous.startDate + static_cast<simulationTime_t>(random() % 400); break;
+            }
+        }
+        events.push_back(packet(i, start, beta, size));
+    }
+    return events;
+}
+
+// Whether pulse i of e and pulse j of p meet, touching ends included (pulses of 100 fs).
+bool pulsesMeet(const EventInfo_t& e, int64_t i, const EventInfo_t& p, int64_t j) {
+    const simulationTime_t s1 = e.startDate + i * e.beta * 100, s2 = p.startDate + j * p.beta * 100;
+    return s1 <= s2 + 100 && s2 <= s1 + 100;
+}
+
+}  // namespace
+
+// Every ordered pair of a small crowded run: the walk marks what the walk one pulse at a time marks, all marks
+// or the first only. The run holds pairs where a pulse of e meets a pulse of p but is not marked, because
+// after a meeting both trains move on.
+TEST(ChronoView, PulseTrainWalkOverEveryPairOfACrowdedRunGivesTheMarksOfThePulseByPulseWalk) {
+    const std::vector<EventInfo_t> events = smallCrowdedRun();
+    size_t overlapping = 0, marked = 0, meetingNotMarked = 0;
+    for (const EventInfo_t& e : events) {
+        for (const EventInfo_t& p : events) {
+            if (p.eventId == e.eventId) continue;
+            for (bool firstOnly : {false, true}) {
+                std::vector<simulationTime_t> got, expected;
+                walkPulseTrains(e, p, 100, got, firstOnly);
+                walkPulseByPulse(e, p, 100, expected, firstOnly);
+                ASSERT_EQ(got, expected) << "e " << e.eventId << ", p " << p.eventId << ", first only " << firstOnly;
+            }
+            std::vector<simulationTime_t> marks;
+            walkPulseByPulse(e, p, 100, marks, false);
+            overlapping += eventsOverlap(e, p);
+            marked += !marks.empty();
+            for (int64_t i = 0; i < e.size; i++) {
+                const simulationTime_t start = e.startDate + i * e.beta * 100;
+                bool meets = false;
+                for (int64_t j = 0; j < p.size; j++) meets = meets || pulsesMeet(e, i, p, j);
+                const bool isMarked = std::find(marks.begin(), marks.end(), start) != marks.end();
+                ASSERT_TRUE(meets || !isMarked) << "e " << e.eventId << ", p " << p.eventId << ", pulse " << i;
+                meetingNotMarked += meets && !isMarked;
+            }
+        }
+    }
+    // Crowded: each event overlaps about five others (232 of the 48 x 47 ordered pairs), most of those pairs have
+    // marks (198), and 29 pulses meet a pulse of the other event without a mark.
+    EXPECT_GT(overlapping, 200u);
+    EXPECT_GT(marked, 150u);
+    EXPECT_GT(meetingNotMarked, 20u);
+}
+
+// The overlap marks of every event of the run, found through the index, are the marks of the walk one pulse at
+// a time against every event that overlaps it, merged.
+TEST(ChronoView, OverlapMarksOfACrowdedRunAreThoseOfThePulseByPulseWalk) {
+    const std::vector<EventInfo_t> events = smallCrowdedRun();
+    EventIndex_t index;
+    buildEventIndex(events, index);
+    std::vector<uint32_t> scratch;
+    OverlapMarks_t marks;
+    for (const EventInfo_t& e : events) {
+        findOverlapMarks(e, events, index, 100, MarkDetail_t::ALL, scratch, marks);
+        bool overlaps = false;
+        std::vector<simulationTime_t> expected;
+        for (const EventInfo_t& p : events) {
+            if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
+            overlaps = true;
+            walkPulseByPulse(e, p, 100, expected, false);
+        }
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(marks.overlapsAnother, overlaps) << e.eventId;
+        EXPECT_EQ(marks.pulseCollisions, expected) << e.eventId;
+    }
+}
+
 TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
     const std::vector<EventInfo_t> events = crowdedEvents();
     EventIndex_t index;

@@ -279,7 +279,8 @@ protected:
 
     // Draws the frame with the view as its loop does, then with the straightforward drawing from the shade counter
     // the view had before; the first pixel where the two differ inside the view's width, or "".
-    std::string viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
+    std::string viewAgainstStraightforward(ChronogramView_t& view, const ChronoData_t& data,
+                                           const ChronoFrame_t& frame);
 
     // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
     // `twoThreadEvents` visible events on.
@@ -684,7 +685,6 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
     const simulationTime_t widths[] = {10000, 40000, 150000, 400000, 4000000};
     for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
         ChronogramView_t view = canvasChronogram(twoThreadEvents);
-        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
         for (simulationTime_t width : widths) {
             for (bool collisions : {true, false}) {
                 // The sentinel is visible in every window: they all start at 0.
@@ -861,7 +861,7 @@ std::string DrawingIdentity::mapViewAgainstStraightforward(MapView_t& view, cons
     return difference;
 }
 
-std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, ChronoData_t& data,
+std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, const ChronoData_t& data,
                                                         const ChronoFrame_t& frame) {
     const int32_t width = view.window.layout.windowWidth;
     int32_t shade = view.shadeCounter;
@@ -943,7 +943,6 @@ TEST_P(DrawingIdentity, CrowdedChronogramFramesAtEveryZoomAndWidthMatchTheStraig
         {5000, canvasWidth, 0},   {5000, 2 * canvasWidth + 1, 0},
     };
     for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
-        std::fill(data.eventIndex.pulsesMeet.begin(), data.eventIndex.pulsesMeet.end(), EventIndex_t::PULSES_UNKNOWN);
         for (const Case_t& c : cases) {
             for (bool collisions : {true, false}) {
                 ChronogramView_t view = canvasChronogram(twoThreadEvents);
@@ -1011,6 +1010,22 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewAcrossRedrawsAndResizesMatchThe
             frame.firstRow = step.firstRow;
             ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
                 << step.what << " (" << step.windowWidth << " pixels), two threads from " << twoThreadEvents;
+        }
+    }
+}
+
+// One view zooming in from the whole run and out again, as its loop does: the closer frames and the whole run
+// drawn again (its calls gathered anew) look up what the earlier frames found out of meeting pulses, and each
+// frame matches the straightforward drawing from the shade counter the view had before it.
+TEST_P(DrawingIdentity, ChronogramFramesOfOneViewZoomingInAndOutMatchTheStraightforwardAlgorithm) {
+    const simulationTime_t widths[] = {500000, 200000, 50000, 5000, 50000, 200000, 500000};  // fs
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        const ChronoData_t data = crowdedData(3000, 37);
+        ChronogramView_t view = canvasChronogram(twoThreadEvents);
+        for (simulationTime_t width : widths) {
+            const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, true);
+            ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                << "width " << width << " fs, two threads from " << twoThreadEvents;
         }
     }
 }

@@ -4,8 +4,8 @@
 // that a call drawn over later is left out, the events that fit on one column made without a draw record, the
 // rows of the transmitters from a table by identifier when a frame has many events, and the calls of the last
 // frame kept for the same frame drawn again; a crowded frame's earlier half gathered on a second thread. Kept in
-// one source so that the per-event work is compiled together. Reads the chronogram data given; writes what
-// frames learn of meeting pulses into its index and the kept calls into the cache record given.
+// one source so that the per-event work is compiled together. Reads the chronogram data given; writes the kept
+// calls and what frames find out of meeting pulses into the cache record given.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -270,10 +270,14 @@ private:
 // could still show.
 class FrameCalls {
 public:
-    FrameCalls(const ChronoFrame_t& frame, const std::vector<EventInfo_t>& events, EventIndex_t& index)
+    // `pulsesMeet`: what earlier frames found out of meeting pulses (ChronoCallCache_t), by position in `events`;
+    // empty when nothing is kept.
+    FrameCalls(const ChronoFrame_t& frame, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
+               std::vector<uint8_t>& pulsesMeet)
         : frame(frame),
           events(events),
           index(index),
+          pulsesMeet(pulsesMeet),
           pulseWidth(std::max<int64_t>(1, spanWidth(0, frame.pulseDuration, frame.zoom))),
           drawnLater(frame.windowWidth) {}
 
@@ -420,23 +424,26 @@ private:
     }
 
     // The marks of the event at `position`, which another event may overlap (mayOverlapAnother), from what the
-    // index knows where it can. With detail ANY every pulse start of the event lies on one column: its start date
-    // stands for whichever pulse meets another.
+    // index and earlier frames know where they can. With detail ANY every pulse start of the event lies on one
+    // column: its start date stands for whichever pulse is marked.
+    // Only the event's own place of `pulsesMeet` is read and written: see gatherFrameCallsBackwards.
     void findMarks(uint32_t position, const EventInfo_t& e, MarkDetail_t detail) {
-        // Whether the index knows that another event overlaps this one, and whether it knows if pulses meet.
-        const bool overlaps = position < index.overlapsAnother.size() && position < index.pulsesMeet.size();
-        const bool meetingKnown = overlaps && index.pulsesMeet[position] != EventIndex_t::PULSES_UNKNOWN;
+        // Whether the index knows that another event overlaps this one, and whether a frame found out if its
+        // pulses are marked.
+        const bool overlaps = position < index.overlapsAnother.size();
+        const bool memo = position < pulsesMeet.size();
+        const bool meetingKnown = overlaps && memo && pulsesMeet[position] != ChronoCallCache_t::PULSES_UNKNOWN;
         if (detail == MarkDetail_t::TICK ? overlaps : detail == MarkDetail_t::ANY && meetingKnown) {
             marks.overlapsAnother = true;
             marks.pulseCollisions.clear();
-            if (detail == MarkDetail_t::ANY && index.pulsesMeet[position] == EventIndex_t::PULSES_MEET)
+            if (detail == MarkDetail_t::ANY && pulsesMeet[position] == ChronoCallCache_t::PULSES_MEET)
                 marks.pulseCollisions.push_back(e.startDate);
             return;
         }
         findOverlapMarks(e, events, index, frame.pulseDuration, detail, candidates, marks);
-        if (position < index.pulsesMeet.size() && detail != MarkDetail_t::TICK)
-            index.pulsesMeet[position] =
-                marks.pulseCollisions.empty() ? EventIndex_t::PULSES_APART : EventIndex_t::PULSES_MEET;
+        if (memo && detail != MarkDetail_t::TICK)
+            pulsesMeet[position] =
+                marks.pulseCollisions.empty() ? ChronoCallCache_t::PULSES_APART : ChronoCallCache_t::PULSES_MEET;
     }
 
     void keep(const ChronoCall_t& call) {
@@ -459,7 +466,8 @@ private:
 
     const ChronoFrame_t& frame;
     const std::vector<EventInfo_t>& events;
-    EventIndex_t& index;
+    const EventIndex_t& index;
+    std::vector<uint8_t>& pulsesMeet;
     const int64_t pulseWidth;  // pixels: the width of one pulse box, at least 1
     const OverlapMarks_t noMarks{};
     OverlapMarks_t marks;
@@ -510,25 +518,30 @@ void gatherRangeBackwards(FrameCalls& gathered, const ChronoData_t& data, const 
     }
 }
 
-// The calls of the frame from its last back to its first, and by call the place in `visible` of its event. From
-// `twoThreadEvents` visible events on, the earlier half is gathered on a second thread against its own later
-// calls only, at the same time as the later half; of its calls, those that the later half hides are then left
-// out, which leaves the pixels of one gathering over all the events. The two halves find the marks of
-// different events, so each writes what it learns of meeting pulses into its own events' places of the index.
-void gatherFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible, int32_t shade,
-                               const ChronoFrame_t& frame, size_t twoThreadEvents, std::vector<ChronoCall_t>& calls,
-                               std::vector<uint32_t>& visibleIndex) {
+// The calls of the frame from its last back to its first, and by call the place in `visible` of its event;
+// `pulsesMeet` (by position in the event vector, or empty) is what frames found out of meeting pulses, looked
+// up and completed. From `twoThreadEvents` visible events on, the earlier half is gathered on a second thread
+// against its own later calls only, at the same time as the later half; of its calls, those that the later half
+// hides are then left out, which leaves the pixels of one gathering over all the events.
+// Both threads write into `pulsesMeet`, without a lock: each reads and writes only the places of its own half's
+// events, which are not the other half's (the visible positions are all different), and the vector is not
+// resized meanwhile. Different elements of a vector of bytes are different memory locations, so the two never
+// touch the same one; the join orders the second thread's writes before anything later reads them. The data
+// itself is only read.
+void gatherFrameCallsBackwards(const ChronoData_t& data, const std::vector<uint32_t>& visible, int32_t shade,
+                               const ChronoFrame_t& frame, size_t twoThreadEvents, std::vector<uint8_t>& pulsesMeet,
+                               std::vector<ChronoCall_t>& calls, std::vector<uint32_t>& visibleIndex) {
     const TransmitterRows rows(data.verticalPositionByNodeIdMap, visible.size());
     const size_t split = visible.size() >= std::max<size_t>(twoThreadEvents, 2) ? visible.size() / 2 : 0;
     std::optional<FrameCalls> earlier;
     std::vector<uint32_t> earlierIndex;
     std::thread earlierThread;
     if (split > 0) {
-        earlier.emplace(frame, data.vectEventInfo, data.eventIndex);
+        earlier.emplace(frame, data.vectEventInfo, data.eventIndex, pulsesMeet);
         earlierThread =
             std::thread([&] { gatherRangeBackwards(*earlier, data, visible, 0, split, rows, shade, earlierIndex); });
     }
-    FrameCalls later(frame, data.vectEventInfo, data.eventIndex);
+    FrameCalls later(frame, data.vectEventInfo, data.eventIndex, pulsesMeet);
     gatherRangeBackwards(later, data, visible, split, visible.size(), rows, shade, visibleIndex);
     calls = std::move(later.keptBackwards());
     if (split == 0) return;
@@ -547,6 +560,15 @@ bool sameFrame(const ChronoFrame_t& a, const ChronoFrame_t& b) {
            a.windowWidth == b.windowWidth && a.showCollisions == b.showCollisions && a.firstRow == b.firstRow;
 }
 
+// The memo of meeting pulses started again, all unknown, unless it describes the data's event vector: the one the
+// cache's calls were last gathered over, of as many events.
+void startPulseMemoFor(ChronoCallCache_t& cache, const ChronoData_t& data) {
+    const size_t count = data.vectEventInfo.size();
+    if (cache.events == data.vectEventInfo.data() && cache.eventCount == count && cache.pulsesMeet.size() == count)
+        return;
+    cache.pulsesMeet.assign(count, ChronoCallCache_t::PULSES_UNKNOWN);
+}
+
 bool cacheHolds(const ChronoCallCache_t& cache, const ChronoData_t& data, const std::vector<uint32_t>& visible,
                 const ChronoFrame_t& frame) {
     return cache.valid && sameFrame(cache.frame, frame) && cache.events == data.vectEventInfo.data() &&
@@ -556,17 +578,18 @@ bool cacheHolds(const ChronoCallCache_t& cache, const ChronoData_t& data, const 
 
 }  // namespace
 
-std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+std::vector<ChronoCall_t> chronoFrameCallsBackwards(const ChronoData_t& data, const std::vector<uint32_t>& visible,
                                                     int32_t shade, const ChronoFrame_t& frame, size_t twoThreadEvents) {
     std::vector<ChronoCall_t> calls;
     std::vector<uint32_t> visibleIndex;
-    gatherFrameCallsBackwards(data, visible, shade, frame, twoThreadEvents, calls, visibleIndex);
+    std::vector<uint8_t> nothingKept;
+    gatherFrameCallsBackwards(data, visible, shade, frame, twoThreadEvents, nothingKept, calls, visibleIndex);
     return calls;
 }
 
-const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
-                                                           int32_t shade, const ChronoFrame_t& frame,
-                                                           ChronoCallCache_t& cache) {
+const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(const ChronoData_t& data,
+                                                           const std::vector<uint32_t>& visible, int32_t shade,
+                                                           const ChronoFrame_t& frame, ChronoCallCache_t& cache) {
     if (cacheHolds(cache, data, visible, frame)) {
         for (size_t k = 0; k < cache.callsBackwards.size(); k++)
             cache.callsBackwards[k].colour = eventColour(cache.kinds[k], shadeAfter(shade, cache.visibleIndex[k]));
@@ -574,8 +597,9 @@ const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, c
     }
     cache.valid = false;
     cache.visibleIndex.clear();
-    gatherFrameCallsBackwards(data, visible, shade, frame, cache.twoThreadEvents, cache.callsBackwards,
-                              cache.visibleIndex);
+    startPulseMemoFor(cache, data);
+    gatherFrameCallsBackwards(data, visible, shade, frame, cache.twoThreadEvents, cache.pulsesMeet,
+                              cache.callsBackwards, cache.visibleIndex);
     cache.kinds.resize(cache.visibleIndex.size());
     for (size_t k = 0; k < cache.visibleIndex.size(); k++)
         cache.kinds[k] = data.vectEventInfo[visible[cache.visibleIndex[k]]].type;

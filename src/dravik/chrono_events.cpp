@@ -187,7 +187,6 @@ void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index
         index.classes.push_back(std::move(c));
     }
     index.overlapsAnother = overlapFlags(events);
-    index.pulsesMeet.assign(events.size(), EventIndex_t::PULSES_UNKNOWN);
 }
 
 size_t countEventsNear(const EventIndex_t& index, simulationTime_t low, simulationTime_t high) {

@@ -73,10 +73,6 @@ struct EventIndex_t {
     // not worked out: the index then knows nothing of overlaps (an event ends before it starts, or the event
     // identifiers are not the positions).
     std::vector<uint8_t> overlapsAnother;
-    // By position: whether a pulse of the event meets a pulse of another event (walkPulseTrains), as frames
-    // find it out: PULSES_UNKNOWN until one does.
-    enum : uint8_t { PULSES_UNKNOWN, PULSES_APART, PULSES_MEET };
-    std::vector<uint8_t> pulsesMeet;
 };
 
 void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index);

@@ -1,9 +1,9 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
-// overlap marks, and its keyboard and mouse loop. Reads the chronogram data (rebuilding its index if the event
-// vector changed) and the events log again for the items of a packet under the mouse; the loop holds the view
-// record (chronogram node, pulse duration, time window, collision flag, shade counter, first row, time prompt,
-// keys overlay, pointer, window size), opened from the options record, which the keys, the mouse and the
-// window's size change.
+// overlap marks, and its keyboard and mouse loop. Reads the chronogram data and the events log again for the
+// items of a packet under the mouse; the loop holds the view record (chronogram node, pulse duration, time window,
+// collision flag, shade counter, first row, time prompt, keys overlay, pointer, window size, and the frame calls
+// and meeting pulses its frames found), opened from the options record, which the keys, the mouse, the window's
+// size and the frames change.
 //
 // Sections: frame context, visibility and overlaps, view changes and keys, labels, drawing, loop, mouse,
 // events. The per-event draw records and the calls of a frame are computed in chrono_calls.cpp, the time ruler
@@ -377,7 +377,7 @@ void drawKeysOverlay(const ChronogramView_t& view) {
 
 }  // namespace
 
-void composeChronogram(ChronogramView_t& view, ChronoData_t& data) {
+void composeChronogram(ChronogramView_t& view, const ChronoData_t& data) {
     drawChronogramFrame(view, data, chronogramFrame(view));
     drawPacketPanel(view);
     drawKeysOverlay(view);
@@ -385,7 +385,7 @@ void composeChronogram(ChronogramView_t& view, ChronoData_t& data) {
     drawPrompt(view.window, view.prompt, chronoPromptBand(layout.windowWidth, layout.windowHeight));
 }
 
-void presentChronogram(ChronogramView_t& view, ChronoData_t& data) {
+void presentChronogram(ChronogramView_t& view, const ChronoData_t& data) {
     composeChronogram(view, data);
     SDL_RenderPresent(view.window.renderer);
 }
@@ -395,7 +395,7 @@ void printChronogramLine(const ChronogramView_t& view) {
     std::cout << "Drawing [ " << frame.viewStart << "; " << frame.viewEnd << " ]  zoom:" << frame.zoom << std::endl;
 }
 
-void drawChronogram(ChronogramView_t& view, ChronoData_t& data) {
+void drawChronogram(ChronogramView_t& view, const ChronoData_t& data) {
     printChronogramLine(view);
     presentChronogram(view, data);
 }
@@ -413,7 +413,24 @@ void drawChronoCallsOneByOne(SDL_Renderer* renderer, const std::vector<ChronoCal
     }
 }
 
-void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame) {
+namespace {
+
+// The events visible in the frame, drawn in vector order (the shades and the overdraw order depend on it), and
+// the view's shade counter moved on past them. They are found through the index, which loading builds: one of
+// another event vector would give positions outside this one, so then none is drawn.
+void drawVisibleEvents(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame) {
+    if (data.eventIndex.eventCount != data.vectEventInfo.size()) return;
+    const std::vector<uint32_t>& visible = visibleEventsOf(view.visible, data, frame);
+    const std::vector<ChronoCall_t>& calls =
+        cachedFrameCallsBackwards(data, visible, view.shadeCounter, frame, view.callCache);
+    if (calls.size() < view.composedFromCalls || !drawChronoCallsComposed(view.window.renderer, calls))
+        drawChronoCallsOneByOne(view.window.renderer, calls);
+    view.shadeCounter = shadeAfter(view.shadeCounter, visible.size());
+}
+
+}  // namespace
+
+void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame) {
     view.frameShade = view.shadeCounter;
     SDL_Renderer* renderer = view.window.renderer;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -424,15 +441,7 @@ void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const Chron
                                                    data.othersNodesToDisplayVector, frame.firstRow))
         drawText(view.window, label.x, label.y, label.text, white);
 
-    // The index follows the event vector: built after loading, built again if the vector was replaced.
-    if (data.eventIndex.eventCount != data.vectEventInfo.size()) buildEventIndex(data.vectEventInfo, data.eventIndex);
-    // The visible events, drawn in vector order: the shades and the overdraw order depend on it.
-    const std::vector<uint32_t>& visible = visibleEventsOf(view.visible, data, frame);
-    const std::vector<ChronoCall_t>& calls =
-        cachedFrameCallsBackwards(data, visible, view.shadeCounter, frame, view.callCache);
-    if (calls.size() < view.composedFromCalls || !drawChronoCallsComposed(renderer, calls))
-        drawChronoCallsOneByOne(renderer, calls);
-    view.shadeCounter = shadeAfter(view.shadeCounter, visible.size());
+    drawVisibleEvents(view, data, frame);
     drawChronoRuler(view.window, frame);
 }
 
@@ -639,7 +648,7 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
 
 }  // namespace
 
-void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events,
+void mainSDLLoopChrono(const Window2d_t& window, const ChronoData_t& data, LogOutput& events,
                        const ViewOptions_t& options) {
     ChronogramView_t view = openChronogramView(window, options);
     // A click that gives the window the focus acts as any other: SDL would drop a press that follows a focus

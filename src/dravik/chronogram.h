@@ -44,8 +44,13 @@ void findVisibleEvents(const std::vector<EventInfo_t>& events, const EventIndex_
                        simulationTime_t viewEnd, std::vector<uint32_t>& visible);
 // Whether two events overlap: e starts at or before p ends and ends at or after p starts (touching counts).
 bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
-// Walks the pulse trains of e and p together and appends to `marks` the start (fs) of every pulse of e that
-// meets a pulse of p, touching ends included; with `firstOnly`, stops after the first one.
+// Walks the pulse trains of e and p together, from the first pulse of each, and appends to `marks` the start
+// (fs) of e's current pulse each time the current pulses of the two trains meet (touching ends included). A train
+// moves on by one pulse when its current pulse ends before the other's starts; after a meeting both move on, so
+// in the walk a pulse of either train meets at most one pulse of the other, and not every pulse of e that meets a
+// pulse of p is marked. Where the starts never go back in time, a pulse of e is marked exactly when it meets a
+// pulse of p that has not met an earlier pulse of e in the walk: of a run of touching pulses of e over one pulse
+// of p, only the first is marked. With `firstOnly`, stops after the first mark.
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
                      std::vector<simulationTime_t>& marks, bool firstOnly = false);
 
@@ -59,8 +64,8 @@ enum class MarkDetail_t { NONE, ANY, ALL, TICK };
 // The overlap marks of one event against all the other events.
 struct OverlapMarks_t {
     bool overlapsAnother = false;  // another event overlaps it (one tick per such event, all at one place)
-    std::vector<simulationTime_t> pulseCollisions;  // fs: pulse starts of the event that meet another pulse;
-                                                    // increasing, no repeats
+    std::vector<simulationTime_t> pulseCollisions;  // fs: the pulse starts walkPulseTrains marks against the
+                                                    // events that overlap it; increasing, no repeats
 };
 // The marks of e in the given detail: all of them, or (ANY) stopped at the first collision, or (NONE) none.
 // `candidates` is scratch space.
@@ -228,12 +233,13 @@ struct ChronoCall_t {
 
 // The calls that draw the visible events of a frame (their positions in `visible`, increasing), from the last
 // call of the frame back to its first, without the calls whose pixels a later call draws again. The event at
-// visible[j] has shade shadeAfter(shade, j). Overlap marks are looked for only where one could still show;
-// what the index learns of meeting pulses is kept in it (chrono_calls.cpp).
+// visible[j] has shade shadeAfter(shade, j). Overlap marks are looked for only where one could still show.
+// The data's index must be built for its events. Nothing of what the frame finds out is kept: a view keeps it
+// in its call cache (cachedFrameCallsBackwards).
 // From `twoThreadEvents` visible events on, the calls are gathered in two halves at once, on two threads, with
 // the same pixels.
 const size_t chronoTwoThreadEvents = 50000;
-std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
+std::vector<ChronoCall_t> chronoFrameCallsBackwards(const ChronoData_t& data, const std::vector<uint32_t>& visible,
                                                     int32_t shade, const ChronoFrame_t& frame,
                                                     size_t twoThreadEvents = chronoTwoThreadEvents);
 
@@ -241,6 +247,8 @@ std::vector<ChronoCall_t> chronoFrameCallsBackwards(ChronoData_t& data, const st
 // width, first row and collision flag, over the same events and rows) only sets their colours again. A colour
 // depends on the frame's first shade, so each call keeps the place in the visible list of the event that made
 // it and that event's kind.
+// With them, what the view's frames have found out of meeting pulses, which outlives the calls: a frame of
+// another window looks it up instead of walking the pulse trains again.
 struct ChronoCallCache_t {
     bool valid = false;
     ChronoFrame_t frame{};                // the frame the calls were gathered for
@@ -251,12 +259,18 @@ struct ChronoCallCache_t {
     std::vector<uint32_t> visibleIndex;              // by call: the place of its event in `visible`
     std::vector<EventKind_t> kinds;                  // by call: the kind of its event
     size_t twoThreadEvents = chronoTwoThreadEvents;  // visible events from which calls are gathered on two threads
+    // By position in the event vector of `events` and `eventCount`: whether walkPulseTrains marks a pulse of the
+    // event against another event, PULSES_UNKNOWN until a frame finds out. Started again, all unknown, by a
+    // frame gathered over another event vector, or after it was cleared (it is then not as long as the vector).
+    enum : uint8_t { PULSES_UNKNOWN, PULSES_APART, PULSES_MEET };
+    std::vector<uint8_t> pulsesMeet;
 };
 // chronoFrameCallsBackwards's calls, taken from the cache when it holds the frame's calls for these visible
-// events, otherwise gathered and kept in it; coloured for the first shade `shade`.
-const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(ChronoData_t& data, const std::vector<uint32_t>& visible,
-                                                           int32_t shade, const ChronoFrame_t& frame,
-                                                           ChronoCallCache_t& cache);
+// events, otherwise gathered and kept in it, with what the frame found out of meeting pulses; coloured for the
+// first shade `shade`.
+const std::vector<ChronoCall_t>& cachedFrameCallsBackwards(const ChronoData_t& data,
+                                                           const std::vector<uint32_t>& visible, int32_t shade,
+                                                           const ChronoFrame_t& frame, ChronoCallCache_t& cache);
 
 // A frame's calls painted into an ARGB image of our own (chrono_paint.cpp). Every LINE call of a frame is
 // vertical or horizontal, the only lines painted as SDL draws them.
@@ -334,17 +348,18 @@ SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
 // The keys overlay (F1) of `lineCount` lines: over the top left corner of the rows, pixels.
 SDL_Rect chronoHelpPlacement(size_t lineCount);
 // Draws the frame and the prompt when it is open, leaving them in the renderer's output.
-void composeChronogram(ChronogramView_t& view, ChronoData_t& data);
+void composeChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // Draws the frame and the prompt when it is open, and presents them.
-void presentChronogram(ChronogramView_t& view, ChronoData_t& data);
+void presentChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // The frame's console line: "Drawing [ start; end ]  zoom:pixels per fs".
 void printChronogramLine(const ChronogramView_t& view);
 // Prints the frame's console line, then draws and presents as presentChronogram.
-void drawChronogram(ChronogramView_t& view, ChronoData_t& data);
+void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // drawChronogram's picture without its console line and present: background, labels, visible events, and the
 // time ruler at the bottom of the view's window (chrono_ruler.cpp). The
-// view's shade counter moves on past the drawn events; the index is rebuilt if the event vector changed.
-void drawChronogramFrame(ChronogramView_t& view, ChronoData_t& data, const ChronoFrame_t& frame);
+// view's shade counter moves on past the drawn events. The data's index must be built for its events
+// (loadNodeEvents builds it); with an index of another event vector no event is drawn.
+void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command);
@@ -364,7 +379,7 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
                                  const SDL_Event& event);
 // The chronogram's loop: redraws after each handled key, mouse event or size change, until the user quits;
 // `events` is the log the data was read from.
-[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t& data, LogOutput& events,
+[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, const ChronoData_t& data, LogOutput& events,
                                     const ViewOptions_t& options);
 
 #endif

@@ -173,7 +173,7 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     const Window2d_t window = openExportWindow2d(options);
     LogOutput events;
     events.open(inputs.eventsPath);
-    ChronoData_t data = loadNodeEvents(events, options);
+    const ChronoData_t data = loadNodeEvents(events, options);
     ChronogramView_t view = openChronogramView(window, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     printChronogramLine(view);
