@@ -258,7 +258,9 @@ TEST_F(ChronoEndToEnd, NegativeTimeSkipStartsTheWindowBeforeTimeZero) {
 TEST_F(ChronoEndToEnd, F1ShowsTheKeysOverTheTopLeftCornerAndHidesThemAgain) {
     ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"}));
     const int x0 = 10, y0 = 0, x1 = 710, y1 = 352;
-    const Screen_t before = screenWhen([](const Screen_t& s) { return shadeOf("s", s.at(532, 10)) >= 0; });
+    // The first frame once presented: the label of node 2's row stands in white at the top left.
+    const Screen_t before = screenWhen([](const Screen_t& s) { return s.count(white, 0, 0, 200, 25) > 0; });
+    ASSERT_GT(before.count(white, 0, 0, 200, 25), 0);
     pressKeyAndSettle("F1");
     const Screen_t shown =
         screenWhen([&](const Screen_t& s) { return s.count(promptGrey, x0, y0, x1, y1) > (x1 - x0) * (y1 - y0) / 2; });
@@ -273,6 +275,6 @@ TEST_F(ChronoEndToEnd, F1ShowsTheKeysOverTheTopLeftCornerAndHidesThemAgain) {
     pressKeyAndSettle("F1");
     const Screen_t hidden = screenWhen([&](const Screen_t& s) { return s.count(promptGrey, x0, y0, x1, y1) == 0; });
     EXPECT_EQ(hidden.count(promptGrey, x0, y0, x1, y1), 0);
-    EXPECT_EQ(hidden.at(532, 10), before.at(532, 10));
+    EXPECT_EQ(hidden.count(white, 0, 0, 200, 25), before.count(white, 0, 0, 200, 25));
     EXPECT_EQ(quitAndFrames(), drawing(0, 20000, before.width));
 }

@@ -9,6 +9,7 @@
 
 #include "dravik/key_table.h"
 #include "dravik/view_input.h"
+#include "test_support.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ uint16_t modifiersFor(Modifiers_t rule) {
         case Modifiers_t::SHIFT: return KMOD_LSHIFT;
     }
     return 0;
-}
-
-SDL_Event button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = which;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
 }
 
 }  // namespace
@@ -176,17 +168,17 @@ TEST(PressDrag, APressIsAClickUntilTheCursorGoesMoreThanThreePixelsAway) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.what);
         PressDrag_t press;
-        EXPECT_TRUE(pressStarts(press, button(SDL_MOUSEBUTTONDOWN, 50, 60)));
+        EXPECT_TRUE(pressStarts(press, mouseButtonEvent(SDL_MOUSEBUTTONDOWN, 50, 60)));
         bool dragging = false;
         for (const Motion_t& m : c.motions) dragging = dragFollows(press, m.x, m.y);
         EXPECT_EQ(dragging, c.dragging);
-        EXPECT_EQ(clickEnds(press, button(SDL_MOUSEBUTTONUP, c.release.x, c.release.y)), c.click);
+        EXPECT_EQ(clickEnds(press, mouseButtonEvent(SDL_MOUSEBUTTONUP, c.release.x, c.release.y)), c.click);
         // The release ends the press: a second release clicks nothing and a motion drags nothing.
-        EXPECT_FALSE(clickEnds(press, button(SDL_MOUSEBUTTONUP, 50, 60)));
+        EXPECT_FALSE(clickEnds(press, mouseButtonEvent(SDL_MOUSEBUTTONUP, 50, 60)));
         EXPECT_FALSE(dragFollows(press, 200, 200));
     }
     PressDrag_t press;
-    EXPECT_FALSE(pressStarts(press, button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)));
-    EXPECT_FALSE(clickEnds(press, button(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT)));
-    EXPECT_FALSE(clickEnds(press, button(SDL_MOUSEBUTTONUP, 5, 5)));  // no press before
+    EXPECT_FALSE(pressStarts(press, mouseButtonEvent(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(clickEnds(press, mouseButtonEvent(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(clickEnds(press, mouseButtonEvent(SDL_MOUSEBUTTONUP, 5, 5)));  // no press before
 }

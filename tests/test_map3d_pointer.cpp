@@ -10,6 +10,7 @@
 
 #include "dravik/map3d.h"
 #include "test_renderer_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -88,16 +89,8 @@ TEST(Map3dPick, WindowPositionAgreesWithTheShaderProjectionOfTheStartCamera) {
     }
 }
 
-SDL_Event buttonEvent(uint32_t type, uint8_t button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-SDL_Event press(int x, int y) { return buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y); }
-SDL_Event release(int x, int y) { return buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y); }
+SDL_Event press(int x, int y) { return mouseButtonEvent(SDL_MOUSEBUTTONDOWN, x, y); }
+SDL_Event release(int x, int y) { return mouseButtonEvent(SDL_MOUSEBUTTONUP, x, y); }
 SDL_Event motion(uint32_t buttons, int xrel, int yrel) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -126,8 +119,8 @@ TEST(Map3dPick, APressAndReleaseWithinThreePixelsAndNoTurnIsAClick) {
         {"a release without its press", {release(50, 60)}, false},
         {"a second release", {press(50, 60), release(50, 60), release(50, 60)}, false},
         {"the right button",
-         {buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5),
-          buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 5, 5)},
+         {mouseButtonEvent(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT),
+          mouseButtonEvent(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT)},
          false},
     };
     for (const ClickCase_t& c : cases) {

@@ -9,6 +9,7 @@
 #include "dravik/map_loop.h"
 #include "dravik/map_overlays.h"
 #include "dravik/map_pointer.h"
+#include "test_support.h"
 
 namespace {
 
@@ -158,14 +159,6 @@ TEST(MapPointer, CentringANodeCancelsItsCoordinateAndTheCentringTerm) {
 
 namespace {
 
-SDL_Event mouseButton(uint32_t type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x, e.button.y = y;
-    return e;
-}
-
 SDL_Event mouseMotion(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -196,9 +189,9 @@ TEST(MapPointer, APressAndReleaseInPlaceSelectsAndADragPansWithoutSelecting) {
     for (const Case_t& c : cases) {
         view.offsetX = 0.0f;
         view.navigation.pointer = MapPointer_t{};
-        handleMouseEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 700, 300), view, step, 0);
+        handleMouseEvent(mouseButtonEvent(SDL_MOUSEBUTTONDOWN, 700, 300), view, step, 0);
         handleMouseEvent(mouseMotion(c.releaseX, 300), view, step, 0);
-        handleMouseEvent(mouseButton(SDL_MOUSEBUTTONUP, c.releaseX, 300), view, step, 0);
+        handleMouseEvent(mouseButtonEvent(SDL_MOUSEBUTTONUP, c.releaseX, 300), view, step, 0);
         EXPECT_FLOAT_EQ(view.offsetX, c.offsetX) << c.what;
         EXPECT_EQ(view.navigation.pointer.selected, c.selected) << c.what;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dravik/prompt.h"
+#include "dravik/prompt_window.h"
 
 namespace {
 

@@ -181,3 +181,12 @@ ViewOptions_t chronogramOptions(int node, simulationTime_t pulseDuration) {
     options.pulseDuration = pulseDuration;
     return options;
 }
+
+SDL_Event mouseButtonEvent(uint32_t type, int x, int y, uint8_t button) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}

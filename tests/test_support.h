@@ -64,6 +64,9 @@ void forgetSdlRenderer();
 // command line that names nothing else.
 ViewOptions_t chronogramOptions(int node, simulationTime_t pulseDuration = 100);
 
+// A press (SDL_MOUSEBUTTONDOWN) or a release (SDL_MOUSEBUTTONUP) of a mouse button at window pixel (x, y).
+SDL_Event mouseButtonEvent(uint32_t type, int x, int y, uint8_t button = SDL_BUTTON_LEFT);
+
 // A help text with its wrapped lines joined again: each line feed and the indentation after it become one blank.
 std::string unwrapped(const std::string& text);
 

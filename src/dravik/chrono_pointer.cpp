@@ -9,6 +9,7 @@
 #include "dravik/chrono_ruler.h"
 #include "dravik/map_overlays.h"
 #include "dravik/prompt.h"
+#include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 
 // ============================================================================================================

@@ -18,6 +18,7 @@
 #include "dravik/chrono_pointer.h"
 #include "dravik/chrono_ruler.h"
 #include "dravik/map_overlays.h"
+#include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 
 namespace {

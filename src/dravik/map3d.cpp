@@ -19,6 +19,7 @@
 #include "dravik/map3d.h"
 #include "dravik/display_check.h"
 #include "dravik/map_pointer.h"
+#include "dravik/prompt_window.h"
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
 #include "dravik/view_input.h"

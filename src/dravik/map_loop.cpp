@@ -5,6 +5,7 @@
 // record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
 #include "dravik/map_pointer.h"
+#include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 #include "dravik/view_input.h"
 

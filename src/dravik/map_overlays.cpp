@@ -8,6 +8,7 @@
 #include "dravik/input_files.h"
 #include "dravik/key_table.h"
 #include "dravik/map_pointer.h"
+#include "dravik/prompt_window.h"
 #include "dravik/step_status.h"
 
 using namespace std;

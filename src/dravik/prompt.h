@@ -1,16 +1,12 @@
 // The one-line prompt of every view: a label, the text typed so far and the message of a refused entry, edited
-// by plain functions from SDL's text and key events, and drawn by a thin function for the 2D window and one for
-// the 3D renderer. Each view's loop holds one Prompt_t; the functions change only the record they are given, and
-// the drawing functions write only to the window or renderer given. SDL's text input follows the prompt.
+// by plain functions from SDL's text and key events, and the line it shows. Each view's loop holds one Prompt_t;
+// the functions change only the record they are given. Its drawing and SDL's text input are in prompt_window.h.
 #ifndef DRAVIK_PROMPT_H
 #define DRAVIK_PROMPT_H
 
-#include <SDL2/SDL.h>
+#include <SDL2/SDL_keycode.h>
 
 #include <string>
-
-#include "dravik/map_window.h"
-#include "renderer.h"
 
 struct Prompt_t {
     bool open = false;
@@ -41,20 +37,5 @@ std::string promptLine(const Prompt_t& prompt);
 // A text for the 3D renderer, whose glyphs are ASCII only: each micro sign becomes "u", any other non-ASCII
 // character "?".
 std::string asciiText(const std::string& utf8);
-
-// Turns SDL's text input on while the prompt is open and off otherwise.
-void followPromptTextInput(const Prompt_t& prompt);
-
-// The band of an open prompt in a 2D window of windowWidth x windowHeight pixels: the full width, at the bottom.
-SDL_Rect promptBand(int windowWidth, int windowHeight);
-// Draws an open prompt on a dark band; a closed one draws nothing.
-void drawPrompt(const Window2d_t& window, const Prompt_t& prompt, const SDL_Rect& band);
-// Draws one line of white text on the prompt's dark band.
-void drawBandLine(const Window2d_t& window, const std::string& line, const SDL_Rect& band);
-// The text item of the prompt line in a 3D window of windowWidth x windowHeight pixels whose text is drawn at
-// `fontSize`: two lines above the frame-rate label (text space).
-Text promptTextItem(const Prompt_t& prompt, float fontSize, int windowWidth, int windowHeight);
-// Queues an open prompt's line for the renderer's next frame; a closed one queues nothing.
-void glDrawPrompt(Renderer& renderer, const Prompt_t& prompt);
 
 #endif

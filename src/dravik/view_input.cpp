@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 
 void quitView() {
