@@ -77,15 +77,9 @@ std::string eventLog(const std::vector<Line_t>& lines) {
     return log.str();
 }
 
-// A run directory with a square world and 100 fs pulses.
+// A run directory holding the events log `log`.
 std::string writeRun(const std::string& log) {
     const std::string dir = makeTempDir();
-    writeFile(dir + "/scenario.xml",
-              "<scenario><world sizeX_nm=\"1000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000\"/><routing backoffRNGSeed=\"0\" "
-              "defaultBackoffWindow=\"1\"><flooding/></routing><log prefix=\"\"/><modulation><ts-ook "
-              "defaultBeta=\"10\" payloadRNGSeed=\"0\" pulseDuration_fs=\"100\" defaultCommRange_nm=\"1000\" "
-              "maxConcurrentReceptions=\"1\" minIntervalBetweenSends=\"1\" minIntervalBetweenReceiveAndSend=\"1\"/>"
-              "</modulation></scenario>");
     writeFile(dir + "/events.log", log);
     return dir;
 }
@@ -96,38 +90,40 @@ struct Loaded_t {
     simulationTime_t viewStart = -1;  // fs: where the chronogram's window starts
 };
 
-// The parameters of a run of the events log `log` with the chronogram's `options`, and its log's path.
-std::string startRun(const std::string& log, const std::vector<std::string>& options) {
-    const std::string dir = writeRun(log);
-    std::vector<std::string> args{"-D", dir};
-    args.insert(args.end(), options.begin(), options.end());
-    testing::internal::CaptureStdout();
-    buildViewerParameters(args);
-    testing::internal::GetCapturedStdout();
-    return dir + "/events.log";
+// The path of the events log of a new run of `log`.
+std::string startRun(const std::string& log) { return writeRun(log) + "/events.log"; }
+
+// The options with the rows of `listed` (--cn), in order.
+ViewOptions_t listing(ViewOptions_t options, const std::vector<int>& listed) {
+    options.othersNodesToDisplay = listed;
+    return options;
+}
+// The options with the window starting at `skip` fs (--initialTimeSkip).
+ViewOptions_t startingAt(ViewOptions_t options, simulationTime_t skip) {
+    options.initialTimeSkip = skip;
+    return options;
 }
 
 // Loads the events of the log that `reader` opened as the chronogram mode does, with what loading printed.
-Loaded_t loadFrom(LogOutput& reader, int64_t splitBytes) {
+Loaded_t loadFrom(LogOutput& reader, const ViewOptions_t& options, int64_t splitBytes) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Loaded_t loaded;
-    loaded.data = loadNodeEvents(reader, viewOptions(), splitBytes);
-    loaded.viewStart = openChronogramView(Window2d_t{}, viewOptions()).view.currentTime;
+    loaded.data = loadNodeEvents(reader, options, splitBytes);
+    loaded.viewStart = openChronogramView(Window2d_t{}, options).view.currentTime;
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
     return loaded;
 }
 
 // Loads the events of a run as the chronogram mode does, from a fresh state.
-Loaded_t loadLog(const std::string& log, const std::vector<std::string>& options,
-                 int64_t splitBytes = chronoSplitBytes) {
+Loaded_t loadLog(const std::string& log, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes) {
     LogOutput reader;
-    reader.open(startRun(log, options));
-    return loadFrom(reader, splitBytes);
+    reader.open(startRun(log));
+    return loadFrom(reader, options, splitBytes);
 }
 
-Loaded_t loadRun(const std::vector<Line_t>& lines, const std::vector<std::string>& options,
+Loaded_t loadRun(const std::vector<Line_t>& lines, const ViewOptions_t& options,
                  int64_t splitBytes = chronoSplitBytes) {
     return loadLog(eventLog(lines), options, splitBytes);
 }
@@ -165,7 +161,7 @@ const std::vector<Line_t> sixNodeRun = {
 }  // namespace
 
 TEST(ChronoEvents, DiscoversRowsFromTransmittersSeenAtOtherNodes) {
-    const Loaded_t l = loadRun(sixNodeRun, {"--chrono", "2", "--initialTimeSkip", "3000"});
+    const Loaded_t l = loadRun(sixNodeRun, startingAt(chronogramOptions(2), 3000));
     // 8 data lines; the node's own send, two receptions and a collision are kept (3100 fs packets).
     EXPECT_EQ(l.out,
               "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
@@ -186,7 +182,7 @@ TEST(ChronoEvents, DiscoversRowsFromTransmittersSeenAtOtherNodes) {
 
 TEST(ChronoEvents, ListedNodesTakeTheirRowsInListOrder) {
     // Node 2 is listed (its list place is used up) and node 4 twice; transmitters 0, 1 and 3 are not listed.
-    const Loaded_t l = loadRun(sixNodeRun, {"--chrono", "2", "--cn", "4", "--cn", "2", "--cn", "4", "--cn", "1"});
+    const Loaded_t l = loadRun(sixNodeRun, listing(chronogramOptions(2), {4, 2, 4, 1}));
     EXPECT_EQ(l.out,
               "4 events for selected node(s)\n8 events in total\nPoint of view: node 2\n"
               "Others nodes to display:  1 2 4\n");
@@ -198,7 +194,7 @@ TEST(ChronoEvents, ListedNodesTakeTheirRowsInListOrder) {
 }
 
 TEST(ChronoEvents, EmptyLogGivesZeroCountsAndNoOtherNode) {
-    const Loaded_t l = loadRun({}, {"--chrono", "7"});
+    const Loaded_t l = loadRun({}, chronogramOptions(7));
     EXPECT_EQ(l.out,
               "0 events for selected node(s)\n0 events in total\nPoint of view: node 7\nOthers nodes to display: \n");
     EXPECT_TRUE(l.data.vectEventInfo.empty());
@@ -207,7 +203,7 @@ TEST(ChronoEvents, EmptyLogGivesZeroCountsAndNoOtherNode) {
 
 TEST(ChronoEvents, OtherFormatsAreCountedButNeverKept) {
     const Loaded_t l =
-        loadRun({{"rs", 10, 2, 0, 0, 0}, {"rs", 20, 2, 0, 0, 0}, {"i", 30, 2, 5, 1, 1}}, {"--chrono", "2"});
+        loadRun({{"rs", 10, 2, 0, 0, 0}, {"rs", 20, 2, 0, 0, 0}, {"i", 30, 2, 5, 1, 1}}, chronogramOptions(2));
     EXPECT_EQ(l.out,
               "1 events for selected node(s)\n3 events in total\nPoint of view: node 2\nOthers nodes to display: \n");
     EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 i [-70, 30] beta 1 size 1 from 5"}));
@@ -215,7 +211,7 @@ TEST(ChronoEvents, OtherFormatsAreCountedButNeverKept) {
 
 TEST(ChronoEvents, PacketSizesOfOneAndZero) {
     const Loaded_t l =
-        loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, {"--chrono", "2"});
+        loadRun({{"r", 1000, 2, 1, 50, 1}, {"r", 1000, 2, 1, 3, 0}, {"r", 1000, 2, 1, 1, 0}}, chronogramOptions(2));
     // size 1: one pulse whatever beta; size 0 with beta 3: 100 - 300 fs, so the start lies after the end.
     EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 r [900, 1000] beta 50 size 1 from 1",
                                                        "1 r [1200, 1000] beta 3 size 0 from 1",
@@ -226,7 +222,7 @@ TEST(ChronoEvents, MissingSizeIsReportedOnEveryLineAndReadAsZero) {
     // Kept at node 2, then seen at node 5 from transmitter 0 (a row found), then from node 2 (ignored): the
     // lines whose events are not kept report the missing item all the same.
     const Loaded_t l =
-        loadRun({{"r-", 1000, 2, 1, 4, 9}, {"r-", 2000, 5, 0, 4, 9}, {"r-", 3000, 5, 2, 4, 9}}, {"--chrono", "2"});
+        loadRun({{"r-", 1000, 2, 1, 4, 9}, {"r-", 2000, 5, 0, 4, 9}, {"r-", 3000, 5, 2, 4, 9}}, chronogramOptions(2));
     const std::string message = "*** ERROR *** Current line of log file does not have a size item\n";
     EXPECT_EQ(l.err, message + message + message);
     EXPECT_EQ(keptEvents(l), (std::vector<std::string>{"0 r [1300, 1000] beta 4 size 0 from 1"}));
@@ -399,13 +395,13 @@ TEST(ChronoEvents, ALogReadInTwoHalvesGivesWhatOnePassGives) {
     std::mt19937 random(11);
     struct Case_t {
         std::string name;
-        std::vector<std::string> options;
+        ViewOptions_t options;
         bool withShortFormat;  // a reception format without "size": a message per line
     };
     const std::vector<Case_t> cases = {
-        {"rows discovered", {"--chrono", "3"}, false},
-        {"rows listed", {"--chrono", "3", "--cn", "5", "--cn", "1"}, false},
-        {"lines missing an item", {"--chrono", "3"}, true},
+        {"rows discovered", chronogramOptions(3), false},
+        {"rows listed", listing(chronogramOptions(3), {5, 1}), false},
+        {"lines missing an item", chronogramOptions(3), true},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,8 +470,8 @@ const std::string swappedSendBlock =
 
 TEST(ChronoEvents, AFormatDeclaredAgainInTheSecondHalfKeepsItsFirstDeclarationWhenReadInTwoHalves) {
     const std::string log = withTextInSecondHalf(eventLog(receptionsInTheMiddle(3000, 5)), swappedSendBlock);
-    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
-    const Loaded_t halves = loadLog(log, {"--chrono", "3"}, 1);
+    const Loaded_t whole = loadLog(log, chronogramOptions(3), INT64_MAX);
+    const Loaded_t halves = loadLog(log, chronogramOptions(3), 1);
     ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
     EXPECT_EQ(keptEvents(halves), keptEvents(whole));
     EXPECT_EQ(halves.out, whole.out);
@@ -488,8 +484,8 @@ namespace {
 // Loads the events of `log` as the chronogram mode does, its messages left on the test's own streams.
 void loadPrinting(const std::string& log, int64_t splitBytes) {
     LogOutput reader;
-    reader.open(startRun(log, {"--chrono", "3"}));
-    loadNodeEvents(reader, viewOptions(), splitBytes);
+    reader.open(startRun(log));
+    loadNodeEvents(reader, chronogramOptions(3), splitBytes);
 }
 
 }  // namespace
@@ -518,13 +514,13 @@ TEST(ChronoEvents, AnUnknownItemTypeInTheSecondHalfEndsTheLoadOnceAfterTheFirstH
 // them, even where its size has it read in two halves.
 TEST(ChronoEvents, ALogWhoseNameNowNamesAnotherFileIsReadWholeFromTheOpenedFile) {
     const std::string log = eventLog(receptionsInTheMiddle(3000, 3));
-    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
-    const std::string path = startRun(log, {"--chrono", "3"});
+    const Loaded_t whole = loadLog(log, chronogramOptions(3), INT64_MAX);
+    const std::string path = startRun(log);
     LogOutput reader;
     reader.open(path);
     writeFile(path + ".new", eventLog(receptionsInTheMiddle(3000, 4)));
     ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
-    const Loaded_t moved = loadFrom(reader, 1);
+    const Loaded_t moved = loadFrom(reader, chronogramOptions(3), 1);
     ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
     EXPECT_EQ(keptEvents(moved), keptEvents(whole));
     EXPECT_EQ(moved.out, whole.out);
@@ -567,8 +563,8 @@ TEST(ChronoEvents, TheMessagesOfBothHalvesComeOnceEachInLogOrder) {
         messages += undeclaredMessages(9000 + index);
     }
     const std::string log = withTextsBefore(eventLog(receptionsInTheMiddle(3000, 9)), texts);
-    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
-    const Loaded_t halves = loadLog(log, {"--chrono", "3"}, 1);
+    const Loaded_t whole = loadLog(log, chronogramOptions(3), INT64_MAX);
+    const Loaded_t halves = loadLog(log, chronogramOptions(3), 1);
     ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
     EXPECT_EQ(whole.err, messages);
     EXPECT_EQ(halves.err, messages);
@@ -590,8 +586,8 @@ TEST(ChronoEvents, ASecondHalfOfVeryManyMessagesPrintsThemAllAfterTheFirstHalfs)
         }
     }
     const std::string log = withTextsBefore(eventLog(receptionsInTheMiddle(2200, 13)), texts);
-    const Loaded_t whole = loadLog(log, {"--chrono", "3"}, INT64_MAX);
-    const Loaded_t halves = loadLog(log, {"--chrono", "3"}, 1);
+    const Loaded_t whole = loadLog(log, chronogramOptions(3), INT64_MAX);
+    const Loaded_t halves = loadLog(log, chronogramOptions(3), 1);
     EXPECT_TRUE(whole.err == messages);
     EXPECT_TRUE(halves.err == messages);
     EXPECT_EQ(halves.out, whole.out);
