@@ -24,7 +24,7 @@ long peakRssKb() {
 simulationTime_t lastEventTime(const std::string& eventsPath) {
     LogOutput reader;
     reader.open(eventsPath);
-    return lastEventBefore(reader, static_cast<long>(reader.fileSize())).time;
+    return lastEventBefore(reader, static_cast<long>(reader.completeSize())).time;
 }
 
 }  // namespace

@@ -150,10 +150,11 @@ public:
 
     // Seeking: what the next line is (END_OF_FILE, COMMENT for a header line, DATA) without reading it; the next
     // line skipped unread (false at the end of the file), which also resynchronises a position taken inside a
-    // line; the file's size in bytes (0 when unknown); whether the current line has a declared format.
+    // line; the bytes of the file's complete lines, which the reader reads (0 when unknown: no file, or one that is
+    // not a regular file); whether the current line has a declared format.
     LineType peekLine();
     bool skipLine();
-    int64_t fileSize();
+    int64_t completeSize() const { return outputFile != nullptr && completeEnd != INT64_MAX ? completeEnd : 0; }
     bool hasFormat() const { return currentFormat != nullptr; }
 
     // Getters by item key; a key given as a literal costs no string construction. The three numeric ones are
@@ -255,6 +256,10 @@ private:
     // of an unknown format makes the reader declare the blocks it skipped (learnHeadersBefore).
     long headersKnownTo = 0;
     long runStart = 0;
+    // The file offset right after the last line feed of the file when it was opened: the reader reads nothing from
+    // there on, since a line without its line feed may be one that its writer has not finished (cut inside a
+    // number, say). A file that is not a regular one is read to its end, its last line dropped when it lacks one.
+    int64_t completeEnd = 0;
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
     std::string openedName;
@@ -314,6 +319,11 @@ private:
     void appendInteger(int64_t value);
     void appendDataLine(const OutputLineFormat& format, const logValue_t* values);
 };
+
+// The file offset right after the last line feed of the file open as `fd`, found reading backwards from its end
+// with pread: 0 when it holds none, its size when it ends with one. INT64_MAX for a file that is not a regular
+// one, whose size says nothing of its lines.
+int64_t completeLinesEnd(int fd);
 
 // ============================================================================================================
 // Reader messages

@@ -70,6 +70,7 @@ LogOutput::~LogOutput() { close(); }
 void LogOutput::open(std::string fileName) {
     close();
     outputFile = std::fopen(fileName.c_str(), "r");
+    completeEnd = outputFile != nullptr ? completeLinesEnd(fileno(outputFile)) : 0;
     openedName = std::move(fileName);
 }
 
@@ -132,12 +133,6 @@ bool LogOutput::skipLine() {
     return true;
 }
 
-int64_t LogOutput::fileSize() {
-    if (outputFile == nullptr) return 0;
-    struct stat status;
-    return fstat(fileno(outputFile), &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
-}
-
 OutputLineFormat* LogOutput::formatOfId(int64_t id) {
     if (id >= 0 && id < smallFormatIds) return formatsBySmallId[id];
     const auto found =
@@ -190,8 +185,9 @@ bool LogOutput::learnHeadersIn(long end, int64_t id) {
     return formatOfId(id) != nullptr;
 }
 
-// The next line of the file, through its line feed (the last line may lack one), inside the block buffer.
-// False at the end of the file, on a read error, or when no memory is left for a longer line.
+// The next line of the file, through its line feed, inside the block buffer; bytes at or after completeEnd are
+// never read. False at the end of the complete lines, on a read error, before a last line without its line feed
+// (a file that shrank, or one that is not a regular file), or when no memory is left for a longer line.
 bool LogOutput::readLine(const char*& line, size_t& length) {
     for (;;) {
         char* start = buffer.get() + bufferPos;
@@ -219,14 +215,10 @@ bool LogOutput::readLine(const char*& line, size_t& length) {
             buffer.reset(larger);
             bufferSize = grown;
         }
-        const size_t got = std::fread(buffer.get() + bufferFill, 1, bufferSize - bufferFill, outputFile);
-        if (got == 0) {
-            if (bufferFill == 0) return false;
-            line = buffer.get();
-            length = bufferFill;
-            bufferPos = bufferFill;
-            return true;
-        }
+        const int64_t unread = completeEnd - (bufferFilePos + static_cast<int64_t>(bufferFill));
+        const size_t wanted = std::min<int64_t>(static_cast<int64_t>(bufferSize - bufferFill), std::max<int64_t>(unread, 0));
+        const size_t got = wanted > 0 ? std::fread(buffer.get() + bufferFill, 1, wanted, outputFile) : 0;
+        if (got == 0) return false;
         setBufferFill(bufferFill + got);
     }
 }
@@ -519,6 +511,22 @@ bool LogOutput::hasItem(std::string_view key) {
         return false;
     }
     return currentFormat->mapItemsByKey.count(std::string(key)) != 0;
+}
+
+int64_t completeLinesEnd(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return 0;
+    if (!S_ISREG(status.st_mode)) return INT64_MAX;
+    char chunk[1 << 12];
+    for (int64_t end = status.st_size; end > 0;) {
+        const int64_t begin = std::max<int64_t>(end - static_cast<int64_t>(sizeof chunk), 0);
+        const ssize_t got = pread(fd, chunk, static_cast<size_t>(end - begin), begin);
+        if (got <= 0) return 0;
+        const void* newline = memrchr(chunk, '\n', static_cast<size_t>(got));
+        if (newline != nullptr) return begin + (static_cast<const char*>(newline) - chunk) + 1;
+        end = begin;
+    }
+    return 0;
 }
 
 // ============================================================================================================

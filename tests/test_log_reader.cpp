@@ -451,6 +451,67 @@ TEST(LogReaderDeathTest, FailedPositioningEndsTheProcess) {
 }
 
 // ----------------------------------------------------------------------------------------------------------
+// A last line without its line feed
+// ----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Every line the reader gives for `path`, in order: "C" for a header line, "D <key> <v>" for a data line, each
+// with its start; then the messages.
+std::vector<std::string> linesRead(const std::string& path) {
+    LogOutput reader;
+    reader.open(path);
+    std::vector<std::string> lines;
+    for (;;) {
+        const long start = reader.getFilePos();
+        const LT type = reader.readNextLine();
+        if (type == LogOutput::END_OF_FILE) break;
+        std::string line = std::to_string(start) + (type == LogOutput::COMMENT ? " C" : " D");
+        if (type == LogOutput::DATA && reader.hasFormat())
+            line += " " + reader.currentLineFormatKey() + " " + std::to_string(reader.getLogItemLongValue("v"));
+        lines.push_back(line);
+    }
+    for (const LogMessage_t& message : reader.takeMessages()) lines.push_back(message.text);
+    return lines;
+}
+
+}  // namespace
+
+// The writer may be anywhere in its last line: inside a number, before its line feed, inside a header line.
+TEST(LogReaderUnfinishedLine, ALogCutAnywhereInItsLastLineReadsAsTheLogWithoutThatLine) {
+    const std::string lines = headerBlock(0, "a", {{"Integer 64", "v"}}) + "0 12\n0 -7\n" +
+                              headerBlock(1, "b", {{"Integer 64", "v"}}) + "1 345678\n0 9\n";
+    // Each cut keeps the lines before `kept` whole and a part of the line after them, never all of it.
+    for (size_t kept = 0; kept < lines.size(); kept = lines.find('\n', kept) + 1) {
+        const size_t next = lines.find('\n', kept) + 1;
+        const std::vector<std::string> whole = linesRead(logFile(lines.substr(0, kept)));
+        for (size_t cut = kept + 1; cut < next; cut++) {
+            const std::string path = logFile(lines.substr(0, cut));
+            EXPECT_EQ(linesRead(path), whole) << "cut at byte " << cut;
+            LogOutput reader;
+            reader.open(path);
+            EXPECT_EQ(reader.completeSize(), static_cast<int64_t>(kept)) << "cut at byte " << cut;
+        }
+    }
+}
+
+TEST(LogReaderUnfinishedLine, SeekingNeverReachesIntoTheUnfinishedLine) {
+    const std::string lines = headerBlock(0, "a", {{"Integer 64", "v"}}) + "0 12\n";
+    LogOutput reader;
+    reader.open(logFile(lines + "0 34"));
+    reader.setFilePos(static_cast<long>(lines.size()) - 3);
+    EXPECT_TRUE(reader.skipLine());
+    EXPECT_EQ(reader.getFilePos(), static_cast<long>(lines.size()));
+    EXPECT_EQ(reader.peekLine(), LogOutput::END_OF_FILE);
+    EXPECT_FALSE(reader.skipLine());
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    // Moved into the unfinished line itself, the reader finds no line there either.
+    reader.setFilePos(static_cast<long>(lines.size()) + 1);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    EXPECT_FALSE(reader.hasMessages());
+}
+
+// ----------------------------------------------------------------------------------------------------------
 // Messages
 // ----------------------------------------------------------------------------------------------------------
 
@@ -790,7 +851,7 @@ TEST(LogReaderRobustness, MissingFieldsReadAsZeroWithAMessage) {
 }
 
 TEST(LogReaderRobustness, LineWithoutIdentifierHasNoFormat) {
-    const std::vector<std::string> lines = {"\n", "     \n", "abc 1\n", "- 1\n", "+\n", "\t\n", "x", " \t"};
+    const std::vector<std::string> lines = {"\n", "     \n", "abc 1\n", "- 1\n", "+\n", "\t\n", "x\n", " \t\n"};
     for (const std::string& line : lines) {
         LogOutput reader;
         reader.open(logFile(headerBlock(0, "zero", {{"Integer 32", "v"}}) + "0 5\n" + line));
@@ -821,7 +882,7 @@ TEST(LogReaderRobustness, IdentifierBeyondThirtyTwoBitsIsUndeclared) {
 
 TEST(LogReaderRobustness, StringInTheLastColumnDoesNotKeepTheLineFeed) {
     LogOutput reader;
-    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}}) + "0 1 last\n0 2 x\n0 3 final"));
+    reader.open(logFile(headerBlock(0, "a", {{"Integer 32", "v"}, {"String", "s"}}) + "0 1 last\n0 2 x\n0 3 final\n"));
     ASSERT_EQ(readUntilData(reader), LogOutput::DATA);
     EXPECT_EQ(reader.getLogItemStringValue("s"), "last");
     ASSERT_EQ(reader.readNextLine(), LogOutput::DATA);

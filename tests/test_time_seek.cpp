@@ -115,7 +115,7 @@ TEST(TimeSeek, TheLastEventBeforeAPlaceIsFoundBackwards) {
             EXPECT_EQ(found.time, expected->time) << k;
         }
     }
-    const EventLine_t last = lastEventBefore(reader, static_cast<long>(reader.fileSize()));
+    const EventLine_t last = lastEventBefore(reader, static_cast<long>(reader.completeSize()));
     EXPECT_EQ(last.pos, lines.back().key == std::string("rs") ? lines[lines.size() - 2].pos : lines.back().pos);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
@@ -134,7 +134,7 @@ TEST(TimeSeek, ALogWithoutEventsHasNoneToFind) {
     LogOutput reader;
     reader.open(writeTempLog(lines));
     EXPECT_FALSE(firstEventAtOrAfter(reader, 0).line.found);
-    EXPECT_FALSE(lastEventBefore(reader, static_cast<long>(reader.fileSize())).found);
+    EXPECT_FALSE(lastEventBefore(reader, static_cast<long>(reader.completeSize())).found);
     LogOutput empty;
     std::vector<Line_t> none;
     empty.open(writeTempLog(none));
@@ -203,7 +203,7 @@ TEST(LogReaderSeeking, PeekLeavesTheLineAndSkipResynchronisesInsideALine) {
     EXPECT_TRUE(reader.skipLine());
     EXPECT_EQ(reader.peekLine(), LogOutput::END_OF_FILE);
     EXPECT_FALSE(reader.skipLine());
-    EXPECT_EQ(reader.fileSize(), second + 5);
+    EXPECT_EQ(reader.completeSize(), second + 5);
 }
 
 TEST(StepModelJumps, EveryJumpOnALargeRunMatchesTheEventsCountedHere) {
@@ -263,7 +263,7 @@ TEST(TimeSeek, EachRunOfEqualTimesIsFoundAtItsFirstLine) {
     std::vector<Line_t> lines = runsOfEqualTimes(100);
     LogOutput reader;
     reader.open(writeTempLog(lines));
-    ASSERT_GT(reader.fileSize(), 8u << 16);
+    ASSERT_GT(reader.completeSize(), 8u << 16);
     testing::internal::CaptureStderr();
     for (size_t k = 0; k < lines.size(); k++) {
         if (k > 0 && lines[k].time == lines[k - 1].time) continue;

@@ -386,7 +386,7 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     ChronoRows_t rows = initialRows(rules.chronoNodeId, listed);
     data.chronoDisplayAllNodes = rules.discoverRows;
 
-    const int64_t size = openFileSize(output.outputFile);
+    const int64_t size = output.completeSize();
     ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
     // A long log is read in two halves at once, on two cores where there are two; the halves join in log order.
     const bool longLog = output.outputFile != nullptr && size >= splitBytes && size > 1 && output.getFilePos() == 0;

@@ -21,6 +21,7 @@
 #include "dravik/map_window.h"
 #include "dravik/output_file.h"
 #include "dravik/progress.h"
+#include "log.h"
 #include "scenario_parameters.h"
 
 using namespace std;
@@ -291,6 +292,20 @@ void refuseOutputOverInputs(const char* option, const std::string& output, const
                        ": writing it would replace it");
 }
 
+namespace {
+
+// Every reader of the log leaves out a last line without its line feed (its writer may not have finished it):
+// said once here, with the byte offset where that line starts.
+void warnOfUnfinishedLastLine(FILE* events) {
+    struct stat status;
+    const int64_t complete = completeLinesEnd(fileno(events));
+    if (fstat(fileno(events), &status) != 0 || !S_ISREG(status.st_mode) || complete >= status.st_size) return;
+    cerr << "*** WARNING *** the last line of the events log has no line feed (it starts at byte " << complete
+         << "): it is left out" << endl;
+}
+
+}  // namespace
+
 RunInputs_t initialiseVisualizer() {
     const RunPaths_t paths = runPaths();
     RunInputs_t inputs;
@@ -316,6 +331,7 @@ RunInputs_t initialiseVisualizer() {
         cout << "Error while opening events file " << inputs.eventsPath << endl;
         endProcess(1);
     }
+    warnOfUnfinishedLastLine(events);
     fclose(events);
     return inputs;
 }

@@ -277,13 +277,13 @@ bool StepModel::enterAt(simulationTime_t startTime, long pos, simulationTime_t t
 }
 
 bool StepModel::enterAfterLastEvent() {
-    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.fileSize()));
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()));
     simulationTime_t start = gridOrigin;
     if (lastEvent.found && lastEvent.time >= gridOrigin) {
         const simulationTime_t cell = gridStepStart(lastEvent.time);
         start = cell > INT64_MAX - normalStepDuration ? INT64_MAX : cell + normalStepDuration;
     }
-    return enterAt(start, static_cast<long>(output.fileSize()), start);
+    return enterAt(start, static_cast<long>(output.completeSize()), start);
 }
 
 bool StepModel::jumpTo(simulationTime_t time) {
@@ -305,7 +305,7 @@ bool StepModel::jumpTo(simulationTime_t time) {
 }
 
 bool StepModel::last() {
-    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.fileSize()));
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()));
     return lastEvent.found ? jumpTo(lastEvent.time) : first();
 }
 

@@ -7,7 +7,7 @@
 
 StepPassEnd_t passSteps(StepModel& model, const StepRange_t& range, const std::string& progress,
                         const std::function<void(unsigned long)>& visit) {
-    ProgressLine_t line = startProgress(progress, model.reader().fileSize(), ProgressClock_t::now());
+    ProgressLine_t line = startProgress(progress, model.reader().completeSize(), ProgressClock_t::now());
     model.keepLastStepOnly();
     model.first();
     StepPassEnd_t end{0, false};

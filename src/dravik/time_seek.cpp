@@ -49,7 +49,7 @@ EventLine_t nextEventLine(LogOutput& reader, long limit) {
 EventSearch_t firstEventAtOrAfter(LogOutput& reader, simulationTime_t time) {
     EventSearch_t search;
     // Every event starting before lo is earlier than `time`; the event at hi, if any, is not.
-    long lo = 0, hi = static_cast<long>(reader.fileSize());
+    long lo = 0, hi = static_cast<long>(reader.completeSize());
     simulationTime_t loTime = INT64_MIN, hiTime = INT64_MAX;
     while (hi - lo > linearSpan) {
         const long mid = lo + (hi - lo) / 2;
