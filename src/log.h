@@ -142,6 +142,18 @@ public:
 
     void open(std::string fileName);
     void close();
+    // What refresh found of the file opened last.
+    enum class Change_t {
+        SAME,     // nothing new: the same file, without new complete lines
+        GREW,     // new complete lines, now read like the others
+        REPLACED  // it shrank, its name now names another file, or its first bytes changed: to be read anew
+    };
+    // Looks at the file again, for a file that its writer may still be writing: complete lines appended since are
+    // read from now on. A file that is not a regular one is always the SAME.
+    Change_t refresh();
+    // Opens the file of that name anew, as a new reader would: the formats it learnt are forgotten, and so are its
+    // messages not taken yet.
+    void openAnew();
     LineType readNextLine();
     std::string currentLineFormatKey();
     long getFilePos();
@@ -260,6 +272,13 @@ private:
     // there on, since a line without its line feed may be one that its writer has not finished (cut inside a
     // number, say). A file that is not a regular one is read to its end, its last line dropped when it lacks one.
     int64_t completeEnd = 0;
+    // The file's first bytes (up to firstBytesKept of them, within its complete lines): a file whose first bytes
+    // changed is another log (refresh).
+    static constexpr size_t firstBytesKept = 4096;
+    std::string firstBytes;
+    // Keeps the first bytes up to completeEnd, when fewer are kept.
+    void noteFirstBytes();
+    bool firstBytesChanged();
     std::string writeBuffer;           // the text of one write; reused so that writing does not allocate
     bool reportedMissingFile = false;  // writer: the missing file is reported once per file
     std::string openedName;

@@ -72,6 +72,48 @@ void LogOutput::open(std::string fileName) {
     outputFile = std::fopen(fileName.c_str(), "r");
     completeEnd = outputFile != nullptr ? completeLinesEnd(fileno(outputFile)) : 0;
     openedName = std::move(fileName);
+    firstBytes.clear();
+    noteFirstBytes();
+}
+
+void LogOutput::openAnew() {
+    mapKnownFormats.clear();
+    std::fill(std::begin(formatsBySmallId), std::end(formatsBySmallId), nullptr);
+    currentFormat = nullptr;
+    messages.clear();
+    open(openedName);
+}
+
+void LogOutput::noteFirstBytes() {
+    if (outputFile == nullptr || completeEnd == INT64_MAX) return;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(completeEnd, firstBytesKept));
+    if (firstBytes.size() >= wanted) return;
+    std::string bytes(wanted, '\0');
+    const ssize_t got = pread(fileno(outputFile), bytes.data(), wanted, 0);
+    if (got > 0) firstBytes.assign(bytes.data(), static_cast<size_t>(got));
+}
+
+bool LogOutput::firstBytesChanged() {
+    std::string bytes(firstBytes.size(), '\0');
+    const ssize_t got = pread(fileno(outputFile), bytes.data(), bytes.size(), 0);
+    return got != static_cast<ssize_t>(bytes.size()) || bytes != firstBytes;
+}
+
+LogOutput::Change_t LogOutput::refresh() {
+    struct stat named, opened;
+    if (outputFile == nullptr || completeEnd == INT64_MAX || fstat(fileno(outputFile), &opened) != 0)
+        return Change_t::SAME;
+    // A name that names nothing for now (a writer about to move its new log there) leaves the old one in force.
+    const bool renamedOver = stat(openedName.c_str(), &named) == 0 &&
+                             (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino);
+    if (renamedOver || opened.st_size < completeEnd || firstBytesChanged()) return Change_t::REPLACED;
+    const int64_t end = completeLinesEnd(fileno(outputFile));
+    if (end <= completeEnd) return Change_t::SAME;
+    completeEnd = end;
+    // The stream saw the end of the file before: its reads go on from there.
+    std::clearerr(outputFile);
+    noteFirstBytes();
+    return Change_t::GREW;
 }
 
 void LogOutput::close() {

@@ -38,6 +38,7 @@ struct ScenarioParameters::Options_t {
     unique_ptr<ValueArg<long>> stepLength;
     unique_ptr<ValueArg<long>> initialTimeSkip;
     unique_ptr<SwitchArg> d3;
+    unique_ptr<SwitchArg> follow;
     unique_ptr<ValueArg<string>> steps;
     unique_ptr<ValueArg<string>> stats;
     unique_ptr<ValueArg<string>> exportDirectory;
@@ -86,6 +87,8 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     o.initialTimeSkip =
         make_unique<ValueArg<long>>("", "initialTimeSkip", "Directly jump to this date", false, 0, "long");
     o.d3 = make_unique<SwitchArg>("", "3d", "Use 3D interface", false);
+    o.follow = make_unique<SwitchArg>(
+        "", "follow", "Follow an events log that the simulator is still writing: the view takes in its new lines", false);
     o.steps = make_unique<ValueArg<string>>(
         "", "steps", "Steps of the map to export or count: FIRST:LAST (inclusive step numbers) or all", false, "",
         "FIRST:LAST|all");
@@ -99,6 +102,7 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     cmd.add(*o.stepLength);
     cmd.add(*o.initialTimeSkip);
     cmd.add(*o.d3);
+    cmd.add(*o.follow);
     o.exportDirectory = make_unique<ValueArg<string>>(
         "", "export", "Write the view as PNG images into this directory and stop, without a window or display", false,
         "", "directory");
@@ -237,6 +241,11 @@ void ScenarioParameters::copyViewerOptions(const Options_t& o) {
     exportDirectory = o.exportDirectory->getValue();
     if (!statsFileName.empty() && !exportDirectory.empty())
         fatalError("*** ERROR *** --stats and --export cannot be given together: run the program once for each");
+    followLog = o.follow->getValue();
+    if (followLog && (!statsFileName.empty() || !exportDirectory.empty()))
+        fatalError(std::string("*** ERROR *** --follow cannot be given with ") +
+                   (statsFileName.empty() ? "--export" : "--stats") +
+                   ": they read the events log once, as it stands, and stop");
     if (!o.steps->isSet()) return;
     const StepRangeParse_t parsed = parseStepRange(o.steps->getValue());
     if (!parsed.valid) fatalError("*** ERROR *** " + parsed.reason + " (--steps " + o.steps->getValue() + ")");

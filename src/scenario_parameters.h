@@ -147,6 +147,8 @@ public:
     int getDedenRNGSeed() const { return simulator.dedenRNGSeed; }
     bool getDedenLoadEstimationFromFile() const { return simulator.dedenLoadEstimationFromFile; }
     bool getD3Mode() const { return d3Mode; }
+    // --follow: the views take in what the simulator still writes into the events log.
+    bool getFollowLog() const { return followLog; }
     simulationTime_t getStepDuration() const { return stepDuration; }
     simulationTime_t getInitialTimeSkip() const { return initialTimeSkip; }
     int getChronoNodeId() const { return chronoNodeId; }
@@ -221,6 +223,7 @@ private:
     std::string prefix;
     SimulatorParameters_t simulator;
     bool d3Mode = false;
+    bool followLog = false;
     simulationTime_t stepDuration = 0;     // fs
     simulationTime_t initialTimeSkip = 0;  // fs
     int nodeZoom = 0;                      // pixels

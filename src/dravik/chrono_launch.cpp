@@ -39,6 +39,7 @@ const OptionRule_t viewerOptions[] = {
     {"-s", true, false},
     {"--initialTimeSkip", true, true},
     {"--3d", false, true},
+    {"--follow", false, false},
     // Writing steps or images ends the process before any window: a chronogram opened from a window has none.
     {"--steps", true, true},
     {"--stats", true, true},

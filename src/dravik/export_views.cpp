@@ -153,7 +153,7 @@ void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
     const StepPassEnd_t end = passSteps(model, range, "exporting steps", [&](unsigned long number) {
         glRenderNavigatedStep(renderer, navigation, static_cast<int>(number), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
-        glDrawNavigation(renderer, navigation);
+        glDrawNavigation(renderer, navigation, model.step());
         renderer.drawFrame();
         image.width = size.first;
         image.height = size.second;

@@ -331,7 +331,8 @@ RunInputs_t initialiseVisualizer() {
         cout << "Error while opening events file " << inputs.eventsPath << endl;
         endProcess(1);
     }
-    warnOfUnfinishedLastLine(events);
+    // A log followed is expected to end inside a line that its writer has not finished.
+    if (!ScenarioParameters::scenarioParameters->getFollowLog()) warnOfUnfinishedLastLine(events);
     fclose(events);
     return inputs;
 }

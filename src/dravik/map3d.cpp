@@ -271,11 +271,12 @@ void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int s
     navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
 }
 
-void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation) {
+void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step) {
     const pair<int, int> size = renderer.getWindowSize();
     const float fontSize = renderer.getFontSize();
     vector<string> status = navigation.stepStatus;
     for (const string& line : playbackStatusLines(navigation.playback)) status.push_back(line);
+    if (navigation.follow.on) status.push_back(followStatusLine(navigation.follow, step));
     renderer.addText(glStatusItem(status, fontSize, size.first, size.second));
     if (navigation.helpShown)
         for (const Text& t : glHelpItems(keyHelpLines(MAP_3D), fontSize, size.first, size.second)) renderer.addText(t);
@@ -360,32 +361,54 @@ bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& naviga
         !submittedTime(navigation.prompt, time))
         return false;
     stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
     model.jumpTo(time);
     return true;
 }
 
 // The input of one event when no prompt is open: navigation commands are applied here; a command that steps
-// stops the playback.
-GlInput_t glEventInput(const SDL_Event& event, GlNavigation_t& navigation) {
+// stops the playback, and waits under --follow when it steps forward from a step still being written.
+GlInput_t glEventInput(const SDL_Event& event, GlNavigation_t& navigation, const StepModel& model) {
     if (event.type == SDL_MOUSEMOTION)
         return glMouseMotionInput(event.motion.state, event.motion.xrel, event.motion.yrel);
     if (event.type != SDL_KEYDOWN) return command(Command_t::NONE);
     const GlInput_t input = glKeyInput(event.key.keysym.sym, event.key.keysym.mod);
-    if (stepsTheModel(input.command)) stopPlayback(navigation.playback);
+    if (stepsTheModel(input.command)) {
+        stopPlayback(navigation.playback);
+        if (followStepCommand(navigation.follow, model, input.command) == FollowCommand_t::WAITS)
+            return command(Command_t::NONE);
+    }
     if (!applyGlNavigation(navigation, input.command, chrono::steady_clock::now())) return input;
     followPromptTextInput(navigation.prompt);
     return command(Command_t::NONE);
 }
 
+// The playback's step when it is due, unless it waits for the followed log; true when the step changed.
+bool glPlaybackStep(GlNavigation_t& navigation, StepModel& model) {
+    if (navigation.follow.waiting || !playbackStepDue(navigation.playback, chrono::steady_clock::now())) return false;
+    if (followStepCommand(navigation.follow, model, Command_t::NEXT_STEP) == FollowCommand_t::WAITS) return false;
+    return takePlaybackStep(navigation.playback, model);
+}
+
+// A look at the followed log after its watch said it changed; true when the step changed.
+bool glFollowLog(GlNavigation_t& navigation, StepModel& model) {
+    const FollowChange_t change = followLogChange(navigation.follow, model);
+    if (change == FollowChange_t::STEP_FORWARD && navigation.playback.playing)
+        playbackStepTaken(navigation.playback, chrono::steady_clock::now());
+    return change != FollowChange_t::NONE;
+}
+
 }  // namespace
 
 bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation) {
-    bool reprocess = false;
-    if (playbackStepDue(navigation.playback, chrono::steady_clock::now()))
-        reprocess = takePlaybackStep(navigation.playback, model);
+    bool reprocess = glPlaybackStep(navigation, model);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) quitView();
+        if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
+            if (glFollowLog(navigation, model)) reprocess = true;
+            continue;
+        }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             renderer.resize(event.window.data1, event.window.data2);
         if (glClickEnds(navigation.pointer, event))
@@ -396,7 +419,7 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
             if (glPromptKey(event.key.keysym, model, navigation)) reprocess = true;
             continue;
         }
-        const GlInput_t input = glEventInput(event, navigation);
+        const GlInput_t input = glEventInput(event, navigation, model);
         if (input.command == Command_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
         if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
@@ -425,6 +448,12 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
     glRecenterView(renderer, model.step().vectGraphicNode);
     GlNavigation_t navigation;
     navigation.chronograms.program = program;
+    if (options.followLog) {
+        navigation.follow.on = true;
+        navigation.logWatch = make_unique<ViewLogWatch_t>();
+        startViewLogWatch(*navigation.logWatch, inputs.eventsPath);
+        glFollowLog(navigation, model);
+    }
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(navigation.prompt);
     glRenderNavigatedStep(renderer, navigation, 0, model.step(), filters);
@@ -433,7 +462,7 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
         if (glProcessSDLEvent(renderer, model, filters, navigation))
             glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
-        glDrawNavigation(renderer, navigation);
+        glDrawNavigation(renderer, navigation, model.step());
         glDrawSelection(renderer, navigation, model.step(), filters);
         renderer.redraw();
         reapChronograms(navigation.chronograms);

@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "dravik/map3d_pointer.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
+#include "dravik/step_follow.h"
 #include "dravik/step_model.h"
+#include "dravik/view_input.h"
 #include "renderer.h"
 
 // Colour channel of one SLR zone coordinate: 0.6 + 0.2 x (coordinate mod 2) in double, the remainder taking
@@ -68,6 +71,9 @@ struct GlNavigation_t {
     PressDrag_t pointer;
     std::optional<GlSelection_t> selection;  // ringed, its details shown, in every step
     ChronoLaunches_t chronograms;            // in processes of their own
+    // With --follow: the follow state, and the watch of the log (none without the option).
+    StepFollow_t follow;
+    std::unique_ptr<ViewLogWatch_t> logWatch;
 };
 // Applies a navigation command (prompt, playback, overlay) at `now`; true when it is one. Opening the prompt
 // leaves SDL's text input to the caller.
@@ -98,7 +104,7 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
                            const DisplayFilters_t& filters);
 // Queues the status line, the keys overlay when shown and the prompt when open, for the next frame.
-void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation);
+void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step);
 // Selects the node picked at window pixel (x, y) and prints its console line, or clears the selection when no
 // node lies there.
 void glSelectAt(GlNavigation_t& navigation, const Renderer& renderer, const StepData& step,

@@ -206,6 +206,7 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     simulationTime_t time = 0;
     if (!submittedTime(navigation.prompt, time)) return false;
     stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
     return enterTime(model, time);
 }
 
@@ -216,11 +217,20 @@ void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
                                         view.worldZSize));
 }
 
+// A look at the followed log after its watch said it changed; true when the step must be drawn with its step line.
+bool followLog(MapNavigation_t& navigation, StepModel& model) {
+    const FollowChange_t change = followLogChange(navigation.follow, model);
+    if (change == FollowChange_t::STEP_FORWARD && navigation.playback.playing)
+        playbackStepTaken(navigation.playback, chrono::steady_clock::now());
+    return change != FollowChange_t::NONE;
+}
+
 // Handles one input event; true when the step must be drawn with its step line.
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitView();
-    if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     MapNavigation_t& navigation = view.navigation;
+    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) return followLog(navigation, model);
+    if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
         typePromptText(navigation.prompt, event.text.text);
         navigation.frameStale = true;
@@ -234,7 +244,13 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (navigation.prompt.open) return handlePromptKey(event.key.keysym, view, model);
     const KeyBinding_t* binding = keyBinding(MAP_2D, event.key.keysym.sym, event.key.keysym.mod);
     if (binding == nullptr) return false;
-    if (stepsTheModel(binding->command)) stopPlayback(navigation.playback);
+    if (stepsTheModel(binding->command)) {
+        stopPlayback(navigation.playback);
+        if (followStepCommand(navigation.follow, model, binding->command) == FollowCommand_t::WAITS) {
+            navigation.frameStale = true;
+            return false;
+        }
+    }
     if (applyNavigationAction(navigation, binding->command, chrono::steady_clock::now())) {
         followPromptTextInput(navigation.prompt);
         return false;
@@ -255,7 +271,10 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
 // Waits for the next input event, without a limit when neither playing nor running a chronogram; false when the
 // playback's next step came due first or the chronograms are to be reaped again.
 bool waitForInput(const MapView_t& view, SDL_Event& event) {
-    const int playbackWait = playbackWaitMs(view.navigation.playback, chrono::steady_clock::now());  // ms
+    // A playback step waiting for the log comes with the log's change, not with the clock.
+    const int playbackWait = view.navigation.follow.waiting
+                                 ? -1
+                                 : playbackWaitMs(view.navigation.playback, chrono::steady_clock::now());  // ms
     const int reapWait = chronogramReapWaitMs(view.chronograms);                                     // ms
     const int timeout = playbackWait < 0 || (reapWait >= 0 && reapWait < playbackWait) ? reapWait : playbackWait;
     if (timeout >= 0) return SDL_WaitEventTimeout(&event, timeout) != 0;
@@ -269,8 +288,14 @@ bool waitForInput(const MapView_t& view, SDL_Event& event) {
 }  // namespace
 
 bool processSDLEvent(MapView_t& view, StepModel& model) {
-    Playback_t& playback = view.navigation.playback;
-    if (playbackStepDue(playback, chrono::steady_clock::now())) return takePlaybackStep(playback, model);
+    MapNavigation_t& navigation = view.navigation;
+    Playback_t& playback = navigation.playback;
+    if (!navigation.follow.waiting && playbackStepDue(playback, chrono::steady_clock::now())) {
+        if (followStepCommand(navigation.follow, model, Command_t::NEXT_STEP) == FollowCommand_t::TAKEN)
+            return takePlaybackStep(playback, model);
+        navigation.frameStale = true;
+        return false;
+    }
     SDL_Event event;
     const bool input = waitForInput(view, event);
     reapChronograms(view.chronograms);
@@ -293,9 +318,16 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     view.valueMinimum = inputs.valueMinimum;
     view.valueMaximum = inputs.valueMaximum;
     view.chronograms.program = program;
+    if (options.followLog) {
+        view.navigation.follow.on = true;
+        view.navigation.logWatch = make_unique<ViewLogWatch_t>();
+        startViewLogWatch(*view.navigation.logWatch, inputs.eventsPath);
+    }
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(view.navigation.prompt);
-    renderStep(view, 0, model.step());
+    // What the writer added while the first step was read and before the watch started.
+    if (view.navigation.follow.on) followLog(view.navigation, model);
+    renderStep(view, static_cast<int>(model.stepNumber()), model.step());
     for (;;) {
         const bool newStep = processSDLEvent(view, model);
         const int number = static_cast<int>(model.stepNumber());

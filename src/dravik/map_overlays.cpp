@@ -162,7 +162,8 @@ void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, cons
 void drawValueLegend(const MapView_t& view) {
     if (!view.filters.hasComplementaryFloat || !view.filters.drawComplementaryFloat) return;
     const Window2d_t& window = view.window;
-    const size_t statusLineCount = statusLines(0, StepData{}, Playback_t{}).size();
+    const size_t statusLineCount =
+        statusLines(0, StepData{}, Playback_t{}).size() + (view.navigation.follow.on ? 1 : 0);
     const ValueLegend_t legend =
         valueLegendLayout(window.layout, statusLineCount, view.valueMinimum, view.valueMaximum);
     for (int column = 0; column < legend.bar.w; column++) {
@@ -178,7 +179,8 @@ void drawValueLegend(const MapView_t& view) {
 void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const MapFrame_t& frame,
                     unsigned long stepNumber, const StepData& step) {
     const WindowLayout_t& layout = window.layout;
-    const vector<string> status = statusLines(stepNumber, step, navigation.playback);
+    vector<string> status = statusLines(stepNumber, step, navigation.playback);
+    if (navigation.follow.on) status.push_back(followStatusLine(navigation.follow, step));
     const optional<SDL_Rect> panel = statusPanelPlacement(layout, status.size(), navigation.statusToggled);
     // On the white free space the panel is black on white; over the map it stands on a light grey box.
     const bool free = statusPanelFreeSpace(layout, status.size()).has_value();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "dravik/map_window.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
+#include "dravik/step_follow.h"
 #include "dravik/view_input.h"
 
 // What the mouse does on the 2D map and the nodes it picked, as indices in the step's nodes (the same in every
@@ -47,6 +49,9 @@ struct MapNavigation_t {
     // could not start.
     std::string notice;
     bool frameStale = false;  // something shown changed without a change of step: redraw, no step line
+    // With --follow: the follow state, and the watch of the log (none without the option).
+    StepFollow_t follow;
+    std::unique_ptr<ViewLogWatch_t> logWatch;
 };
 
 // The circles of a frame, built for the two halves of the nodes at once: each half's circles of each pass (zones,

@@ -169,6 +169,7 @@ void StepModel::loadStep() {
 
 void StepModel::readStep() {
     simulationTime_t previousTime = INT64_MIN;
+    data.complete = false;
     for (;;) {
         printLogMessages(output);
         const long pointerSave = output.getFilePos();
@@ -189,6 +190,7 @@ void StepModel::readStep() {
         if (time >= nextStepStart(data)) {
             if (data.nbEvents > 0) {
                 output.setFilePos(pointerSave);
+                data.complete = true;
                 break;
             }
             data.startTime = getStepStartTime(data, time);
@@ -302,6 +304,29 @@ bool StepModel::jumpTo(simulationTime_t time) {
     }
     if (!search.line.found) return enterAfterLastEvent();
     return enterAt(start, search.line.pos, time);
+}
+
+bool StepModel::reload() {
+    if (stepTable.size() == 0) return first();
+    output.setFilePos(stepTable.back().fpos);
+    printLogMessages(output);
+    clearStep();
+    data.startTime = stepTable.back().time;
+    loadStep();
+    return data.nbEvents != 0;
+}
+
+LogOutput::Change_t StepModel::refreshLog() {
+    const LogOutput::Change_t change = output.refresh();
+    if (change != LogOutput::Change_t::REPLACED) return change;
+    cerr << "*** WARNING *** the events log was replaced (it shrank, its name names another file, or its first bytes "
+            "changed): it is read again from its start"
+         << endl;
+    output.openAnew();
+    gridKnown = disordered = disorderReported = false;
+    gridOrigin = 0;
+    first();
+    return change;
 }
 
 bool StepModel::last() {

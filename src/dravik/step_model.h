@@ -30,6 +30,9 @@ struct StepData {
     int32_t nbTransmissions = 0;
     int32_t nbEventsTotal = 0;
     int32_t nbActiveNodes = 0;  // loaded nodes that the step's packet events marked active
+    // The reading stopped at a packet event at or after the step's end: no line that a writer may still add to the
+    // log can change the step. False for a step read up to the end of the log's complete lines.
+    bool complete = false;
 };
 
 // One entry of the step table: the start time asked for and the log position where the step's reading began.
@@ -118,6 +121,17 @@ public:
     bool jumpTo(simulationTime_t time);
     // The last step that holds events, found from the end of the log.
     bool last();
+
+    // For a log that its writer may still be writing. Whether the current step was read up to a packet event at or
+    // after its end, and no later line can change it; a step read up to the end of the log's complete lines is not.
+    bool stepComplete() const { return data.complete; }
+    // Reads the current step again from where its reading began, with its lines, as the log now stands; true when
+    // it holds events.
+    bool reload();
+    // Takes in what the log's writer added since the last look. A log replaced (shrunk, its name naming another
+    // file, or its first bytes changed) is read anew from its start, with a warning and the first step entered; its
+    // step table, grid and formats are dropped.
+    LogOutput::Change_t refreshLog();
 
 private:
     LogOutput output;  // the events reader: its position is the model's cursor

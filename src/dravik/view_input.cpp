@@ -51,6 +51,23 @@ bool takePlaybackStep(Playback_t& playback, StepModel& model) {
     return entered;
 }
 
+void startViewLogWatch(ViewLogWatch_t& watch, const std::string& path) {
+    watch.eventType = SDL_RegisterEvents(1);
+    if (watch.eventType == static_cast<uint32_t>(-1)) return;
+    startLogWatch(watch.watch, path, [&watch] {
+        if (watch.pending.exchange(true)) return;
+        SDL_Event event{};
+        event.type = watch.eventType;
+        SDL_PushEvent(&event);
+    });
+}
+
+bool takeLogChangeEvent(ViewLogWatch_t& watch, const SDL_Event& event) {
+    if (watch.eventType == 0 || watch.eventType == static_cast<uint32_t>(-1) || event.type != watch.eventType) return false;
+    watch.pending = false;
+    return true;
+}
+
 namespace {
 
 bool withinSlop(const PressDrag_t& press, int x, int y) {

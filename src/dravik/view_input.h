@@ -6,8 +6,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <string>
+
 #include "common.h"
 #include "dravik/key_table.h"
+#include "dravik/log_watch.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
 #include "dravik/step_model.h"
@@ -26,6 +30,18 @@ bool submittedTime(Prompt_t& prompt, simulationTime_t& time);
 bool applyPlaybackCommand(Playback_t& playback, Command_t command, playbackTime_t now);
 // The playback's step: the model's next step, true when it holds events; the playback stops at the end of the log.
 bool takePlaybackStep(Playback_t& playback, StepModel& model);
+
+// The watch of a followed log as a view's loop sees it: one SDL event of its own type in the queue at a time, pushed
+// when the log may have changed since the loop last took one. Held by the loop, which never moves it.
+struct ViewLogWatch_t {
+    LogWatch_t watch;
+    uint32_t eventType = 0;  // SDL's event type; 0 before the start, (uint32_t)-1 when none could be had
+    std::atomic<bool> pending{false};
+};
+// Starts watching the log at `path` (SDL's video started): its changes come as events of watch.eventType.
+void startViewLogWatch(ViewLogWatch_t& watch, const std::string& path);
+// Whether the event is the watch's: the log is then to be looked at, and the next change pushes a new event.
+bool takeLogChangeEvent(ViewLogWatch_t& watch, const SDL_Event& event);
 
 // Pixels the cursor may move from a press of the left button before the press is a drag and no longer a click.
 const int clickSlop = 3;

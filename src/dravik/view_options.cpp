@@ -15,6 +15,7 @@ ViewOptions_t viewOptions() {
     options.chronoNodeId = sp.getChronoNodeId();
     options.othersNodesToDisplay = sp.getOthersNodesToDisplay();
     options.d3Mode = sp.getD3Mode();
+    options.followLog = sp.getFollowLog();
     options.statsFileName = sp.getStatsFileName();
     options.exportDirectory = sp.getExportDirectory();
     options.stepRange = sp.getStepRange();

@@ -19,6 +19,7 @@ struct ViewOptions_t {
     int chronoNodeId = -1;                                   // the chronogram's node; -1 for a map
     std::vector<int> othersNodesToDisplay;                   // --cn: the chronogram's rows, in order
     bool d3Mode = false;                                     // --3d
+    bool followLog = false;                                  // --follow
     std::string statsFileName;                               // --stats; empty when not asked for
     std::string exportDirectory;                             // --export; empty when not asked for
     StepRange_t stepRange;                                   // --steps

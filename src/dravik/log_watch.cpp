@@ -1,0 +1,134 @@
+// The watch of a file being written, on a thread of its own: inotify on the file and on its directory (where
+// another file may be moved over its name), or a look at the file's status every 100 ms without inotify. The
+// thread blocks between changes: a file that does not change costs no processor time.
+#include "dravik/log_watch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using WatchClock_t = std::chrono::steady_clock;
+const std::chrono::milliseconds leastInterval(20);  // between two calls of `changed`
+const int pollingInterval = 100;                    // ms
+
+// Waits up to `ms` milliseconds (-1: no limit) for `fd` to be readable or the stop byte to come; false on the stop.
+bool waitFor(int fd, int stopFd, int ms) {
+    for (;;) {
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
+        const int ready = poll(fds, fd >= 0 ? 2 : 1, ms);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready >= 0 && fds[0].revents == 0;
+    }
+}
+
+// The directory of `path` and the name in it.
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The watches of one file and its directory; the file's watch follows the file that the name names.
+struct InotifyWatches_t {
+    int fd;
+    int directory;
+    int file;
+    std::string path, name;
+
+    void watchFile() {
+        const int previous = file;
+        file = inotify_add_watch(fd, path.c_str(), IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF);
+        if (previous >= 0 && previous != file) inotify_rm_watch(fd, previous);
+    }
+    // Reads the events waiting; true when one concerns the file. A file moved or created under the name is
+    // watched from now on.
+    bool takeEvents() {
+        alignas(inotify_event) char events[4096];
+        bool concerned = false, renamed = false;
+        for (;;) {
+            const ssize_t got = read(fd, events, sizeof events);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const bool named = event->wd == directory && event->len > 0 && name == event->name;
+                concerned = concerned || named || event->wd == file;
+                renamed = renamed || (named && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) ||
+                          (event->wd == file && (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) != 0);
+            }
+        }
+        if (renamed) watchFile();
+        return concerned;
+    }
+};
+
+void watchWithInotify(int fd, const std::string& path, int stopFd, const std::function<void()>& changed) {
+    InotifyWatches_t watches{fd, -1, -1, path, nameOf(path)};
+    watches.directory = inotify_add_watch(
+        fd, directoryOf(path).c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE);
+    watches.watchFile();
+    WatchClock_t::time_point last = WatchClock_t::now() - leastInterval;
+    while (waitFor(fd, stopFd, -1)) {
+        if (!watches.takeEvents()) continue;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(last + leastInterval - WatchClock_t::now());
+        if (wait.count() > 0 && !waitFor(-1, stopFd, static_cast<int>(wait.count()))) return;
+        changed();
+        last = WatchClock_t::now();
+    }
+}
+
+// What the polling compares: the file that the name names, its size and its modification time.
+bool sameStatus(bool hadFile, const struct stat& a, bool hasFile, const struct stat& b) {
+    if (hadFile != hasFile) return false;
+    return !hasFile || (a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+                        a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec);
+}
+
+void watchByPolling(const std::string& path, int stopFd, const std::function<void()>& changed) {
+    struct stat last {};
+    bool hadFile = stat(path.c_str(), &last) == 0;
+    while (waitFor(-1, stopFd, pollingInterval)) {
+        struct stat now {};
+        const bool hasFile = stat(path.c_str(), &now) == 0;
+        if (!sameStatus(hadFile, last, hasFile, now)) changed();
+        last = now;
+        hadFile = hasFile;
+    }
+}
+
+}  // namespace
+
+bool startLogWatch(LogWatch_t& watch, const std::string& path, std::function<void()> changed, WatchMethod_t method) {
+    if (pipe2(watch.stopPipe, O_CLOEXEC) != 0) return false;
+    const int fd = method == WatchMethod_t::INOTIFY ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    const int stopFd = watch.stopPipe[0];
+    watch.thread = std::thread([fd, path, stopFd, changed = std::move(changed)] {
+        if (fd >= 0)
+            watchWithInotify(fd, path, stopFd, changed);
+        else
+            watchByPolling(path, stopFd, changed);
+        if (fd >= 0) close(fd);
+    });
+    return true;
+}
+
+void stopLogWatch(LogWatch_t& watch) {
+    if (!watch.thread.joinable()) return;
+    const char stop = 0;
+    if (write(watch.stopPipe[1], &stop, 1) != 1) return;
+    watch.thread.join();
+    close(watch.stopPipe[0]);
+    close(watch.stopPipe[1]);
+    watch.stopPipe[0] = watch.stopPipe[1] = -1;
+}
