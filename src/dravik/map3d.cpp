@@ -390,14 +390,6 @@ bool glPlaybackStep(GlNavigation_t& navigation, StepModel& model) {
     return takePlaybackStep(navigation.playback, model);
 }
 
-// A look at the followed log after its watch said it changed; true when the step changed.
-bool glFollowLog(GlNavigation_t& navigation, StepModel& model) {
-    const FollowChange_t change = followLogChange(navigation.follow, model);
-    if (change == FollowChange_t::STEP_FORWARD && navigation.playback.playing)
-        playbackStepTaken(navigation.playback, chrono::steady_clock::now());
-    return change != FollowChange_t::NONE;
-}
-
 }  // namespace
 
 bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation) {
@@ -406,7 +398,7 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) quitView();
         if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
-            if (glFollowLog(navigation, model)) reprocess = true;
+            if (takeLogChange(navigation.follow, navigation.playback, model)) reprocess = true;
             continue;
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -452,7 +444,7 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
         navigation.follow.on = true;
         navigation.logWatch = make_unique<ViewLogWatch_t>();
         startViewLogWatch(*navigation.logWatch, inputs.eventsPath);
-        glFollowLog(navigation, model);
+        takeLogChange(navigation.follow, navigation.playback, model);
     }
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(navigation.prompt);

@@ -217,19 +217,12 @@ void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
                                         view.worldZSize));
 }
 
-// A look at the followed log after its watch said it changed; true when the step must be drawn with its step line.
-bool followLog(MapNavigation_t& navigation, StepModel& model) {
-    const FollowChange_t change = followLogChange(navigation.follow, model);
-    if (change == FollowChange_t::STEP_FORWARD && navigation.playback.playing)
-        playbackStepTaken(navigation.playback, chrono::steady_clock::now());
-    return change != FollowChange_t::NONE;
-}
-
 // Handles one input event; true when the step must be drawn with its step line.
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitView();
     MapNavigation_t& navigation = view.navigation;
-    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) return followLog(navigation, model);
+    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event))
+        return takeLogChange(navigation.follow, navigation.playback, model);
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
         typePromptText(navigation.prompt, event.text.text);
@@ -326,7 +319,7 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(view.navigation.prompt);
     // What the writer added while the first step was read and before the watch started.
-    if (view.navigation.follow.on) followLog(view.navigation, model);
+    if (view.navigation.follow.on) takeLogChange(view.navigation.follow, view.navigation.playback, model);
     renderStep(view, static_cast<int>(model.stepNumber()), model.step());
     for (;;) {
         const bool newStep = processSDLEvent(view, model);

@@ -68,6 +68,13 @@ bool takeLogChangeEvent(ViewLogWatch_t& watch, const SDL_Event& event) {
     return true;
 }
 
+bool takeLogChange(StepFollow_t& follow, Playback_t& playback, StepModel& model) {
+    const FollowChange_t change = followLogChange(follow, model);
+    if (change == FollowChange_t::STEP_FORWARD && playback.playing)
+        playbackStepTaken(playback, std::chrono::steady_clock::now());
+    return change != FollowChange_t::NONE;
+}
+
 namespace {
 
 bool withinSlop(const PressDrag_t& press, int x, int y) {

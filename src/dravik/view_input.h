@@ -14,6 +14,7 @@
 #include "dravik/log_watch.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
+#include "dravik/step_follow.h"
 #include "dravik/step_model.h"
 
 // Shuts SDL down and ends the process with status 0: the window's close button and q with a modifier.
@@ -42,6 +43,9 @@ struct ViewLogWatch_t {
 void startViewLogWatch(ViewLogWatch_t& watch, const std::string& path);
 // Whether the event is the watch's: the log is then to be looked at, and the next change pushes a new event.
 bool takeLogChangeEvent(ViewLogWatch_t& watch, const SDL_Event& event);
+// A map view's look at the followed log (followLogChange): when the step forward that waited was taken, the
+// playback's next step is timed from now. True when the step must be drawn with its step line.
+bool takeLogChange(StepFollow_t& follow, Playback_t& playback, StepModel& model);
 
 // Pixels the cursor may move from a press of the left button before the press is a drag and no longer a click.
 const int clickSlop = 3;
