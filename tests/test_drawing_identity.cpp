@@ -224,6 +224,7 @@ TEST(CircleShape, OpaqueColourAsArgb) {
 namespace {
 
 const int canvasWidth = 1000, canvasHeight = 700;  // pixels
+const int chronoNode = 2;                          // the node of the chronograms drawn
 
 // Where a drawing goes: a render target texture, or the window itself (its back buffer).
 enum class Surface_t { TEXTURE, WINDOW };
@@ -285,7 +286,7 @@ protected:
     // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
     // `twoThreadEvents` visible events on.
     ChronogramView_t canvasChronogram(size_t twoThreadEvents = chronoTwoThreadEvents) const {
-        ChronogramView_t view = openChronogramView(window, chronogramOptions(2));
+        ChronogramView_t view = openChronogramView(window, chronogramOptions(chronoNode));
         view.window.layout.windowWidth = canvasWidth;
         view.callCache.twoThreadEvents = twoThreadEvents;
         return view;
@@ -698,7 +699,7 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
                 ASSERT_EQ(sentinel,
                           0xFF0000FFu | static_cast<uint32_t>(shade) << 16 | static_cast<uint32_t>(shade) << 8);
                 clear(0);
-                drawStraightforwardChronogramFrame(window, data, frame, shade);
+                drawStraightforwardChronogramFrame(window, chronoNode, data, frame, shade);
                 const std::vector<uint32_t> expected = readBack();
                 ASSERT_TRUE(got == expected)
                     << "width " << width << " fs, collisions " << collisions << ", two threads from " << twoThreadEvents
@@ -736,7 +737,7 @@ TEST_P(DrawingIdentity, ChronogramFramesScrolledAndUnderTheRulerMatchTheStraight
                     drawChronogramFrame(view, data, frame);
                     const std::vector<uint32_t> got = readBack();
                     clear(0);
-                    drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+                    drawStraightforwardChronogramFrame(view.window, chronoNode, data, frame, shade);
                     const std::vector<uint32_t> expected = readBack();
                     ASSERT_TRUE(got == expected)
                         << "first row " << firstRow << ", width " << width << " fs, collisions " << collisions
@@ -773,7 +774,7 @@ TEST_P(DrawingIdentity, ChronogramFramesDrawnAgainKeepTheirCollisionMarks) {
         const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth];
         int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);
         clear(0);
-        drawStraightforwardChronogramFrame(window, data, frame, shade);
+        drawStraightforwardChronogramFrame(window, chronoNode, data, frame, shade);
         const std::vector<uint32_t> expected = readBack();
         ASSERT_TRUE(got == expected) << pass << " frame: " << firstDifference(got, expected);
     }
@@ -869,7 +870,7 @@ std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, 
     drawChronogramFrame(view, data, frame);
     const std::vector<uint32_t> got = windowPart(readBack(), width);
     clear(0);
-    drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+    drawStraightforwardChronogramFrame(view.window, chronoNode, data, frame, shade);
     return firstDifference(got, windowPart(readBack(), width));
 }
 
