@@ -232,10 +232,9 @@ enum class Surface_t { TEXTURE, WINDOW };
 class DrawingIdentity : public testing::TestWithParam<Surface_t> {
 protected:
     void SetUp() override {
-        // The shared window, on the chronogram fixture run (pulses of 100 fs, node 2), large enough for the canvas.
+        // The shared window of the fixture runs' world, large enough for the canvas.
         testing::internal::CaptureStdout();
-        buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-        window = testWindow();
+        window = testWindow(fixtureWorldSide, fixtureWorldSide);
         testing::internal::GetCapturedStdout();
         ASSERT_NE(window.renderer, nullptr);
         int width = 0, height = 0;
