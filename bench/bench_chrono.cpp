@@ -120,11 +120,10 @@ int benchChronoFrames(const std::vector<std::string>& args) {
         view.callCache.twoThreadEvents = chronoTwoThreadEvents;
         view.composedFromCalls = ChronogramView_t{}.composedFromCalls;
         int32_t shade = 100;
-        const double straightforward =
-            w.straightforward
-                ? bestFrameTime(renderer, 1,
-                                [&] { drawStraightforwardChronogramFrame(view.window, data, frame, shade); })
-                : 0;
+        const auto drawStraightforward = [&] {
+            drawStraightforwardChronogramFrame(view.window, options.chronoNodeId, data, frame, shade);
+        };
+        const double straightforward = w.straightforward ? bestFrameTime(renderer, 1, drawStraightforward) : 0;
         fprintf(out, "%s|%zu|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f|%.6f\n", w.name, visibleCount(data, frame),
                 firstTimes.wall, firstTimes.cpu, later.wall, later.cpu, gathered.wall, gathered.cpu, straightforward,
                 firstBefore.wall, laterBefore.wall);

@@ -1,10 +1,9 @@
 // The straightforward map and chronogram drawings used as references by the pixel tests and the benchmarks:
 // the map's circles built in one sequence of passes over all the nodes. Reads the step or the chronogram data
-// given and the chronogram node of the scenario; draws to the window given.
+// and the chronogram's node given; draws to the window given.
 #include "reference_drawing.h"
 
 #include "dravik/chrono_ruler.h"
-#include "scenario_parameters.h"
 
 #include <vector>
 
@@ -98,14 +97,13 @@ void drawStraightforwardEvent(SDL_Renderer* renderer, const ChronoData_t& data, 
 
 }  // namespace
 
-void drawStraightforwardChronogramFrame(const Window2d_t& window, const ChronoData_t& data, const ChronoFrame_t& frame,
-                                        int32_t& shade) {
+void drawStraightforwardChronogramFrame(const Window2d_t& window, int32_t chronoNodeId, const ChronoData_t& data,
+                                        const ChronoFrame_t& frame, int32_t& shade) {
     SDL_Renderer* renderer = window.renderer;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Color white = {255, 255, 255, 255};
-    for (const ChronoLabel_t& label : chronoLabels(ScenarioParameters::scenarioParameters->getChronoNodeId(),
-                                                   data.othersNodesToDisplayVector, frame.firstRow))
+    for (const ChronoLabel_t& label : chronoLabels(chronoNodeId, data.othersNodesToDisplayVector, frame.firstRow))
         drawText(window, label.x, label.y, label.text, white);
     for (const EventInfo_t& e : data.vectEventInfo) {
         if (!isEventVisible(e.startDate, e.endDate, frame.viewStart, frame.viewEnd)) continue;

@@ -37,10 +37,10 @@ PainterPath_t twoThreadPainter();
 // Both, one thread first.
 std::vector<PainterPath_t> bothPainterPaths();
 
-// The chronogram of the data's events in `frame` (its rows from the frame's first row down), then the time ruler
-// at the bottom of the window, without its console line and present; `shade` is the shade counter (0..154) of
-// the first drawn event, and is left at the one after the last.
-void drawStraightforwardChronogramFrame(const Window2d_t& window, const ChronoData_t& data, const ChronoFrame_t& frame,
-                                        int32_t& shade);
+// The chronogram of node `chronoNodeId` from the data's events in `frame` (its rows from the frame's first row
+// down), then the time ruler at the bottom of the window, without its console line and present; `shade` is the
+// shade counter (0..154) of the first drawn event, and is left at the one after the last.
+void drawStraightforwardChronogramFrame(const Window2d_t& window, int32_t chronoNodeId, const ChronoData_t& data,
+                                        const ChronoFrame_t& frame, int32_t& shade);
 
 #endif

@@ -24,10 +24,9 @@ const Pixel_t black = {0, 0, 0};
 class ChronoDrawing : public testing::Test {
 protected:
     void SetUp() override {
-        // Chronogram mode on the fixture run (pulses of 100 fs, node 2), in the shared window.
+        // The chronogram of node 2 with pulses of 100 fs, in the shared window of the fixture runs' world.
         testing::internal::CaptureStdout();
-        buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-        view = openChronogramView(testWindow(), chronogramOptions(2));
+        view = openChronogramView(testWindow(fixtureWorldSide, fixtureWorldSide), chronogramOptions(2));
         testing::internal::GetCapturedStdout();
         ASSERT_NE(view.window.renderer, nullptr);
         target = SDL_CreateTexture(view.window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,

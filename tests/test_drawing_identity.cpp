@@ -224,6 +224,7 @@ TEST(CircleShape, OpaqueColourAsArgb) {
 namespace {
 
 const int canvasWidth = 1000, canvasHeight = 700;  // pixels
+const int chronoNode = 2;                          // the node of the chronograms drawn
 
 // Where a drawing goes: a render target texture, or the window itself (its back buffer).
 enum class Surface_t { TEXTURE, WINDOW };
@@ -231,10 +232,9 @@ enum class Surface_t { TEXTURE, WINDOW };
 class DrawingIdentity : public testing::TestWithParam<Surface_t> {
 protected:
     void SetUp() override {
-        // The shared window, on the chronogram fixture run (pulses of 100 fs, node 2), large enough for the canvas.
+        // The shared window of the fixture runs' world, large enough for the canvas.
         testing::internal::CaptureStdout();
-        buildViewerParameters({"-D", fixturePath("chrono"), "--chrono", "2"});
-        window = testWindow();
+        window = testWindow(fixtureWorldSide, fixtureWorldSide);
         testing::internal::GetCapturedStdout();
         ASSERT_NE(window.renderer, nullptr);
         int width = 0, height = 0;
@@ -285,7 +285,7 @@ protected:
     // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
     // `twoThreadEvents` visible events on.
     ChronogramView_t canvasChronogram(size_t twoThreadEvents = chronoTwoThreadEvents) const {
-        ChronogramView_t view = openChronogramView(window, chronogramOptions(2));
+        ChronogramView_t view = openChronogramView(window, chronogramOptions(chronoNode));
         view.window.layout.windowWidth = canvasWidth;
         view.callCache.twoThreadEvents = twoThreadEvents;
         return view;
@@ -698,7 +698,7 @@ TEST_P(DrawingIdentity, ChronogramFramesMatchTheStraightforwardAlgorithm) {
                 ASSERT_EQ(sentinel,
                           0xFF0000FFu | static_cast<uint32_t>(shade) << 16 | static_cast<uint32_t>(shade) << 8);
                 clear(0);
-                drawStraightforwardChronogramFrame(window, data, frame, shade);
+                drawStraightforwardChronogramFrame(window, chronoNode, data, frame, shade);
                 const std::vector<uint32_t> expected = readBack();
                 ASSERT_TRUE(got == expected)
                     << "width " << width << " fs, collisions " << collisions << ", two threads from " << twoThreadEvents
@@ -736,7 +736,7 @@ TEST_P(DrawingIdentity, ChronogramFramesScrolledAndUnderTheRulerMatchTheStraight
                     drawChronogramFrame(view, data, frame);
                     const std::vector<uint32_t> got = readBack();
                     clear(0);
-                    drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+                    drawStraightforwardChronogramFrame(view.window, chronoNode, data, frame, shade);
                     const std::vector<uint32_t> expected = readBack();
                     ASSERT_TRUE(got == expected)
                         << "first row " << firstRow << ", width " << width << " fs, collisions " << collisions
@@ -773,7 +773,7 @@ TEST_P(DrawingIdentity, ChronogramFramesDrawnAgainKeepTheirCollisionMarks) {
         const uint32_t sentinel = got[static_cast<size_t>(11) * canvasWidth];
         int32_t shade = static_cast<int32_t>((sentinel >> 16) & 255);
         clear(0);
-        drawStraightforwardChronogramFrame(window, data, frame, shade);
+        drawStraightforwardChronogramFrame(window, chronoNode, data, frame, shade);
         const std::vector<uint32_t> expected = readBack();
         ASSERT_TRUE(got == expected) << pass << " frame: " << firstDifference(got, expected);
     }
@@ -869,7 +869,7 @@ std::string DrawingIdentity::viewAgainstStraightforward(ChronogramView_t& view, 
     drawChronogramFrame(view, data, frame);
     const std::vector<uint32_t> got = windowPart(readBack(), width);
     clear(0);
-    drawStraightforwardChronogramFrame(view.window, data, frame, shade);
+    drawStraightforwardChronogramFrame(view.window, chronoNode, data, frame, shade);
     return firstDifference(got, windowPart(readBack(), width));
 }
 

@@ -482,8 +482,7 @@ struct Frame_t {
 class MapFrames : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        buildViewerParameters({"-D", fixturePath("map/grid")});
-        window = initialiseSDL(viewOptions().worldXSize, viewOptions().worldZSize);
+        window = initialiseSDL(fixtureWorldSide, fixtureWorldSide);
         target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    window.layout.windowWidth, window.layout.windowHeight);
         SDL_SetRenderTarget(window.renderer, target);

@@ -181,8 +181,7 @@ TEST(MapLayout, AWindowOfAnySizeIsLaidOutByTheRulesOfTheStart) {
 }
 
 TEST(MapLayout, InitialiseSDLOpensTheWindowWithTheLayoutOfTheDesktop) {
-    buildViewerParameters({"-D", fixturePath("map/grid")});
-    const Window2d_t opened = initialiseSDL(viewOptions().worldXSize, viewOptions().worldZSize);
+    const Window2d_t opened = initialiseSDL(fixtureWorldSide, fixtureWorldSide);
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
     const WindowLayout_t l = computeWindowLayout(DesktopSize_t{true, mode.w, mode.h}, 600, 120, 1000000, 1000000);

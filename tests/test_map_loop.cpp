@@ -411,7 +411,8 @@ void pushSizeChange(int width, int height) {
 }  // namespace
 
 TEST_F(MapLoop, ASizeChangeLaysTheMapOutForTheNewSizeAndKeepsTheZoomAndPanWithoutAStepLine) {
-    buildViewerParameters({"-D", fixturePath("map/grid")});  // a square world of 1000000 nm
+    view.worldXSize = 1000000;  // nm: a square world
+    view.worldZSize = 1000000;
     view.zoom = 1234.5;
     view.offsetX = 5000.0f;
     view.offsetY = -7000.0f;

@@ -15,8 +15,6 @@
 #include <map>
 #include <sstream>
 
-#include "scenario_parameters.h"
-
 BackgroundProcess_t startProgram(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& workDir) {
     const std::string dir = makeTempDir();
@@ -127,17 +125,25 @@ std::string unwrapped(const std::string& text) {
 
 namespace {
 
-// The shared window, or none (renderer null).
-Window2d_t sharedWindow;
+// The shared window, or none (renderer null), and the world it was laid out for, nm.
+struct SharedWindow_t {
+    Window2d_t window;
+    distance_t worldXSize = 0, worldZSize = 0;
+};
+SharedWindow_t shared;
 
 }  // namespace
 
-const Window2d_t& testWindow() {
-    if (sharedWindow.renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0) sharedWindow = initialiseSDL(viewOptions().worldXSize, viewOptions().worldZSize);
-    return sharedWindow;
+const Window2d_t& testWindow(distance_t worldXSize, distance_t worldZSize) {
+    const bool otherWorld = worldXSize != shared.worldXSize || worldZSize != shared.worldZSize;
+    // A window laid out for another world goes with SDL, so that no suite draws into a layout it did not ask for.
+    if (shared.window.renderer != nullptr && otherWorld) quitSdl();
+    if (shared.window.renderer == nullptr || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        shared = SharedWindow_t{initialiseSDL(worldXSize, worldZSize), worldXSize, worldZSize};
+    return shared.window;
 }
 
-void forgetSdlRenderer() { sharedWindow = Window2d_t{}; }
+void forgetSdlRenderer() { shared = SharedWindow_t{}; }
 
 void quitSdl() {
     SDL_Quit();

@@ -1,6 +1,6 @@
 // Helpers shared by the test suites: running the real dravik binary with its two output streams kept
 // apart, temporary directories and files, fresh parameter objects (parameters_support.h), the 2D window that
-// the drawing suites share, and shutting SDL down at the end of a suite.
+// the drawing suites share and the world of their fixture runs, and shutting SDL down at the end of a suite.
 #ifndef DRAVIK_TEST_SUPPORT_H
 #define DRAVIK_TEST_SUPPORT_H
 
@@ -51,9 +51,14 @@ std::string fixturePath(const std::string& relative);
 // The names in a directory, sorted, "." and ".." left out; hidden names are kept, so temporary files show.
 std::vector<std::string> directoryNames(const std::string& dir);
 
-// The 2D window of the drawing suites, opened by initialiseSDL with the parameters in force the first time it is
-// asked for, and again after SDL was shut down.
-const Window2d_t& testWindow();
+// nm: the side of the square world of the fixture runs that the drawing suites lay their windows out for
+// (tests/fixtures/chrono and map/grid).
+const distance_t fixtureWorldSide = 1000000;
+
+// The 2D window of the drawing suites, laid out for a world of worldXSize x worldZSize nm: opened by initialiseSDL
+// the first time it is asked for, again after SDL was shut down, and again, SDL shut down first, when asked for
+// another world.
+const Window2d_t& testWindow(distance_t worldXSize, distance_t worldZSize);
 // Shuts SDL down and forgets the 2D window, which went with it, so that a later suite of the same process opens
 // a new window instead of drawing through a freed renderer.
 void quitSdl();
