@@ -3,6 +3,8 @@
 // initialiseSDL opens.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 
 #include "dravik/map_window.h"
@@ -228,4 +230,20 @@ TEST(MapLayout, WithoutAVideoDriverTheMapEndsWithTheSDLInitError) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("rendering step"), std::string::npos);
+}
+
+// The filter of SDL's harmless wake-up error hands every other X error to the handler that was in force before the
+// first window: a second window (after SDL was shut down) must not take the filter itself for that handler.
+TEST(MapWindowDeathTest, AnXErrorAfterASecondWindowEndsTheProcessWithXlibsReport) {
+    EXPECT_EXIT(
+        {
+            initialiseSDL(1000000, 1000000);
+            SDL_Quit();
+            initialiseSDL(1000000, 1000000);
+            Display* display = XOpenDisplay(nullptr);
+            XDestroyWindow(display, 0x3fffffff);  // no such window: BadWindow, which the filter does not take
+            XSync(display, False);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "BadWindow");
 }

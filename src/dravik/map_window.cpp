@@ -126,7 +126,9 @@ const int fontPointSize = 20;
 
 Window2d_t initialiseSDL(distance_t worldXSize, distance_t worldZSize) {
     // Before SDL is up: SDL passes on to the handler it finds, and puts it back when it closes its connections.
-    defaultXErrorHandler = XSetErrorHandler(filterXError);
+    // A second window's start finds the filter in force: the handler it passes on to stays the first one found.
+    const XErrorHandler previous = XSetErrorHandler(filterXError);
+    if (previous != filterXError) defaultXErrorHandler = previous;
     startVideoForWindow();
     return openWindow2d(computeWindowSize(worldXSize, worldZSize));
 }
