@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -615,5 +616,62 @@ TEST(ChronoEvents, AFatalMessageInTheSecondHalfEndsTheLoadAfterEveryMessageBefor
     for (const int64_t splitBytes : {INT64_MAX, int64_t{1}}) {
         SCOPED_TRACE(splitBytes);
         EXPECT_EXIT(loadPrinting(log, splitBytes), testing::ExitedWithCode(1), messages);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// A last line without its line feed
+// ----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// All that a load gives: its console lines, the kept events with the starts of their lines, the rows, where the
+// window starts.
+std::string loadedText(const Loaded_t& loaded) {
+    std::ostringstream text;
+    text << "out:\n" << loaded.out << "err:\n" << loaded.err;
+    for (size_t k = 0; k < loaded.data.vectEventInfo.size(); k++)
+        text << describe(loaded.data.vectEventInfo[k]) << " at byte "
+             << (k < loaded.data.lineStarts.size() ? std::to_string(loaded.data.lineStarts[k]) : "?") << "\n";
+    for (const auto& [node, row] : loaded.data.verticalPositionByNodeIdMap)
+        text << "node " << node << " row " << row << "\n";
+    text << "window from " << loaded.viewStart << "\n";
+    return text.str();
+}
+
+}  // namespace
+
+TEST(ChronoEventsUnfinishedLine, ALogCutInsideItsLastLineLoadsAsTheLogWithoutItInOnePassAndInTwoHalves) {
+    const std::string log = readFile(fixturePath("cut-line/events.log"));
+    const ViewOptions_t options = chronogramOptions(2);
+    const std::vector<CutLog_t> cuts = logsCutInTheirLastLine(log);
+    // Read whole, the last line is an event kept for node 2.
+    ASSERT_NE(loadedText(loadLog(log, options)), loadedText(loadLog(cuts[0].trimmed, options)));
+    for (const CutLog_t& c : cuts) {
+        const std::string trimmed = loadedText(loadLog(c.trimmed, options, INT64_MAX));
+        for (const int64_t splitBytes : {INT64_MAX, int64_t{1}}) {
+            SCOPED_TRACE(c.where + (splitBytes == 1 ? ", in two halves" : ", in one pass"));
+            EXPECT_EQ(loadedText(loadLog(c.cut, options, splitBytes)), trimmed);
+        }
+    }
+}
+
+// The writer finishes the last line once the log was opened: the load reads the lines that were whole at the
+// opening, in one pass and in two halves (whose second reader opens the log again), so that every kept event's
+// line can be read again through the reader given.
+TEST(ChronoEventsUnfinishedLine, ALastLineFinishedAfterTheLogWasOpenedIsLeftOutInOnePassAndInTwoHalves) {
+    const std::string log = readFile(fixturePath("cut-line/events.log"));
+    const ViewOptions_t options = chronogramOptions(2);
+    for (const CutLog_t& c : logsCutInTheirLastLine(log)) {
+        if (log.compare(0, c.cut.size(), c.cut) != 0) continue;  // a cut that the rest of the log does not finish
+        const std::string trimmed = loadedText(loadLog(c.trimmed, options, INT64_MAX));
+        for (const int64_t splitBytes : {INT64_MAX, int64_t{1}}) {
+            SCOPED_TRACE(c.where + (splitBytes == 1 ? ", in two halves" : ", in one pass"));
+            const std::string path = startRun(c.cut);
+            LogOutput reader;
+            reader.open(path);
+            std::ofstream(path, std::ios::app) << log.substr(c.cut.size());
+            EXPECT_EQ(loadedText(loadFrom(reader, options, splitBytes)), trimmed);
+        }
     }
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -321,5 +323,74 @@ TEST(ExportPng, ImagesOfAtMost256ColoursAreWrittenWithAPaletteAndTheOthersInRgb)
         // The colour type in the header: 3 for a palette, 2 for RGB (byte 25 of the file).
         EXPECT_EQ(readFile(path).at(25), c.indexed ? 3 : 2);
         EXPECT_TRUE(decode(path).rgb == expectedRgb);
+    }
+}
+
+namespace {
+
+// A run of --export: the console and the files written, by name.
+struct ExportRun_t {
+    ProcessResult_t console;
+    std::vector<std::string> names;
+    std::map<std::string, std::string> files;  // by name, the bytes
+};
+
+// Exports the view that `viewArgs` names for the run in `dir` (the fixture "cut-line" with `events` as its log), into
+// the same directory each time, so that the console lines name the same places.
+ExportRun_t exportWithEvents(const std::string& dir, const std::string& events,
+                             const std::vector<std::string>& viewArgs) {
+    writeFixtureRun(dir, "cut-line", events);
+    const std::string images = dir + "/images";
+    std::filesystem::remove_all(images);
+    std::vector<std::string> args = {"-D", dir};
+    args.insert(args.end(), viewArgs.begin(), viewArgs.end());
+    args.insert(args.end(), {"--export", images});
+    ExportRun_t run;
+    run.console = runDravikWithoutDisplay(args);
+    EXPECT_EQ(run.console.status, 0) << run.console.err;
+    run.names = directoryNames(images);
+    for (const std::string& name : run.names) run.files[name] = readFile(images + "/" + name);
+    return run;
+}
+
+}  // namespace
+
+// The events log of the run cut inside its last line: the same image files, byte for byte, and the same console as
+// the run without that line, apart from the one warning that gives the byte where the line starts.
+TEST(ExportRun, ALogCutInsideItsLastLineGivesTheImagesOfTheLogWithoutItAndOneWarning) {
+    const std::string log = readFile(fixturePath("cut-line/events.log"));
+    const std::vector<CutLog_t> cuts = logsCutInTheirLastLine(log);
+    const std::vector<std::vector<std::string>> views = {
+        {"-s", "5000", "--steps", "all"}, {"--3d", "-s", "5000", "--steps", "all"}, {"--chrono", "2", "-s", "20000"}};
+    for (const std::vector<std::string>& view : views) {
+        SCOPED_TRACE(view[0]);
+        const std::string dir = makeTempDir();
+        // Each log exported once: the first three cuts leave out the same line.
+        std::map<std::string, ExportRun_t> runs;
+        const auto exported = [&](const std::string& events) -> const ExportRun_t& {
+            auto run = runs.find(events);
+            if (run == runs.end()) run = runs.emplace(events, exportWithEvents(dir, events, view)).first;
+            return run->second;
+        };
+        // Read whole, the last line is an event of the images or of the console.
+        const ExportRun_t& whole = exported(log);
+        const ExportRun_t& before = exported(cuts[0].trimmed);
+        EXPECT_TRUE(whole.files != before.files || whole.console.out != before.console.out);
+        for (const CutLog_t& c : cuts) {
+            SCOPED_TRACE(c.where);
+            const ExportRun_t& trimmed = exported(c.trimmed);
+            const ExportRun_t& cut = exported(c.cut);
+            EXPECT_FALSE(trimmed.files.empty());
+            EXPECT_EQ(cut.names, trimmed.names);
+            for (const std::string& name : trimmed.names) {
+                const auto same = cut.files.find(name);
+                EXPECT_TRUE(same != cut.files.end() && same->second == trimmed.files.at(name)) << name;
+            }
+            EXPECT_EQ(cut.console.out, trimmed.console.out);
+            const std::string warning = unfinishedLineWarning(c.trimmed.size());
+            EXPECT_EQ(countOf(cut.console.err, warning), 1) << cut.console.err;
+            EXPECT_EQ(countOf(cut.console.err, "no line feed"), 1) << cut.console.err;
+            EXPECT_EQ(withoutLine(cut.console.err, warning), trimmed.console.err);
+        }
     }
 }

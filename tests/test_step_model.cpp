@@ -558,3 +558,45 @@ TEST(StepModel, TimesGoingBackwardsMetWhileReadingAJumpsStepMakeItStepForward) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "loadStep [0, 1000]\n1 events loaded.\nloadStep [1000, 1000]\n2 events loaded.\n");
 }
+
+namespace {
+
+// The steps of a model over the events log `log` (six nodes, steps of 5000 fs), entered by stepping forward from
+// the first step to the first one without events, then back to the first: each step's window, counts, active
+// nodes and number, then the console lines.
+std::string steppedThrough(const std::string& log) {
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/events.log", log);
+    NodeVect nodes;
+    for (int i = 0; i < 6; i++) nodes.emplace_back(i, 0, 0, 0, 0, 0, 0);
+    StepModel model(dir + "/events.log", nodes, 0, 5000);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::ostringstream steps;
+    const auto note = [&](bool hasEvents) {
+        const StepData& s = model.step();
+        steps << hasEvents << " #" << model.stepNumber() << " [" << s.startTime << ", " << s.stepDuration << "] "
+              << s.nbEvents << " events: s " << s.nbTransmissions << " r " << s.nbReceptions << " c " << s.nbCollisions
+              << " i " << s.nbIgnored << ", " << s.nbActiveNodes << " active\n";
+    };
+    bool hasEvents = model.first();
+    note(hasEvents);
+    while (hasEvents) note(hasEvents = model.next());
+    for (size_t entries = model.table().size(); entries > 1; entries--) note(model.previous());
+    steps << "out:\n" << testing::internal::GetCapturedStdout();
+    steps << "err:\n" << testing::internal::GetCapturedStderr();
+    return steps.str();
+}
+
+}  // namespace
+
+TEST(StepModelUnfinishedLine, SteppingThroughALogCutInsideItsLastLineShowsTheStepsOfTheLogWithoutIt) {
+    const std::string log = readFile(fixturePath("cut-line/events.log"));
+    const std::vector<CutLog_t> cuts = logsCutInTheirLastLine(log);
+    // Read whole, the last line makes a step of its own.
+    ASSERT_NE(steppedThrough(log), steppedThrough(cuts[0].trimmed));
+    for (const CutLog_t& c : cuts) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(steppedThrough(c.cut), steppedThrough(c.trimmed));
+    }
+}

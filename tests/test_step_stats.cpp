@@ -300,3 +300,35 @@ TEST(StepStatsFile, AFileThatIsOneOfTheRunsInputsIsRefusedAndTheInputKept) {
         EXPECT_EQ(directoryNames(dir), before);
     }
 }
+
+// The events log of the run cut inside its last line: the table and the console of the same run without that
+// line, apart from the one warning that gives the byte where the line starts.
+TEST(StepStatsFile, ALogCutInsideItsLastLineGivesTheTableOfTheLogWithoutItAndOneWarning) {
+    const std::string log = readFile(fixturePath("cut-line/events.log"));
+    const std::string dir = makeTempDir(), table = makeTempDir() + "/steps.csv";
+    const auto run = [&](const std::string& events, std::string& rows) {
+        writeFixtureRun(dir, "cut-line", events);
+        const ProcessResult_t r = runDravikWithoutDisplay({"-D", dir, "-s", "5000", "--stats", table});
+        EXPECT_EQ(r.status, 0) << r.err;
+        rows = readFile(table);
+        return r;
+    };
+    const std::vector<CutLog_t> cuts = logsCutInTheirLastLine(log);
+    // Read whole, the last line is a step of its own.
+    std::string wholeRows, trimmedRows, cutRows;
+    run(log, wholeRows);
+    run(cuts[0].trimmed, trimmedRows);
+    EXPECT_EQ(splitLines(wholeRows).size(), splitLines(trimmedRows).size() + 1);
+    for (const CutLog_t& c : cuts) {
+        SCOPED_TRACE(c.where);
+        const ProcessResult_t trimmed = run(c.trimmed, trimmedRows);
+        const ProcessResult_t cut = run(c.cut, cutRows);
+        EXPECT_EQ(cutRows, trimmedRows);
+        EXPECT_EQ(cut.out, trimmed.out);
+        const std::string warning = unfinishedLineWarning(c.trimmed.size());
+        EXPECT_EQ(countOf(cut.err, warning), 1) << cut.err;
+        EXPECT_EQ(countOf(cut.err, "no line feed"), 1) << cut.err;
+        EXPECT_EQ(withoutLine(cut.err, warning), trimmed.err);
+        EXPECT_EQ(countOf(trimmed.err, "no line feed"), 0) << trimmed.err;
+    }
+}

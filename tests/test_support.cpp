@@ -1,5 +1,6 @@
 // Helpers shared by the test suites: process runner, temporary files, fresh parameter objects, the shared 2D
-// window and SDL shutdown, the self-describing events log of small test runs. Holds the shared window's record.
+// window and SDL shutdown, the self-describing events log of small test runs and its cuts inside the last line.
+// Holds the shared window's record.
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,9 @@ void quitSdl() {
     forgetSdlRenderer();
 }
 
-std::string eventLog(const std::vector<LogEvent_t>& events) {
-    const std::map<std::string, int> ids = {{"s", 0}, {"r", 1}, {"c", 2}, {"i", 3}, {"rs", 5}};
+std::string eventLog(const std::vector<LogEvent_t>& events, int firstId) {
+    const std::map<std::string, int> ids = {
+        {"s", firstId}, {"r", firstId + 1}, {"c", firstId + 2}, {"i", firstId + 3}, {"rs", firstId + 5}};
     std::map<std::string, bool> declared;
     std::ostringstream log;
     for (const LogEvent_t& e : events) {
@@ -168,6 +170,40 @@ std::string eventLog(const std::vector<LogEvent_t>& events) {
         log << id << " " << e.time << " " << e.node << " " << e.flow << " " << e.seqno << "\n";
     }
     return log.str();
+}
+
+std::vector<CutLog_t> logsCutInTheirLastLine(const std::string& log) {
+    const size_t lastStart = log.size() < 2 ? 0 : log.rfind('\n', log.size() - 2) + 1;
+    const std::string before = log.substr(0, lastStart);
+    const std::string last = log.substr(lastStart, log.size() - 1 - lastStart);
+    const size_t timeStart = last.find(' ') + 1;
+    const size_t timeLength = std::min(last.find(' ', timeStart), last.size()) - timeStart;
+    const std::string header = "#<lineFormat id=\"40\" key=\"r\" description=\"late reception\">\n";
+    const std::string item = "#    <item type=\"Integer 64\" key=\"time\">simulation time in fs</item>\n";
+    return {
+        {"inside the identifier", before + last.substr(0, 1), before},
+        {"inside the time", before + last.substr(0, timeStart + timeLength / 2), before},
+        {"just before the line feed", before + last, before},
+        {"inside a header line of a trailing header block", log + header + item.substr(0, item.size() / 2),
+         log + header},
+    };
+}
+
+void writeFixtureRun(const std::string& dir, const std::string& fixture, const std::string& events) {
+    for (const char* name : {"scenario.xml", "positions.log"})
+        writeFile(dir + "/" + name, readFile(fixturePath(fixture + "/" + name)));
+    writeFile(dir + "/events.log", events);
+}
+
+std::string withoutLine(const std::string& text, const std::string& line) {
+    // A line feed before the text makes every line start after one; the place found is the line's in `text`.
+    const size_t start = ("\n" + text).find("\n" + line);
+    return start == std::string::npos ? text : text.substr(0, start) + text.substr(start + line.size());
+}
+
+std::string unfinishedLineWarning(size_t start) {
+    return "*** WARNING *** the last line of the events log has no line feed (it starts at byte " +
+           std::to_string(start) + "): it is left out\n";
 }
 
 std::vector<std::string> directoryNames(const std::string& dir) {

@@ -1,6 +1,7 @@
 // Helpers shared by the test suites: running the real dravik binary with its two output streams kept
 // apart, temporary directories and files, fresh parameter objects (parameters_support.h), the 2D window that
-// the drawing suites share and the world of their fixture runs, and shutting SDL down at the end of a suite.
+// the drawing suites share and the world of their fixture runs, shutting SDL down at the end of a suite, and events
+// logs of small runs, whole or cut inside their last line.
 #ifndef DRAVIK_TEST_SUPPORT_H
 #define DRAVIK_TEST_SUPPORT_H
 
@@ -83,8 +84,26 @@ struct LogEvent_t {
     int flow = 0, seqno = 0;
 };
 // An events log in the self-describing format with items time, nodeID, flow and seqno: each key gets its header
-// block before its first line.
-std::string eventLog(const std::vector<LogEvent_t>& events);
+// block before its first line. The format identifiers are firstId plus 0 (s), 1 (r), 2 (c), 3 (i) and 5 (rs).
+std::string eventLog(const std::vector<LogEvent_t>& events, int firstId = 0);
+
+// An events log whose writer stopped inside its last line, and the same log without that unfinished line: what
+// every reader of the log reads of it.
+struct CutLog_t {
+    std::string where;    // where the writer stopped
+    std::string cut;      // the log up to there
+    std::string trimmed;  // the log up to its last line feed
+};
+// The cuts of `log`, whole lines whose last one is a data line with an identifier and a time of two digits or more:
+// inside the identifier, inside the time, just before the line feed of that line; and inside a header line of a
+// header block written after it.
+std::vector<CutLog_t> logsCutInTheirLastLine(const std::string& log);
+// Writes into `dir` the scenario and positions files of the run fixture `fixture` and `events` as its events log.
+void writeFixtureRun(const std::string& dir, const std::string& fixture, const std::string& events);
+// `text` without the first whole line equal to `line` (given with its line feed); `text` itself when it has none.
+std::string withoutLine(const std::string& text, const std::string& line);
+// The warning of the real program for an events log whose last line, starting at byte `start`, lacks its line feed.
+std::string unfinishedLineWarning(size_t start);
 
 // Splits a text into lines, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);

@@ -313,3 +313,85 @@ TEST(StepModelJumps, AJumpToAStepWhoseEventsAllLieOnItsStartCountsWhatSteppingCo
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+namespace {
+
+// Events every 100 fs from 1000 fs, one in five of another kind than a packet event (some 370 KB), in formats of
+// two-digit identifiers, then a reception much later: the line that the tests cut.
+const int longRunEvents = 20000;
+const simulationTime_t longRunLastTime = 1000 + 100 * (longRunEvents - 1);
+std::string longRunEndingMuchLater() {
+    std::vector<LogEvent_t> events;
+    const char* keys[] = {"s", "r", "rs", "c", "i"};
+    for (int k = 0; k < longRunEvents; k++) events.push_back({keys[k % 5], 1000 + 100 * k, k % 16});
+    events.push_back({"r", 9876543210, 3});
+    return eventLog(events, 10);
+}
+
+std::string described(const EventLine_t& line) {
+    return line.found
+               ? "[" + std::to_string(line.pos) + ", " + std::to_string(line.end) + ") at " + std::to_string(line.time)
+               : "none";
+}
+
+std::string describedStep(bool hasEvents, const StepModel& model) {
+    const StepData& s = model.step();
+    return std::to_string(hasEvents) + " #" + std::to_string(model.stepNumber()) + " [" + std::to_string(s.startTime) +
+           ", " + std::to_string(s.stepDuration) + "] " + std::to_string(s.nbEvents);
+}
+
+// What the searches and the jumps find in the events log `log`: for each of `times`, the first event at or after
+// it, and the last event of the log; the step that a jump to each time enters (steps of 10,000 fs), and the step
+// that `last` enters; then the console lines.
+std::string seeksAndJumps(const std::string& log, const std::vector<simulationTime_t>& times) {
+    const std::string path = makeTempDir() + "/events.log";
+    writeFile(path, log);
+    std::ostringstream found;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    LogOutput reader;
+    reader.open(path);
+    for (simulationTime_t time : times) {
+        const EventSearch_t search = firstEventAtOrAfter(reader, time);
+        found << "at or after " << time << ": " << described(search.line) << (search.ordered ? "\n" : " disordered\n");
+    }
+    found << "last event: " << described(lastEventBefore(reader, static_cast<long>(reader.completeSize()))) << "\n";
+    NodeVect nodes;
+    for (int i = 0; i < 16; i++) nodes.emplace_back(i, 0, 0, 0, 0, 0, 0);
+    StepModel model(path, nodes, 0, 10000);
+    model.first();
+    for (simulationTime_t time : times)
+        found << "jump to " << time << ": " << describedStep(model.jumpTo(time), model) << "\n";
+    found << "last step: " << describedStep(model.last(), model) << "\n";
+    found << "out:\n" << testing::internal::GetCapturedStdout();
+    found << "err:\n" << testing::internal::GetCapturedStderr();
+    return found.str();
+}
+
+}  // namespace
+
+// Over several bisection blocks, the probes and the reading after them near the end of the log would meet the
+// unfinished line: times around the last whole event, the time of the cut line read as far as it goes, and times
+// beyond.
+TEST(TimeSeekUnfinishedLine, SearchesAndJumpsInALogCutInsideItsLastLineFindWhatTheLogWithoutItHolds) {
+    const std::string log = longRunEndingMuchLater();
+    ASSERT_GT(log.size(), 5u << 16);
+    const std::vector<simulationTime_t> times = {0,
+                                                 98765,  // the time of the line cut inside its time
+                                                 longRunLastTime - 100,
+                                                 longRunLastTime - 1,
+                                                 longRunLastTime,
+                                                 longRunLastTime + 1,
+                                                 longRunLastTime + 10000,
+                                                 9876543209,
+                                                 9876543210,
+                                                 9876543211,
+                                                 INT64_MAX};
+    const std::vector<CutLog_t> cuts = logsCutInTheirLastLine(log);
+    // Read whole, the last line is found by the searches and the jumps.
+    ASSERT_NE(seeksAndJumps(log, times), seeksAndJumps(cuts[0].trimmed, times));
+    for (const CutLog_t& c : cuts) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(seeksAndJumps(c.cut, times), seeksAndJumps(c.trimmed, times));
+    }
+}

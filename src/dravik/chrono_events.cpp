@@ -399,8 +399,10 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     if (split) {
         output.setFilePos(0);
         secondLog.setFilePos(middle);
-        secondReader =
-            std::thread([&] { readLogPart(secondLog, LONG_MAX, rules, second, nullptr, PartMessages_t::KEPT); });
+        // The second reader, opened later, stops where the lines whole at the first one's opening end: a line
+        // finished since is left out, as by one pass, and every kept line can be read again through `output`.
+        secondReader = std::thread(
+            [&] { readLogPart(secondLog, static_cast<long>(size), rules, second, nullptr, PartMessages_t::KEPT); });
     }
     readLogPart(output, middle, rules, first, &progress, PartMessages_t::PRINTED);
     if (split) {
