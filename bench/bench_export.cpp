@@ -3,8 +3,6 @@
 // images, against a window's step (next step, frame, present) drawn in the X server of the benchmark; (8) the
 // --stats table of the 10.4-million-line log against the step model's pass over it, and its peak memory against
 // a log of a tenth of its length. The children hold the step model and the window they measure.
-#include <unistd.h>
-
 #include <algorithm>
 #include <sstream>
 
@@ -21,11 +19,6 @@ ChildRun_t runDravik(const std::vector<std::string>& args, int runs) {
     std::vector<std::string> all{DRAVIK_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     return bestChildRun(all, runs);
-}
-
-std::string temporaryDirectory() {
-    char pattern[] = "/tmp/dravik-bench-XXXXXX";
-    return mkdtemp(pattern) != nullptr ? pattern : "/tmp";
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ std::string selfPath() {
     return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
+std::string temporaryDirectory() {
+    char pattern[] = "/tmp/dravik-bench-XXXXXX";
+    return mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+}
+
 FILE* keepTableOutput() {
     fflush(stdout);
     FILE* table = fdopen(dup(1), "w");

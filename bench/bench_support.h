@@ -34,6 +34,8 @@ ChildRun_t runChild(const std::vector<std::string>& args, bool keepOutput);
 ChildRun_t bestChildRun(const std::vector<std::string>& args, int runs);
 // The path of this program.
 std::string selfPath();
+// A new directory under /tmp, for the files of one figure (/tmp itself when none can be made).
+std::string temporaryDirectory();
 
 // From now on standard output (descriptor 1) goes to /dev/null, so that the viewer's console lines are not
 // printed; the benchmark's own lines go to the returned stream, the former standard output.
