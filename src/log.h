@@ -159,6 +159,11 @@ public:
     long getFilePos();
     // Moves the reading to `pos`, which must be a line start. A header block left half read is dropped.
     void setFilePos(long pos);
+    // Moves the reading back to `pos`, a line start up to which this reader read the file in order, every header
+    // block before it included (where such a reading stopped, or the start of the header lines it read last): the
+    // reading from there goes on as that reading would have, after a move elsewhere in between. A header block
+    // left half read is dropped, to be read again from `pos`.
+    void resumeAt(long pos);
 
     // Seeking: what the next line is (END_OF_FILE, COMMENT for a header line, DATA) without reading it; the next
     // line skipped unread (false at the end of the file), which also resynchronises a position taken inside a

@@ -480,6 +480,14 @@ void LogOutput::setFilePos(long pos) {
     bufferFilePos = pos;
 }
 
+void LogOutput::resumeAt(long pos) {
+    setFilePos(pos);
+    xmlBufferPos = 0;
+    runStart = pos;
+    // No line of an unknown format after `pos` makes the reader parse the blocks before it again.
+    headersKnownTo = std::max(headersKnownTo, pos);
+}
+
 void LogOutput::convertField(LogItem& item, size_t column) {
     const char* cursor = fieldStarts[column];
     if (!storeField(item, cursor, lineEnd)) reportUnsupportedType();

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 // Last: the X library's macros (None, Status, ...) clash with names of the other headers.
@@ -382,10 +383,31 @@ bool EndToEndTest::running() const {
            info.si_pid == 0;
 }
 
+int shadeOf(const std::string& kind, const std::string& pixel) {
+    int r = -1, g = -1, b = -1;
+    if (sscanf(pixel.c_str(), "(%d, %d, %d)", &r, &g, &b) != 3) return -1;
+    if (kind == "s") return r == g && b == 255 && r <= 154 ? r : -1;
+    if (kind == "r") return r == b && g == 255 && r <= 154 ? r : -1;
+    return -1;
+}
+
+std::string drawing(int64_t start, int64_t end, int width) {
+    std::ostringstream line;
+    line << "Drawing [ " << start << "; " << end
+         << " ]  zoom:" << static_cast<double>(width) / static_cast<double>(end - start) << "\n";
+    return line.str();
+}
+
 void ChronogramEndToEndTest::startChronogram(const std::vector<std::string>& args) {
     startDravik(args);
     ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << ")";
     ASSERT_TRUE(waitUntil([&] { return countOf(output(), "Drawing [") == 1; })) << output();
+}
+
+void ChronogramEndToEndTest::pressForFrame(const std::string& key, int frames) {
+    EXPECT_TRUE(pressKeyUntil(key, [&] { return countOf(output(), "Drawing [") >= frames; }))
+        << "no frame after " << key << ":\n"
+        << output();
 }
 
 std::string ChronogramEndToEndTest::quitAndFrames() {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,11 +128,19 @@ protected:
     std::string shotDir;  // the test's directory of screenshots
 };
 
+// The shade k of a screenshot's pixel "(r, g, b)" drawn for a chronogram event of this kind ("s" a send, "r" a
+// reception), or -1 when the pixel is not of that kind.
+int shadeOf(const std::string& kind, const std::string& pixel);
+// The chronogram's console line of one frame of the window [start, end] fs on `width` pixels.
+std::string drawing(int64_t start, int64_t end, int width);
+
 // Base of the chronogram's end-to-end fixtures: the program started on a chronogram, and its frame lines.
 class ChronogramEndToEndTest : public EndToEndTest {
 protected:
     // Starts the program with `args` and waits for its first frame's line in its focused window.
     void startChronogram(const std::vector<std::string>& args);
+    // Presses a key whose frame prints its line, and waits until the `frames`-th line is out.
+    void pressForFrame(const std::string& key, int frames);
     // Quits with Ctrl+q, expecting status 0; the console from the first frame's line on.
     std::string quitAndFrames();
 };

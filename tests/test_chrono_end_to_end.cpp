@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,24 +64,7 @@ protected:
         result.out = result.out.substr(lineStart);
         return result;
     }
-
-    // Presses a key whose frame prints its line, and waits until the `frames`-th line is out.
-    void pressForFrame(const std::string& key, int frames) {
-        EXPECT_TRUE(pressKeyUntil(key, [&] { return countOf(output(), "Drawing [") >= frames; }))
-            << "no frame after " << key << ":\n"
-            << output();
-    }
 };
-
-// The shade k of a screenshot's pixel "(r, g, b)" drawn for an event of this kind ("s" a send, "r" a
-// reception), or -1 when the pixel is not of that kind.
-int shadeOf(const std::string& kind, const std::string& pixel) {
-    int r = -1, g = -1, b = -1;
-    if (sscanf(pixel.c_str(), "(%d, %d, %d)", &r, &g, &b) != 3) return -1;
-    if (kind == "s") return r == g && b == 255 && r <= 154 ? r : -1;
-    if (kind == "r") return r == b && g == 255 && r <= 154 ? r : -1;
-    return -1;
-}
 
 const std::string black = rgb(0, 0, 0), white = rgb(255, 255, 255), promptGrey = rgb(40, 40, 40);
 
@@ -90,14 +72,6 @@ const std::string black = rgb(0, 0, 0), white = rgb(255, 255, 255), promptGrey =
 int printedWidth(const std::string& out) {
     const size_t at = out.find("width: ");
     return at == std::string::npos ? 0 : std::stoi(out.substr(at + 7));
-}
-
-// The line of one frame of the window [start, end] fs on `width` pixels.
-std::string drawing(int64_t start, int64_t end, int width) {
-    std::ostringstream line;
-    line << "Drawing [ " << start << "; " << end
-         << " ]  zoom:" << static_cast<double>(width) / static_cast<double>(end - start) << "\n";
-    return line.str();
 }
 
 }  // namespace

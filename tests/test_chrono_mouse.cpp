@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,6 @@ const int windowWidth = 1344;
 
 const std::string black = rgb(0, 0, 0), white = rgb(255, 255, 255), panelGrey = rgb(225, 225, 225),
                   rulerGrey = rgb(160, 160, 160);
-
-// The line of one frame of the window [start, end] fs on `width` pixels.
-std::string drawing(int64_t start, int64_t end, int width) {
-    std::ostringstream line;
-    line << "Drawing [ " << start << "; " << end
-         << " ]  zoom:" << static_cast<double>(width) / static_cast<double>(end - start) << "\n";
-    return line.str();
-}
 
 // x of time t (fs) in the window [start, start + duration] on `width` pixels.
 int xOf(int64_t t, int64_t start, int64_t duration, int width) {

@@ -1,7 +1,8 @@
-// The chronogram's data: the events of the chronogram node read once from the events log, the rows of the
-// other nodes, and the index of the kept events by date. Reads the options record and the reader given; returns
-// the data. Its pass over the log shows a progress line on standard error when that is a terminal, and prints the
-// reader's messages in the log's order.
+// The chronogram's data: the events of the chronogram node read once from the events log, or read on from where
+// the last reading stopped as a followed log grows, the rows of the other nodes, and the index of the kept events by
+// date. Reads the options record and the reader given; returns or extends the data. Its first pass over the log
+// shows a progress line on standard error when that is a terminal; every reading prints the reader's messages in the
+// log's order.
 //
 // Sections: rows and event roles, packet arithmetic, index by date, loading.
 #include <algorithm>
@@ -22,11 +23,17 @@
 
 namespace {
 
-void addToOthersSet(ChronoRows_t& rows, int32_t id) {
-    rows.othersSet.insert(id);
-    if (id < 0 || id >= ChronoRows_t::denseIdLimit) return;
+// Marks the id in the table of the other nodes by id; false for an id outside the table, which only the set holds.
+bool markOtherById(ChronoRows_t& rows, int32_t id) {
+    if (id < 0 || id >= ChronoRows_t::denseIdLimit) return false;
     if (static_cast<size_t>(id) >= rows.othersById.size()) rows.othersById.resize(static_cast<size_t>(id) + 1, false);
     rows.othersById[static_cast<size_t>(id)] = true;
+    return true;
+}
+
+void addToOthersSet(ChronoRows_t& rows, int32_t id) {
+    rows.othersSet.insert(id);
+    markOtherById(rows, id);
 }
 
 bool inOthersSet(const ChronoRows_t& rows, int32_t id) {
@@ -56,13 +63,8 @@ void discoverTransmitters(ChronoRows_t& rows, const std::vector<int32_t>& transm
     std::vector<std::pair<int32_t, int32_t>> added;
     for (int32_t id : transmitterIds) {
         if (inOthersSet(rows, id)) continue;
-        if (id >= 0 && id < ChronoRows_t::denseIdLimit) {
-            if (static_cast<size_t>(id) >= rows.othersById.size())
-                rows.othersById.resize(static_cast<size_t>(id) + 1, false);
-            rows.othersById[static_cast<size_t>(id)] = true;
-        } else {
-            rows.othersSet.insert(id);  // the test of later ids outside the table reads the set
-        }
+        // The test of later ids outside the table reads the set.
+        if (!markOtherById(rows, id)) rows.othersSet.insert(id);
         rows.others.push_back(id);
         added.emplace_back(id, rows.nextRow);
         rows.nextRow++;
@@ -241,6 +243,9 @@ struct LogPart_t {
     std::set<int32_t> seenOthers;
     int64_t dataLines = 0;
     bool cut = false;  // the reading stopped before the end of the stretch: its reader kept too many messages
+    // Where the reading stopped, and the start of the header lines read after its last data line (readEnd when
+    // none), bytes: see ChronoData_t.
+    long readEnd = 0, resumeFrom = 0;
 };
 
 // What becomes of the messages of a stretch's reader: printed as they come (the reader of the calling thread), or
@@ -297,6 +302,7 @@ int64_t halfProgress(long pos, long end, int64_t totalBytes) {
 void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress,
                  PartMessages_t messages) {
     std::vector<FormatColumns_t> known;
+    long headerLinesStart = -1;  // bytes: the first header line since the last data line, -1 when none
     for (uint32_t lines = 1;; lines++) {
         if (!settleMessages(reader, messages)) {
             part.cut = true;
@@ -310,7 +316,11 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
             reportProgress(*progress, halfProgress(lineStart, end, progress->totalBytes), ProgressClock_t::now());
         const LogOutput::LineType line = reader.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
-        if (line == LogOutput::COMMENT) continue;
+        if (line == LogOutput::COMMENT) {
+            if (headerLinesStart < 0) headerLinesStart = lineStart;
+            continue;
+        }
+        headerLinesStart = -1;
         part.dataLines++;
         if (reader.lineFormat() == nullptr) {
             reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
@@ -344,6 +354,8 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
         }
     }
     if (messages == PartMessages_t::PRINTED) printLogMessages(reader);
+    part.readEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;
+    part.resumeFrom = headerLinesStart >= 0 ? headerLinesStart : part.readEnd;
 }
 
 // The line start right after the first data line at or after the middle of the log: the second half is read from it
@@ -376,20 +388,59 @@ bool sameFile(FILE* a, FILE* b) {
            statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
 }
 
+LoadRules_t loadRules(const ViewOptions_t& options) {
+    return LoadRules_t{options.pulseDuration, options.chronoNodeId, options.othersNodesToDisplay.empty()};
+}
+
+// The rows as the data holds them, moved out of it, with the table of the other nodes by id built again.
+ChronoRows_t takeRows(ChronoData_t& data) {
+    ChronoRows_t rows;
+    rows.others = std::move(data.othersNodesToDisplayVector);
+    rows.othersSet = std::move(data.othersNodesToDisplaySet);
+    rows.rowByNodeId = std::move(data.verticalPositionByNodeIdMap);
+    // Every entry of `others` used up one row after the chronogram node's.
+    rows.nextRow = static_cast<int32_t>(rows.others.size()) + 1;
+    for (int32_t id : rows.othersSet) markOtherById(rows, id);
+    return rows;
+}
+
+void keepRows(ChronoData_t& data, ChronoRows_t&& rows) {
+    data.othersNodesToDisplayVector = std::move(rows.others);
+    data.othersNodesToDisplaySet = std::move(rows.othersSet);
+    data.verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);
+}
+
+// A stretch's events appended after the data's, numbered on.
+void appendEvents(ChronoData_t& data, const LogPart_t& part) {
+    const int32_t firstId = static_cast<int32_t>(data.vectEventInfo.size());
+    for (EventInfo_t e : part.events) {
+        e.eventId += firstId;
+        data.vectEventInfo.push_back(e);
+    }
+    data.lineStarts.insert(data.lineStarts.end(), part.lineStarts.begin(), part.lineStarts.end());
+}
+
+// The data read up to where the reading of the stretch, the last one read, stopped.
+void readTo(ChronoData_t& data, const LogPart_t& last) {
+    data.readEnd = last.readEnd;
+    data.resumeFrom = last.resumeFrom;
+}
+
 }  // namespace
 
 ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes) {
-    const std::vector<int>& listed = options.othersNodesToDisplay;
-    const LoadRules_t rules{options.pulseDuration, options.chronoNodeId, listed.empty()};
+    const LoadRules_t rules = loadRules(options);
 
     ChronoData_t data;
-    ChronoRows_t rows = initialRows(rules.chronoNodeId, listed);
+    ChronoRows_t rows = initialRows(rules.chronoNodeId, options.othersNodesToDisplay);
     data.chronoDisplayAllNodes = rules.discoverRows;
 
     const int64_t size = output.completeSize();
     ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
-    // A long log is read in two halves at once, on two cores where there are two; the halves join in log order.
-    const bool longLog = output.outputFile != nullptr && size >= splitBytes && size > 1 && output.getFilePos() == 0;
+    // A long log is read in two halves at once, on two cores where there are two; the halves join in log order. A
+    // log followed as it grows has one reader, whose place is where its reading goes on.
+    const bool longLog = !options.followLog && output.outputFile != nullptr && size >= splitBytes && size > 1 &&
+                         output.getFilePos() == 0;
     LogOutput secondLog;
     if (longLog) secondLog.open(output.fileName());
     const bool split = longLog && sameFile(secondLog.outputFile, output.outputFile);
@@ -423,17 +474,11 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     data.lineStarts.reserve(first.lineStarts.size() + second.lineStarts.size());
     for (const LogPart_t* part : {&first, &second}) {
         discoverTransmitters(rows, part->transmitters);
-        const int32_t firstId = static_cast<int32_t>(data.vectEventInfo.size());
-        for (EventInfo_t e : part->events) {
-            e.eventId += firstId;
-            data.vectEventInfo.push_back(e);
-        }
-        data.lineStarts.insert(data.lineStarts.end(), part->lineStarts.begin(), part->lineStarts.end());
+        appendEvents(data, *part);
     }
+    readTo(data, split ? second : first);
     const int64_t totalEventsCount = first.dataLines + second.dataLines;
-    data.othersNodesToDisplayVector = std::move(rows.others);
-    data.othersNodesToDisplaySet = std::move(rows.othersSet);
-    data.verticalPositionByNodeIdMap = std::move(rows.rowByNodeId);
+    keepRows(data, std::move(rows));
     buildEventIndex(data.vectEventInfo, data.eventIndex);
 
     std::cout << data.vectEventInfo.size() << " events for selected node(s)" << std::endl;
@@ -448,4 +493,34 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     }
     std::cout << list << std::endl;
     return data;
+}
+
+ChronoData_t noNodeEvents(const ViewOptions_t& options) {
+    ChronoData_t data;
+    keepRows(data, initialRows(options.chronoNodeId, options.othersNodesToDisplay));
+    data.chronoDisplayAllNodes = options.othersNodesToDisplay.empty();
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    return data;
+}
+
+bool readNewNodeEvents(LogOutput& output, const ViewOptions_t& options, ChronoData_t& data) {
+    if (output.outputFile == nullptr) return false;
+    // A reader moved since reads again the header lines after the last data line, which the move dropped.
+    if (output.getFilePos() != data.readEnd) output.resumeAt(data.resumeFrom);
+    LogPart_t part;
+    readLogPart(output, LONG_MAX, loadRules(options), part, nullptr, PartMessages_t::PRINTED);
+    // The rows are taken out of the data only for transmitters that have none yet.
+    std::vector<int32_t> unseen;
+    for (int32_t id : part.transmitters)
+        if (data.othersNodesToDisplaySet.count(id) == 0) unseen.push_back(id);
+    if (!unseen.empty()) {
+        ChronoRows_t rows = takeRows(data);
+        discoverTransmitters(rows, unseen);
+        keepRows(data, std::move(rows));
+    }
+    appendEvents(data, part);
+    readTo(data, part);
+    if (unseen.empty() && part.events.empty()) return false;
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    return true;
 }

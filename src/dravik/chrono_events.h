@@ -1,5 +1,6 @@
-// The chronogram's data: the events of the chronogram node read once from the events log, the rows of the
-// other nodes, and the index of the kept events by date, returned to the chronogram's loop that holds them.
+// The chronogram's data: the events of the chronogram node read from the events log (once, or as the log grows
+// under --follow), the rows of the other nodes, and the index of the kept events by date, returned to the
+// chronogram's loop that holds them.
 #ifndef DRAVIK_CHRONO_EVENTS_H
 #define DRAVIK_CHRONO_EVENTS_H
 
@@ -97,13 +98,29 @@ struct ChronoData_t {
     // By position in vectEventInfo: the byte offset in the log of the event's line, where the items the event
     // does not keep are read again on demand. Empty when the events did not come from a log.
     std::vector<long> lineStarts;
+    // Where the reading of the log stopped, bytes: the end of its complete lines then, and the start of the header
+    // lines read since its last data line (readEnd when none), from which a reading that goes on as the log grows
+    // (readNewNodeEvents) starts again when the reader was moved since.
+    long readEnd = 0, resumeFrom = 0;
 };
 
 // Reads the whole events log from `output`, keeps the events of the options' chronogram node, sets the rows (the
 // options' listed nodes, or every node that transmits to the chronogram node), builds the index and prints the
 // counts. A log of `splitBytes` or more, opened and not yet read, is read in two halves at once, with the same
 // result. The reader's messages are printed in the log's order; a fatal one ends the process (status 1).
+// With the options' followLog (--follow) the log is read in one pass, by `output` alone.
 const int64_t chronoSplitBytes = 32 << 20;
 ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes);
+
+// For a log that its writer may still be writing (--follow). The data before any line is read: the options' rows,
+// no event, the index built for none.
+ChronoData_t noNodeEvents(const ViewOptions_t& options);
+// Reads with `output`, the reader that read `data` and that found the log grown since (LogOutput::refresh), the
+// lines from where that reading stopped to the end of the complete lines, by the rules of loadNodeEvents: the new
+// kept events are appended, the transmitters they discover get the next rows, the index is built again. The data
+// is then what loadNodeEvents gives for the log as it stands (the console counts aside, which it does not print).
+// The reader may have been moved in between (to read a packet's line again). The reader's messages are printed
+// in the log's order; a fatal one ends the process (status 1). True when an event or a row came.
+bool readNewNodeEvents(LogOutput& output, const ViewOptions_t& options, ChronoData_t& data);
 
 #endif

@@ -83,7 +83,15 @@ std::string tickLabel(simulationTime_t time, simulationTime_t step) {
     return text + " " + unit.symbol;
 }
 
-void drawChronoRuler(const Window2d_t& window, const ChronoFrame_t& frame) {
+std::optional<int32_t> rulerNoteX(int32_t windowWidth, int32_t startWidth, int32_t endWidth, int32_t noteWidth) {
+    const int64_t x = (static_cast<int64_t>(windowWidth) - noteWidth) / 2;
+    const int64_t leftmost = rulerSideMargin + static_cast<int64_t>(startWidth) + rulerLabelGap;
+    const int64_t rightmost = static_cast<int64_t>(windowWidth) - rulerSideMargin - endWidth - rulerLabelGap;
+    if (x < leftmost || x + noteWidth > rightmost) return std::nullopt;
+    return static_cast<int32_t>(x);
+}
+
+void drawChronoRuler(const Window2d_t& window, const ChronoFrame_t& frame, const std::string& note) {
     SDL_Renderer* renderer = window.renderer;
     const int32_t top = rulerTop(window.layout.windowHeight), width = frame.windowWidth;
     const SDL_Color grey = {160, 160, 160, 255}, white = {255, 255, 255, 255};
@@ -101,7 +109,11 @@ void drawChronoRuler(const Window2d_t& window, const ChronoFrame_t& frame) {
     for (const RulerTick_t& tick : ticks)
         drawText(window, static_cast<int32_t>(tick.x) + rulerLabelOffset, top + rulerTickLabelTop,
                  tickLabel(tick.time, step), white);
-    const std::string end = humanTime(frame.viewEnd);
-    drawText(window, rulerSideMargin, top + rulerBoundsTop, humanTime(frame.viewStart), grey);
-    drawText(window, rightAlignedX(width, textWidth(window, end)), top + rulerBoundsTop, end, grey);
+    const std::string start = humanTime(frame.viewStart), end = humanTime(frame.viewEnd);
+    const int32_t endWidth = textWidth(window, end);
+    drawText(window, rulerSideMargin, top + rulerBoundsTop, start, grey);
+    drawText(window, rightAlignedX(width, endWidth), top + rulerBoundsTop, end, grey);
+    if (note.empty()) return;
+    const std::optional<int32_t> noteX = rulerNoteX(width, textWidth(window, start), endWidth, textWidth(window, note));
+    if (noteX) drawText(window, *noteX, top + rulerBoundsTop, note, grey);
 }

@@ -1,10 +1,11 @@
 // The chronogram's time ruler: a strip along the bottom of the window with ticks at 1-2-5 steps of a time unit,
-// their labels, and the window's start and end times. Plain functions choose the step, place the ticks and write
-// the labels; one function draws the strip into the window it is given. No state.
+// their labels, the window's start and end times, and a note between them. Plain functions choose the step, place the
+// ticks and write the labels; one function draws the strip into the window it is given. No state.
 #ifndef DRAVIK_CHRONO_RULER_H
 #define DRAVIK_CHRONO_RULER_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,14 @@ std::vector<RulerTick_t> rulerTicks(simulationTime_t start, simulationTime_t dur
 // the step needs, trailing zeros dropped: "20 ns", "1.5 µs", "-250 ps", "1.00002 ms", "0 fs".
 std::string tickLabel(simulationTime_t time, simulationTime_t step);
 
+// The left edge of a note `noteWidth` pixels wide centred on the line of the window's start and end times, in a
+// window `windowWidth` pixels wide where those two texts are `startWidth` and `endWidth` pixels wide, pixels; none
+// when the note does not fit between them with rulerLabelGap pixels on each side.
+std::optional<int32_t> rulerNoteX(int32_t windowWidth, int32_t startWidth, int32_t endWidth, int32_t noteWidth);
+
 // Draws the ruler of `frame` over the bottom of the window: the strip cleared, the line and the ticks in grey,
-// the tick labels in white, the start and end times in grey.
-void drawChronoRuler(const Window2d_t& window, const ChronoFrame_t& frame);
+// the tick labels in white, the start and end times in grey, and the note, when one is given and fits, between
+// them in grey.
+void drawChronoRuler(const Window2d_t& window, const ChronoFrame_t& frame, const std::string& note = "");
 
 #endif

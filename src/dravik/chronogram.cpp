@@ -1,14 +1,15 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard and mouse loop. Reads the chronogram data and the events log again for the
 // items of a packet under the mouse; the loop holds the view record (chronogram node, pulse duration, time window,
-// collision flag, shade counter, first row, time prompt, keys overlay, pointer, window size, and the frame calls
-// and meeting pulses its frames found), opened from the options record, which the keys, the mouse, the window's
-// size and the frames change.
+// collision flag, shade counter, first row, time prompt, keys overlay, pointer, window size, the frame calls
+// and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the options
+// record, which the keys, the mouse, the window's size, the frames and the followed log change. Under --follow the
+// loop also holds the data, which the log's new lines extend.
 //
 // Sections: labels, drawing, loop, mouse, events. The overlap marks are computed in chrono_marks.cpp, the frame
 // context and the view arithmetic in chrono_view.cpp, the per-event draw records and the calls of a frame in
 // chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts and mouse time windows in
-// chrono_pointer.cpp.
+// chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -173,7 +174,7 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
         drawText(view.window, label.x, label.y, label.text, white);
 
     drawVisibleEvents(view, data, frame);
-    drawChronoRuler(view.window, frame);
+    drawChronoRuler(view.window, frame, chronoFollowNote(view.follow));
 }
 
 // ============================================================================================================
@@ -228,6 +229,7 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view) {
     simulationTime_t time = 0;
     if (!submittedTime(view.prompt, time)) return ChronoRedraw_t::FRAME;
+    view.follow.following = false;
     view.view = centredOn(view.view, time);
     return ChronoRedraw_t::FRAME_AND_LINE;
 }
@@ -359,6 +361,8 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
         return ChronoRedraw_t::FRAME;
     }
     const ChronoRedraw_t mouse = handleChronoMouse(view, data, events, event);
+    // A drag or a turn of the wheel that moved the time window stops following, as a key would.
+    if (mouse == ChronoRedraw_t::FRAME_AND_LINE) view.follow.following = false;
     if (mouse != ChronoRedraw_t::NONE) return mouse;
     if (event.type == SDL_TEXTINPUT && view.prompt.open) {
         typePromptText(view.prompt, event.text.text);
@@ -369,6 +373,7 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
     const Command_t command = keyCommand(CHRONOGRAM, event.key.keysym.sym, event.key.keysym.mod);
     if (command == Command_t::NONE) return ChronoRedraw_t::NONE;
     if (command == Command_t::QUIT) quitView();
+    followChronoCommand(view.follow, command);
     applyChronoAction(view, data, command);
     followPromptTextInput(view.prompt);
     followHover(view, data, events);
@@ -377,22 +382,54 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
     return printsFrameLine(command) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
 }
 
+// What the frames and the pointer kept of the events: found again from the data at the next frame.
+void forgetEvents(ChronogramView_t& view) {
+    view.visible.valid = false;
+    view.callCache.valid = false;
+    view.callCache.pulsesMeet.clear();
+    view.pointer.hovered.reset();
+    view.pointer.panel.clear();
+}
+
+// Starts watching the followed log, and takes in what its writer added since it was read.
+void startFollowing(ChronogramView_t& view, ChronoData_t& data, LogOutput& events, const ViewOptions_t& options) {
+    view.follow.on = true;
+    view.logWatch = std::make_unique<ViewLogWatch_t>();
+    startViewLogWatch(*view.logWatch, events.fileName());
+    followChronoLog(view, data, events, options);
+}
+
 }  // namespace
 
-void mainSDLLoopChrono(const Window2d_t& window, const ChronoData_t& data, LogOutput& events,
-                       const ViewOptions_t& options) {
+ChronoRedraw_t followChronoLog(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options) {
+    if (takeInLogChange(view.follow, events, options, data) == ChronoLogChange_t::NONE) return ChronoRedraw_t::NONE;
+    forgetEvents(view);
+    scrollRows(view, data, 0);
+    followHover(view, data, events);
+    if (!view.follow.following) return ChronoRedraw_t::FRAME;
+    const ChronoView_t before = view.view;
+    view.view = viewOnActivity(view.view, data, Command_t::CENTRE_LAST_EVENT);
+    const bool moved = view.view.currentTime != before.currentTime || view.view.stepDuration != before.stepDuration;
+    return moved ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
+}
+
+void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t data, LogOutput& events, const ViewOptions_t& options) {
     ChronogramView_t view = openChronogramView(window, options);
     // A click that gives the window the focus acts as any other: SDL would drop a press that follows a focus
     // change within a few milliseconds.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // SDL starts with text input on: it stays off until the prompt opens, so that keys give no text.
     followPromptTextInput(view.prompt);
+    if (options.followLog) startFollowing(view, data, events, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     drawChronogram(view, data);
     SDL_Event event;
     for (;;) {
         if (SDL_WaitEvent(&event) == 0) continue;
-        switch (handleChronoEvent(view, data, events, event)) {
+        const bool logChanged = view.logWatch && takeLogChangeEvent(*view.logWatch, event);
+        switch (logChanged ? followChronoLog(view, data, events, options)
+                           : handleChronoEvent(view, data, events, event)) {
             case ChronoRedraw_t::NONE: break;
             case ChronoRedraw_t::SAME_FRAME:
                 view.shadeCounter = view.frameShade;

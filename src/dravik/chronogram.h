@@ -12,11 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dravik/chrono_events.h"
+#include "dravik/chrono_follow.h"
 #include "dravik/chrono_marks.h"
 #include "dravik/chrono_view.h"
 #include "dravik/map_window.h"
@@ -177,6 +179,9 @@ struct ChronogramView_t {
     Prompt_t prompt;                   // the time prompt of `g`
     bool helpShown = false;            // the keys overlay of F1
     ChronoPointer_t pointer;
+    // With --follow: the follow state, and the watch of the log (none without the option).
+    ChronoFollow_t follow;
+    std::unique_ptr<ViewLogWatch_t> logWatch;
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.
@@ -197,7 +202,7 @@ void printChronogramLine(const ChronogramView_t& view);
 // Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // drawChronogram's picture without its console line and present: background, labels, visible events, and the
-// time ruler at the bottom of the view's window (chrono_ruler.cpp). The
+// time ruler at the bottom of the view's window (chrono_ruler.cpp), with the follow state under --follow. The
 // view's shade counter moves on past the drawn events. The data's index must be built for its events
 // (loadNodeEvents builds it); with an index of another event vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
@@ -218,9 +223,16 @@ void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height);
 // the wheel zooms about the cursor's time or, with Shift, scrolls rows, and a left drag pans the time window.
 ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
                                  const SDL_Event& event);
+// The data changed under the view (the followed log grew or was replaced, takeInLogChange): what the view kept of
+// the old events is dropped, the rows scrolled back within those there are, the packet under the cursor found
+// again, and while following, the window centred on the newest event. NONE for no change; FRAME_AND_LINE when the
+// window moved.
+ChronoRedraw_t followChronoLog(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options);
 // The chronogram's loop: redraws after each handled key, mouse event or size change, until the user quits;
-// `events` is the log the data was read from.
-[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, const ChronoData_t& data, LogOutput& events,
+// `events` is the log the data was read from. It holds the data; with the options' followLog (--follow) it watches
+// the log and takes in its new lines as they come, idle in between.
+[[noreturn]] void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t data, LogOutput& events,
                                     const ViewOptions_t& options);
 
 #endif

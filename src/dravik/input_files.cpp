@@ -306,6 +306,13 @@ void warnOfUnfinishedLastLine(FILE* events) {
 
 }  // namespace
 
+void reopenReplacedLog(LogOutput& events) {
+    cerr << "*** WARNING *** the events log was replaced (it shrank, its name names another file, or its first bytes "
+            "changed): it is read again from its start"
+         << endl;
+    events.openAnew();
+}
+
 RunInputs_t initialiseVisualizer() {
     const RunPaths_t paths = runPaths();
     RunInputs_t inputs;

@@ -9,6 +9,7 @@
 
 #include "dravik/display_filters.h"
 #include "dravik/node.h"
+#include "log.h"
 
 // What the input files of a run gave.
 struct RunInputs_t {
@@ -33,6 +34,11 @@ void refuseOutputOverInputs(const char* option, const std::string& output, const
 // Prints the provisional window size, loads the positions, SLR and complementary files and checks the events
 // log; every failure ends the process with its message.
 RunInputs_t initialiseVisualizer();
+
+// For an events log followed as its writer writes it (--follow), found replaced (LogOutput::refresh): says so on
+// standard error, in one warning line, and opens the log of that name anew, its formats forgotten, to be read again
+// from its start.
+void reopenReplacedLog(LogOutput& events);
 
 // The filters of a map view at its start: the default filters, with what the inputs loaded.
 DisplayFilters_t startFilters(const RunInputs_t& inputs);

@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
         const Window2d_t window = initialiseSDL(options.worldXSize, options.worldZSize);
         LogOutput events;
         events.open(inputs.eventsPath);
-        const ChronoData_t data = loadNodeEvents(events, options);
-        mainSDLLoopChrono(window, data, events, options);
+        mainSDLLoopChrono(window, loadNodeEvents(events, options), events, options);
     }
     if (options.d3Mode) mainGLLoopMap(inputs, program, options);
     mainSDLLoopMap(inputs, program, options);

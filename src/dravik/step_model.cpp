@@ -5,6 +5,7 @@
 // to standard error (a few of those to standard output), each message printed right after the reading that gave it.
 #include "dravik/step_model.h"
 
+#include "dravik/input_files.h"
 #include "dravik/time_seek.h"
 
 #include <iostream>
@@ -319,10 +320,7 @@ bool StepModel::reload() {
 LogOutput::Change_t StepModel::refreshLog() {
     const LogOutput::Change_t change = output.refresh();
     if (change != LogOutput::Change_t::REPLACED) return change;
-    cerr << "*** WARNING *** the events log was replaced (it shrank, its name names another file, or its first bytes "
-            "changed): it is read again from its start"
-         << endl;
-    output.openAnew();
+    reopenReplacedLog(output);
     gridKnown = disordered = disorderReported = false;
     gridOrigin = 0;
     first();
