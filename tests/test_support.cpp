@@ -96,6 +96,11 @@ void writeFile(const std::string& path, const std::string& content) {
     file << content;
 }
 
+void appendFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << content;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream buffer;
