@@ -168,6 +168,26 @@ TEST(LogRefresh, AnotherFileMovedOverTheNameIsAReplacementAndAMissingNameIsNot) 
     EXPECT_EQ(reader.refresh(), Change_t::REPLACED);
 }
 
+// A log emptied and removed (a writer about to create its new log): the old file stays in force, read without
+// fault, until a file comes under the name, which is then the replacement.
+TEST(LogRefresh, AShrunkFileWhoseNameNamesNothingStaysInForceUntilAFileComesThere) {
+    const std::string path = makeTempDir() + "/events.log";
+    writeFile(path, eventLog(run));
+    LogOutput reader;
+    reader.open(path);
+    linesLeft(reader);
+    ASSERT_EQ(truncate(path.c_str(), 10), 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_EQ(reader.refresh(), Change_t::SAME);
+    reader.setFilePos(0);
+    EXPECT_EQ(reader.readNextLine(), LogOutput::END_OF_FILE);
+    writeFile(path, eventLog({run[0]}));
+    ASSERT_EQ(reader.refresh(), Change_t::REPLACED);
+    reader.openAnew();
+    EXPECT_EQ(linesLeft(reader).back(), "r 100 1");
+    EXPECT_EQ(reader.refresh(), Change_t::SAME);
+}
+
 TEST(LogRefresh, FirstBytesRewrittenInPlaceAreAReplacement) {
     const std::string text = eventLog(run);
     struct Case_t {

@@ -297,6 +297,14 @@ TEST_F(FollowedLog, AReplacedLogIsReadFromItsFirstStep) {
              ASSERT_EQ(truncate(p.c_str(), 0), 0);
              appendFile(p, next);
          }},
+        // A look while the name names nothing keeps the old log, emptied as it is, until the new one comes.
+        {"emptied and removed, then created anew",
+         [&](const std::string& p) {
+             ASSERT_EQ(truncate(p.c_str(), 0), 0);
+             ASSERT_EQ(unlink(p.c_str()), 0);
+             EXPECT_EQ(followLogChange(follow, *model), FollowChange_t::NONE);
+             writeFile(p, next);
+         }},
     };
     for (const Case_t& c : cases) {
         // The view following the newest step, waiting on it, or back on the step before.
