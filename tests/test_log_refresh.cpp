@@ -3,7 +3,6 @@
 // its first bytes were rewritten; and openAnew, which reads the file of that name as a new reader would.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,14 +15,6 @@
 using Change_t = LogOutput::Change_t;
 
 namespace {
-
-// Writes `text` over the first bytes of the file, leaving its size as it is when the text is not longer.
-void overwriteStart(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ::close(fd);
-}
 
 // Every line that the reader gives from where it stands to the end of the complete lines: "C" for a header line,
 // "<key> <time> <node>" for a data line ("-" for an item its format lacks, "?" for a line without a format).
@@ -214,7 +205,7 @@ TEST(LogRefresh, FirstBytesRewrittenInPlaceAreAReplacement) {
         if (c.at != std::string::npos) {
             std::string rewritten = text.substr(0, c.at + 1);
             rewritten.back() = rewritten.back() == '7' ? '8' : '7';
-            overwriteStart(path, rewritten);
+            overwriteFileStart(path, rewritten);
         }
         appendFile(path, c.after);
         EXPECT_EQ(reader.refresh(), c.change) << c.name;

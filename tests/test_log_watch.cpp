@@ -3,7 +3,6 @@
 // once the watch is stopped. Only the calls are checked, never their timing.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,13 +44,6 @@ private:
     int calls = 0;
 };
 
-void overwriteStart(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ::close(fd);
-}
-
 class LogWatch : public testing::TestWithParam<WatchMethod_t> {
 protected:
     void SetUp() override {
@@ -75,7 +67,7 @@ TEST_P(LogWatch, AWriteAnAppendAndAFileMovedOverTheNameEachBringACall) {
         {"an append right after the start", [&] { appendFile(path, "0 2\n"); }},
         // Longer than the file: polling compares sizes and modification times, which may not change between two
         // writes of the same size close together.
-        {"a write from the first byte on", [&] { overwriteStart(path, "1 1\n1 2\n1 3\n"); }},
+        {"a write from the first byte on", [&] { overwriteFileStart(path, "1 1\n1 2\n1 3\n"); }},
         {"a part of a line appended", [&] { appendFile(path, "0 "); }},
         {"another file moved over the name",
          [&] {
