@@ -149,7 +149,8 @@ public:
         REPLACED  // it shrank, its name now names another file, or its first bytes changed: to be read anew
     };
     // Looks at the file again, for a file that its writer may still be writing: complete lines appended since are
-    // read from now on. A file that is not a regular one is always the SAME.
+    // read from now on. A file that is not a regular one is always the SAME, and so is a file whose name names
+    // nothing for now.
     Change_t refresh();
     // Opens the file of that name anew, as a new reader would: the formats it learnt are forgotten, and so are its
     // messages not taken yet.

@@ -103,9 +103,10 @@ LogOutput::Change_t LogOutput::refresh() {
     struct stat named, opened;
     if (outputFile == nullptr || completeEnd == INT64_MAX || fstat(fileno(outputFile), &opened) != 0)
         return Change_t::SAME;
-    // A name that names nothing for now (a writer about to move its new log there) leaves the old one in force.
-    const bool renamedOver = stat(openedName.c_str(), &named) == 0 &&
-                             (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino);
+    // A name that names nothing for now (a writer about to move or create its new log there) leaves the old one in
+    // force, even shrunk: a replacement is opened anew under the name, which must then name a file.
+    if (stat(openedName.c_str(), &named) != 0) return Change_t::SAME;
+    const bool renamedOver = named.st_dev != opened.st_dev || named.st_ino != opened.st_ino;
     if (renamedOver || opened.st_size < completeEnd || firstBytesChanged()) return Change_t::REPLACED;
     const int64_t end = completeLinesEnd(fileno(outputFile));
     if (end <= completeEnd) return Change_t::SAME;

@@ -238,6 +238,26 @@ TEST(ExportRun, StatsAndExportTogetherAreRefused) {
     EXPECT_EQ(r.out, "Dravik 0.9.5+\n");
 }
 
+// Both read the events log once, as it stands: following it makes no sense there, with a window or without.
+TEST(ExportRun, FollowWithStatsOrExportIsRefused) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--follow", "--stats", makeTempDir() + "/s.csv"}, "--stats"},
+        {{"--export", makeTempDir(), "--follow"}, "--export"},
+        {{"--3d", "--follow", "--export", makeTempDir()}, "--export"},
+    };
+    for (const auto& [extra, option] : cases) {
+        std::vector<std::string> args{"-D", fixturePath("map/grid")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        for (bool display : {false, true}) {
+            const ProcessResult_t r = display ? runDravik(args) : runDravikWithoutDisplay(args);
+            EXPECT_EQ(r.status, 1) << option;
+            EXPECT_EQ(r.err, "*** ERROR *** --follow cannot be given with " + option +
+                                 ": they read the events log once, as it stands, and stop\n");
+            EXPECT_EQ(r.out, "Dravik 0.9.5+\n");
+        }
+    }
+}
+
 TEST(ExportPng, FilesWrittenByTheirOwnThreadAreCompleteOnceFinishedAndAFailureNamesItsFile) {
     const std::string dir = makeTempDir();
     struct Case_t {

@@ -60,10 +60,10 @@ protected:
         quitSdl();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        const std::string dir = makeTempDir();
-        writeFile(dir + "/events.log", receptionLog({{100, 0}, {1100, 1}, {2100, 0}, {2200, 1}}));
+        eventsPath = makeTempDir() + "/events.log";
+        writeFile(eventsPath, receptionLog({{100, 0}, {1100, 1}, {2100, 0}, {2200, 1}}));
         const NodeVect nodes = {GraphicNode(0, 0, 0, 0, 0, 0, 0), GraphicNode(1, 0, 0, 0, 0, 0, 0)};
-        model = std::make_unique<StepModel>(dir + "/events.log", nodes, 0, 1000);
+        model = std::make_unique<StepModel>(eventsPath, nodes, 0, 1000);
         model->advanceStep(0);
     }
 
@@ -80,6 +80,23 @@ protected:
     unsigned long currentStep() const { return model->stepNumber(); }
     const StepData& step() const { return model->step(); }
 
+    // Under --follow: the log's watch as the loop holds it, without its thread; its changes are pushed by hand.
+    void follow() {
+        view.navigation.follow.on = true;
+        view.navigation.logWatch = std::make_unique<ViewLogWatch_t>();
+        view.navigation.logWatch->eventType = SDL_RegisterEvents(1);
+    }
+    // Appends lines to the log, as its writer does, and queues the watch's event.
+    void writeLines(const std::vector<std::pair<int64_t, int>>& events) {
+        std::string lines;
+        for (const auto& e : events) lines += "1 " + std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
+        appendFile(eventsPath, lines);
+        SDL_Event e{};
+        e.type = view.navigation.logWatch->eventType;
+        SDL_PushEvent(&e);
+    }
+
+    std::string eventsPath;
     std::unique_ptr<StepModel> model;
     MapView_t view = startView();
 };
@@ -391,6 +408,64 @@ TEST_F(MapLoop, AStepKeyStopsThePlaybackAndTheOverlayKeysDoNot) {
     EXPECT_TRUE(view.navigation.helpShown);
     EXPECT_EQ(playbackSpeed(playback), 2);
     EXPECT_EQ(currentStep(), 1u);
+}
+
+// The newest step, [2000, 3000), is still being written: a step forward from it waits for the line that ends it.
+TEST_F(MapLoop, UnderFollowAStepForwardFromTheNewestStepWaitsForTheLogAndEndFollowsIt) {
+    follow();
+    EXPECT_TRUE(press(SDLK_n));
+    EXPECT_TRUE(press(SDLK_n));
+    ASSERT_EQ(step().startTime, 2000);
+    EXPECT_FALSE(press(SDLK_n));
+    EXPECT_TRUE(view.navigation.follow.waiting);
+    EXPECT_TRUE(view.navigation.frameStale);  // the status panel says so
+    EXPECT_EQ(currentStep(), 2u);
+    // A line of the step: read again and drawn, still waiting.
+    writeLines({{2500, 1}});
+    EXPECT_TRUE(processSDLEvent(view, *model));
+    EXPECT_EQ(step().nbEvents, 3);
+    EXPECT_TRUE(view.navigation.follow.waiting);
+    writeLines({{3100, 0}});
+    EXPECT_TRUE(processSDLEvent(view, *model));
+    EXPECT_EQ(currentStep(), 3u);
+    EXPECT_EQ(step().startTime, 3000);
+    EXPECT_FALSE(view.navigation.follow.waiting);
+    // End follows: each newer step is entered as its lines come; p stops following.
+    EXPECT_TRUE(press(SDLK_END));
+    writeLines({{5100, 1}});
+    EXPECT_TRUE(processSDLEvent(view, *model));
+    EXPECT_EQ(step().startTime, 5000);
+    EXPECT_TRUE(press(SDLK_p));
+    EXPECT_FALSE(view.navigation.follow.following);
+    writeLines({{6100, 1}});
+    EXPECT_FALSE(processSDLEvent(view, *model));
+    EXPECT_EQ(step().startTime, 3000);
+}
+
+TEST_F(MapLoop, UnderFollowThePlaybackWaitsForTheLogAndStoppingItDropsTheWaitingStep) {
+    follow();
+    for (int i = 0; i < 4; i++) fasterPlayback(view.navigation.playback);  // 100 steps per second
+    EXPECT_TRUE(press(SDLK_n));
+    EXPECT_TRUE(press(SDLK_n));
+    EXPECT_FALSE(press(SDLK_RETURN));
+    // The step due waits: the loop then waits for input or the log, not for the clock.
+    EXPECT_FALSE(processSDLEvent(view, *model));
+    EXPECT_TRUE(view.navigation.follow.waiting);
+    writeLines({{3100, 0}});
+    EXPECT_TRUE(processSDLEvent(view, *model));
+    EXPECT_EQ(currentStep(), 3u);
+    EXPECT_TRUE(view.navigation.playback.playing);
+    // The next step comes due within 10 ms, and waits in turn.
+    for (int call = 0; call < 100 && !view.navigation.follow.waiting; call++)
+        EXPECT_FALSE(processSDLEvent(view, *model));
+    ASSERT_TRUE(view.navigation.follow.waiting);
+    // Stopped, the playback takes no step when the log ends the step it waited on.
+    EXPECT_FALSE(press(SDLK_RETURN));
+    EXPECT_FALSE(view.navigation.playback.playing);
+    writeLines({{4100, 1}});
+    processSDLEvent(view, *model);
+    EXPECT_EQ(currentStep(), 3u);
+    EXPECT_EQ(step().startTime, 3000);
 }
 
 // ============================================================================================================

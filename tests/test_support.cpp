@@ -95,6 +95,18 @@ void writeFile(const std::string& path, const std::string& content) {
     file << content;
 }
 
+void appendFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << content;
+}
+
+void overwriteFileStart(const std::string& path, const std::string& content) {
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(pwrite(fd, content.data(), content.size(), 0), static_cast<ssize_t>(content.size()));
+    close(fd);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream buffer;

@@ -47,6 +47,10 @@ ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const st
 // A new empty directory under the system's temporary directory.
 std::string makeTempDir();
 void writeFile(const std::string& path, const std::string& content);
+// Appends to the file, which is created when missing; the bytes are in the file when it returns.
+void appendFile(const std::string& path, const std::string& content);
+// Writes over the first bytes of the file, which keeps its size when `content` is not longer.
+void overwriteFileStart(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 std::string fixturePath(const std::string& relative);
 // The names in a directory, sorted, "." and ".." left out; hidden names are kept, so temporary files show.

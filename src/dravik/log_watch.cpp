@@ -73,13 +73,19 @@ struct InotifyWatches_t {
     }
 };
 
-void watchWithInotify(int fd, const std::string& path, int stopFd, const std::function<void()>& changed) {
+// The watches of the file and its directory; a directory that cannot be watched leaves `directory` at -1.
+InotifyWatches_t inotifyWatches(int fd, const std::string& path) {
     InotifyWatches_t watches{fd, -1, -1, path, nameOf(path)};
+    if (fd < 0) return watches;
     watches.directory = inotify_add_watch(
         fd, directoryOf(path).c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE);
     watches.watchFile();
+    return watches;
+}
+
+void watchWithInotify(InotifyWatches_t& watches, int stopFd, const std::function<void()>& changed) {
     WatchClock_t::time_point last = WatchClock_t::now() - leastInterval;
-    while (waitFor(fd, stopFd, -1)) {
+    while (waitFor(watches.fd, stopFd, -1)) {
         if (!watches.takeEvents()) continue;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(last + leastInterval - WatchClock_t::now());
         if (wait.count() > 0 && !waitFor(-1, stopFd, static_cast<int>(wait.count()))) return;
@@ -95,15 +101,22 @@ bool sameStatus(bool hadFile, const struct stat& a, bool hasFile, const struct s
                         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec);
 }
 
-void watchByPolling(const std::string& path, int stopFd, const std::function<void()>& changed) {
-    struct stat last {};
-    bool hadFile = stat(path.c_str(), &last) == 0;
+// The file that the name names, as polling last saw it.
+struct PolledStatus_t {
+    bool hasFile;
+    struct stat status;
+};
+PolledStatus_t polledStatus(const std::string& path) {
+    PolledStatus_t polled{};
+    polled.hasFile = stat(path.c_str(), &polled.status) == 0;
+    return polled;
+}
+
+void watchByPolling(const std::string& path, PolledStatus_t last, int stopFd, const std::function<void()>& changed) {
     while (waitFor(-1, stopFd, pollingInterval)) {
-        struct stat now {};
-        const bool hasFile = stat(path.c_str(), &now) == 0;
-        if (!sameStatus(hadFile, last, hasFile, now)) changed();
+        const PolledStatus_t now = polledStatus(path);
+        if (!sameStatus(last.hasFile, last.status, now.hasFile, now.status)) changed();
         last = now;
-        hadFile = hasFile;
     }
 }
 
@@ -111,14 +124,22 @@ void watchByPolling(const std::string& path, int stopFd, const std::function<voi
 
 bool startLogWatch(LogWatch_t& watch, const std::string& path, std::function<void()> changed, WatchMethod_t method) {
     if (pipe2(watch.stopPipe, O_CLOEXEC) != 0) return false;
+    // The watches are set, or the first status taken, before the start returns: a change made right after it is
+    // seen. Without a watch of the directory, where another file may be moved over the name, the file is polled.
     const int fd = method == WatchMethod_t::INOTIFY ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    InotifyWatches_t watches = inotifyWatches(fd, path);
+    if (fd >= 0 && watches.directory < 0) {
+        close(fd);
+        watches.fd = -1;
+    }
+    const PolledStatus_t first = polledStatus(path);
     const int stopFd = watch.stopPipe[0];
-    watch.thread = std::thread([fd, path, stopFd, changed = std::move(changed)] {
-        if (fd >= 0)
-            watchWithInotify(fd, path, stopFd, changed);
+    watch.thread = std::thread([watches, first, path, stopFd, changed = std::move(changed)]() mutable {
+        if (watches.fd >= 0)
+            watchWithInotify(watches, stopFd, changed);
         else
-            watchByPolling(path, stopFd, changed);
-        if (fd >= 0) close(fd);
+            watchByPolling(path, first, stopFd, changed);
+        if (watches.fd >= 0) close(watches.fd);
     });
     return true;
 }

@@ -17,8 +17,9 @@ struct LogWatch_t {
 enum class WatchMethod_t { INOTIFY, POLLING };
 
 // Starts watching `path`. `changed` is called from the watch's thread, at most once every 20 ms (later calls wait
-// their turn, none is lost), and must be safe to call from there. INOTIFY falls back to POLLING when inotify cannot
-// start. False when the watch cannot start.
+// their turn, none is lost), and must be safe to call from there; every change made after the start returned
+// brings a call. INOTIFY falls back to POLLING when inotify cannot start or cannot watch the file's directory.
+// False when the watch cannot start.
 bool startLogWatch(LogWatch_t& watch, const std::string& path, std::function<void()> changed,
                    WatchMethod_t method = WatchMethod_t::INOTIFY);
 // Ends the watch's thread and waits for it; nothing is called after it returns.

@@ -379,6 +379,8 @@ GlInput_t glEventInput(const SDL_Event& event, GlNavigation_t& navigation, const
             return command(Command_t::NONE);
     }
     if (!applyGlNavigation(navigation, input.command, chrono::steady_clock::now())) return input;
+    if (input.command == Command_t::TOGGLE_PLAYBACK)
+        followPlaybackToggled(navigation.follow, navigation.playback.playing);
     followPromptTextInput(navigation.prompt);
     return command(Command_t::NONE);
 }

@@ -245,6 +245,8 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         }
     }
     if (applyNavigationAction(navigation, binding->command, chrono::steady_clock::now())) {
+        if (binding->command == Command_t::TOGGLE_PLAYBACK)
+            followPlaybackToggled(navigation.follow, navigation.playback.playing);
         followPromptTextInput(navigation.prompt);
         return false;
     }

@@ -9,6 +9,10 @@ FollowCommand_t followStepCommand(StepFollow_t& follow, const StepModel& model, 
     return follow.waiting ? FollowCommand_t::WAITS : FollowCommand_t::TAKEN;
 }
 
+void followPlaybackToggled(StepFollow_t& follow, bool playing) {
+    if (!playing) follow.waiting = false;
+}
+
 FollowChange_t followLogChange(StepFollow_t& follow, StepModel& model) {
     if (!follow.on) return FollowChange_t::NONE;
     switch (model.refreshLog()) {

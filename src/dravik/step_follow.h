@@ -25,6 +25,9 @@ enum class FollowCommand_t { TAKEN, WAITS };
 // from a step still being written waits instead.
 FollowCommand_t followStepCommand(StepFollow_t& follow, const StepModel& model, Command_t command);
 
+// After Return: a playback stopped drops the step forward that it waits for, so that the view stays on its step.
+void followPlaybackToggled(StepFollow_t& follow, bool playing);
+
 // What the view draws after a look at the log.
 enum class FollowChange_t {
     NONE,          // nothing to draw again

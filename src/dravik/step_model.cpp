@@ -215,6 +215,7 @@ bool StepModel::advanceStep(simulationTime_t startTime) {
     if (startTime == 0 && stepTable.size() == 1 && tableFromFirstStep) {
         gridOrigin = nextStepStart(data);
         gridKnown = true;
+        gridOfEmptyStep = data.nbEvents == 0;
     }
     return data.nbEvents != 0;
 }
@@ -314,11 +315,15 @@ bool StepModel::reload() {
     clearStep();
     data.startTime = stepTable.back().time;
     loadStep();
+    // A step read past the end of the log may now start later, at the events written since.
+    if (!tableFromFirstStep) number = gridStepNumber(data.startTime);
     return data.nbEvents != 0;
 }
 
 LogOutput::Change_t StepModel::refreshLog() {
     const LogOutput::Change_t change = output.refresh();
+    // A grid fixed before the log held any event is found again, from the first step, at the next jump.
+    if (change == LogOutput::Change_t::GREW && gridOfEmptyStep) gridKnown = false;
     if (change != LogOutput::Change_t::REPLACED) return change;
     reopenReplacedLog(output);
     gridKnown = disordered = disorderReported = false;

@@ -144,6 +144,8 @@ private:
     simulationTime_t normalStepDuration;  // length of the other steps, fs
     bool gridKnown = false;
     simulationTime_t gridOrigin = 0;  // the first step's end, fs
+    // The grid was fixed by a first step without events: once the log grows, its first step may lie later.
+    bool gridOfEmptyStep = false;
     bool disordered = false;          // times seen going backwards
     bool disorderReported = false;
     bool printing = true;  // the loadStep lines go to standard output; off while stepping silently to a time
