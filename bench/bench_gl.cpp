@@ -88,7 +88,7 @@ int benchGlFrames(const std::vector<std::string>& args) {
         if (glProcessSDLEvent(renderer, model, filters, navigation))
             glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
         glDrawDrawingModesStates(renderer, filters);
-        glDrawNavigation(renderer, navigation);
+        glDrawNavigation(renderer, navigation, model.step());
         renderer.redraw();
         glFinish();
         viewer = std::min(viewer, wallSeconds() - start);
