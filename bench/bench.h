@@ -23,6 +23,7 @@ int benchStartStep(const std::vector<std::string>& args);     // RUN_DIR SKIP_FS
 int benchStepTable(const std::vector<std::string>& args);     // STEPS
 int benchFigure7(const std::vector<std::string>& args);       // RUN_DIR (10^5 nodes)
 int benchFigure8(const std::vector<std::string>& args);       // BIG_RUN_DIR SMALL_RUN_DIR
+int benchFigure10(const std::vector<std::string>& args);      // BIG_RUN_DIR SMALL_RUN_DIR
 int benchWindowSteps(const std::vector<std::string>& args);   // RUN_DIR STEPS
 int benchFigure9(const std::vector<std::string>& args);       // SMALL_RUN_DIR BIG_RUN_DIR (10^5 nodes)
 

@@ -1,9 +1,16 @@
-// Figures 7 and 8: the outputs made without a window. (7) the images of --export against the windowed frame of
+// Figures 7 to 9: the outputs made without a window. (7) the images of --export against the windowed frame of
 // the same steps of a run of 10^5 nodes: the real program's time per image, from two exports that differ by 99
 // images, against a window's step (next step, frame, present) drawn in the X server of the benchmark; (8) the
 // --stats table of the 10.4-million-line log against the step model's pass over it, and its peak memory against
-// a log of a tenth of its length. The children hold the step model and the window they measure.
+// a log of a tenth of its length; (10) the --journeys table of the same log against its --stats table, and its
+// memory per packet against the log of a tenth of its length. The children hold the step model and the window
+// they measure.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "bench.h"
@@ -19,6 +26,14 @@ ChildRun_t runDravik(const std::vector<std::string>& args, int runs) {
     std::vector<std::string> all{DRAVIK_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     return bestChildRun(all, runs);
+}
+
+// The --journeys run of `runDir` into `csv`: its peak memory, and the packet count of its summary line.
+ChildRun_t journeysRun(const std::string& runDir, const std::string& csv, long long& packets) {
+    const ChildRun_t run = runChild({DRAVIK_BINARY, "-D", runDir, "--journeys", csv}, true);
+    const size_t line = run.output.rfind("journeys: ");
+    packets = line == std::string::npos ? 0 : std::atoll(run.output.c_str() + line + 10);
+    return run;
 }
 
 }  // namespace
@@ -99,6 +114,36 @@ int benchFigure8(const std::vector<std::string>& args) {
                            "a tenth of the log " + formatFixed(small.peakRssKb / 1024.0, 1) + " MiB",
                            formatFixed(static_cast<double>(big.peakRssKb) / small.peakRssKb, 2) + "x", "flat (<= 1.1x)",
                            big.peakRssKb <= 1.1 * small.peakRssKb ? "yes" : "no"});
+    runChild({"rm", "-rf", dir}, false);
+    return 0;
+}
+
+int benchFigure10(const std::vector<std::string>& args) {
+    const std::string& bigRun = args.at(0);
+    const std::string& smallRun = args.at(1);
+    const std::string dir = temporaryDirectory();
+    const ChildRun_t stats = runDravik({"-D", bigRun, "--stats", dir + "/stats.csv"}, 3);
+    const ChildRun_t journeys = runDravik({"-D", bigRun, "--journeys", dir + "/journeys.csv"}, 3);
+    printRow(stdout, Row_t{"10a", "--journeys over the 10.4 M-line log, wall", formatSeconds(journeys.wall),
+                           "--stats " + formatSeconds(stats.wall), formatFixed(journeys.wall / stats.wall, 2) + "x",
+                           "<= 1.5x", journeys.wall <= 1.5 * stats.wall ? "yes" : "no"});
+    // The start-up's memory (scenario, nodes, reader) is that of the same run with an empty events log.
+    const std::string empty = dir + "/empty";
+    mkdir(empty.c_str(), 0777);
+    for (const std::string name : {"scenario.xml", "positions.log", "SLRPositions.log"})
+        symlink((smallRun + "/" + name).c_str(), (empty + "/" + name).c_str());
+    if (FILE* events = fopen((empty + "/events.log").c_str(), "w")) fclose(events);
+    long long bigPackets = 0, smallPackets = 0, none = 0;
+    const long startKb = journeysRun(empty, dir + "/empty.csv", none).peakRssKb;
+    const long bigKb = journeysRun(bigRun, dir + "/big.csv", bigPackets).peakRssKb;
+    const long smallKb = journeysRun(smallRun, dir + "/small.csv", smallPackets).peakRssKb;
+    const double bigBytes = 1024.0 * (bigKb - startKb) / std::max(1LL, bigPackets);
+    const double smallBytes = 1024.0 * (smallKb - startKb) / std::max(1LL, smallPackets);
+    printRow(stdout,
+             Row_t{"10b", "  its memory per packet above start-up (peak " + formatFixed(bigKb / 1024.0, 0) + " MiB)",
+                   formatFixed(bigBytes, 0) + " B", "a tenth of the log " + formatFixed(smallBytes, 0) + " B",
+                   formatFixed(bigBytes / smallBytes, 2) + "x", "flat (<= 1.2x)",
+                   bigBytes <= 1.2 * smallBytes ? "yes" : "no"});
     runChild({"rm", "-rf", dir}, false);
     return 0;
 }

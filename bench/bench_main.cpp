@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         {"figure7", benchFigure7},
         {"figure8", benchFigure8},
         {"figure9", benchFigure9},
+        {"figure10", benchFigure10},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},

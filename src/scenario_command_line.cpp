@@ -27,6 +27,13 @@ public:
     bool check(const string& value) const override { return value.empty() || value[0] != '-'; }
 };
 
+// Each of the outputs made without a window is a run of its own.
+void refuseTogether(const char* option, const string& value, const char* other, const string& otherValue) {
+    if (!value.empty() && !otherValue.empty())
+        fatalError(string("*** ERROR *** ") + option + " and " + other +
+                   " cannot be given together: run the program once for each");
+}
+
 }  // namespace
 
 // The options without a handle member: they live only until their values are copied.
@@ -42,6 +49,7 @@ struct ScenarioParameters::Options_t {
     unique_ptr<ValueArg<string>> steps;
     unique_ptr<ValueArg<string>> stats;
     unique_ptr<ValueArg<string>> exportDirectory;
+    unique_ptr<ValueArg<string>> journeys;
     unique_ptr<ValueArg<string>> scenarioDirectory;
     unique_ptr<ValueArg<string>> scenarioFile;
     FileNameConstraint_t fileNameConstraint;
@@ -106,9 +114,15 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     o.exportDirectory = make_unique<ValueArg<string>>(
         "", "export", "Write the view as PNG images into this directory and stop, without a window or display", false,
         "", "directory");
+    o.journeys = make_unique<ValueArg<string>>(
+        "", "journeys",
+        "Write the journey of each packet (flow, seqno) through the events log to this CSV file and stop, without a "
+        "window",
+        false, "", "file");
     cmd.add(*o.steps);
     cmd.add(*o.stats);
     cmd.add(*o.exportDirectory);
+    cmd.add(*o.journeys);
 }
 
 void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
@@ -239,12 +253,17 @@ void ScenarioParameters::copyViewerOptions(const Options_t& o) {
     othersNodesToDisplayVector = o.cn->getValue();
     statsFileName = o.stats->getValue();
     exportDirectory = o.exportDirectory->getValue();
-    if (!statsFileName.empty() && !exportDirectory.empty())
-        fatalError("*** ERROR *** --stats and --export cannot be given together: run the program once for each");
+    journeysFileName = o.journeys->getValue();
+    refuseTogether("--stats", statsFileName, "--export", exportDirectory);
+    refuseTogether("--journeys", journeysFileName, "--stats", statsFileName);
+    refuseTogether("--journeys", journeysFileName, "--export", exportDirectory);
     followLog = o.follow->getValue();
-    if (followLog && (!statsFileName.empty() || !exportDirectory.empty()))
-        fatalError(std::string("*** ERROR *** --follow cannot be given with ") +
-                   (statsFileName.empty() ? "--export" : "--stats") +
+    const char* once = !statsFileName.empty()    ? "--stats"
+                       : !exportDirectory.empty() ? "--export"
+                       : !journeysFileName.empty() ? "--journeys"
+                                                   : nullptr;
+    if (followLog && once != nullptr)
+        fatalError(std::string("*** ERROR *** --follow cannot be given with ") + once +
                    ": they read the events log once, as it stands, and stop");
     if (!o.steps->isSet()) return;
     const StepRangeParse_t parsed = parseStepRange(o.steps->getValue());

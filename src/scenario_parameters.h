@@ -161,6 +161,8 @@ public:
     std::string getStatsFileName() const { return statsFileName; }
     // The image directory of --export, empty without the option.
     std::string getExportDirectory() const { return exportDirectory; }
+    // The CSV file of --journeys, empty without the option.
+    std::string getJourneysFileName() const { return journeysFileName; }
     NodesArea* getRootNodesArea() const { return rootNodesArea.get(); }
     // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
     std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
@@ -233,6 +235,7 @@ private:
     StepRange_t stepRange;
     std::string statsFileName;
     std::string exportDirectory;
+    std::string journeysFileName;
     std::unique_ptr<NodesArea> rootNodesArea;
 
     // The options that the scenario file's reading consults, null when the program does not register them.

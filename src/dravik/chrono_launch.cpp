@@ -40,9 +40,11 @@ const OptionRule_t viewerOptions[] = {
     {"--initialTimeSkip", true, true},
     {"--3d", false, true},
     {"--follow", false, false},
-    // Writing steps or images ends the process before any window: a chronogram opened from a window has none.
+    // Writing steps, journeys or images ends the process before any window: a chronogram opened from a window has
+    // none.
     {"--steps", true, true},
     {"--stats", true, true},
+    {"--journeys", true, true},
     {"--export", true, true},
     {"--prefix", true, false},
     {"--scenarioDirectory", true, false},

@@ -27,8 +27,8 @@ struct ChronoLaunches_t {
 // The command line of the chronogram of node `nodeId` whose window starts at `start` fs, from the viewer's
 // `arguments` (program name first): the same run and options, "--chrono <id> --initialTimeSkip <start>" right after
 // the program name, and without what a chronogram has no use for or gets anew: --3d, --chrono, --initialTimeSkip,
-// --export, --stats and --steps with their values, in the forms "--x v", "--x=v" and "--x v" as one word. Every other
-// word is kept verbatim and in order, the values of options included, and everything after "--".
+// --export, --stats, --journeys and --steps with their values, in the forms "--x v", "--x=v" and "--x v" as one
+// word. Every other word is kept verbatim and in order, the values of options included, and everything after "--".
 std::vector<std::string> chronogramArguments(const std::vector<std::string>& arguments, uint32_t nodeId,
                                              simulationTime_t start);
 

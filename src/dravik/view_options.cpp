@@ -18,6 +18,7 @@ ViewOptions_t viewOptions() {
     options.followLog = sp.getFollowLog();
     options.statsFileName = sp.getStatsFileName();
     options.exportDirectory = sp.getExportDirectory();
+    options.journeysFileName = sp.getJourneysFileName();
     options.stepRange = sp.getStepRange();
     return options;
 }

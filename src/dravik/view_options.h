@@ -1,4 +1,4 @@
-// The options of a run as the views, the chronogram's loader, the export and the statistics use them: one record,
+// The options of a run as the views, the chronogram's loader, the export, the statistics and the journeys use them: one record,
 // built once by main from the scenario parameters (the command line and the scenario file), and given to each.
 // Plain data: tests build it by hand.
 #ifndef DRAVIK_VIEW_OPTIONS_H
@@ -22,6 +22,7 @@ struct ViewOptions_t {
     bool followLog = false;                                  // --follow
     std::string statsFileName;                               // --stats; empty when not asked for
     std::string exportDirectory;                             // --export; empty when not asked for
+    std::string journeysFileName;                            // --journeys; empty when not asked for
     StepRange_t stepRange;                                   // --steps
 };
 

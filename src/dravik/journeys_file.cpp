@@ -1,0 +1,105 @@
+// The --journeys table: the pass over the events log into the packets' journeys, their CSV written to a temporary
+// file renamed at the end, and the summary line. Writes the table's file, the summary on standard output, the
+// progress line and the errors on standard error, and the reader's messages where they go.
+#include "dravik/journeys_file.h"
+
+#include <iostream>
+
+#include "dravik/output_file.h"
+#include "dravik/progress.h"
+
+namespace {
+
+// The columns of one line format, looked up on its first line.
+struct JourneyColumns_t {
+    const OutputLineFormat* format;
+    JourneyKind_t kind;
+    LogColumn_t time, nodeId, flow, seqno, hopCount;
+};
+
+const JourneyColumns_t& columnsOfLine(LogOutput& reader, std::vector<JourneyColumns_t>& known) {
+    const OutputLineFormat* format = reader.lineFormat();
+    for (const JourneyColumns_t& columns : known)
+        if (columns.format == format) return columns;
+    known.push_back(JourneyColumns_t{format, journeyKindOfKey(format->formatKey), reader.columnOf("time"),
+                                     reader.columnOf("nodeID"), reader.columnOf("flow"), reader.columnOf("seqno"),
+                                     reader.columnOf("hopCount")});
+    return known.back();
+}
+
+// The items of a journey line, in the column order of the standard formats, so that the messages of missing items
+// come in that order.
+JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& c) {
+    JourneyLine_t line;
+    line.kind = c.kind;
+    line.time = reader.getLogItemLongValue(c.time);
+    line.node = reader.getLogItemIntValue(c.nodeId);
+    line.flow = reader.getLogItemIntValue(c.flow);
+    line.seqno = reader.getLogItemIntValue(c.seqno);
+    line.hopCount = hasHopCount(c.kind) ? reader.getLogItemIntValue(c.hopCount) : 0;
+    return line;
+}
+
+[[noreturn]] void failToWrite(const std::string& path, const std::string& reason) {
+    fatalError("*** ERROR *** cannot write the journeys file " + path + ": " + reason);
+}
+
+// Writes the header and the rows, a buffer of rows at a time.
+void writeRows(FILE* file, const PacketJourneys_t& journeys) {
+    const size_t flushAt = 1 << 20;  // bytes
+    std::string text = std::string(journeysHeader) + "\n";
+    for (size_t i = 0; i < journeys.size(); i++) {
+        appendJourneyRow(text, journeys[i]);
+        if (text.size() < flushAt) continue;
+        fwrite(text.data(), 1, text.size(), file);
+        text.clear();
+    }
+    fwrite(text.data(), 1, text.size(), file);
+}
+
+}  // namespace
+
+bool readJourneys(LogOutput& reader, PacketJourneys_t& journeys) {
+    ProgressLine_t progress = startProgress("reading the journeys", reader.completeSize(), ProgressClock_t::now());
+    std::vector<JourneyColumns_t> known;
+    for (uint32_t lines = 1;; lines++) {
+        if (reader.stopped()) break;
+        printLogMessages(reader);
+        if (lines % 65536 == 0) reportProgress(progress, reader.getFilePos(), ProgressClock_t::now());
+        const LogOutput::LineType type = reader.readNextLine();
+        if (type == LogOutput::END_OF_FILE) break;
+        if (type == LogOutput::COMMENT) continue;
+        if (reader.lineFormat() == nullptr) {
+            reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
+            continue;
+        }
+        const JourneyColumns_t& columns = columnsOfLine(reader, known);
+        if (columns.kind != JourneyKind_t::OTHER) journeys.add(journeyLine(reader, columns));
+    }
+    endProgress(progress);
+    if (reader.stopped()) return false;
+    printLogMessages(reader);
+    return true;
+}
+
+void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {
+    const std::string& path = options.journeysFileName;
+    OutputFile_t out;
+    std::string error;
+    if (!openOutputFile(path, out, error)) failToWrite(path, error);
+    LogOutput reader;
+    reader.open(inputs.eventsPath);
+    PacketJourneys_t journeys;
+    memoryUse = "gathering the packets' journeys";
+    if (!readJourneys(reader, journeys)) {
+        // The fatal message ends the process: no half table is left beside the file's name.
+        discardOutputFile(out);
+        printLogMessages(reader);
+        endProcess(1);
+    }
+    memoryUse.clear();
+    writeRows(out.file, journeys);
+    if (!commitOutputFile(out, error)) failToWrite(path, error);
+    std::cout << journeySummaryLine(summarizeJourneys(journeys)) << std::endl;
+    endProcess(0);
+}
