@@ -24,5 +24,7 @@ int benchStepTable(const std::vector<std::string>& args);     // STEPS
 int benchFigure7(const std::vector<std::string>& args);       // RUN_DIR (10^5 nodes)
 int benchFigure8(const std::vector<std::string>& args);       // BIG_RUN_DIR SMALL_RUN_DIR
 int benchWindowSteps(const std::vector<std::string>& args);   // RUN_DIR STEPS
+int benchFigure9(const std::vector<std::string>& args);       // RUN_DIR NODE (a run of overlapping packets)
+int benchOverlapRun(const std::vector<std::string>& args);    // DIR PACKETS SEED: writes figure 9's run
 
 #endif

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         {"figure6", benchFigure6},
         {"figure7", benchFigure7},
         {"figure8", benchFigure8},
+        {"figure9", benchFigure9},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         {"start-step", benchStartStep},
         {"step-table", benchStepTable},
         {"window-steps", benchWindowSteps},
+        {"overlap-run", benchOverlapRun},
     };
     if (argc >= 2)
         for (const Command_t& c : commands)
