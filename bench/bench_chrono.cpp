@@ -4,7 +4,8 @@
 // the calls again, against the straightforward algorithm where it finishes in reasonable time and otherwise
 // against the same frames gathered on one thread and drawn one renderer call each.
 // Figure 9: the same on a run where every packet overlaps every other (a thousand long packets of long pulse
-// trains sent within less time than the shortest of them lasts), a run that the bench writes itself.
+// trains sent within less time than the shortest of them lasts, those of the tests' overlap_run.h), a run that the
+// bench writes itself.
 // Reads a run through the viewer's loaders and opens its window; the child holds the chronogram data and view.
 #include <sys/stat.h>
 
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "dravik/chronogram.h"
 #include "dravik/input_files.h"
 #include "log_system.h"
+#include "overlap_run.h"
 #include "reference_drawing.h"
 #include "scenario_parameters.h"
 
@@ -228,41 +229,10 @@ int benchFigure9(const std::vector<std::string>& args) {
 
 namespace {
 
-// The run of figure 9: pulses of 100 ps, 1000 pulse durations apart; times in fs.
+// The run of figure 9: the packets of overlappingPackets, pulses of 100 ps (fs), from nodes 0, 1, 2 and 4 to the
+// chronogram node.
 const simulationTime_t overlapPulse_fs = 100000;
-const int32_t overlapBeta = 1000;
-const int32_t overlapTransmitters = 8;               // nodes 1 to 8 send to node 0
-const simulationTime_t overlapSpan_fs = 9000000000;  // every arrival starts within 9 us of the first
-const simulationTime_t overlapFirst_fs = 1000000000;
-
-// One packet of the run: its arrival at node 0 and its sender.
-struct OverlapPacket_t {
-    simulationTime_t start, end;  // fs, at node 0
-    int32_t transmitter, size;
-};
-
-// The packets, by end: 100 to 2000 bits (9.9 to 200 us), all arriving within overlapSpan_fs, so that each
-// overlaps every other. Half of them start on a common grid of pulse slots, within two pulse durations of a slot
-// start, so that their pulses meet those of most others of that half; the other half start at any fs.
-std::vector<OverlapPacket_t> overlapPackets(int64_t count, uint64_t seed) {
-    std::mt19937_64 random(seed);
-    const simulationTime_t interval = overlapBeta * overlapPulse_fs;
-    std::vector<OverlapPacket_t> packets;
-    for (int64_t k = 0; k < count; k++) {
-        OverlapPacket_t p;
-        p.size = 100 + static_cast<int32_t>(random() % 1901);
-        p.transmitter = 1 + static_cast<int32_t>(random() % overlapTransmitters);
-        const simulationTime_t slots = overlapSpan_fs / interval;
-        p.start = overlapFirst_fs + (k % 2 == 0 ? static_cast<simulationTime_t>(random() % slots) * interval +
-                                                      static_cast<simulationTime_t>(random() % (2 * overlapPulse_fs))
-                                                : static_cast<simulationTime_t>(random() % overlapSpan_fs));
-        p.end = p.start + packetDuration(overlapPulse_fs, overlapBeta, p.size);
-        packets.push_back(p);
-    }
-    std::sort(packets.begin(), packets.end(),
-              [](const OverlapPacket_t& a, const OverlapPacket_t& b) { return a.end < b.end; });
-    return packets;
-}
+const int32_t overlapNode = 3;
 
 bool writeText(const std::string& path, const std::string& text) {
     FILE* file = fopen(path.c_str(), "w");
@@ -272,13 +242,12 @@ bool writeText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-// Writes the run of figure 9 into DIR (made when missing): its scenario, the positions of nodes 0 to 8 and the
+// Writes the run of figure 9 into DIR (made when missing): its scenario, the positions of nodes 0 to 4 and the
 // events log, through the simulator's log system. Each packet is logged as its send at its transmitter (which
-// gives the transmitter a row) and, at node 0, as a collision, or now and then as a reception or an ignored
+// gives the transmitter a row) and, at node 3, as a collision, or now and then as a reception or an ignored
 // packet, the lines in time order.
 int benchOverlapRun(const std::vector<std::string>& args) {
     std::string directory = args.at(0);
-    const int64_t count = std::stoll(args.at(1));
     if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) return 1;
     const std::string scenario =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scenario>\n  <name>overlapping packets</name>\n"
@@ -286,11 +255,11 @@ int benchOverlapRun(const std::vector<std::string>& args) {
         "  <world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>\n"
         "  <routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing>\n  <log/>\n"
         "  <modulation>\n    <ts-ook defaultBeta=\"" +
-        std::to_string(overlapBeta) + "\" pulseDuration_fs=\"" + std::to_string(overlapPulse_fs) +
+        std::to_string(overlapRunBeta) + "\" pulseDuration_fs=\"" + std::to_string(overlapPulse_fs) +
         "\" defaultCommRange_nm=\"2000000\" maxConcurrentReceptions=\"4\" minIntervalBetweenSends=\"1000\""
         " minIntervalBetweenReceiveAndSend=\"1000\" payloadRNGSeed=\"1\"/>\n  </modulation>\n</scenario>\n";
     std::string positions;
-    for (int32_t node = 0; node <= overlapTransmitters; node++)
+    for (int32_t node = 0; node <= 4; node++)
         positions += std::to_string(node) + " " + std::to_string(100000 * (node + 1)) + " 500 500000\n";
     if (!writeText(directory + "/scenario.xml", scenario) || !writeText(directory + "/positions.log", positions))
         return 1;
@@ -301,17 +270,22 @@ int benchOverlapRun(const std::vector<std::string>& args) {
     LogSystem::initLogSystem();
     LogOutput& log = LogSystem::EventsLogOutput;
     if (log.outputFile == nullptr) return 1;
+    std::vector<EventInfo_t> packets =
+        overlappingPackets(std::stoull(args.at(1)), std::stoul(args.at(2)), overlapPulse_fs);
+    std::sort(packets.begin(), packets.end(),
+              [](const EventInfo_t& a, const EventInfo_t& b) { return a.endDate < b.endDate; });
     int32_t seqno = 0;
-    for (const OverlapPacket_t& p : overlapPackets(count, std::stoull(args.at(2)))) {
-        const long time = p.end;  // the few hundred fs on the way left out, so that the lines stay in time order
-        log.log(LogSystem::sentEventLog, time, p.transmitter, p.transmitter, overlapBeta, p.size, 0, 0, seqno, 0, 0, 0,
-                0);
+    for (const EventInfo_t& p : packets) {
+        // The few hundred fs on the way left out, so that the lines stay in time order.
+        const long time = p.endDate;
+        const int32_t from = p.transmitterId;
+        log.log(LogSystem::sentEventLog, time, from, from, p.beta, p.size, 0, 0, seqno, 0, 0, 0, 0);
         if (seqno % 10 == 0)
-            log.log(LogSystem::receptionEventLog, time, 0, p.transmitter, overlapBeta, p.size, 0, seqno, 0, 0, 0, 0);
+            log.log(LogSystem::receptionEventLog, time, overlapNode, from, p.beta, p.size, 0, seqno, 0, 0, 0, 0);
         else if (seqno % 10 == 1)
-            log.log(LogSystem::ignoredEventLog, time, 0, p.transmitter, overlapBeta, p.size, 0, 0, seqno);
+            log.log(LogSystem::ignoredEventLog, time, overlapNode, from, p.beta, p.size, 0, 0, seqno);
         else
-            log.log(LogSystem::collisionEventLog, time, 0, p.transmitter, overlapBeta, p.size, 0, 0, seqno);
+            log.log(LogSystem::collisionEventLog, time, overlapNode, from, p.beta, p.size, 0, 0, seqno);
         seqno++;
     }
     log.close();

@@ -1,6 +1,6 @@
 // A constructed chronogram run where every packet overlaps every other: long packets of long pulse trains of one
-// beta, all starting within less time than the shortest of them lasts. Shared by the overlap mark tests and the
-// pixel comparison tests.
+// beta, all starting within less time than the shortest of them lasts. Shared by the overlap mark tests, the pixel
+// comparison tests and the run of the benchmarks' figure 9.
 #ifndef DRAVIK_TESTS_OVERLAP_RUN_H
 #define DRAVIK_TESTS_OVERLAP_RUN_H
 
