@@ -66,31 +66,35 @@ int64_t pulsesEndingBefore(uint64_t start, uint64_t interval, simulationTime_t p
 // a / b rounded up, a >= 0 and b > 0.
 int64_t ceilDivide(int64_t a, int64_t b) { return a / b + (a % b != 0); }
 
-}  // namespace
-
 // With one interval I the offset D = b1Start - b2Start of the current pulses changes only when one train moves on
 // alone: by -I when p moves on (D > tp), by +I when e does (D < -tp). From D > tp, p moves on until D <= tp; from
 // D < -tp, e moves on while D + I <= tp. Then either |D| <= tp, a meeting, after which both move on and D stays,
 // so every later pair meets until a train ends; or D < -tp < tp < D + I, where every step moves both on, D stays
-// and nothing ever meets. Every value stays within 2^63: starts, tp and I within 2^61 of 0.
-bool markRunOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration, PulseRun_t& run) {
-    const simulationTime_t tp = pulseDuration;
-    if (pulseStart(0, 1, e.beta, tp) != pulseStart(0, 1, p.beta, tp) || !pulsesMoveForwardInRange(e, tp) ||
-        !pulsesMoveForwardInRange(p, tp))
-        return false;
-    run = PulseRun_t{0, 0};
-    if (e.size <= 0 || p.size <= 0) return true;
+// and nothing ever meets. The run of markRunOfOneInterval for trains of one beta that both move forward in range
+// (pulsesMoveForwardInRange): every value stays within 2^63, starts, tp and I within 2^61 of 0.
+PulseRun_t runOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t tp) {
+    if (e.size <= 0 || p.size <= 0) return PulseRun_t{0, 0};
     const int64_t interval = pulseStart(0, 1, e.beta, tp);
     const int64_t d = e.startDate - p.startDate;
     int64_t first1 = 0, first2 = 0;  // the pulses of e and of p that meet first
     if (d > tp) {
         first2 = ceilDivide(d - tp, interval);
-        if (first2 >= p.size || d - first2 * interval < -tp) return true;
+        if (first2 >= p.size || d - first2 * interval < -tp) return PulseRun_t{0, 0};
     } else if (d < -tp) {
         first1 = ceilDivide(-tp - d, interval);
-        if (first1 >= e.size || d + first1 * interval > tp) return true;
+        if (first1 >= e.size || d + first1 * interval > tp) return PulseRun_t{0, 0};
     }
-    run = PulseRun_t{first1, std::min<int64_t>(e.size - first1, p.size - first2)};
+    return PulseRun_t{first1, std::min<int64_t>(e.size - first1, p.size - first2)};
+}
+
+}  // namespace
+
+// Of trains that move forward in range, those of one interval are those of one beta: both intervals are exact
+// products below 2^61.
+bool markRunOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration, PulseRun_t& run) {
+    if (e.beta != p.beta || !pulsesMoveForwardInRange(e, pulseDuration) || !pulsesMoveForwardInRange(p, pulseDuration))
+        return false;
+    run = runOfOneInterval(e, p, pulseDuration);
     return true;
 }
 
@@ -198,8 +202,12 @@ void appendRunMarks(const EventInfo_t& e, int64_t interval, const PulseRun_t& ru
         return low;
     };
     const int64_t end = firstRightOf(from, to, static_cast<int64_t>(columns->windowWidth) - 1);
-    for (int64_t i = firstRightOf(from, end, -1); i < end; i = firstRightOf(i + 1, end, column(i)))
+    for (int64_t i = firstRightOf(from, end, -1); i < end;) {
         marks.push_back(start(i));
+        const int64_t x = column(i);
+        // Pulses a column apart or more: the next pulse mostly lies on a later column.
+        i = i + 1 < end && column(i + 1) > x ? i + 1 : firstRightOf(i + 1, end, x);
+    }
 }
 
 // Adds the marks of the runs of e's pulses (emptied) to the walked marks (fs, increasing, no repeats), which stay
@@ -244,6 +252,7 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
     // Every event that overlaps e has a span that meets e's span.
     findEventsMeeting(index, std::min(e.startDate, e.endDate), std::max(e.startDate, e.endDate), scratch.candidates);
     const bool firstOnly = detail == MarkDetail_t::ANY;
+    const bool runs = !firstOnly && pulsesMoveForwardInRange(e, pulseDuration);  // see markRunOfOneInterval
     for (uint32_t position : scratch.candidates) {
         const EventInfo_t& p = events[position];
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
@@ -251,8 +260,8 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
         if (detail == MarkDetail_t::TICK) break;
         // The marks of trains of one interval are kept as runs of e's pulses, merged before they are written out:
         // against many events most runs cover one another.
-        PulseRun_t run;
-        if (!firstOnly && markRunOfOneInterval(e, p, pulseDuration, run)) {
+        if (runs && p.beta == e.beta && pulsesMoveForwardInRange(p, pulseDuration)) {
+            const PulseRun_t run = runOfOneInterval(e, p, pulseDuration);
             if (run.count > 0) scratch.runs.push_back(run);
             continue;
         }
