@@ -2,9 +2,15 @@
 // (drawChronogramFrame: what drawChronogram draws, without its console line and present) in windows of several
 // widths, up to the whole run: the first one, the later ones with the frame's calls kept, and those that gather
 // the calls again, against the straightforward algorithm where it finishes in reasonable time and otherwise
-// against the same frames gathered on one thread and drawn one renderer call each. Reads a run through the
-// viewer's loaders and opens its window; the child holds the chronogram data and view.
+// against the same frames gathered on one thread and drawn one renderer call each.
+// Figure 9: the same on a run where every packet overlaps every other (a thousand long packets of long pulse
+// trains sent within less time than the shortest of them lasts, those of the tests' overlap_run.h), a run that the
+// bench writes itself.
+// Reads a run through the viewer's loaders and opens its window; the child holds the chronogram data and view.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,7 +21,10 @@
 #include "parameters_support.h"
 #include "dravik/chronogram.h"
 #include "dravik/input_files.h"
+#include "log_system.h"
+#include "overlap_run.h"
 #include "reference_drawing.h"
+#include "scenario_parameters.h"
 
 namespace {
 
@@ -56,9 +65,51 @@ std::vector<std::string> fields(const std::string& line) {
 // "12.3 ms (CPU 4.56 ms)".
 std::string wallAndCpu(double wall, double cpu) { return formatSeconds(wall) + " (CPU " + formatSeconds(cpu) + ")"; }
 
+// A window of a figure's redraws.
+struct Window_t {
+    const char* name;
+    simulationTime_t start, width;  // fs
+    bool straightforward;           // whether the straightforward algorithm is timed too
+};
+
+// Figure 4's windows: the initial one, 1 ns to 100 us mid-run, and a tenth, half and the whole of the run.
+std::vector<Window_t> realisticWindows(const ChronoData_t& data, const ChronoView_t& initial) {
+    const simulationTime_t middle = data.vectEventInfo[data.vectEventInfo.size() / 2].endDate;
+    const simulationTime_t first = data.vectEventInfo.front().startDate, last = data.vectEventInfo.back().endDate;
+    return {
+        {"initial window (1 ns at 0)", initial.currentTime, initial.stepDuration, true},
+        {"1 ns mid-run", middle, 1000000, true},
+        {"1 us mid-run", middle, 1000000000, true},
+        {"100 us mid-run", middle, 100000000000, false},
+        {"a tenth of the run", first + (last - first) / 2, (last - first) / 10, false},
+        {"half the run", first + (last - first) / 4, (last - first) / 2, false},
+        {"whole run", first, last - first, false},
+    };
+}
+
+// Figure 9's windows over a run whose packets all overlap: 1 ns and 1 us from the last start, where every packet
+// lies, 10 us and 100 us from the first start, and the whole run. None against the straightforward algorithm,
+// whose walk of every pair of trains pulse by pulse and line per mark takes minutes there.
+std::vector<Window_t> overlapWindows(const ChronoData_t& data) {
+    simulationTime_t first = INT64_MAX, lastStart = INT64_MIN, last = INT64_MIN;
+    for (const EventInfo_t& e : data.vectEventInfo) {
+        first = std::min(first, e.startDate);
+        lastStart = std::max(lastStart, e.startDate);
+        last = std::max(last, e.endDate);
+    }
+    return {
+        {"1 ns inside every packet", lastStart, 1000000, false},
+        {"1 us inside every packet", lastStart, 1000000000, false},
+        {"10 us from the first start", first, 10000000000, false},
+        {"100 us from the first start", first, 100000000000, false},
+        {"whole run", first, last - first, false},
+    };
+}
+
 }  // namespace
 
-// Child: prints "kept loadCpu loadWall", then one line per window:
+// Child: prints "kept loadCpu loadWall", then one line per window (figure 4's, or figure 11's when a third
+// argument "overlap" is given):
 // "name|visible|first|firstCpu|later|laterCpu|gathered|gatheredCpu|straightforward|firstBefore|laterBefore": the
 // best of three first redraws (pulse meetings unknown, no kept calls), of seven later ones (the frame's calls kept
 // by the view), of five that gather the calls again (pulse meetings known), in wall and CPU time, the
@@ -78,22 +129,8 @@ int benchChronoFrames(const std::vector<std::string>& args) {
     fprintf(out, "%zu %.6f %.6f\n", data.vectEventInfo.size(), cpuSeconds() - cpu0, wallSeconds() - wall0);
     if (data.vectEventInfo.empty()) return 1;
 
-    const simulationTime_t middle = data.vectEventInfo[data.vectEventInfo.size() / 2].endDate;
-    const simulationTime_t first = data.vectEventInfo.front().startDate, last = data.vectEventInfo.back().endDate;
-    struct Window_t {
-        const char* name;
-        simulationTime_t start, width;  // fs
-        bool straightforward;           // whether the straightforward algorithm is timed too
-    };
-    const Window_t windows[] = {
-        {"initial window (1 ns at 0)", view.view.currentTime, view.view.stepDuration, true},
-        {"1 ns mid-run", middle, 1000000, true},
-        {"1 us mid-run", middle, 1000000000, true},
-        {"100 us mid-run", middle, 100000000000, false},
-        {"a tenth of the run", first + (last - first) / 2, (last - first) / 10, false},
-        {"half the run", first + (last - first) / 4, (last - first) / 2, false},
-        {"whole run", first, last - first, false},
-    };
+    const bool overlap = args.size() > 2 && args[2] == "overlap";
+    const std::vector<Window_t> windows = overlap ? overlapWindows(data) : realisticWindows(data, view.view);
     SDL_Renderer* renderer = view.window.renderer;
     for (const Window_t& w : windows) {
         view.view = ChronoView_t{w.start, w.width};
@@ -131,20 +168,26 @@ int benchChronoFrames(const std::vector<std::string>& args) {
     return 0;
 }
 
-int benchFigure4(const std::vector<std::string>& args) {
-    const std::string& runDir = args.at(0);
+namespace {
+
+// Runs the chrono-frames child on a run (`childArgs` after the run directory) and prints the rows of figure
+// `figure`: the load against wc -l, then each window's redraws.
+int printChronoFigure(const std::string& figure, const std::string& runDir, const std::vector<std::string>& childArgs) {
     const ChildRun_t wc = bestChildRun({"wc", "-l", runDir + "/events.log"}, 3);
-    const ChildRun_t run = runChild({selfPath(), "chrono-frames", runDir, args.at(1)}, true);
+    std::vector<std::string> command = {selfPath(), "chrono-frames", runDir};
+    command.insert(command.end(), childArgs.begin(), childArgs.end());
+    const ChildRun_t run = runChild(command, true);
     size_t kept = 0;
     double loadCpu = 0, loadWall = 0;
     const size_t firstEnd = run.output.find('\n');
     if (firstEnd == std::string::npos || sscanf(run.output.c_str(), "%zu %lf %lf", &kept, &loadCpu, &loadWall) != 3) {
-        printRow(stdout, Row_t{"4", "chronogram: failed", "", "", "", "", ""});
+        printRow(stdout, Row_t{figure, "chronogram: failed", "", "", "", "", ""});
         return 1;
     }
-    printRow(stdout, Row_t{"4a", "loadNodeEvents, " + formatCount(static_cast<double>(kept)) + " kept events, CPU",
-                           formatSeconds(loadCpu), "wc -l " + formatSeconds(wc.cpu),
-                           formatFixed(loadCpu / wc.cpu, 1) + "x", "", ""});
+    printRow(stdout,
+             Row_t{figure + "a", "loadNodeEvents, " + formatCount(static_cast<double>(kept)) + " kept events, CPU",
+                   formatSeconds(loadCpu), "wc -l " + formatSeconds(wc.cpu), formatFixed(loadCpu / wc.cpu, 1) + "x", "",
+                   ""});
     char letter = 'b';
     for (size_t from = firstEnd + 1; from < run.output.size();) {
         size_t end = run.output.find('\n', from);
@@ -162,8 +205,7 @@ int benchFigure4(const std::vector<std::string>& args) {
         const std::string baseline = straightforward > 0 ? "straightforward " + formatSeconds(straightforward)
                                                          : "1 thread, 1 call each " + formatSeconds(firstBefore);
         const double baselineTime = straightforward > 0 ? straightforward : firstBefore;
-        const std::string figure = std::string("4") + letter++;
-        printRow(stdout, Row_t{figure, "redraw, " + name + ", " + formatCount(visible) + " visible",
+        printRow(stdout, Row_t{figure + letter++, "redraw, " + name + ", " + formatCount(visible) + " visible",
                                wallAndCpu(first, firstCpu), baseline, formatFixed(baselineTime / first, 1) + "x faster",
                                "<= 50 ms", first <= 0.050 ? "yes" : "no"});
         printRow(stdout,
@@ -173,5 +215,78 @@ int benchFigure4(const std::vector<std::string>& args) {
         printRow(stdout,
                  Row_t{"", "  the same, calls gathered again", wallAndCpu(gathered, gatheredCpu), "", "", "", ""});
     }
+    return 0;
+}
+
+}  // namespace
+
+int benchFigure4(const std::vector<std::string>& args) { return printChronoFigure("4", args.at(0), {args.at(1)}); }
+
+int benchFigure11(const std::vector<std::string>& args) {
+    return printChronoFigure("11", args.at(0), {args.at(1), "overlap"});
+}
+
+namespace {
+
+// The run of figure 11: the packets of overlappingPackets, pulses of 100 ps (fs), from nodes 0, 1, 2 and 4 to the
+// chronogram node.
+const simulationTime_t overlapPulse_fs = 100000;
+const int32_t overlapNode = 3;
+
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "w");
+    const bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    return file != nullptr && fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+// Writes the run of figure 11 into DIR (made when missing): its scenario, the positions of nodes 0 to 4 and the
+// events log, through the simulator's log system. Each packet is logged as its send at its transmitter (which
+// gives the transmitter a row) and, at node 3, as a collision, or now and then as a reception or an ignored
+// packet, the lines in time order.
+int benchOverlapRun(const std::vector<std::string>& args) {
+    std::string directory = args.at(0);
+    if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) return 1;
+    const std::string scenario =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scenario>\n  <name>overlapping packets</name>\n"
+        "  <description>Every packet overlaps every other.</description>\n"
+        "  <world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>\n"
+        "  <routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing>\n  <log/>\n"
+        "  <modulation>\n    <ts-ook defaultBeta=\"" +
+        std::to_string(overlapRunBeta) + "\" pulseDuration_fs=\"" + std::to_string(overlapPulse_fs) +
+        "\" defaultCommRange_nm=\"2000000\" maxConcurrentReceptions=\"4\" minIntervalBetweenSends=\"1000\""
+        " minIntervalBetweenReceiveAndSend=\"1000\" payloadRNGSeed=\"1\"/>\n  </modulation>\n</scenario>\n";
+    std::string positions;
+    for (int32_t node = 0; node <= 4; node++)
+        positions += std::to_string(node) + " " + std::to_string(100000 * (node + 1)) + " 500 500000\n";
+    if (!writeText(directory + "/scenario.xml", scenario) || !writeText(directory + "/positions.log", positions))
+        return 1;
+
+    std::string program = "dravik_bench", option = "-D";
+    char* parameterArgs[] = {program.data(), option.data(), directory.data(), nullptr};
+    ScenarioParameters::initialize(3, parameterArgs, ProgramKind_t::SIMULATOR);
+    LogSystem::initLogSystem();
+    LogOutput& log = LogSystem::EventsLogOutput;
+    if (log.outputFile == nullptr) return 1;
+    std::vector<EventInfo_t> packets =
+        overlappingPackets(std::stoull(args.at(1)), std::stoul(args.at(2)), overlapPulse_fs);
+    std::sort(packets.begin(), packets.end(),
+              [](const EventInfo_t& a, const EventInfo_t& b) { return a.endDate < b.endDate; });
+    int32_t seqno = 0;
+    for (const EventInfo_t& p : packets) {
+        // The few hundred fs on the way left out, so that the lines stay in time order.
+        const long time = p.endDate;
+        const int32_t from = p.transmitterId;
+        log.log(LogSystem::sentEventLog, time, from, from, p.beta, p.size, 0, 0, seqno, 0, 0, 0, 0);
+        if (seqno % 10 == 0)
+            log.log(LogSystem::receptionEventLog, time, overlapNode, from, p.beta, p.size, 0, seqno, 0, 0, 0, 0);
+        else if (seqno % 10 == 1)
+            log.log(LogSystem::ignoredEventLog, time, overlapNode, from, p.beta, p.size, 0, 0, seqno);
+        else
+            log.log(LogSystem::collisionEventLog, time, overlapNode, from, p.beta, p.size, 0, 0, seqno);
+        seqno++;
+    }
+    log.close();
     return 0;
 }

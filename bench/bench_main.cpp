@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         {"figure8", benchFigure8},
         {"figure9", benchFigure9},
         {"figure10", benchFigure10},
+        {"figure11", benchFigure11},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         {"start-step", benchStartStep},
         {"step-table", benchStepTable},
         {"window-steps", benchWindowSteps},
+        {"overlap-run", benchOverlapRun},
     };
     if (argc >= 2)
         for (const Command_t& c : commands)

@@ -1,6 +1,7 @@
 // The straightforward map and chronogram drawings used as references by the pixel tests and the benchmarks:
-// the map's circles built in one sequence of passes over all the nodes. Reads the step or the chronogram data
-// and the chronogram's node given; draws to the window given.
+// the map's circles built in one sequence of passes over all the nodes, the chronogram's pulse trains walked one
+// pulse at a time. Reads the step or the chronogram data and the chronogram's node given; draws to the window
+// given.
 #include "reference_drawing.h"
 
 #include "dravik/chrono_ruler.h"
@@ -61,6 +62,38 @@ PainterPath_t twoThreadPainter() { return PainterPath_t{"two threads", MapPainte
 
 std::vector<PainterPath_t> bothPainterPaths() { return {oneThreadPainter(), twoThreadPainter()}; }
 
+void walkPulseTrainsPulseByPulse(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
+                                 std::vector<simulationTime_t>& marks, bool firstOnly) {
+    const simulationTime_t tp = pulseDuration;
+    // Pulse starts move on by their interval (fs), wrapping in 64 bits; a pulse's end saturates.
+    const uint64_t interval1 = static_cast<uint64_t>(pulseStart(0, 1, e.beta, tp));
+    const uint64_t interval2 = static_cast<uint64_t>(pulseStart(0, 1, p.beta, tp));
+    uint64_t start1 = static_cast<uint64_t>(e.startDate), start2 = static_cast<uint64_t>(p.startDate);
+    int64_t p1Count = 0, p2Count = 0;
+    while (p1Count < e.size && p2Count < p.size) {
+        const simulationTime_t b1Start = static_cast<simulationTime_t>(start1), b1End = saturatingAdd(b1Start, tp);
+        const simulationTime_t b2Start = static_cast<simulationTime_t>(start2), b2End = saturatingAdd(b2Start, tp);
+        if (b1End < b2Start) {
+            p1Count++;
+            start1 += interval1;
+            if (b2End < static_cast<simulationTime_t>(start1)) {
+                p2Count++;
+                start2 += interval2;
+            }
+        } else if (b2End < b1Start) {
+            p2Count++;
+            start2 += interval2;
+        } else {
+            marks.push_back(b1Start);
+            if (firstOnly) return;
+            p1Count++;
+            start1 += interval1;
+            p2Count++;
+            start2 += interval2;
+        }
+    }
+}
+
 namespace {
 
 int32_t xOf(simulationTime_t t, const ChronoFrame_t& frame) {
@@ -90,7 +123,7 @@ void drawStraightforwardEvent(SDL_Renderer* renderer, const ChronoData_t& data, 
         const int32_t tickX = xOf(e.startDate, frame);
         SDL_RenderDrawLine(renderer, tickX, yBase, tickX, yBase + 10);
         marks.clear();
-        walkPulseTrains(e, p, frame.pulseDuration, marks);
+        walkPulseTrainsPulseByPulse(e, p, frame.pulseDuration, marks);
         for (simulationTime_t t : marks) SDL_RenderDrawLine(renderer, xOf(t, frame), 20, xOf(t, frame), 200);
     }
 }

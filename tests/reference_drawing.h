@@ -1,9 +1,9 @@
 // The straightforward drawings that the viewer's faster ones must match pixel for pixel: the 2D map frame with
 // one filledCircleRGBA call per circle, and the chronogram drawn as its algorithm reads, every stored event
-// checked for visibility and every drawn event compared with every stored one, one primitive call per pulse
-// and per mark, and the histograms of a busy step; and the two ways the 2D painter is forced to share its work,
-// so that a test takes both on any machine. Shared by the pixel comparison tests and the benchmarks (which time
-// the drawings as baselines).
+// checked for visibility and every drawn event compared with every stored one, their pulse trains walked one
+// pulse at a time, one primitive call per pulse and per mark, and the histograms of a busy step; and the two ways
+// the 2D painter is forced to share its work, so that a test takes both on any machine. Shared by the pixel
+// comparison tests and the benchmarks (which time the drawings as baselines).
 #ifndef DRAVIK_TESTS_REFERENCE_DRAWING_H
 #define DRAVIK_TESTS_REFERENCE_DRAWING_H
 
@@ -36,6 +36,12 @@ PainterPath_t oneThreadPainter();
 PainterPath_t twoThreadPainter();
 // Both, one thread first.
 std::vector<PainterPath_t> bothPainterPaths();
+
+// The walk of the pulse trains of e and p as the chronogram's rule reads, one pulse of one train or of both at each
+// step: appends to `marks` the start (fs) of e's current pulse at each meeting, and with `firstOnly` stops after
+// the first. The reference of walkPulseTrains, which passes runs of pulses at once.
+void walkPulseTrainsPulseByPulse(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
+                                 std::vector<simulationTime_t>& marks, bool firstOnly = false);
 
 // The chronogram of node `chronoNodeId` from the data's events in `frame` (its rows from the frame's first row
 // down), then the time ruler at the bottom of the window, without its console line and present; `shade` is the

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "dravik/chronogram.h"
+#include "reference_drawing.h"
 
 namespace {
 
@@ -29,13 +30,14 @@ std::vector<simulationTime_t> walk(const EventInfo_t& e, const EventInfo_t& p) {
     return marks;
 }
 
-// The marks of `e` as the plain algorithm finds them: every stored event compared in vector order.
+// The marks of `e` as the plain algorithm finds them: every stored event compared in vector order, the pulse trains
+// walked one pulse at a time.
 OverlapMarks_t marksByScan(const EventInfo_t& e, const std::vector<EventInfo_t>& events) {
     OverlapMarks_t marks;
     for (const EventInfo_t& p : events) {
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
         marks.overlapsAnother = true;
-        walkPulseTrains(e, p, 100, marks.pulseCollisions);
+        walkPulseTrainsPulseByPulse(e, p, 100, marks.pulseCollisions);
     }
     std::sort(marks.pulseCollisions.begin(), marks.pulseCollisions.end());
     marks.pulseCollisions.erase(std::unique(marks.pulseCollisions.begin(), marks.pulseCollisions.end()),
@@ -163,45 +165,6 @@ TEST(ChronoView, PulseTrainWalk) {
     EXPECT_EQ(first, (std::vector<simulationTime_t>{0}));
 }
 
-namespace {
-
-// The walk one pulse at a time, as the rule reads: the reference for the walk that passes runs of pulses at once.
-void walkPulseByPulse(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t tp,
-                      std::vector<simulationTime_t>& marks, bool firstOnly) {
-    const uint64_t interval1 = static_cast<uint64_t>(pulseStart(0, 1, e.beta, tp));
-    const uint64_t interval2 = static_cast<uint64_t>(pulseStart(0, 1, p.beta, tp));
-    uint64_t start1 = static_cast<uint64_t>(e.startDate), start2 = static_cast<uint64_t>(p.startDate);
-    int64_t p1Count = 0, p2Count = 0;
-    const auto end = [tp](uint64_t start) {
-        simulationTime_t sum;
-        return __builtin_add_overflow(static_cast<simulationTime_t>(start), tp, &sum) ? INT64_MAX : sum;
-    };
-    while (p1Count < e.size && p2Count < p.size) {
-        const simulationTime_t b1Start = static_cast<simulationTime_t>(start1), b1End = end(start1);
-        const simulationTime_t b2Start = static_cast<simulationTime_t>(start2), b2End = end(start2);
-        if (b1End < b2Start) {
-            p1Count++;
-            start1 += interval1;
-            if (b2End < static_cast<simulationTime_t>(start1)) {
-                p2Count++;
-                start2 += interval2;
-            }
-        } else if (b2End < b1Start) {
-            p2Count++;
-            start2 += interval2;
-        } else {
-            marks.push_back(b1Start);
-            if (firstOnly) return;
-            p1Count++;
-            start1 += interval1;
-            p2Count++;
-            start2 += interval2;
-        }
-    }
-}
-
-}  // namespace
-
 // Random pairs of trains, short and long, slow and fast, touching and one fs apart, and some near the ends of
 // the time range (where no run is passed at once): the same marks as the walk one pulse at a time.
 TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
@@ -226,7 +189,7 @@ TEST(ChronoView, PulseTrainWalkPassingRunsGivesTheMarksOfThePulseByPulseWalk) {
         for (bool firstOnly : {false, true}) {
             std::vector<simulationTime_t> got, expected;
             walkPulseTrains(e, p, tp, got, firstOnly);
-            walkPulseByPulse(e, p, tp, expected, firstOnly);
+            walkPulseTrainsPulseByPulse(e, p, tp, expected, firstOnly);
             ASSERT_EQ(got, expected) << "e at " << e.startDate << " beta " << e.beta << " size " << e.size << ", p at "
                                      << p.startDate << " beta " << p.beta << " size " << p.size << ", pulses of " << tp
                                      << " fs, first only " << firstOnly;
@@ -257,7 +220,7 @@ TEST(ChronoView, FirstMeetingOfTrainsOfOneBetaIsThatOfThePulseByPulseWalk) {
         const EventInfo_t p = train(1, random() % 2 == 0 ? touching : static_cast<simulationTime_t>(random() % 5000));
         std::vector<simulationTime_t> got, expected;
         walkPulseTrains(e, p, tp, got, true);
-        walkPulseByPulse(e, p, tp, expected, true);
+        walkPulseTrainsPulseByPulse(e, p, tp, expected, true);
         ASSERT_EQ(got, expected) << "e at " << e.startDate << " size " << e.size << ", p at " << p.startDate << " size "
                                  << p.size << ", beta " << beta << ", pulses of " << tp << " fs";
         withMarks += !got.empty();
@@ -312,11 +275,11 @@ TEST(ChronoView, PulseTrainWalkOverEveryPairOfACrowdedRunGivesTheMarksOfThePulse
             for (bool firstOnly : {false, true}) {
                 std::vector<simulationTime_t> got, expected;
                 walkPulseTrains(e, p, 100, got, firstOnly);
-                walkPulseByPulse(e, p, 100, expected, firstOnly);
+                walkPulseTrainsPulseByPulse(e, p, 100, expected, firstOnly);
                 ASSERT_EQ(got, expected) << "e " << e.eventId << ", p " << p.eventId << ", first only " << firstOnly;
             }
             std::vector<simulationTime_t> marks;
-            walkPulseByPulse(e, p, 100, marks, false);
+            walkPulseTrainsPulseByPulse(e, p, 100, marks, false);
             overlapping += eventsOverlap(e, p);
             marked += !marks.empty();
             for (int64_t i = 0; i < e.size; i++) {
@@ -342,7 +305,7 @@ TEST(ChronoView, OverlapMarksOfACrowdedRunAreThoseOfThePulseByPulseWalk) {
     const std::vector<EventInfo_t> events = smallCrowdedRun();
     EventIndex_t index;
     buildEventIndex(events, index);
-    std::vector<uint32_t> scratch;
+    OverlapScratch_t scratch;
     OverlapMarks_t marks;
     for (const EventInfo_t& e : events) {
         findOverlapMarks(e, events, index, 100, MarkDetail_t::ALL, scratch, marks);
@@ -351,7 +314,7 @@ TEST(ChronoView, OverlapMarksOfACrowdedRunAreThoseOfThePulseByPulseWalk) {
         for (const EventInfo_t& p : events) {
             if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
             overlaps = true;
-            walkPulseByPulse(e, p, 100, expected, false);
+            walkPulseTrainsPulseByPulse(e, p, 100, expected, false);
         }
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
@@ -364,7 +327,7 @@ TEST(ChronoView, OverlapMarksThroughTheIndexEqualThoseOfThePlainScan) {
     const std::vector<EventInfo_t> events = crowdedEvents();
     EventIndex_t index;
     buildEventIndex(events, index);
-    std::vector<uint32_t> scratch;
+    OverlapScratch_t scratch;
     OverlapMarks_t marks;
     int withTicks = 0, withCollisions = 0;
     for (const EventInfo_t& e : events) {
@@ -385,7 +348,8 @@ TEST(ChronoView, MarksInLessDetailDrawTheSameAsAllMarks) {
     EventIndex_t index;
     buildEventIndex(events, index);
     const simulationTime_t last = events.back().endDate;
-    std::vector<uint32_t> scratch, visible;
+    OverlapScratch_t scratch;
+    std::vector<uint32_t> visible;
     OverlapMarks_t marks;
     std::map<MarkDetail_t, int> seen;
     // The whole run on 1000 pixels (every event on a few columns), then closer views.
@@ -397,16 +361,22 @@ TEST(ChronoView, MarksInLessDetailDrawTheSameAsAllMarks) {
             const EventInfo_t& e = events[position];
             const MarkDetail_t detail = markDetail(e, frame);
             seen[detail]++;
-            findOverlapMarks(e, events, index, 100, detail, scratch, marks);
-            EventDraw_t reduced, full;
-            computeEventDraw(e, 0, 0, frame, marks, reduced);
+            EventDraw_t full;
             computeEventDraw(e, 0, 0, frame, marksByScan(e, events), full);
-            const auto tickShows = [](const EventDraw_t& d) { return d.tick && d.tickX >= 0 && d.tickX < 1000; };
-            ASSERT_EQ(tickShows(reduced), tickShows(full)) << e.eventId;
-            if (tickShows(full)) {
-                ASSERT_EQ(reduced.tickX, full.tickX);
+            // The marks in this detail, all of them or only those of the window's columns, as a frame finds them.
+            const MarkColumns_t columns{frame.viewStart, frame.zoom, frame.windowWidth};
+            for (const MarkColumns_t* window : {static_cast<const MarkColumns_t*>(nullptr), &columns}) {
+                findOverlapMarks(e, events, index, 100, detail, scratch, marks, window);
+                EventDraw_t reduced;
+                computeEventDraw(e, 0, 0, frame, marks, reduced);
+                const auto tickShows = [](const EventDraw_t& d) { return d.tick && d.tickX >= 0 && d.tickX < 1000; };
+                ASSERT_EQ(tickShows(reduced), tickShows(full)) << e.eventId;
+                if (tickShows(full)) {
+                    ASSERT_EQ(reduced.tickX, full.tickX);
+                }
+                ASSERT_EQ(reduced.collisionXs, full.collisionXs)
+                    << e.eventId << ", of the window " << (window != nullptr);
             }
-            ASSERT_EQ(reduced.collisionXs, full.collisionXs) << e.eventId;
         }
     }
     EXPECT_GT(seen[MarkDetail_t::NONE], 0);

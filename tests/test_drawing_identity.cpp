@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "overlap_run.h"
 #include "reference_drawing.h"
 #include "test_support.h"
 
@@ -1026,6 +1027,75 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewZoomingInAndOutMatchTheStraight
             const ChronoFrame_t frame = chronoFrame(0, width, canvasWidth, 100, true);
             ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
                 << "width " << width << " fs, two threads from " << twoThreadEvents;
+        }
+    }
+}
+
+namespace {
+
+// The run of packets that all overlap (pulses of 100 ps, 100 to 2000 bits, beta 1000) on the rows of the other
+// chronogram frames, and the windows of the frames below, fs: 1 ns and 1 us from the last start, where every packet
+// lies, 10 us and 100 us from the first start, the whole run, and ten thousand times the run, where every packet
+// lies on one column.
+const simulationTime_t overlapPulse = 100000;  // fs
+ChronoData_t overlapData() {
+    ChronoData_t data;
+    data.vectEventInfo = overlappingPackets(24, 41, overlapPulse);
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    data.verticalPositionByNodeIdMap = {{2, 0}, {0, 1}, {1, 2}, {4, 3}};
+    data.othersNodesToDisplayVector = {0, 1, 4};
+    return data;
+}
+std::vector<ChronoView_t> overlapWindows(const ChronoData_t& data) {
+    simulationTime_t first = INT64_MAX, lastStart = INT64_MIN, last = INT64_MIN;
+    for (const EventInfo_t& e : data.vectEventInfo) {
+        first = std::min(first, e.startDate);
+        lastStart = std::max(lastStart, e.startDate);
+        last = std::max(last, e.endDate);
+    }
+    return {{lastStart, 1000000},  {lastStart, 1000000000}, {first, 10000000000},
+            {first, 100000000000}, {first, last - first},   {first - 5000 * (last - first), 10000 * (last - first)}};
+}
+
+}  // namespace
+
+// Every packet overlaps every other, their long trains of one interval meeting pulse for pulse or not at all: at
+// every zoom, in windows as wide as the canvas and of an odd width, the calls gathered on one thread and on two, the
+// frame of the view's loop and the straightforward drawing agree on the window's part of the canvas.
+TEST_P(DrawingIdentity, ChronogramFramesOfPacketsThatAllOverlapMatchTheStraightforwardAlgorithmAtEveryZoom) {
+    const ChronoData_t data = overlapData();
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        for (const ChronoView_t& window : overlapWindows(data)) {
+            for (int32_t windowWidth : {canvasWidth, 777}) {
+                ChronogramView_t view = canvasChronogram(twoThreadEvents);
+                view.window.layout.windowWidth = windowWidth;
+                const ChronoFrame_t frame =
+                    chronoFrame(window.currentTime, window.stepDuration, windowWidth, overlapPulse, true);
+                ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                    << "window " << window.currentTime << " + " << window.stepDuration << " fs in " << windowWidth
+                    << " pixels, two threads from " << twoThreadEvents;
+            }
+        }
+    }
+}
+
+// One view over the run of packets that all overlap, zooming from 1 ns to far wider than the run and back as its
+// loop does: the frames that show few of an event's marks find out that its pulses meet all the same, the frames
+// where it lies on one column look that up, and each frame matches the straightforward drawing from the shade
+// counter the view had before it, collisions shown and then hidden.
+TEST_P(DrawingIdentity, ChronogramFramesOfOneViewZoomingOverPacketsThatAllOverlapMatchTheStraightforwardAlgorithm) {
+    const ChronoData_t data = overlapData();
+    const std::vector<ChronoView_t> windows = overlapWindows(data);
+    const size_t order[] = {0, 5, 4, 1, 5, 3, 0};
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        ChronogramView_t view = canvasChronogram(twoThreadEvents);
+        for (bool collisions : {true, false}) {
+            for (size_t w : order) {
+                const ChronoFrame_t frame =
+                    chronoFrame(windows[w].currentTime, windows[w].stepDuration, canvasWidth, overlapPulse, collisions);
+                ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                    << "window " << w << ", collisions " << collisions << ", two threads from " << twoThreadEvents;
+            }
         }
     }
 }

@@ -435,15 +435,16 @@ private:
         const bool meetingKnown = overlaps && memo && pulsesMeet[position] != ChronoCallCache_t::PULSES_UNKNOWN;
         if (detail == MarkDetail_t::TICK ? overlaps : detail == MarkDetail_t::ANY && meetingKnown) {
             marks.overlapsAnother = true;
+            marks.pulsesMeet = detail == MarkDetail_t::ANY && pulsesMeet[position] == ChronoCallCache_t::PULSES_MEET;
             marks.pulseCollisions.clear();
-            if (detail == MarkDetail_t::ANY && pulsesMeet[position] == ChronoCallCache_t::PULSES_MEET)
-                marks.pulseCollisions.push_back(e.startDate);
+            if (marks.pulsesMeet) marks.pulseCollisions.push_back(e.startDate);
             return;
         }
-        findOverlapMarks(e, events, index, frame.pulseDuration, detail, candidates, marks);
+        // Only the marks the window shows, one per column.
+        const MarkColumns_t columns{frame.viewStart, frame.zoom, frame.windowWidth};
+        findOverlapMarks(e, events, index, frame.pulseDuration, detail, scratch, marks, &columns);
         if (memo && detail != MarkDetail_t::TICK)
-            pulsesMeet[position] =
-                marks.pulseCollisions.empty() ? ChronoCallCache_t::PULSES_APART : ChronoCallCache_t::PULSES_MEET;
+            pulsesMeet[position] = marks.pulsesMeet ? ChronoCallCache_t::PULSES_MEET : ChronoCallCache_t::PULSES_APART;
     }
 
     void keep(const ChronoCall_t& call) {
@@ -471,7 +472,7 @@ private:
     const int64_t pulseWidth;  // pixels: the width of one pulse box, at least 1
     const OverlapMarks_t noMarks{};
     OverlapMarks_t marks;
-    std::vector<uint32_t> candidates;
+    OverlapScratch_t scratch;
     EventDraw_t draw;
     CallsByPixels drawnLater;
     std::vector<ChronoCall_t> kept;  // from the last call of the frame back to its first

@@ -1,7 +1,9 @@
 // The chronogram's visibility and overlap marks: which events a time window shows, found through the index by
 // date, and the pulse-level marks of an event against the events that overlap it, from the walk of two pulse
-// trains. Plain functions of the events, the index and the pulse duration given.
+// trains, or for trains of one interval from the run of pulses the walk marks, and for a frame only those its
+// pixel columns show. Plain functions of the events, the index and the pulse duration given.
 #include <algorithm>
+#include <cmath>
 
 #include "dravik/chrono_marks.h"
 #include "dravik/chrono_view.h"
@@ -61,31 +63,52 @@ int64_t pulsesEndingBefore(uint64_t start, uint64_t interval, simulationTime_t p
     return count < remaining ? count : remaining;
 }
 
-// a / b rounded down and up, b > 0.
-int64_t floorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t ceilDivide(int64_t a, int64_t b) { return -floorDivide(-a, b); }
+// a / b rounded up, a >= 0 and b > 0.
+int64_t ceilDivide(int64_t a, int64_t b) { return a / b + (a % b != 0); }
 
-// The first pulse of e that meets a pulse of p, for two trains of one interval (fs) that move forward in range
-// (pulsesMoveForwardInRange): pulse i of e and pulse k of p meet exactly when d - m x interval lies in
-// [-tp, tp], with d = e's start - p's start and m = k - i, that is for m from ceil((d - tp) / interval) to
-// floor((d + tp) / interval), and i and k inside their trains for m from 1 - e.size to p.size - 1. The first
-// pulse of e among them is that of the largest m. False when no pulses meet. Every value stays within 2^63.
-bool firstMeetingOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t tp, int64_t interval,
-                               simulationTime_t& first) {
-    if (e.size <= 0 || p.size <= 0) return false;
+// With one interval I the offset D = b1Start - b2Start of the current pulses changes only when one train moves on
+// alone: by -I when p moves on (D > tp), by +I when e does (D < -tp). From D > tp, p moves on until D <= tp; from
+// D < -tp, e moves on while D + I <= tp. Then either |D| <= tp, a meeting, after which both move on and D stays,
+// so every later pair meets until a train ends; or D < -tp < tp < D + I, where every step moves both on, D stays
+// and nothing ever meets. The run of markRunOfOneInterval for trains of one beta that both move forward in range
+// (pulsesMoveForwardInRange): every value stays within 2^63, starts, tp and I within 2^61 of 0.
+PulseRun_t runOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t tp) {
+    if (e.size <= 0 || p.size <= 0) return PulseRun_t{0, 0};
+    const int64_t interval = pulseStart(0, 1, e.beta, tp);
     const int64_t d = e.startDate - p.startDate;
-    const int64_t lowest = std::max<int64_t>(ceilDivide(d - tp, interval), 1 - static_cast<int64_t>(e.size));
-    const int64_t highest = std::min<int64_t>(floorDivide(d + tp, interval), static_cast<int64_t>(p.size) - 1);
-    if (lowest > highest) return false;
-    first = e.startDate + std::max<int64_t>(0, -highest) * interval;
-    return true;
+    int64_t first1 = 0, first2 = 0;  // the pulses of e and of p that meet first
+    if (d > tp) {
+        first2 = ceilDivide(d - tp, interval);
+        if (first2 >= p.size || d - first2 * interval < -tp) return PulseRun_t{0, 0};
+    } else if (d < -tp) {
+        first1 = ceilDivide(-tp - d, interval);
+        if (first1 >= e.size || d + first1 * interval > tp) return PulseRun_t{0, 0};
+    }
+    return PulseRun_t{first1, std::min<int64_t>(e.size - first1, p.size - first2)};
 }
 
 }  // namespace
 
+// Of trains that move forward in range, those of one interval are those of one beta: both intervals are exact
+// products below 2^61.
+bool markRunOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration, PulseRun_t& run) {
+    if (e.beta != p.beta || !pulsesMoveForwardInRange(e, pulseDuration) || !pulsesMoveForwardInRange(p, pulseDuration))
+        return false;
+    run = runOfOneInterval(e, p, pulseDuration);
+    return true;
+}
+
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
                      std::vector<simulationTime_t>& marks, bool firstOnly) {
     const simulationTime_t tp = pulseDuration;
+    // Trains of one interval, the common case (one beta for the whole run), give their marks at once.
+    PulseRun_t marked;
+    if (markRunOfOneInterval(e, p, tp, marked)) {
+        const int64_t interval = pulseStart(0, 1, e.beta, tp);
+        const int64_t count = firstOnly ? std::min<int64_t>(marked.count, 1) : marked.count;
+        for (int64_t i = marked.first; i < marked.first + count; i++) marks.push_back(e.startDate + i * interval);
+        return;
+    }
     // Pulse starts move on by their interval (fs), wrapping as pulseStart does.
     const uint64_t interval1 = static_cast<uint64_t>(pulseStart(0, 1, e.beta, tp));
     const uint64_t interval2 = static_cast<uint64_t>(pulseStart(0, 1, p.beta, tp));
@@ -94,12 +117,6 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
     // Where nothing wraps, a run of pulses of one train that all end before the other train's current pulse
     // starts is passed at once: those pulses meet nothing and move nothing else.
     const bool passRuns = pulsesMoveForwardInRange(e, tp) && pulsesMoveForwardInRange(p, tp);
-    // Trains of one interval, the common case (one beta for the whole run), give their first meeting at once.
-    if (firstOnly && passRuns && interval1 == interval2) {
-        simulationTime_t first;
-        if (firstMeetingOfOneInterval(e, p, tp, static_cast<int64_t>(interval1), first)) marks.push_back(first);
-        return;
-    }
     while (p1Count < e.size && p2Count < p.size) {
         const simulationTime_t b1Start = static_cast<simulationTime_t>(start1);
         const simulationTime_t b1End = saturatingAdd(b1Start, tp);
@@ -134,26 +151,126 @@ void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_
     }
 }
 
+namespace {
+
+// Sorts the runs by their first pulse and merges those that overlap or touch, so that they are apart and in order.
+void mergeRuns(std::vector<PulseRun_t>& runs) {
+    std::sort(runs.begin(), runs.end(), [](const PulseRun_t& a, const PulseRun_t& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t k = 0; k < runs.size(); k++) {
+        const PulseRun_t run = runs[k];
+        if (kept > 0 && run.first <= runs[kept - 1].first + runs[kept - 1].count) {
+            PulseRun_t& last = runs[kept - 1];
+            last.count = std::max(last.count, run.first + run.count - last.first);
+        } else {
+            runs[kept++] = run;
+        }
+    }
+    runs.resize(kept);
+}
+
+// Whether the columns of the times from `first` to `last` (fs) never decrease as the times grow: the scale is a
+// positive number and no time lies more than the 64-bit range away from the window's left edge, so that each
+// column is one rounding of an exact difference.
+bool columnsInOrder(simulationTime_t first, simulationTime_t last, const MarkColumns_t& columns) {
+    simulationTime_t difference;
+    return columns.zoom > 0 && std::isfinite(columns.zoom) &&
+           !__builtin_sub_overflow(first, columns.viewStart, &difference) &&
+           !__builtin_sub_overflow(last, columns.viewStart, &difference);
+}
+
+// Appends the starts (fs) of e's pulses of `run`, increasing, pulses `interval` fs apart: all of them, or given the
+// columns, where their columns never decrease, only the first one of each of the window's columns.
+void appendRunMarks(const EventInfo_t& e, int64_t interval, const PulseRun_t& run, const MarkColumns_t* columns,
+                    std::vector<simulationTime_t>& marks) {
+    const auto start = [&](int64_t i) { return e.startDate + i * interval; };
+    const int64_t from = run.first, to = run.first + run.count;
+    if (columns == nullptr || !columnsInOrder(start(from), start(to - 1), *columns)) {
+        for (int64_t i = from; i < to; i++) marks.push_back(start(i));
+        return;
+    }
+    const auto column = [&](int64_t i) { return timeToX(start(i), columns->viewStart, columns->zoom); };
+    // The first pulse of [low, high) whose column lies right of column x, or high when none does.
+    const auto firstRightOf = [&](int64_t low, int64_t high, int64_t x) {
+        while (low < high) {
+            const int64_t middle = low + (high - low) / 2;
+            if (column(middle) > x)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int64_t end = firstRightOf(from, to, static_cast<int64_t>(columns->windowWidth) - 1);
+    for (int64_t i = firstRightOf(from, end, -1); i < end;) {
+        marks.push_back(start(i));
+        const int64_t x = column(i);
+        // Pulses a column apart or more: the next pulse mostly lies on a later column.
+        i = i + 1 < end && column(i + 1) > x ? i + 1 : firstRightOf(i + 1, end, x);
+    }
+}
+
+// Adds the marks of the runs of e's pulses (emptied) to the walked marks (fs, increasing, no repeats), which stay
+// increasing without repeats: all of them, or given the columns, at least the first one of each of the window's.
+void addRunMarks(const EventInfo_t& e, simulationTime_t pulseDuration, std::vector<PulseRun_t>& runs,
+                 const MarkColumns_t* columns, std::vector<simulationTime_t>& marks) {
+    if (runs.empty()) return;
+    mergeRuns(runs);
+    const size_t walked = marks.size();
+    const int64_t interval = pulseStart(0, 1, e.beta, pulseDuration);
+    for (const PulseRun_t& run : runs) appendRunMarks(e, interval, run, columns, marks);
+    runs.clear();
+    std::inplace_merge(marks.begin(), marks.begin() + static_cast<ptrdiff_t>(walked), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+}
+
+// Keeps of the marks (increasing times, fs) those on the window's columns, the first one of each column.
+void keepFirstOfEachColumn(std::vector<simulationTime_t>& marks, const MarkColumns_t& columns) {
+    size_t kept = 0;
+    int64_t previous = -1;
+    for (simulationTime_t t : marks) {
+        const int64_t x = timeToX(t, columns.viewStart, columns.zoom);
+        if (x < 0 || x >= columns.windowWidth || x == previous) continue;
+        previous = x;
+        marks[kept++] = t;
+    }
+    marks.resize(kept);
+}
+
+}  // namespace
+
 void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
-                      simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
-                      OverlapMarks_t& marks) {
+                      simulationTime_t pulseDuration, MarkDetail_t detail, OverlapScratch_t& scratch,
+                      OverlapMarks_t& marks, const MarkColumns_t* columns) {
     marks.overlapsAnother = false;
+    marks.pulsesMeet = false;
     marks.pulseCollisions.clear();
     if (detail == MarkDetail_t::NONE) return;
-    candidates.clear();
+    std::vector<simulationTime_t>& found = marks.pulseCollisions;
+    scratch.candidates.clear();
+    scratch.runs.clear();
     // Every event that overlaps e has a span that meets e's span.
-    findEventsMeeting(index, std::min(e.startDate, e.endDate), std::max(e.startDate, e.endDate), candidates);
+    findEventsMeeting(index, std::min(e.startDate, e.endDate), std::max(e.startDate, e.endDate), scratch.candidates);
     const bool firstOnly = detail == MarkDetail_t::ANY;
-    for (uint32_t position : candidates) {
+    const bool runs = !firstOnly && pulsesMoveForwardInRange(e, pulseDuration);  // see markRunOfOneInterval
+    for (uint32_t position : scratch.candidates) {
         const EventInfo_t& p = events[position];
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
         marks.overlapsAnother = true;
         if (detail == MarkDetail_t::TICK) break;
-        walkPulseTrains(e, p, pulseDuration, marks.pulseCollisions, firstOnly);
-        if (firstOnly && !marks.pulseCollisions.empty()) break;
+        // The marks of trains of one interval are kept as runs of e's pulses, merged before they are written out:
+        // against many events most runs cover one another.
+        if (runs && p.beta == e.beta && pulsesMoveForwardInRange(p, pulseDuration)) {
+            const PulseRun_t run = runOfOneInterval(e, p, pulseDuration);
+            if (run.count > 0) scratch.runs.push_back(run);
+            continue;
+        }
+        walkPulseTrains(e, p, pulseDuration, found, firstOnly);
+        if (firstOnly && !found.empty()) break;
     }
-    std::sort(marks.pulseCollisions.begin(), marks.pulseCollisions.end());
-    marks.pulseCollisions.erase(std::unique(marks.pulseCollisions.begin(), marks.pulseCollisions.end()),
-                                marks.pulseCollisions.end());
+    marks.pulsesMeet = !found.empty() || !scratch.runs.empty();
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    addRunMarks(e, pulseDuration, scratch.runs, columns, found);
+    if (columns != nullptr) keepFirstOfEachColumn(found, *columns);
 }
-

@@ -29,6 +29,16 @@ bool eventsOverlap(const EventInfo_t& e, const EventInfo_t& p);
 void walkPulseTrains(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration,
                      std::vector<simulationTime_t>& marks, bool firstOnly = false);
 
+// Pulses first to first + count - 1 of a train.
+struct PulseRun_t {
+    int64_t first, count;
+};
+// The marks of walkPulseTrains when e and p have one interval and no start nor end wraps: once two current pulses
+// meet, both trains move on by that interval and keep their offset, so every later pair meets too until a train
+// ends, and the marks are the starts of a run of e's pulses. False (run untouched) for other trains; true with
+// the run of e's marked pulses otherwise (count 0 when the walk marks nothing).
+bool markRunOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration, PulseRun_t& run);
+
 // How much of an event's overlap marks a frame can show. Its tick and its collision lines all lie at its
 // pulse starts (the tick at the first): NONE when they all fall outside the window, ANY when they all fall on
 // one pixel column (one mark shows as much as all of them), ALL otherwise.
@@ -39,13 +49,27 @@ enum class MarkDetail_t { NONE, ANY, ALL, TICK };
 // The overlap marks of one event against all the other events.
 struct OverlapMarks_t {
     bool overlapsAnother = false;  // another event overlaps it (one tick per such event, all at one place)
+    bool pulsesMeet = false;       // walkPulseTrains marks a pulse of it against one of them, in the window or not
     std::vector<simulationTime_t> pulseCollisions;  // fs: the pulse starts walkPulseTrains marks against the
                                                     // events that overlap it; increasing, no repeats
 };
+// The pixel columns of a frame's window: a mark at t (fs) lies on column trunc((t - viewStart) x zoom) and shows
+// when that column is one of the window's, 0 to windowWidth - 1.
+struct MarkColumns_t {
+    simulationTime_t viewStart;  // fs
+    double zoom;                 // pixels per fs
+    int32_t windowWidth;         // pixels
+};
+// Scratch space of findOverlapMarks, kept by its caller from event to event.
+struct OverlapScratch_t {
+    std::vector<uint32_t> candidates;  // positions of the events whose span meets e's
+    std::vector<PulseRun_t> runs;      // the marks of trains of one interval, as runs of e's pulses
+};
 // The marks of e in the given detail: all of them, or (ANY) stopped at the first collision, or (NONE) none.
-// `candidates` is scratch space.
+// Given the frame's columns, all of them (ALL) only as far as the frame shows them: the marks of the window's
+// columns, one per column, the first of each.
 void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& events, const EventIndex_t& index,
-                      simulationTime_t pulseDuration, MarkDetail_t detail, std::vector<uint32_t>& candidates,
-                      OverlapMarks_t& marks);
+                      simulationTime_t pulseDuration, MarkDetail_t detail, OverlapScratch_t& scratch,
+                      OverlapMarks_t& marks, const MarkColumns_t* columns = nullptr);
 
 #endif
