@@ -250,6 +250,23 @@ TEST(StepStatsFile, IsWrittenUnderATemporaryNameThenRenamedOverAnOlderFile) {
     EXPECT_EQ(directoryNames(place), std::vector<std::string>{"steps.csv"});
 }
 
+// A log whose reading stops with a fatal error in the middle of the pass: the table is left unwritten, and no
+// temporary file stays beside its name.
+TEST(StepStatsFile, AFatalErrorOfTheLogReaderLeavesNoFileBehind) {
+    const std::string dir = writeRun(gappedEvents);
+    writeFile(dir + "/p-events.log", readFile(dir + "/p-events.log") +
+                                         "#<lineFormat id=\"20\" key=\"x\" description=\"x\">\n"
+                                         "#    <item type=\"Integer 99\" key=\"time\">t</item>\n#</lineFormat>\n20 5\n");
+    const std::string place = makeTempDir();
+    writeFile(place + "/steps.csv", "an older table\n");
+    const ProcessResult_t r = runDravikWithoutDisplay({"-D", dir, "--stats", place + "/steps.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("*** ERROR: Unknown data type \"Integer 99\"\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("loadStep"), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(place + "/steps.csv"), "an older table\n");
+    EXPECT_EQ(directoryNames(place), std::vector<std::string>{"steps.csv"});
+}
+
 // A file made under a temporary name (created for its owner alone) ends with the rights that the user's umask
 // leaves of read and write for all, as a file the shell creates would.
 TEST(StepStatsFile, TakesTheRightsTheUmaskLeaves) {

@@ -2,6 +2,7 @@
 // Touches only the file system (and reads the process's umask once, putting it back at once).
 #include "dravik/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,36 @@ mode_t processUmask() {
     return mask;
 }
 
+// A file without a name in `directory` (the umask applies), or -1 where the system has none (no O_TMPFILE in the
+// file system, or no /proc to name it through at the commit).
+int openUnnamedFile(const std::string& directory) {
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// A new hidden name in the same directory, so that the rename stays within one file system.
+int openHiddenFile(const std::string& path, std::string& name) {
+    name = directoryOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
+    const int descriptor = mkstemp(&name[0]);
+    // mkstemp creates the file for its owner alone; a written file gets the usual rights.
+    if (descriptor >= 0) fchmod(descriptor, 0666 & ~processUmask());
+    return descriptor;
+}
+
+// Gives the unnamed file written through `file` a hidden name beside `path`: a link from the descriptor's entry in
+// /proc. False, with errno set, when no link could be made.
+bool nameUnnamedFile(FILE* file, const std::string& path, std::string& name) {
+    const std::string entry = "/proc/self/fd/" + std::to_string(fileno(file));
+    for (int attempt = 0; attempt < 100; attempt++) {
+        name = directoryOf(path) + "/." + baseNameOf(path) + "." + std::to_string(getpid()) + "." +
+               std::to_string(attempt);
+        if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return false;
+}
+
 }  // namespace
 
 bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& error) {
@@ -42,22 +73,20 @@ bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& err
         error = strerror(EISDIR);
         return false;
     }
-    // A hidden name in the same directory, so that the rename stays within one file system.
-    std::string pattern = directoryOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
-    const int descriptor = mkstemp(&pattern[0]);
+    std::string name;
+    int descriptor = openUnnamedFile(directoryOf(path));
+    if (descriptor < 0) descriptor = openHiddenFile(path, name);
     if (descriptor < 0) {
         error = strerror(errno);
         return false;
     }
-    // mkstemp creates the file for its owner alone; a written file gets the usual rights.
-    fchmod(descriptor, 0666 & ~processUmask());
     out.path = path;
-    out.temporaryPath = pattern;
+    out.temporaryPath = name;
     out.file = fdopen(descriptor, "wb");
     if (out.file == nullptr) {
         error = strerror(errno);
         close(descriptor);
-        unlink(pattern.c_str());
+        if (!name.empty()) unlink(name.c_str());
         return false;
     }
     return true;
@@ -65,13 +94,19 @@ bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& err
 
 bool commitOutputFile(OutputFile_t& out, std::string& error) {
     // A failed write leaves the stream's error flag; its reason is gone by now, so it reads as an I/O error.
-    const bool written = ferror(out.file) == 0;
+    const bool flushed = fflush(out.file) == 0;
+    int failure = flushed ? EIO : errno;
+    bool written = flushed && ferror(out.file) == 0;
+    if (written && out.temporaryPath.empty() && !nameUnnamedFile(out.file, out.path, out.temporaryPath)) {
+        written = false;
+        failure = errno;
+    }
     const bool closed = fclose(out.file) == 0;
     const int closeErrno = errno;
     out.file = nullptr;
     if (!written || !closed) {
-        error = strerror(written ? closeErrno : EIO);
-        unlink(out.temporaryPath.c_str());
+        error = strerror(written ? closeErrno : failure);
+        if (!out.temporaryPath.empty()) unlink(out.temporaryPath.c_str());
         return false;
     }
     if (rename(out.temporaryPath.c_str(), out.path.c_str()) != 0) {
@@ -85,7 +120,7 @@ bool commitOutputFile(OutputFile_t& out, std::string& error) {
 void discardOutputFile(OutputFile_t& out) {
     if (out.file != nullptr) fclose(out.file);
     out.file = nullptr;
-    unlink(out.temporaryPath.c_str());
+    if (!out.temporaryPath.empty()) unlink(out.temporaryPath.c_str());
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-// A file being written: its final name, its temporary name beside it, and the open stream.
+// A file being written: its final name, its temporary name beside it (empty while the file has no name), and the
+// open stream.
 struct OutputFile_t {
     std::string path;
     std::string temporaryPath;
@@ -15,7 +16,9 @@ struct OutputFile_t {
 };
 
 // Opens a new temporary file in the directory of `path`, readable as a file created there would be (the umask
-// applies). False, with the system's reason in `error`, when it cannot be created or `path` is a directory.
+// applies). Where the system allows it the file has no name until the commit, so that a process ending before
+// (a fatal error in the log, say) leaves nothing behind; elsewhere it has a hidden name beside `path`. False, with
+// the system's reason in `error`, when it cannot be created or `path` is a directory.
 bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& error);
 // Closes the stream and renames the temporary file to the final name. False, with the reason in `error` and the
 // temporary file removed, when a write, the close or the rename failed.
