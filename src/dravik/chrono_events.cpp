@@ -464,7 +464,7 @@ void readTo(ChronoData_t& data, const LogPart_t& last) {
 
 }  // namespace
 
-ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes) {
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
     const LoadRules_t rules = loadRules(options);
 
     ChronoData_t data;
@@ -477,7 +477,7 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     // order. A log followed as it grows has one reader, whose place is where its reading goes on.
     const bool longLog = !options.followLog && output.outputFile != nullptr && size >= splitBytes && size > 1 &&
                          output.getFilePos() == 0;
-    const size_t partCount = longLog ? logPartCount() : 1;
+    const size_t partCount = !longLog ? 1 : partsWanted != 0 ? std::max<size_t>(partsWanted, 2) : logPartCount();
     std::vector<std::unique_ptr<LogOutput>> later;  // the readers of the parts after the first
     bool split = longLog;
     for (size_t k = 1; k < partCount && split; k++) {
