@@ -456,21 +456,9 @@ void joinLaterParts(LogOutput& output, const std::vector<std::unique_ptr<LogOutp
     for (const std::unique_ptr<LogOutput>& reader : later) printLogMessages(inOrderMessages(reader->takeMessages()));
 }
 
-// The data read up to where the reading of the stretch, the last one read, stopped.
-void readTo(ChronoData_t& data, const LogPart_t& last) {
-    data.readEnd = last.readEnd;
-    data.resumeFrom = last.resumeFrom;
-}
-
-}  // namespace
-
-ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
-    const LoadRules_t rules = loadRules(options);
-
-    ChronoData_t data;
-    ChronoRows_t rows = initialRows(rules.chronoNodeId, options.othersNodesToDisplay);
-    data.chronoDisplayAllNodes = rules.discoverRows;
-
+// The parts of the log read from `output`, in log order: one, or those of a long log read at once.
+std::vector<LogPart_t> readLogParts(LogOutput& output, const ViewOptions_t& options, const LoadRules_t& rules,
+                                    int64_t splitBytes, size_t partsWanted) {
     const int64_t size = output.completeSize();
     ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
     // A long log is read in parts at once, one reader each, on as many cores where there are; the parts join in log
@@ -507,7 +495,25 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     for (std::thread& reader : readers) reader.join();
     if (split) joinLaterParts(output, later, rules, parts, progress);
     endProgress(progress);
+    return parts;
+}
 
+// The data read up to where the reading of the stretch, the last one read, stopped.
+void readTo(ChronoData_t& data, const LogPart_t& last) {
+    data.readEnd = last.readEnd;
+    data.resumeFrom = last.resumeFrom;
+}
+
+}  // namespace
+
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
+    const LoadRules_t rules = loadRules(options);
+
+    ChronoData_t data;
+    ChronoRows_t rows = initialRows(rules.chronoNodeId, options.othersNodesToDisplay);
+    data.chronoDisplayAllNodes = rules.discoverRows;
+
+    const std::vector<LogPart_t> parts = readLogParts(output, options, rules, splitBytes, partsWanted);
     size_t events = 0;
     int64_t totalEventsCount = 0;
     for (const LogPart_t& part : parts) {
