@@ -126,9 +126,6 @@ struct LogMessage_t {
     bool outOfOrder;
 };
 
-// Reads one log file line by line, learning its formats from the header blocks it meets, or writes one,
-// declaring each format before its first line. One thread at a time. The reader prints nothing: its messages
-// wait in order in the reader until its caller takes them.
 // Up to sixteen bytes of a data line that hold field starts: the mask of the bytes that start a field (bit i:
 // base[i]) and their count.
 struct LogFieldPiece_t {
@@ -137,6 +134,9 @@ struct LogFieldPiece_t {
     uint32_t count;
 };
 
+// Reads one log file line by line, learning its formats from the header blocks it meets, or writes one,
+// declaring each format before its first line. One thread at a time. The reader prints nothing: its messages
+// wait in order in the reader until its caller takes them.
 class LogOutput {
 public:
     enum LineType { END_OF_FILE = 0, DATA = 1, COMMENT = 2 };

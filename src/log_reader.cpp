@@ -402,8 +402,12 @@ static size_t indexFields(const char* p, const char* end, size_t wanted, LogFiel
         found += count;
     }
 #else
-    for (; p < end && found < wanted; ++p)
-        if (*p != ' ' && p[-1] == ' ') pieces[kept++] = {p, 1, 1}, found++;
+    for (; p < end && found < wanted; ++p) {
+        if (*p != ' ' && p[-1] == ' ') {
+            pieces[kept++] = {p, 1, 1};
+            found++;
+        }
+    }
 #endif
     return std::min(found, wanted);
 }
