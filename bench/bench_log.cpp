@@ -101,7 +101,7 @@ int benchFigure1(const std::vector<std::string>& args) {
     const PassFigures_t pass = bestPass({selfPath(), "chrono-pass", runDir}, 3);
     const PassFigures_t reader = bestPass({selfPath(), "reader-pass", runDir}, 3);
     const std::string lines = formatCount(pass.count) + " lines";
-    // The load reads a long log in two halves on two cores: its figure is the wall time, against the commands'.
+    // The load reads a long log in parts on two to four cores: its figure is the wall time, against the commands'.
     printRow(stdout,
              Row_t{"1a", "full pass, " + lines + " (chronogram load), wall (CPU " + formatSeconds(pass.cpu) + ")",
                    formatSeconds(pass.wall), "wc -l " + formatSeconds(wc.wall),

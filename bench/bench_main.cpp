@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         {"figure9", benchFigure9},
         {"figure10", benchFigure10},
         {"figure11", benchFigure11},
+        {"figure12", benchFigure12},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},

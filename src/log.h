@@ -126,6 +126,14 @@ struct LogMessage_t {
     bool outOfOrder;
 };
 
+// Up to sixteen bytes of a data line that hold field starts: the mask of the bytes that start a field (bit i:
+// base[i]) and their count.
+struct LogFieldPiece_t {
+    const char* base;
+    uint32_t mask;
+    uint32_t count;
+};
+
 // Reads one log file line by line, learning its formats from the header blocks it meets, or writes one,
 // declaring each format before its first line. One thread at a time. The reader prints nothing: its messages
 // wait in order in the reader until its caller takes them.
@@ -262,11 +270,10 @@ private:
     tinyxml2::XMLDocument xmlDoc{true, tinyxml2::PRESERVE_WHITESPACE};
     tinyxml2::XMLElement* XMLRootNode = nullptr;
     OutputLineFormat* currentFormat = nullptr;
-    // The current data line's fields, when it holds one for every item: fieldStarts[i] is the first byte of
-    // item i's field, converted when a getter asks for it. When the line has too few fields, its items were
-    // converted at once and fieldsPending is false.
-    std::vector<const char*> fieldStarts;  // as long as the longest format's items, plus fieldSlack
-    static constexpr size_t fieldSlack = 16;
+    // The current data line's fields, when it holds one for every item: the pieces of the line that hold field
+    // starts, in line order; item i's field is the i-th start, found and converted when a getter asks for it.
+    // When the line has too few fields, its items were converted at once and fieldsPending is false.
+    std::vector<LogFieldPiece_t> fieldPieces;  // as long as the longest format's items
     const char* lineEnd = nullptr;
     bool fieldsPending = false;
     // Every header block that starts before headersKnownTo has been declared. Reading line after line from

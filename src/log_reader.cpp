@@ -372,28 +372,42 @@ __attribute__((always_inline)) static inline bool storeField(LogItem& item, cons
     return true;
 }
 
-// Records in `starts` the first bytes of the first `wanted` fields (runs of bytes other than the space) from `p`
-// to `end`, the byte before `p` being a space or not a field's first byte; returns how many it found (at most
-// `wanted`), writing up to fieldSlack - 1 more. Looks for field starts sixteen bytes at a time (one at a time
-// without SSE2); the bytes read may pass `end` by fifteen, inside the block's padding, and start one byte
-// before `p`.
-static size_t indexFields(const char* p, const char* end, size_t wanted, const char** starts) {
-    size_t found = 0;
+// Records in `pieces` the 16-byte pieces from `p` to `end` that hold field starts (a field is a run of bytes
+// other than the space), until `wanted` starts are recorded, the byte before `p` being a space or not a field's
+// first byte; returns how many starts it found, at most `wanted`. Writes no more than `wanted` pieces. Looks at
+// sixteen bytes at a time without a branch per field (one byte at a time, one piece per start, without SSE2);
+// the bytes read may pass `end` by fifteen, inside the block's padding, and start one byte before `p`.
+static size_t indexFields(const char* p, const char* end, size_t wanted, LogFieldPiece_t* pieces) {
+    size_t found = 0, kept = 0;
 #ifdef __SSE2__
+    // The bits set in each byte value: a piece's count from the two bytes of its mask.
+    static const struct BitCounts_t {
+        uint8_t of[256];
+        constexpr BitCounts_t() : of() {
+            for (int v = 1; v < 256; v++) of[v] = static_cast<uint8_t>(of[v >> 1] + (v & 1));
+        }
+    } bitCounts;
     const __m128i space = _mm_set1_epi8(' ');
     for (; p < end && found < wanted; p += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-        // A field starts at a byte other than the space that follows a space.
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(before, space))));
-        if (end - p < 16) mask &= (1u << (end - p)) - 1;
-        // Every start of the chunk is written: `starts` has room for fieldSlack more than `wanted`.
-        for (; mask != 0; mask &= mask - 1) starts[found++] = p + __builtin_ctz(mask);
+        // A field starts at a byte other than the space that follows a space; bytes from `end` on are no part
+        // of the line.
+        const uint32_t inLine = end - p >= 16 ? 0xFFFFu : (1u << (end - p)) - 1;
+        const uint32_t mask = inLine & static_cast<uint32_t>(_mm_movemask_epi8(
+                                           _mm_andnot_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(before, space))));
+        const uint32_t count = bitCounts.of[mask & 0xFF] + bitCounts.of[mask >> 8];
+        pieces[kept] = {p, mask, count};
+        kept += count != 0;
+        found += count;
     }
 #else
-    for (; p < end && found < wanted; ++p)
-        if (*p != ' ' && p[-1] == ' ') starts[found++] = p;
+    for (; p < end && found < wanted; ++p) {
+        if (*p != ' ' && p[-1] == ' ') {
+            pieces[kept++] = {p, 1, 1};
+            found++;
+        }
+    }
 #endif
     return std::min(found, wanted);
 }
@@ -407,7 +421,15 @@ void LogOutput::readDataLine(const char* line, size_t length) {
     const char* cursor = line;
     bool hasDigits = false;
     fieldsPending = false;
-    const int64_t id = skipSeparators(cursor, end) ? convertInteger(cursor, end, &hasDigits) : 0;
+    int64_t id = 0;
+    // Most identifiers are one digit: the line's first byte, a space after it (the line lies in the padded block).
+    if (isDigitByte(line[0]) && line[1] == ' ') {
+        id = line[0] - '0';
+        hasDigits = true;
+        ++cursor;
+    } else if (skipSeparators(cursor, end)) {
+        id = convertInteger(cursor, end, &hasDigits);
+    }
     if (!hasDigits) {
         currentFormat = nullptr;
         report(LogMessage_t::ERROR, "*** ERROR *** Data line without a format identifier while reading log file\n");
@@ -424,8 +446,8 @@ void LogOutput::readDataLine(const char* line, size_t length) {
         return;
     }
     const size_t items = currentFormat->vectorItems.size();
-    if (fieldStarts.size() < items + fieldSlack) fieldStarts.resize(items + fieldSlack);
-    if (indexFields(cursor, end, items, fieldStarts.data()) == items) {
+    if (fieldPieces.size() < items) fieldPieces.resize(items);
+    if (indexFields(cursor, end, items, fieldPieces.data()) == items) {
         lineEnd = end;
         fieldsPending = true;
         return;
@@ -489,8 +511,13 @@ void LogOutput::resumeAt(long pos) {
     headersKnownTo = std::max(headersKnownTo, pos);
 }
 
+// The pieces hold the line's first fields, this column's included: the walk ends inside them.
 void LogOutput::convertField(LogItem& item, size_t column) {
-    const char* cursor = fieldStarts[column];
+    const LogFieldPiece_t* piece = fieldPieces.data();
+    for (; piece->count <= column; ++piece) column -= piece->count;
+    uint32_t mask = piece->mask;
+    for (; column > 0; --column) mask &= mask - 1;
+    const char* cursor = piece->base + __builtin_ctz(mask);
     if (!storeField(item, cursor, lineEnd)) reportUnsupportedType();
 }
 

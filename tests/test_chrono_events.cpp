@@ -106,11 +106,12 @@ ViewOptions_t startingAt(ViewOptions_t options, simulationTime_t skip) {
 }
 
 // Loads the events of the log that `reader` opened as the chronogram mode does, with what loading printed.
-Loaded_t loadFrom(LogOutput& reader, const ViewOptions_t& options, int64_t splitBytes) {
+// A long log is read in `parts` parts (0: one per core, two to four).
+Loaded_t loadFrom(LogOutput& reader, const ViewOptions_t& options, int64_t splitBytes, size_t parts = 0) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     Loaded_t loaded;
-    loaded.data = loadNodeEvents(reader, options, splitBytes);
+    loaded.data = loadNodeEvents(reader, options, splitBytes, parts);
     loaded.viewStart = openChronogramView(Window2d_t{}, options).view.currentTime;
     loaded.err = testing::internal::GetCapturedStderr();
     loaded.out = testing::internal::GetCapturedStdout();
@@ -118,15 +119,16 @@ Loaded_t loadFrom(LogOutput& reader, const ViewOptions_t& options, int64_t split
 }
 
 // Loads the events of a run as the chronogram mode does, from a fresh state.
-Loaded_t loadLog(const std::string& log, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes) {
+Loaded_t loadLog(const std::string& log, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes,
+                 size_t parts = 0) {
     LogOutput reader;
     reader.open(startRun(log));
-    return loadFrom(reader, options, splitBytes);
+    return loadFrom(reader, options, splitBytes, parts);
 }
 
 Loaded_t loadRun(const std::vector<Line_t>& lines, const ViewOptions_t& options,
-                 int64_t splitBytes = chronoSplitBytes) {
-    return loadLog(eventLog(lines), options, splitBytes);
+                 int64_t splitBytes = chronoSplitBytes, size_t parts = 0) {
+    return loadLog(eventLog(lines), options, splitBytes, parts);
 }
 
 // The line format key of a packet event kind.
@@ -416,16 +418,20 @@ TEST(ChronoEvents, ALogReadInTwoHalvesGivesWhatOnePassGives) {
                              static_cast<int>(random() % 9)});
         }
         const Loaded_t whole = loadRun(lines, c.options, INT64_MAX);
-        const Loaded_t halves = loadRun(lines, c.options, 1);
         ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
-        EXPECT_EQ(halves.out, whole.out);
-        EXPECT_EQ(halves.err, whole.err);
         EXPECT_EQ(c.withShortFormat, !whole.err.empty());
-        EXPECT_EQ(keptEvents(halves), keptEvents(whole));
-        EXPECT_EQ(halves.data.othersNodesToDisplayVector, whole.data.othersNodesToDisplayVector);
-        EXPECT_EQ(halves.data.othersNodesToDisplaySet, whole.data.othersNodesToDisplaySet);
-        EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
-        EXPECT_EQ(halves.data.eventIndex.overlapsAnother, whole.data.eventIndex.overlapsAnother);
+        // Two halves, and the three and four parts of a machine of more cores.
+        for (const size_t parts : {2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(parts) + " parts");
+            const Loaded_t halves = loadRun(lines, c.options, 1, parts);
+            EXPECT_EQ(halves.out, whole.out);
+            EXPECT_EQ(halves.err, whole.err);
+            EXPECT_EQ(keptEvents(halves), keptEvents(whole));
+            EXPECT_EQ(halves.data.othersNodesToDisplayVector, whole.data.othersNodesToDisplayVector);
+            EXPECT_EQ(halves.data.othersNodesToDisplaySet, whole.data.othersNodesToDisplaySet);
+            EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
+            EXPECT_EQ(halves.data.eventIndex.overlapsAnother, whole.data.eventIndex.overlapsAnother);
+        }
     }
 }
 
@@ -472,12 +478,38 @@ const std::string swappedSendBlock =
 TEST(ChronoEvents, AFormatDeclaredAgainInTheSecondHalfKeepsItsFirstDeclarationWhenReadInTwoHalves) {
     const std::string log = withTextInSecondHalf(eventLog(receptionsInTheMiddle(3000, 5)), swappedSendBlock);
     const Loaded_t whole = loadLog(log, chronogramOptions(3), INT64_MAX);
-    const Loaded_t halves = loadLog(log, chronogramOptions(3), 1);
     ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
-    EXPECT_EQ(keptEvents(halves), keptEvents(whole));
-    EXPECT_EQ(halves.out, whole.out);
-    EXPECT_EQ(halves.err, whole.err);
-    EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
+    // With three or four parts, the block lies in a part after the second: its reader must agree with both before.
+    for (const size_t parts : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        const Loaded_t halves = loadLog(log, chronogramOptions(3), 1, parts);
+        EXPECT_EQ(keptEvents(halves), keptEvents(whole));
+        EXPECT_EQ(halves.out, whole.out);
+        EXPECT_EQ(halves.err, whole.err);
+        EXPECT_EQ(halves.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
+    }
+}
+
+// The send format first used at 45 % of the lines, unused from 75 % to 85 %, and declared again with its columns
+// swapped at 80 %: the reader of the last of three or four parts meets that block before any send line, and the
+// first part's reader never met the send format; only the readers of the parts between know its first declaration.
+TEST(ChronoEvents, AFormatFirstDeclaredAfterTheFirstPartKeepsThatDeclarationWhenReadInThreeOrFourParts) {
+    const std::vector<Line_t> lines = randomLines(3000, 9, [](int k) {
+        const bool sends = (k >= 1350 && k < 2250) || k >= 2550;
+        return sends && k % 2 == 1 ? "s" : "r";
+    });
+    std::string log = eventLog(lines);
+    log.insert(log.find('\n', log.size() * 4 / 5) + 1, swappedSendBlock);
+    const Loaded_t whole = loadLog(log, chronogramOptions(3), INT64_MAX);
+    ASSERT_GT(whole.data.vectEventInfo.size(), 200u);
+    for (const size_t parts : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        const Loaded_t split = loadLog(log, chronogramOptions(3), 1, parts);
+        EXPECT_EQ(keptEvents(split), keptEvents(whole));
+        EXPECT_EQ(split.out, whole.out);
+        EXPECT_EQ(split.err, whole.err);
+        EXPECT_EQ(split.data.verticalPositionByNodeIdMap, whole.data.verticalPositionByNodeIdMap);
+    }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -252,7 +253,8 @@ struct LogPart_t {
 // kept in the reader, to be printed after those of the stretch before.
 enum class PartMessages_t { PRINTED, KEPT };
 
-// Messages that a reader keeps at most (about 10 MiB of them): a log whose second half holds more is read as one.
+// Messages that a reader keeps at most (about 10 MiB of them): a log whose later part holds more is read as one
+// reading after the first part.
 const size_t keptMessagesLimit = 1 << 16;
 
 // Prints the reader's messages, or checks that those it keeps stay within the limit; false when the reading of the
@@ -292,8 +294,8 @@ const FormatColumns_t* columnsOfLine(LogOutput& reader, std::vector<FormatColumn
     return &known.back();
 }
 
-// Bytes done of the whole pass when the reader of [0, end) stands at `pos`: both halves advance together.
-int64_t halfProgress(long pos, long end, int64_t totalBytes) {
+// Bytes done of the whole pass when the reader of [0, end) stands at `pos`: every part advances alike.
+int64_t partProgress(long pos, long end, int64_t totalBytes) {
     return end == LONG_MAX ? pos : static_cast<int64_t>(static_cast<double>(pos) * totalBytes / end);
 }
 
@@ -313,7 +315,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
         const long lineStart = reader.outputFile != nullptr ? reader.getFilePos() : 0;
         if (lineStart >= end) break;
         if (progress != nullptr && lines % 65536 == 0)
-            reportProgress(*progress, halfProgress(lineStart, end, progress->totalBytes), ProgressClock_t::now());
+            reportProgress(*progress, partProgress(lineStart, end, progress->totalBytes), ProgressClock_t::now());
         const LogOutput::LineType line = reader.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
         if (line == LogOutput::COMMENT) {
@@ -358,21 +360,21 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
     part.resumeFrom = headerLinesStart >= 0 ? headerLinesStart : part.readEnd;
 }
 
-// The line start right after the first data line at or after the middle of the log: the second half is read from it
-// by a reader of its own. Each header block thus lies whole in one half, and is parsed in order by the reader of its
-// half, with its messages; the second reader declares the formats it meets from the blocks before its start too,
-// out of order.
-long secondHalfStart(LogOutput& reader, long size) {
-    reader.setFilePos(size / 2 - 1);
+// The line start right after the first data line at or after byte `at` (at least 1) of the log: the part after it
+// is read from there by a reader of its own. Each header block thus lies whole in one part, and is parsed in order
+// by the reader of its part, with its messages; a later part's reader declares the formats it meets from the blocks
+// before its start too, out of order.
+long partStart(LogOutput& reader, long at) {
+    reader.setFilePos(at - 1);
     reader.skipLine();
     while (reader.peekLine() == LogOutput::COMMENT) reader.skipLine();
     reader.skipLine();
     return reader.getFilePos();
 }
 
-// The messages of the second half's reader that one reader of the whole log prints after the first half's: without
-// those of the header blocks it declared out of order, which the reading in order of their own half reports. (A fatal
-// one among those is met in order by the first half's reader, which ends the process before the halves join.)
+// The messages of a later part's reader that one reader of the whole log prints after the earlier parts': without
+// those of the header blocks it declared out of order, which the reading in order of their own part reports. (A fatal
+// one among those is met in order by an earlier part's reader: its messages, printed first, end the process.)
 std::vector<LogMessage_t> inOrderMessages(std::vector<LogMessage_t> messages) {
     messages.erase(std::remove_if(messages.begin(), messages.end(),
                                   [](const LogMessage_t& message) { return message.outOfOrder; }),
@@ -420,6 +422,82 @@ void appendEvents(ChronoData_t& data, const LogPart_t& part) {
     data.lineStarts.insert(data.lineStarts.end(), part.lineStarts.begin(), part.lineStarts.end());
 }
 
+// Readers of a long log at most, one part of the log each.
+const size_t maxLogParts = 4;
+
+// Parts of a long log: one per core, two at least (a second core may be free later) and maxLogParts at most.
+size_t logPartCount() {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, maxLogParts);
+}
+
+// Whether the later parts' readers took the declarations of every format they know that one reader of the whole log
+// takes: those of the readers of the parts before, which were right where they read in order.
+bool laterPartsDeclareAlike(const LogOutput& first, const std::vector<std::unique_ptr<LogOutput>>& later) {
+    for (size_t k = 0; k < later.size(); k++) {
+        if (!first.declaresAlike(*later[k])) return false;
+        for (size_t j = 0; j < k; j++)
+            if (!later[j]->declaresAlike(*later[k])) return false;
+    }
+    return true;
+}
+
+// The later parts' messages, after the first part's, a fatal one ending the process there. Where a later reader took
+// another declaration of a format than one reader of the whole log does, or kept too many messages, the parts after
+// the first are read again here instead, as one, after the first: `parts` then holds two.
+void joinLaterParts(LogOutput& output, const std::vector<std::unique_ptr<LogOutput>>& later, const LoadRules_t& rules,
+                    std::vector<LogPart_t>& parts, ProgressLine_t& progress) {
+    const bool cut = std::any_of(parts.begin() + 1, parts.end(), [](const LogPart_t& part) { return part.cut; });
+    if (cut || !laterPartsDeclareAlike(output, later)) {
+        parts.resize(1);
+        parts.emplace_back();
+        readLogPart(output, LONG_MAX, rules, parts.back(), &progress, PartMessages_t::PRINTED);
+        return;
+    }
+    for (const std::unique_ptr<LogOutput>& reader : later) printLogMessages(inOrderMessages(reader->takeMessages()));
+}
+
+// The parts of the log read from `output`, in log order: one, or those of a long log read at once.
+std::vector<LogPart_t> readLogParts(LogOutput& output, const ViewOptions_t& options, const LoadRules_t& rules,
+                                    int64_t splitBytes, size_t partsWanted) {
+    const int64_t size = output.completeSize();
+    ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
+    // A long log is read in parts at once, one reader each, on as many cores where there are; the parts join in log
+    // order. A log followed as it grows has one reader, whose place is where its reading goes on.
+    const bool longLog = !options.followLog && output.outputFile != nullptr && size >= splitBytes && size > 1 &&
+                         output.getFilePos() == 0;
+    const size_t partCount = !longLog ? 1 : partsWanted != 0 ? std::max<size_t>(partsWanted, 2) : logPartCount();
+    std::vector<std::unique_ptr<LogOutput>> later;  // the readers of the parts after the first
+    bool split = longLog;
+    for (size_t k = 1; k < partCount && split; k++) {
+        later.push_back(std::make_unique<LogOutput>());
+        later.back()->open(output.fileName());
+        split = sameFile(later.back()->outputFile, output.outputFile);
+    }
+    // Part k runs from bounds[k] to bounds[k + 1]; the last one, read by a reader opened later, stops where the
+    // lines whole at the first reader's opening end: a line finished since is left out, as by one pass, and every
+    // kept line can be read again through `output`.
+    std::vector<long> bounds{0};
+    for (size_t k = 1; split && k < partCount; k++)
+        bounds.push_back(partStart(output, std::max<long>(1, static_cast<long>(size * k / partCount))));
+    bounds.push_back(split ? static_cast<long>(size) : LONG_MAX);
+    std::vector<LogPart_t> parts(split ? partCount : 1);
+    std::vector<std::thread> readers;
+    if (split) {
+        output.setFilePos(0);
+        for (size_t k = 1; k < partCount; k++) {
+            later[k - 1]->setFilePos(bounds[k]);
+            readers.emplace_back([&, k] {
+                readLogPart(*later[k - 1], bounds[k + 1], rules, parts[k], nullptr, PartMessages_t::KEPT);
+            });
+        }
+    }
+    readLogPart(output, bounds[1], rules, parts[0], &progress, PartMessages_t::PRINTED);
+    for (std::thread& reader : readers) reader.join();
+    if (split) joinLaterParts(output, later, rules, parts, progress);
+    endProgress(progress);
+    return parts;
+}
+
 // The data read up to where the reading of the stretch, the last one read, stopped.
 void readTo(ChronoData_t& data, const LogPart_t& last) {
     data.readEnd = last.readEnd;
@@ -428,56 +506,27 @@ void readTo(ChronoData_t& data, const LogPart_t& last) {
 
 }  // namespace
 
-ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes) {
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
     const LoadRules_t rules = loadRules(options);
 
     ChronoData_t data;
     ChronoRows_t rows = initialRows(rules.chronoNodeId, options.othersNodesToDisplay);
     data.chronoDisplayAllNodes = rules.discoverRows;
 
-    const int64_t size = output.completeSize();
-    ProgressLine_t progress = startProgress("Reading the events log", size, ProgressClock_t::now());
-    // A long log is read in two halves at once, on two cores where there are two; the halves join in log order. A
-    // log followed as it grows has one reader, whose place is where its reading goes on.
-    const bool longLog = !options.followLog && output.outputFile != nullptr && size >= splitBytes && size > 1 &&
-                         output.getFilePos() == 0;
-    LogOutput secondLog;
-    if (longLog) secondLog.open(output.fileName());
-    const bool split = longLog && sameFile(secondLog.outputFile, output.outputFile);
-    const long middle = split ? secondHalfStart(output, static_cast<long>(size)) : LONG_MAX;
-    LogPart_t first, second;
-    std::thread secondReader;
-    if (split) {
-        output.setFilePos(0);
-        secondLog.setFilePos(middle);
-        // The second reader, opened later, stops where the lines whole at the first one's opening end: a line
-        // finished since is left out, as by one pass, and every kept line can be read again through `output`.
-        secondReader = std::thread(
-            [&] { readLogPart(secondLog, static_cast<long>(size), rules, second, nullptr, PartMessages_t::KEPT); });
+    const std::vector<LogPart_t> parts = readLogParts(output, options, rules, splitBytes, partsWanted);
+    size_t events = 0;
+    int64_t totalEventsCount = 0;
+    for (const LogPart_t& part : parts) {
+        events += part.events.size();
+        totalEventsCount += part.dataLines;
     }
-    readLogPart(output, middle, rules, first, &progress, PartMessages_t::PRINTED);
-    if (split) {
-        secondReader.join();
-        // The second half's messages come after the first half's, a fatal one ending the process here. Where its
-        // reader took another declaration of a format than the first one in the log, or kept too many messages, the
-        // second half is read again here instead, after the first.
-        if (second.cut || !output.declaresAlike(secondLog)) {
-            second = LogPart_t{};
-            readLogPart(output, LONG_MAX, rules, second, &progress, PartMessages_t::PRINTED);
-        } else {
-            printLogMessages(inOrderMessages(secondLog.takeMessages()));
-        }
+    data.vectEventInfo.reserve(events);
+    data.lineStarts.reserve(events);
+    for (const LogPart_t& part : parts) {
+        discoverTransmitters(rows, part.transmitters);
+        appendEvents(data, part);
     }
-    endProgress(progress);
-
-    data.vectEventInfo.reserve(first.events.size() + second.events.size());
-    data.lineStarts.reserve(first.lineStarts.size() + second.lineStarts.size());
-    for (const LogPart_t* part : {&first, &second}) {
-        discoverTransmitters(rows, part->transmitters);
-        appendEvents(data, *part);
-    }
-    readTo(data, split ? second : first);
-    const int64_t totalEventsCount = first.dataLines + second.dataLines;
+    readTo(data, parts.back());
     keepRows(data, std::move(rows));
     buildEventIndex(data.vectEventInfo, data.eventIndex);
 

@@ -106,11 +106,13 @@ struct ChronoData_t {
 
 // Reads the whole events log from `output`, keeps the events of the options' chronogram node, sets the rows (the
 // options' listed nodes, or every node that transmits to the chronogram node), builds the index and prints the
-// counts. A log of `splitBytes` or more, opened and not yet read, is read in two halves at once, with the same
-// result. The reader's messages are printed in the log's order; a fatal one ends the process (status 1).
+// counts. A log of `splitBytes` or more, opened and not yet read, is read in parts at once (one per core, two to
+// four), with the same result. The reader's messages are printed in the log's order; a fatal one ends the process
+// (status 1). `partsWanted`, when not 0, is the count of parts of a long log instead (at least 2).
 // With the options' followLog (--follow) the log is read in one pass, by `output` alone.
 const int64_t chronoSplitBytes = 32 << 20;
-ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes);
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes,
+                            size_t partsWanted = 0);
 
 // For a log that its writer may still be writing (--follow). The data before any line is read: the options' rows,
 // no event, the index built for none.

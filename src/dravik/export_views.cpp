@@ -68,6 +68,16 @@ void startOffscreenVideo() {
         fatalError(std::string("*** ERROR *** the offscreen video of --export cannot start: ") + SDL_GetError());
 }
 
+// The 2D views drawn by SDL's software renderer into the offscreen window's own surface, rather than by its
+// OpenGL renderer through EGL: Mesa's driver and its compiler are then never loaded, which was most of the
+// start-up of an export. The pixels are the same as the windows' OpenGL renderer gives, since every 2D drawing is
+// opaque: 1-pixel points, axis-aligned lines and rectangles of opaque colours, and textures of alpha 0 or 255
+// (solid text, painted circles and chronogram calls) copied unscaled. Chosen before the window's renderer.
+void chooseSoftware2dRenderer() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 [[noreturn]] void failToWriteImage(const std::string& path, const std::string& error) {
     fatalError("*** ERROR *** cannot write the image " + path + ": " + error);
 }
@@ -193,6 +203,7 @@ void exportViews(const RunInputs_t& inputs, const ViewOptions_t& options) {
     prepareDirectory(options.exportDirectory);
     startOffscreenVideo();
     // A chronogram node wins over the 3D map, which wins over the 2D map, as for the windows.
+    if (options.chronoNodeId != -1 || !options.d3Mode) chooseSoftware2dRenderer();
     if (options.chronoNodeId != -1)
         exportChronogram(inputs, options);
     else if (options.d3Mode)

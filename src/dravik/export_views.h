@@ -1,8 +1,8 @@
 // The --export mode: the view that the other options name drawn without a window and without any display (SDL's
-// offscreen driver; an OpenGL 3.2 core context through EGL for the 3D map), each frame written as a PNG file
-// into the export directory. The image names, the size rule and the steps exported are plain functions; the
-// mode owns its step model, window and renderer. Reads the options record; writes the images, the usual
-// console lines and a progress line on standard error when that is a terminal.
+// offscreen driver, its software renderer for the 2D views; an OpenGL 3.2 core context through EGL for the 3D
+// map), each frame written as a PNG file into the export directory. The image names, the size rule and the steps
+// exported are plain functions; the mode owns its step model, window and renderer. Reads the options record;
+// writes the images, the usual console lines and a progress line on standard error when that is a terminal.
 #ifndef DRAVIK_EXPORT_VIEWS_H
 #define DRAVIK_EXPORT_VIEWS_H
 
