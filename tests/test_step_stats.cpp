@@ -4,6 +4,7 @@
 // cannot be written, the rights of the file written, and the run without a display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,11 +254,15 @@ TEST(StepStatsFile, IsWrittenUnderATemporaryNameThenRenamedOverAnOlderFile) {
 // A log whose reading stops with a fatal error in the middle of the pass: the table is left unwritten, and no
 // temporary file stays beside its name.
 TEST(StepStatsFile, AFatalErrorOfTheLogReaderLeavesNoFileBehind) {
+    const std::string place = makeTempDir();
+    // Only a file system that makes files without a name can keep that promise: elsewhere a hidden name stays.
+    const int unnamed = open(place.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0 || access("/proc/self/fd", X_OK) != 0) GTEST_SKIP() << "no O_TMPFILE in " << place;
+    close(unnamed);
     const std::string dir = writeRun(gappedEvents);
     writeFile(dir + "/p-events.log", readFile(dir + "/p-events.log") +
                                          "#<lineFormat id=\"20\" key=\"x\" description=\"x\">\n"
                                          "#    <item type=\"Integer 99\" key=\"time\">t</item>\n#</lineFormat>\n20 5\n");
-    const std::string place = makeTempDir();
     writeFile(place + "/steps.csv", "an older table\n");
     const ProcessResult_t r = runDravikWithoutDisplay({"-D", dir, "--stats", place + "/steps.csv"});
     EXPECT_EQ(r.status, 1);

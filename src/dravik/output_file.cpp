@@ -39,7 +39,7 @@ mode_t processUmask() {
 // file system, or no /proc to name it through at the commit).
 int openUnnamedFile(const std::string& directory) {
     if (access("/proc/self/fd", X_OK) != 0) return -1;
-    return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
 // A new hidden name in the same directory, so that the rename stays within one file system.
@@ -51,8 +51,24 @@ int openHiddenFile(const std::string& path, std::string& name) {
     return descriptor;
 }
 
+// A copy of the unnamed file `descriptor` under a new hidden name beside `path`, for a system that refuses the link.
+bool copyToHiddenFile(int descriptor, const std::string& path, std::string& name) {
+    const int copy = openHiddenFile(path, name);
+    if (copy < 0) return false;
+    loff_t from = 0;
+    ssize_t copied;
+    while ((copied = copy_file_range(descriptor, &from, copy, nullptr, 1 << 30, 0)) > 0) {
+    }
+    const int copyErrno = errno;
+    if (close(copy) == 0 && copied == 0) return true;
+    unlink(name.c_str());
+    name.clear();
+    errno = copied < 0 ? copyErrno : EIO;
+    return false;
+}
+
 // Gives the unnamed file written through `file` a hidden name beside `path`: a link from the descriptor's entry in
-// /proc. False, with errno set, when no link could be made.
+// /proc, or a copy where no link can be made. False, with errno set, when neither could.
 bool nameUnnamedFile(FILE* file, const std::string& path, std::string& name) {
     const std::string entry = "/proc/self/fd/" + std::to_string(fileno(file));
     for (int attempt = 0; attempt < 100; attempt++) {
@@ -61,8 +77,7 @@ bool nameUnnamedFile(FILE* file, const std::string& path, std::string& name) {
         if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
         if (errno != EEXIST) break;
     }
-    name.clear();
-    return false;
+    return copyToHiddenFile(fileno(file), path, name);
 }
 
 }  // namespace
