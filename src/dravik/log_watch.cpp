@@ -2,6 +2,7 @@
 // another file may be moved over its name), or a look at the file's status every 100 ms without inotify. The
 // thread blocks between changes: a file that does not change costs no processor time.
 #include "dravik/log_watch.h"
+#include "dravik/output_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,16 +28,6 @@ bool waitFor(int fd, int stopFd, int ms) {
         if (ready < 0 && errno == EINTR) continue;
         return ready >= 0 && fds[0].revents == 0;
     }
-}
-
-// The directory of `path` and the name in it.
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string nameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The watches of one file and its directory; the file's watch follows the file that the name names.
@@ -75,7 +66,7 @@ struct InotifyWatches_t {
 
 // The watches of the file and its directory; a directory that cannot be watched leaves `directory` at -1.
 InotifyWatches_t inotifyWatches(int fd, const std::string& path) {
-    InotifyWatches_t watches{fd, -1, -1, path, nameOf(path)};
+    InotifyWatches_t watches{fd, -1, -1, path, baseNameOf(path)};
     if (fd < 0) return watches;
     watches.directory = inotify_add_watch(
         fd, directoryOf(path).c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE);

@@ -10,9 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// The directory part of a path, "." when it has none.
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -23,6 +20,8 @@ std::string baseNameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+namespace {
 
 // The process's umask. Reading it means setting it and putting it back, which another thread creating a file
 // meanwhile would see: it is read once, by the first file opened, before the image writer's thread starts.

@@ -1,6 +1,7 @@
 // Files that the viewer writes without a window (the --stats table, the --export images): each is written under a
 // temporary name in its own directory and renamed to its name once complete, so that a reader never sees a half
-// written file. The record belongs to whoever writes the file; the only shared state is the file system.
+// written file; and the path helpers they and the log's watch share (a path's parts, two names of one file, a
+// directory made). The record belongs to whoever writes the file; the only shared state is the file system.
 #ifndef DRAVIK_OUTPUT_FILE_H
 #define DRAVIK_OUTPUT_FILE_H
 
@@ -25,6 +26,10 @@ bool openOutputFile(const std::string& path, OutputFile_t& out, std::string& err
 bool commitOutputFile(OutputFile_t& out, std::string& error);
 // Closes the stream and removes the temporary file.
 void discardOutputFile(OutputFile_t& out);
+
+// The directory part of a path ("." when it has none, "/" for a name in the root) and the name after it.
+std::string directoryOf(const std::string& path);
+std::string baseNameOf(const std::string& path);
 
 // True when both paths name one existing file (the same device and inode), whatever their spelling or links.
 bool sameFile(const std::string& a, const std::string& b);
