@@ -288,7 +288,7 @@ struct ParsedLog_t {
 };
 
 // Problems noted: a data line of a format not declared yet, a header block not followed at once by the first
-// data line of its format, a format declared twice.
+// data line of its format (another block or a line of another format), a format declared twice.
 ParsedLog_t parseLog(const std::string& text) {
     ParsedLog_t log;
     std::map<int, std::vector<std::string>> itemsOf;
@@ -308,8 +308,13 @@ ParsedLog_t parseLog(const std::string& text) {
                 log.problems.push_back("line " + std::to_string(number) + ": a header block without a format");
                 continue;
             }
+            if (justDeclared != -1)
+                log.problems.push_back("line " + std::to_string(number) + ": a block after the block of format " +
+                                       std::to_string(justDeclared));
             justDeclared = format->IntAttribute("id", -1);
-            if (log.keyOf.count(justDeclared) != 0) log.problems.push_back("format declared twice: " + block);
+            if (log.keyOf.count(justDeclared) != 0)
+                log.problems.push_back("line " + std::to_string(number) + ": format " + std::to_string(justDeclared) +
+                                       " declared again");
             log.keyOf[justDeclared] = format->Attribute("key");
             log.blockAfterData = log.blockAfterData || !log.lines.empty();
             for (const tinyxml2::XMLElement* item = format->FirstChildElement("item"); item != nullptr;
@@ -377,6 +382,15 @@ using packet_t = std::pair<int64_t, int64_t>;  // flow, seqno
 
 packet_t packetOf(const RunLine_t& line) { return {line["flow"], line["seqno"]}; }
 
+// Whether the reader's current line has the key and values of `line`.
+bool readerHolds(LogOutput& reader, const RunLine_t& line) {
+    if (reader.currentLineFormatKey() != line.key) return false;
+    for (const auto& [item, value] : line.value)
+        if ((item == "time" ? reader.getLogItemLongValue(item) : reader.getLogItemIntValue(item)) != value)
+            return false;
+    return true;
+}
+
 // fs: the duration of a packet of `size` pulses of 100 fs, `beta` pulse durations apart.
 int64_t duration(const RunLine_t& line) { return 100 + (line["size"] - 1) * 100 * line["beta"]; }
 
@@ -412,7 +426,7 @@ TEST(FlowRuns, FormatsAreTheStandardOnesEachDeclaredJustBeforeItsFirstLine) {
     for (const FlowRunCase_t& c : flowRunCases) {
         SCOPED_TRACE(caseName(c));
         const FlowRun_t run = makeFlowRun(c);
-        EXPECT_TRUE(run.log.problems.empty()) << run.log.problems.front();
+        EXPECT_EQ(run.log.problems, std::vector<std::string>{});
         EXPECT_EQ(run.log.keyOf, standard);
         EXPECT_TRUE(run.log.blockAfterData);
         EXPECT_GT(run.log.lines.size(), 100u);
@@ -587,16 +601,8 @@ TEST(FlowRuns, TheViewersReaderReadsTheLogAsTheTestDoesWithoutAMessage) {
         size_t index = 0, mismatches = 0;
         for (LogOutput::LineType type; (type = reader.readNextLine()) != LogOutput::END_OF_FILE;) {
             if (type != LogOutput::DATA) continue;
-            if (index >= run.log.lines.size()) {
-                ++index;
-                continue;
-            }
-            const RunLine_t& line = run.log.lines[index++];
-            bool same = reader.currentLineFormatKey() == line.key;
-            for (const auto& [item, value] : line.value)
-                same = same &&
-                       (item == "time" ? reader.getLogItemLongValue(item) : reader.getLogItemIntValue(item)) == value;
-            mismatches += same ? 0 : 1;
+            mismatches += index < run.log.lines.size() && readerHolds(reader, run.log.lines[index]) ? 0 : 1;
+            ++index;
         }
         reader.close();
         const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();

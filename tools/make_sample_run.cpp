@@ -396,29 +396,36 @@ private:
     }
 };
 
-// The events of random sends, then their counts on standard output.
-void writeRandomSends(const runSettings_t& settings, const std::vector<node_t>& nodes, const neighbours_t& neighbours) {
+// "events: s A, r B, c C, i D", the counts of the send, reception, collision and ignored reception lines.
+std::string eventCountsText(int64_t sent, int64_t received, int64_t collided, int64_t ignored) {
+    return "events: s " + std::to_string(sent) + ", r " + std::to_string(received) + ", c " + std::to_string(collided) +
+           ", i " + std::to_string(ignored);
+}
+
+// Writes the events of random sends; gives the line of their counts.
+std::string writeRandomSends(const runSettings_t& settings, const std::vector<node_t>& nodes,
+                             const neighbours_t& neighbours) {
     Channel channel(nodes, neighbours, settings.seed);
     for (int64_t i = 0; i < settings.sends; ++i) channel.send();
     channel.finish();
-    LogSystem::EventsLogOutput.close();
     const eventCounts_t& counts = channel.counts();
-    std::cout << "events: s " << counts.sent << ", r " << counts.received << ", c " << counts.collided << ", i "
-              << counts.ignored << "\n";
+    return eventCountsText(counts.sent, counts.received, counts.collided, counts.ignored) + "\n";
 }
 
-// The events of the flows, then each flow's ends and the counts of the lines on standard output.
-void writeFlows(const runSettings_t& settings, const std::vector<node_t>& nodes, const neighbours_t& neighbours) {
+// Writes the events of the flows; gives a line per flow with its ends, then the line of the counts of each format.
+std::string writeFlows(const runSettings_t& settings, const std::vector<node_t>& nodes,
+                       const neighbours_t& neighbours) {
     std::mt19937_64 generator(static_cast<uint64_t>(static_cast<int64_t>(settings.seed)));
     const std::vector<flow_t> flows = chooseFlows(nodes, settings.flows, generator);
     const flowRunCounts_t counts =
         writeFlowRun(nodes, neighbours, flows, static_cast<int>(settings.sends), generator, LogSystem::EventsLogOutput);
-    LogSystem::EventsLogOutput.close();
+    std::string report;
     for (size_t f = 0; f < flows.size(); ++f)
-        std::cout << "flow " << f << ": node " << flows[f].source << " to node " << flows[f].destination << "\n";
-    std::cout << "events: s " << counts.sent << ", r " << counts.received << ", c " << counts.collided << ", i "
-              << counts.ignored << ", rs " << counts.routingSends << ", rr " << counts.routingReceptions << ", dr "
-              << counts.destinationReaches << "\n";
+        report += "flow " + std::to_string(f) + ": node " + std::to_string(flows[f].source) + " to node " +
+                  std::to_string(flows[f].destination) + "\n";
+    return report + eventCountsText(counts.sent, counts.received, counts.collided, counts.ignored) + ", rs " +
+           std::to_string(counts.routingSends) + ", rr " + std::to_string(counts.routingReceptions) + ", dr " +
+           std::to_string(counts.destinationReaches) + "\n";
 }
 
 }  // namespace
@@ -451,11 +458,11 @@ int main(int argc, char** argv) {
     const neighbours_t neighbours = findNeighbours(nodes, range_nm);
     writeNodeFiles(settings, nodes, neighbours);
 
+    const std::string counts =
+        settings.flows > 0 ? writeFlows(settings, nodes, neighbours) : writeRandomSends(settings, nodes, neighbours);
+    LogSystem::EventsLogOutput.close();
     std::cout << "Sample run written to " << settings.directory << ": " << nodes.size() << " nodes, range " << range_nm
-              << " nm, " << neighbours.node.size() << " neighbour pairs\n";
-    if (settings.flows > 0)
-        writeFlows(settings, nodes, neighbours);
-    else
-        writeRandomSends(settings, nodes, neighbours);
+              << " nm, " << neighbours.node.size() << " neighbour pairs\n"
+              << counts;
     endProcess(0);
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "log_system.h"
+#include "nodes_area.h"
 
 namespace {
 

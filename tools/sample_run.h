@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scenario_parameters.h"
+#include "common.h"
 
 // The world is a thin square slab, shown in its X-Z plane.
 const distance_t worldSide_nm = 1000000;
