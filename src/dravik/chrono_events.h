@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct EventInfo_t {
     int32_t size;                // packet size in bits, one pulse slot per bit
     int32_t transmitterId;       // the node that sent the packet; selects the row
 };
+
+// A packet: the pair (flow, seqno) of the "flow" and "seqno" items of its event lines.
+struct PacketId_t {
+    int32_t flow, seqno;
+};
+inline bool operator==(const PacketId_t& a, const PacketId_t& b) { return a.flow == b.flow && a.seqno == b.seqno; }
+inline bool operator!=(const PacketId_t& a, const PacketId_t& b) { return !(a == b); }
 
 // Rows of the chronogram: row 0 is the chronogram node, rows 1, 2, ... the other nodes in order.
 struct ChronoRows_t {
@@ -98,6 +106,9 @@ struct ChronoData_t {
     // By position in vectEventInfo: the byte offset in the log of the event's line, where the items the event
     // does not keep are read again on demand. Empty when the events did not come from a log.
     std::vector<long> lineStarts;
+    // By position in vectEventInfo: the packet of the event, none when its line format has no 32-bit "flow" or
+    // "seqno" item. Empty when the events did not come from a log.
+    std::vector<std::optional<PacketId_t>> packets;
     // Where the reading of the log stopped, bytes: the end of its complete lines then, and the start of the header
     // lines read since its last data line (readEnd when none), from which a reading that goes on as the log grows
     // (readNewNodeEvents) starts again when the reader was moved since.
