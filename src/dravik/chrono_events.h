@@ -13,6 +13,7 @@
 #include "dravik/view_options.h"
 #include "dravik/node.h"
 #include "log.h"
+#include "packet_id.h"
 
 // One event of the chronogram node: a packet that it sent, received, lost in a collision or ignored.
 struct EventInfo_t {
@@ -24,13 +25,6 @@ struct EventInfo_t {
     int32_t size;                // packet size in bits, one pulse slot per bit
     int32_t transmitterId;       // the node that sent the packet; selects the row
 };
-
-// A packet: the pair (flow, seqno) of the "flow" and "seqno" items of its event lines.
-struct PacketId_t {
-    int32_t flow, seqno;
-};
-inline bool operator==(const PacketId_t& a, const PacketId_t& b) { return a.flow == b.flow && a.seqno == b.seqno; }
-inline bool operator!=(const PacketId_t& a, const PacketId_t& b) { return !(a == b); }
 
 // Rows of the chronogram: row 0 is the chronogram node, rows 1, 2, ... the other nodes in order.
 struct ChronoRows_t {
@@ -106,7 +100,7 @@ struct ChronoData_t {
     // By position in vectEventInfo: the byte offset in the log of the event's line, where the items the event
     // does not keep are read again on demand. Empty when the events did not come from a log.
     std::vector<long> lineStarts;
-    // By position in vectEventInfo: the packet of the event, none when its line format has no 32-bit "flow" or
+    // By position in vectEventInfo: the packet of the event, none when its line format lacks the "flow" or the
     // "seqno" item. Empty when the events did not come from a log.
     std::vector<std::optional<PacketId_t>> packets;
     // Where the reading of the log stopped, bytes: the end of its complete lines then, and the start of the header

@@ -49,7 +49,7 @@ std::vector<SDL_Rect> packetOutlines(const ChronoData_t& data, const std::vector
     std::vector<SDL_Rect> rings;
     const int64_t lowest = -packetRingThickness, highest = static_cast<int64_t>(frame.windowWidth) + packetRingThickness;
     for (uint32_t p : visible) {
-        if (packetOfEvent(data, p) != packet) continue;
+        if (!(packetOfEvent(data, p) == packet)) continue;
         const EventInfo_t& e = data.vectEventInfo[p];
         const PacketBox_t box =
             packetBox(e, rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId), frame);
