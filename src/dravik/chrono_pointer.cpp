@@ -1,6 +1,6 @@
 // Hit testing, packet texts, the hover panel's place, the rings of an outlined packet and the time windows of the
-// mouse in the chronogram, computed from the frame, the data and the values given. No state; readPacketItems moves the reader it is given
-// and prints the reader's messages.
+// mouse in the chronogram, computed from the frame, the data and the values given. No state; readPacketItems moves
+// the reader it is given and prints the reader's messages.
 #include "dravik/chrono_pointer.h"
 
 #include <algorithm>
@@ -47,7 +47,8 @@ std::optional<PacketId_t> packetOfEvent(const ChronoData_t& data, uint32_t posit
 std::vector<SDL_Rect> packetOutlines(const ChronoData_t& data, const std::vector<uint32_t>& visible,
                                      const ChronoFrame_t& frame, PacketId_t packet) {
     std::vector<SDL_Rect> rings;
-    const int64_t lowest = -packetRingThickness, highest = static_cast<int64_t>(frame.windowWidth) + packetRingThickness;
+    const int64_t lowest = -packetRingThickness;
+    const int64_t highest = static_cast<int64_t>(frame.windowWidth) + packetRingThickness;
     for (uint32_t p : visible) {
         if (!(packetOfEvent(data, p) == packet)) continue;
         const EventInfo_t& e = data.vectEventInfo[p];

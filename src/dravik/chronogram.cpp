@@ -2,15 +2,14 @@
 // overlap marks, and its keyboard and mouse loop. Reads the chronogram data and the events log again for the
 // items of a packet under the mouse; the loop holds the view record (chronogram node, pulse duration, time window,
 // collision flag, shade counter, first row, time prompt, keys overlay, pointer, outlined packet, window size, the
-// frame calls
-// and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the options
-// record, which the keys, the mouse, the window's size, the frames and the followed log change. Under --follow the
-// loop also holds the data, which the log's new lines extend.
+// frame calls and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the
+// options record, which the keys, the mouse, the window's size, the frames and the followed log change. Under
+// --follow the loop also holds the data, which the log's new lines extend.
 //
 // Sections: labels, drawing, loop, mouse, events. The overlap marks are computed in chrono_marks.cpp, the frame
 // context and the view arithmetic in chrono_view.cpp, the per-event draw records and the calls of a frame in
-// chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts and mouse time windows in
-// chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
+// chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts, outlined packet's rings and
+// mouse time windows in chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

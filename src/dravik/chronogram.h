@@ -204,9 +204,10 @@ void printChronogramLine(const ChronogramView_t& view);
 // Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // drawChronogram's picture without its console line and present: background, labels, visible events, the rings of
-// the outlined packet's events (packetOutlines) when there is one, and the time ruler at the bottom of the view's window (chrono_ruler.cpp), with the follow state under --follow. The
-// view's shade counter moves on past the drawn events. The data's index must be built for its events
-// (loadNodeEvents builds it); with an index of another event vector no event is drawn.
+// the outlined packet's events (packetOutlines) when there is one, and the time ruler at the bottom of the view's
+// window (chrono_ruler.cpp), with the follow state under --follow. The view's shade counter moves on past the drawn
+// events. The data's index must be built for its events (loadNodeEvents builds it); with an index of another event
+// vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
