@@ -428,3 +428,15 @@ TEST_F(FlowPromptEndToEnd, WInTheChronogramReadsTheEventsAgainUnderTheFlow) {
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
+
+TEST(FlowDocumentation, TheManualPageAndTheReadmeListTheFlowKeyAndOption) {
+    const std::string page = readFile(fixturePath("../../packaging/dravik.1"));
+    const std::string readme = readFile(fixturePath("../../README.md"));
+    EXPECT_NE(page.find(".B w\nCount the packet events of a typed flow only"), std::string::npos);
+    EXPECT_NE(page.find(".B w\nKeep the packets of a typed flow only"), std::string::npos);
+    EXPECT_NE(page.find(".BR g \", \" w \", \" Home"), std::string::npos);
+    EXPECT_NE(readme.find("| `w` | count the packet events of a typed flow only"), std::string::npos);
+    EXPECT_NE(readme.find("| `w` | keep the packets of a typed flow only"), std::string::npos);
+    EXPECT_NE(readme.find("| `--flow` | flow id |"), std::string::npos);
+    EXPECT_NE(readme.find(absentFlowWarning(4).replace(absentFlowWarning(4).find(" 4 "), 3, " F ")), std::string::npos);
+}
