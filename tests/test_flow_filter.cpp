@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dravik/chrono_events.h"
+#include "dravik/chronogram.h"
 #include "dravik/export_views.h"
 #include "dravik/flow_filter.h"
 #include "dravik/map_overlays.h"
@@ -219,6 +220,28 @@ TEST(FlowChronogram, OnlyTheFlowsPacketsAreKeptAndDiscoverRows) {
         EXPECT_NE(out.find(std::to_string(c.events.size()) + " events for selected node(s)\n23 events in total\n"),
                   std::string::npos)
             << out;
+    }
+}
+
+TEST(FlowStatus, TheChronogramsRulerNamesTheFlowAfterTheFollowState) {
+    struct Case_t {
+        bool follow, following;
+        std::optional<int32_t> flow;
+        std::string note;
+    };
+    const std::vector<Case_t> cases = {
+        {false, false, std::nullopt, ""},
+        {false, false, 4, "flow 4"},
+        {true, false, std::nullopt, "watching the log"},
+        {true, true, -2, "following the newest events, flow -2"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.note);
+        ChronogramView_t view;
+        view.follow.on = c.follow;
+        view.follow.following = c.following;
+        view.flow = c.flow;
+        EXPECT_EQ(chronoRulerNote(view), c.note);
     }
 }
 

@@ -182,7 +182,13 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
         drawText(view.window, label.x, label.y, label.text, white);
 
     drawVisibleEvents(view, data, frame);
-    drawChronoRuler(view.window, frame, chronoFollowNote(view.follow));
+    drawChronoRuler(view.window, frame, chronoRulerNote(view));
+}
+
+std::string chronoRulerNote(const ChronogramView_t& view) {
+    std::string note = chronoFollowNote(view.follow);
+    if (!view.flow) return note;
+    return note + (note.empty() ? "" : ", ") + "flow " + std::to_string(*view.flow);
 }
 
 // ============================================================================================================

@@ -211,6 +211,9 @@ void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // view's shade counter moves on past the drawn events. The data's index must be built for its events
 // (loadNodeEvents builds it); with an index of another event vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
+// The note of the ruler between the window's start and end times: the follow state under --follow, then the flow
+// the packets are of ("flow 4") when the events were read for one; empty without either.
+std::string chronoRulerNote(const ChronogramView_t& view);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command);
