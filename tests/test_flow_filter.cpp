@@ -106,7 +106,8 @@ TEST(FlowLines, ALogHoldsAFlowWhenOneOfItsPacketEventsNamesIt) {
         EXPECT_EQ(logHasFlow(flowsLog(), c.flow), c.held);
     }
     EXPECT_FALSE(logHasFlow(makeTempDir() + "/missing.log", 1));
-    EXPECT_EQ(absentFlowWarning(7), "*** WARNING *** no packet event of flow 7 in the events log: every flow is counted");
+    EXPECT_EQ(absentFlowWarning(7),
+              "*** WARNING *** no packet event of flow 7 in the events log: every flow is counted");
 }
 
 // ============================================================================================================
@@ -276,7 +277,8 @@ TEST(FlowStats, RowsCountTheFlowsPacketEventsOnlyAsCountedByHand) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.flow);
         const std::string out = makeTempDir() + "/steps.csv";
-        const ProcessResult_t r = runDravikWithoutDisplay({"-D", flowsRun(), "-s", "1000", "--stats", out, "--flow", c.flow});
+        const ProcessResult_t r =
+            runDravikWithoutDisplay({"-D", flowsRun(), "-s", "1000", "--stats", out, "--flow", c.flow});
         EXPECT_EQ(r.status, 0) << r.err;
         // The send without a flow item is not read: its missing items are not reported.
         EXPECT_EQ(r.err, "");
@@ -343,8 +345,8 @@ TEST(FlowExport, AFilteredStepsPixelsAreThoseOfTheFlowsOwnLogOutsideTheStatusPan
                 for (int x = 0; x < layout.windowWidth; x++) {
                     const size_t at = (static_cast<size_t>(y) * layout.windowWidth + x) * 3;
                     if (a.compare(at, 3, b, at, 3) == 0) continue;
-                    const bool inPanel = x >= panel->x && x < panel->x + panel->w && y >= panel->y &&
-                                         y < panel->y + panel->h;
+                    const bool inPanel =
+                        x >= panel->x && x < panel->x + panel->w && y >= panel->y && y < panel->y + panel->h;
                     (inPanel ? inside : outside)++;
                 }
             EXPECT_EQ(outside, 0);

@@ -18,8 +18,8 @@
 #include "dravik/chronogram.h"
 #include "dravik/chrono_pointer.h"
 #include "dravik/chrono_ruler.h"
-#include "dravik/map_overlays.h"
 #include "dravik/flow_filter.h"
+#include "dravik/map_overlays.h"
 #include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 

@@ -7,12 +7,12 @@
 #include "dravik/chrono_launch.h"
 #include "dravik/chronogram.h"
 #include "dravik/export_views.h"
+#include "dravik/flow_filter.h"
 #include "dravik/input_files.h"
 #include "dravik/journeys_file.h"
 #include "dravik/map3d.h"
 #include "dravik/map_loop.h"
 #include "dravik/step_stats.h"
-#include "dravik/flow_filter.h"
 #include "dravik/view_options.h"
 #include "scenario_parameters.h"
 

@@ -35,7 +35,7 @@ struct MapPointer_t {
 enum class MapPromptKind_t { TIME, NODE_ID, FLOW };
 
 // What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
-// toggle (F2), the time prompt (g) and the playback (Return, +, -).
+// toggle (F2), the prompt (g, #, w) and the playback (Return, +, -).
 struct MapNavigation_t {
     bool helpShown = false;
     // F2 pressed an odd number of times: hides the status panel where the layout has room for it, shows it over
