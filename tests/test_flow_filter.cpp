@@ -195,9 +195,9 @@ TEST(FlowChronogram, OnlyTheFlowsPacketsAreKeptAndDiscoverRows) {
         std::vector<int32_t> others;
     };
     const std::vector<Case_t> cases = {
-        {std::nullopt, {"0 500 2", "1 1300 0", "1 3300 1"}, {0, 3, 5, 1, 4}},
-        {2, {"0 500 2", "1 3300 1"}, {1}},
-        {1, {"1 1300 0"}, {0, 1, 4}},
+        {std::nullopt, {"s 500 2", "r 1300 0", "r 3300 1"}, {0, 3, 5, 1, 4}},
+        {2, {"s 500 2", "r 3300 1"}, {1}},
+        {1, {"r 1300 0"}, {0, 1, 4}},
         {3, {}, {3}},
     };
     for (const Case_t& c : cases) {
@@ -214,8 +214,10 @@ TEST(FlowChronogram, OnlyTheFlowsPacketsAreKeptAndDiscoverRows) {
         const std::string out = testing::internal::GetCapturedStdout();
         std::vector<std::string> events;
         for (const EventInfo_t& e : data.vectEventInfo)
-            events.push_back(std::to_string(static_cast<int>(e.type)) + " " + std::to_string(e.endDate) + " " +
-                             std::to_string(e.transmitterId));
+            events.push_back(std::string(e.type == EventKind_t::SEND        ? "s"
+                                         : e.type == EventKind_t::RECEPTION ? "r"
+                                                                            : "?") +
+                             " " + std::to_string(e.endDate) + " " + std::to_string(e.transmitterId));
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(data.othersNodesToDisplayVector, c.others);
         EXPECT_NE(out.find(std::to_string(c.events.size()) + " events for selected node(s)\n23 events in total\n"),
