@@ -637,6 +637,39 @@ TEST(ChronoView, LabelsOnePerRowWithRepeats) {
     EXPECT_EQ(chronoLabels(-7, {}).front().text, "Node -7");
 }
 
+// Labels 18 to 60 pixels high over 10 rows of 25 pixels, scrolled or not, in outputs of 0 to 101 pixel rows: the
+// rows whose label meets the output, each label as chronoLabels places and names it.
+TEST(ChronoView, LabelsShownAreThoseOfTheRowsWhoseTextMeetsTheOutput) {
+    const std::vector<int32_t> others = {11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::vector<ChronoLabel_t> all = chronoLabels(10, others, 0);
+    struct Case_t {
+        int32_t firstRow, labelHeight, outputHeight;
+        std::vector<size_t> rows;
+    };
+    const Case_t cases[] = {
+        {0, 18, 100, {0, 1, 2, 3}},           // row 4 starts on the output's end
+        {0, 18, 101, {0, 1, 2, 3, 4}},        // and one pixel before it
+        {2, 18, 100, {2, 3, 4, 5}},           // row 1's label ends 7 pixels above the output
+        {2, 25, 100, {2, 3, 4, 5}},           // row 1's label ends on the output's top
+        {2, 26, 100, {1, 2, 3, 4, 5}},        // row 1's last pixel row shows
+        {3, 60, 100, {1, 2, 3, 4, 5, 6}},     // two rows above the output, row 1's last 10 pixel rows show
+        {8, 18, 100, {8, 9}},                 // the last rows
+        {9, 80, 300, {6, 7, 8, 9}},           // labels taller than three rows
+        {0, 18, 0, {}},                       // no output
+        {12, 18, 100, {}},                    // every row above the output
+        {INT32_MAX, 18, 100, {}},             // scrolled as far as it goes
+    };
+    for (const Case_t& c : cases) {
+        const std::vector<ChronoLabel_t> shown = chronoLabelsShown(10, others, c.firstRow, c.labelHeight, c.outputHeight);
+        ASSERT_EQ(shown.size(), c.rows.size()) << "first row " << c.firstRow << ", label height " << c.labelHeight;
+        for (size_t k = 0; k < shown.size(); k++) {
+            EXPECT_EQ(shown[k].text, all[c.rows[k]].text) << k;
+            EXPECT_EQ(shown[k].x, 20) << k;
+            EXPECT_EQ(shown[k].y, 25 * (static_cast<int32_t>(c.rows[k]) - c.firstRow)) << k;
+        }
+    }
+}
+
 TEST(ChronoView, LabelsScrollWithTheirRows) {
     // Two rows scrolled off the top: rows 0 and 1 above the window, row 2 at its top.
     const std::vector<ChronoLabel_t> labels = chronoLabels(2, {4, 2, 4}, 2);
