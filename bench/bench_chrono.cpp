@@ -220,9 +220,7 @@ int printChronoFigure(const std::string& figure, char letter, const std::string&
 
 }  // namespace
 
-int benchFigure4(const std::vector<std::string>& args) {
-    return printChronoFigure("4", 'a', args.at(0), {args.at(1)});
-}
+int benchFigure4(const std::vector<std::string>& args) { return printChronoFigure("4", 'a', args.at(0), {args.at(1)}); }
 
 int benchFigure11(const std::vector<std::string>& args) {
     const char letter = args.size() > 2 && args[2].size() == 1 ? args[2][0] : 'a';

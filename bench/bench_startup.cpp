@@ -32,10 +32,6 @@ std::vector<std::string> chronoExport(const std::string& program, const std::str
     return {program, "-D", runDir, "--chrono", node, "--export", dir};
 }
 
-}  // namespace
-
-namespace {
-
 // 100 ps pulses (fs) for the log whose packets all overlap; its beta and sizes are those of the tests' run.
 const char* const overlapPulseDuration_fs = "100000";
 
@@ -106,7 +102,8 @@ bool writeOverlappingEvents(const std::string& from, const std::string& to) {
             fine = fwrite(line, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
             continue;
         }
-        fine = overlappingLine(line, rewritten) && fwrite(rewritten.data(), 1, rewritten.size(), out) == rewritten.size();
+        fine =
+            overlappingLine(line, rewritten) && fwrite(rewritten.data(), 1, rewritten.size(), out) == rewritten.size();
     }
     free(line);
     fine = fine && in != nullptr && ferror(in) == 0;

@@ -7,8 +7,7 @@
 
 namespace {
 
-const EventKind_t kinds[] = {EventKind_t::SEND, EventKind_t::RECEPTION, EventKind_t::COLLISION,
-                             EventKind_t::IGNORED};
+const EventKind_t kinds[] = {EventKind_t::SEND, EventKind_t::RECEPTION, EventKind_t::COLLISION, EventKind_t::IGNORED};
 
 // `count` times (fs) from `first` on within `slots` pulse intervals, increasing: by quarters on the grid of pulse
 // slots, a pulse duration after a slot's start, up to two pulse durations after it, and at any fs.

@@ -268,26 +268,26 @@ TEST(ChronoMarks, StartsOffsetNearAMultipleOfTheIntervalAreThoseWithinAPulseOfOn
     const int64_t bigMultiple = big / interval * interval;
     const Case_t cases[] = {
         {0, interval, 100000, true},
-        {100000, interval, 100000, true},                     // touching after
-        {-100000, interval, 100000, true},                    // touching before
-        {100001, interval, 100000, false},                    // one fs past
+        {100000, interval, 100000, true},   // touching after
+        {-100000, interval, 100000, true},  // touching before
+        {100001, interval, 100000, false},  // one fs past
         {-100001, interval, 100000, false},
         {7 * interval + 100000, interval, 100000, true},
         {7 * interval - 100000, interval, 100000, true},
         {7 * interval + 100001, interval, 100000, false},
         {-7 * interval - 99999, interval, 100000, true},
         {-7 * interval + 100001, interval, 100000, false},
-        {interval / 2, interval, 100000, false},               // half way between two multiples
-        {bigMultiple + 100000, interval, 100000, true},        // below 2^50
+        {interval / 2, interval, 100000, false},                    // half way between two multiples
+        {bigMultiple + 100000, interval, 100000, true},             // below 2^50
         {bigMultiple + interval + 100000, interval, 100000, true},  // above it
         {bigMultiple + interval + 100001, interval, 100000, false},
         {-bigMultiple - interval - 100000, interval, 100000, true},
         {-bigMultiple - interval - 100001, interval, 100000, false},
-        {1000 * big + 5, 1000, 4, false},                     // far above 2^50
+        {1000 * big + 5, 1000, 4, false},  // far above 2^50
         {1000 * big + 5, 1000, 5, true},
-        {12345, 1, 0, true},                                  // every fs a multiple
-        {123, 200, 100, true},                                 // pulses half the interval long: always
-        {100, 200, 99, false},                                // half way, pulses a fs shorter
+        {12345, 1, 0, true},    // every fs a multiple
+        {123, 200, 100, true},  // pulses half the interval long: always
+        {100, 200, 99, false},  // half way, pulses a fs shorter
     };
     for (const Case_t& c : cases)
         EXPECT_EQ(offsetNearAMultiple(c.d, c.interval, 1.0 / static_cast<double>(c.interval), c.tp), c.near)

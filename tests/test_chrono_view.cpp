@@ -647,20 +647,21 @@ TEST(ChronoView, LabelsShownAreThoseOfTheRowsWhoseTextMeetsTheOutput) {
         std::vector<size_t> rows;
     };
     const Case_t cases[] = {
-        {0, 18, 100, {0, 1, 2, 3}},           // row 4 starts on the output's end
-        {0, 18, 101, {0, 1, 2, 3, 4}},        // and one pixel before it
-        {2, 18, 100, {2, 3, 4, 5}},           // row 1's label ends 7 pixels above the output
-        {2, 25, 100, {2, 3, 4, 5}},           // row 1's label ends on the output's top
-        {2, 26, 100, {1, 2, 3, 4, 5}},        // row 1's last pixel row shows
-        {3, 60, 100, {1, 2, 3, 4, 5, 6}},     // two rows above the output, row 1's last 10 pixel rows show
-        {8, 18, 100, {8, 9}},                 // the last rows
-        {9, 80, 300, {6, 7, 8, 9}},           // labels taller than three rows
-        {0, 18, 0, {}},                       // no output
-        {12, 18, 100, {}},                    // every row above the output
-        {INT32_MAX, 18, 100, {}},             // scrolled as far as it goes
+        {0, 18, 100, {0, 1, 2, 3}},        // row 4 starts on the output's end
+        {0, 18, 101, {0, 1, 2, 3, 4}},     // and one pixel before it
+        {2, 18, 100, {2, 3, 4, 5}},        // row 1's label ends 7 pixels above the output
+        {2, 25, 100, {2, 3, 4, 5}},        // row 1's label ends on the output's top
+        {2, 26, 100, {1, 2, 3, 4, 5}},     // row 1's last pixel row shows
+        {3, 60, 100, {1, 2, 3, 4, 5, 6}},  // two rows above the output, row 1's last 10 pixel rows show
+        {8, 18, 100, {8, 9}},              // the last rows
+        {9, 80, 300, {6, 7, 8, 9}},        // labels taller than three rows
+        {0, 18, 0, {}},                    // no output
+        {12, 18, 100, {}},                 // every row above the output
+        {INT32_MAX, 18, 100, {}},          // scrolled as far as it goes
     };
     for (const Case_t& c : cases) {
-        const std::vector<ChronoLabel_t> shown = chronoLabelsShown(10, others, c.firstRow, c.labelHeight, c.outputHeight);
+        const std::vector<ChronoLabel_t> shown =
+            chronoLabelsShown(10, others, c.firstRow, c.labelHeight, c.outputHeight);
         ASSERT_EQ(shown.size(), c.rows.size()) << "first row " << c.firstRow << ", label height " << c.labelHeight;
         for (size_t k = 0; k < shown.size(); k++) {
             EXPECT_EQ(shown[k].text, all[c.rows[k]].text) << k;

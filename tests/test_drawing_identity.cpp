@@ -1126,8 +1126,8 @@ std::vector<ChronoView_t> longerThanTheRunWindows(const ChronoData_t& data) {
         last = std::max(last, e.endDate);
     }
     const simulationTime_t slot = 25 * overlapRunBeta * overlapPulse;  // fs
-    return {{0, 1000000},          {slot - 500000, 1000000},    {0, 1000000000}, {0, 10000000000},
-            {first, last - first}, {first - 5000 * (last - first), 10000 * (last - first)}};
+    return {{0, 1000000},     {slot - 500000, 1000000}, {0, 1000000000},
+            {0, 10000000000}, {first, last - first},    {first - 5000 * (last - first), 10000 * (last - first)}};
 }
 
 }  // namespace
@@ -1159,9 +1159,8 @@ TEST_P(DrawingIdentity, ChronogramFramesOfPacketsLongerThanTheRunMatchTheStraigh
                     const ChronoFrame_t frame =
                         chronoFrame(window.currentTime, window.stepDuration, windowWidth, overlapPulse, collisions);
                     ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
-                        << "window " << window.currentTime << " + " << window.stepDuration << " fs in "
-                        << windowWidth << " pixels, collisions " << collisions << ", two threads from "
-                        << twoThreadEvents;
+                        << "window " << window.currentTime << " + " << window.stepDuration << " fs in " << windowWidth
+                        << " pixels, collisions " << collisions << ", two threads from " << twoThreadEvents;
                 }
             }
         }

@@ -132,4 +132,3 @@ void computeEventDraw(const EventInfo_t& e, int32_t row, int32_t shade, const Ch
             draw.collisionXs.push_back(static_cast<int32_t>(lineX));
     }
 }
-

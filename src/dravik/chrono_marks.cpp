@@ -277,8 +277,8 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
         marks.overlapsAnother = true;
         if (detail == MarkDetail_t::TICK) break;
         // The marks of trains of one interval are kept as runs of e's pulses, merged before they are written out:
-        // against many events most runs cover one another.
-        // Most of them never meet at all, which the offset of their starts says at once.
+        // against many events most runs cover one another. Of pairs that all overlap most never meet at all, which
+        // the offset of their starts tells before any run is worked out.
         if (runs && p.beta == e.beta && pulsesMoveForwardInRange(p, pulseDuration)) {
             if (!offsetNearAMultiple(e.startDate - p.startDate, interval, inverse, pulseDuration)) continue;
             const PulseRun_t run = runOfOneInterval(e, p, pulseDuration);

@@ -51,8 +51,8 @@ std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<
     return labels;
 }
 
-std::vector<ChronoLabel_t> chronoLabelsShown(int32_t chronoNodeId, const std::vector<int32_t>& others,
-                                             int32_t firstRow, int32_t labelHeight, int32_t outputHeight) {
+std::vector<ChronoLabel_t> chronoLabelsShown(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow,
+                                             int32_t labelHeight, int32_t outputHeight) {
     std::vector<ChronoLabel_t> labels;
     // Rows from a row before the first one that can show to a row after the last: each is checked below.
     const int64_t rows = static_cast<int64_t>(others.size()) + 1;
@@ -194,8 +194,8 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
     SDL_Rect output{};
     SDL_RenderGetViewport(renderer, &output);
     const int32_t labelHeight = view.window.font != nullptr ? 2 * TTF_FontHeight(view.window.font) : 0;
-    for (const ChronoLabel_t& label : chronoLabelsShown(view.chronoNodeId, data.othersNodesToDisplayVector,
-                                                        frame.firstRow, labelHeight, output.h))
+    for (const ChronoLabel_t& label :
+         chronoLabelsShown(view.chronoNodeId, data.othersNodesToDisplayVector, frame.firstRow, labelHeight, output.h))
         drawText(view.window, label.x, label.y, label.text, white);
 
     drawVisibleEvents(view, data, frame);
