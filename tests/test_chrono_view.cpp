@@ -671,6 +671,39 @@ TEST(ChronoView, LabelsShownAreThoseOfTheRowsWhoseTextMeetsTheOutput) {
     }
 }
 
+// In a window of 100 x 50 pixels: calls inside it, cut by its edges, and wholly outside it on each side, alone and
+// beside a box inside it, which calls wholly outside leave as it is. The extent bounds the corners of each call,
+// which for a box or an outline lie one pixel past its last column and row.
+TEST(ChronoView, ExtentOfCallsHoldsThePixelsOfThoseThatMeetTheWindow) {
+    const auto call = [](ChronoCall_t::Kind_t kind, int32_t x, int32_t y, int32_t w, int32_t h) {
+        return ChronoCall_t{kind, SDL_Rect{x, y, w, h}, SDL_Color{}};
+    };
+    const ChronoCall_t inside = call(ChronoCall_t::BOX, 10, 10, 5, 5);
+    struct Case_t {
+        const char* name;
+        std::vector<ChronoCall_t> calls;
+        SDL_Rect extent;
+    };
+    const Case_t cases[] = {
+        {"box inside", {inside}, {10, 10, 6, 6}},
+        {"box cut by the left edge", {call(ChronoCall_t::BOX, -3, 10, 5, 5)}, {0, 10, 3, 6}},
+        {"line from above the window", {call(ChronoCall_t::LINE, 50, -10, 50, 20)}, {50, 0, 1, 21}},
+        {"outline 0 wide on the first column", {call(ChronoCall_t::OUTLINE, 0, 10, 0, 16)}, {0, 10, 1, 17}},
+        {"outline 0 wide right of the last column", {call(ChronoCall_t::OUTLINE, 100, 10, 0, 16)}, {99, 10, 1, 17}},
+        {"box below, alone", {call(ChronoCall_t::BOX, 10, 60, 5, 5)}, {0, 0, 0, 0}},
+        {"box below", {inside, call(ChronoCall_t::BOX, 10, 60, 5, 5)}, {10, 10, 6, 6}},
+        {"outline above", {inside, call(ChronoCall_t::OUTLINE, 10, -30, 5, 16)}, {10, 10, 6, 6}},
+        {"line right", {inside, call(ChronoCall_t::LINE, 200, 5, 200, 40)}, {10, 10, 6, 6}},
+        {"box left", {inside, call(ChronoCall_t::BOX, -21, 5, 20, 40)}, {10, 10, 6, 6}},
+        {"line on the row below the last", {inside, call(ChronoCall_t::LINE, 5, 50, 90, 50)}, {10, 10, 6, 6}},
+    };
+    for (const Case_t& c : cases) {
+        const SDL_Rect got = chronoCallsExtent(c.calls, 100, 50);
+        EXPECT_TRUE(got.x == c.extent.x && got.y == c.extent.y && got.w == c.extent.w && got.h == c.extent.h)
+            << c.name << ": " << got.x << ", " << got.y << ", " << got.w << " x " << got.h;
+    }
+}
+
 TEST(ChronoView, LabelsScrollWithTheirRows) {
     // Two rows scrolled off the top: rows 0 and 1 above the window, row 2 at its top.
     const std::vector<ChronoLabel_t> labels = chronoLabels(2, {4, 2, 4}, 2);
