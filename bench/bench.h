@@ -26,8 +26,9 @@ int benchFigure8(const std::vector<std::string>& args);       // BIG_RUN_DIR SMA
 int benchFigure10(const std::vector<std::string>& args);      // BIG_RUN_DIR SMALL_RUN_DIR
 int benchWindowSteps(const std::vector<std::string>& args);   // RUN_DIR STEPS
 int benchFigure9(const std::vector<std::string>& args);       // SMALL_RUN_DIR BIG_RUN_DIR (10^5 nodes)
-int benchFigure11(const std::vector<std::string>& args);      // RUN_DIR NODE (a run of overlapping packets)
-int benchFigure12(const std::vector<std::string>& args);      // BIG_RUN SMALL_RUN NODE [PROGRAM] (10^4 nodes)
+int benchFigure11(const std::vector<std::string>& args);      // RUN_DIR NODE [FIRST_LETTER] (overlapping packets)
+int benchFigure12(const std::vector<std::string>& args);      // BIG_RUN SMALL_RUN OVERLAP_RUN NODE [PROGRAM]
+int benchOverlapLog(const std::vector<std::string>& args);    // DIR BIG_RUN: writes figure 12's OVERLAP_RUN
 int benchOverlapRun(const std::vector<std::string>& args);    // DIR PACKETS SEED: writes figure 11's run
 
 #endif

@@ -3,9 +3,9 @@
 // widths, up to the whole run: the first one, the later ones with the frame's calls kept, and those that gather
 // the calls again, against the straightforward algorithm where it finishes in reasonable time and otherwise
 // against the same frames gathered on one thread and drawn one renderer call each.
-// Figure 9: the same on a run where every packet overlaps every other (a thousand long packets of long pulse
-// trains sent within less time than the shortest of them lasts, those of the tests' overlap_run.h), a run that the
-// bench writes itself.
+// Figure 11: the same on runs where every packet overlaps every other: a thousand long packets of long pulse
+// trains sent within less time than the shortest of them lasts (those of the tests' overlap_run.h), a run that the
+// bench writes itself, and the 10-million-line log of figure 12d, whose every packet lasts longer than the run.
 // Reads a run through the viewer's loaders and opens its window; the child holds the chronogram data and view.
 #include <sys/stat.h>
 
@@ -87,7 +87,7 @@ std::vector<Window_t> realisticWindows(const ChronoData_t& data, const ChronoVie
     };
 }
 
-// Figure 9's windows over a run whose packets all overlap: 1 ns and 1 us from the last start, where every packet
+// Figure 11's windows over a run whose packets all overlap: 1 ns and 1 us from the last start, where every packet
 // lies, 10 us and 100 us from the first start, and the whole run. None against the straightforward algorithm,
 // whose walk of every pair of trains pulse by pulse and line per mark takes minutes there.
 std::vector<Window_t> overlapWindows(const ChronoData_t& data) {
@@ -171,8 +171,9 @@ int benchChronoFrames(const std::vector<std::string>& args) {
 namespace {
 
 // Runs the chrono-frames child on a run (`childArgs` after the run directory) and prints the rows of figure
-// `figure`: the load against wc -l, then each window's redraws.
-int printChronoFigure(const std::string& figure, const std::string& runDir, const std::vector<std::string>& childArgs) {
+// `figure`, lettered from `letter` on: the load against wc -l, then each window's redraws.
+int printChronoFigure(const std::string& figure, char letter, const std::string& runDir,
+                      const std::vector<std::string>& childArgs) {
     const ChildRun_t wc = bestChildRun({"wc", "-l", runDir + "/events.log"}, 3);
     std::vector<std::string> command = {selfPath(), "chrono-frames", runDir};
     command.insert(command.end(), childArgs.begin(), childArgs.end());
@@ -185,10 +186,9 @@ int printChronoFigure(const std::string& figure, const std::string& runDir, cons
         return 1;
     }
     printRow(stdout,
-             Row_t{figure + "a", "loadNodeEvents, " + formatCount(static_cast<double>(kept)) + " kept events, CPU",
+             Row_t{figure + letter++, "loadNodeEvents, " + formatCount(static_cast<double>(kept)) + " kept events, CPU",
                    formatSeconds(loadCpu), "wc -l " + formatSeconds(wc.cpu), formatFixed(loadCpu / wc.cpu, 1) + "x", "",
                    ""});
-    char letter = 'b';
     for (size_t from = firstEnd + 1; from < run.output.size();) {
         size_t end = run.output.find('\n', from);
         if (end == std::string::npos) end = run.output.size();
@@ -220,10 +220,11 @@ int printChronoFigure(const std::string& figure, const std::string& runDir, cons
 
 }  // namespace
 
-int benchFigure4(const std::vector<std::string>& args) { return printChronoFigure("4", args.at(0), {args.at(1)}); }
+int benchFigure4(const std::vector<std::string>& args) { return printChronoFigure("4", 'a', args.at(0), {args.at(1)}); }
 
 int benchFigure11(const std::vector<std::string>& args) {
-    return printChronoFigure("11", args.at(0), {args.at(1), "overlap"});
+    const char letter = args.size() > 2 && args[2].size() == 1 ? args[2][0] : 'a';
+    return printChronoFigure("11", letter, args.at(0), {args.at(1), "overlap"});
 }
 
 namespace {

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         {"step-table", benchStepTable},
         {"window-steps", benchWindowSteps},
         {"overlap-run", benchOverlapRun},
+        {"overlap-log", benchOverlapLog},
     };
     if (argc >= 2)
         for (const Command_t& c : commands)

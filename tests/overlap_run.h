@@ -1,6 +1,7 @@
-// A constructed chronogram run where every packet overlaps every other: long packets of long pulse trains of one
-// beta, all starting within less time than the shortest of them lasts. Shared by the overlap mark tests, the pixel
-// comparison tests and the run of the benchmarks' figure 9.
+// Constructed chronogram runs where every packet overlaps every other: long packets of long pulse trains of one
+// beta, all starting within less time than the shortest of them lasts, or all ending within it, as in a log whose
+// every packet lasts longer than the run. Shared by the overlap mark tests, the pixel comparison tests and the
+// benchmarks' figures 11 and 12.
 #ifndef DRAVIK_TESTS_OVERLAP_RUN_H
 #define DRAVIK_TESTS_OVERLAP_RUN_H
 
@@ -19,5 +20,13 @@ const int32_t overlapRunSmallest = 100, overlapRunLargest = 2000;
 // duration after a slot's start (their first pulse touches the end of those on the slot), a quarter up to two pulse
 // durations after it, and a quarter at any fs, so that the trains meet touching, overlapping and not at all.
 std::vector<EventInfo_t> overlappingPackets(size_t count, uint32_t seed, simulationTime_t pulseDuration);
+
+// The events of one node in a log whose every packet lasts longer than the run (the log of the benchmarks'
+// figure 12d): `count` packets of the same sizes and beta, in vector order of their ends, which all lie within 0
+// to 50 pulse intervals, so that every packet starts before 0 and covers the run's first 50 intervals. Their
+// transmitters are the nodes 0 to `transmitters` - 1, the ends placed by quarters as the starts above: on the
+// grid of pulse slots, a pulse duration after a slot's start, up to two pulse durations after it, and at any fs.
+std::vector<EventInfo_t> packetsLongerThanTheRun(size_t count, uint32_t seed, simulationTime_t pulseDuration,
+                                                 int32_t transmitters);
 
 #endif

@@ -246,6 +246,65 @@ std::vector<simulationTime_t> allMarksPulseByPulse(const EventInfo_t& e, const s
 
 }  // namespace
 
+namespace {
+
+// Whether some multiple k x interval lies within tp of d, from the remainder of d in exact 128-bit arithmetic.
+bool nearAMultipleExactly(int64_t d, int64_t interval, int64_t tp) {
+    const __int128 r = (static_cast<__int128>(d) % interval + interval) % interval;
+    return r <= tp || interval - r <= tp;
+}
+
+}  // namespace
+
+// Offsets on both sides of the multiples of the interval, touching or one fs past it, both sides of 2^50 fs where
+// the nearest multiple stops coming from the product, pulses as long as half the interval or more, and a seeded
+// sweep of offsets of every magnitude: the answer of the exact remainder.
+TEST(ChronoMarks, StartsOffsetNearAMultipleOfTheIntervalAreThoseWithinAPulseOfOne) {
+    struct Case_t {
+        int64_t d, interval, tp;
+        bool near;
+    };
+    const int64_t big = int64_t{1} << 50, interval = 100000000;  // fs: beta 1000, pulses of 100 ps
+    const int64_t bigMultiple = big / interval * interval;
+    const Case_t cases[] = {
+        {0, interval, 100000, true},
+        {100000, interval, 100000, true},   // touching after
+        {-100000, interval, 100000, true},  // touching before
+        {100001, interval, 100000, false},  // one fs past
+        {-100001, interval, 100000, false},
+        {7 * interval + 100000, interval, 100000, true},
+        {7 * interval - 100000, interval, 100000, true},
+        {7 * interval + 100001, interval, 100000, false},
+        {-7 * interval - 99999, interval, 100000, true},
+        {-7 * interval + 100001, interval, 100000, false},
+        {interval / 2, interval, 100000, false},                    // half way between two multiples
+        {bigMultiple + 100000, interval, 100000, true},             // below 2^50
+        {bigMultiple + interval + 100000, interval, 100000, true},  // above it
+        {bigMultiple + interval + 100001, interval, 100000, false},
+        {-bigMultiple - interval - 100000, interval, 100000, true},
+        {-bigMultiple - interval - 100001, interval, 100000, false},
+        {1000 * big + 5, 1000, 4, false},  // far above 2^50
+        {1000 * big + 5, 1000, 5, true},
+        {12345, 1, 0, true},    // every fs a multiple
+        {123, 200, 100, true},  // pulses half the interval long: always
+        {100, 200, 99, false},  // half way, pulses a fs shorter
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(offsetNearAMultiple(c.d, c.interval, 1.0 / static_cast<double>(c.interval), c.tp), c.near)
+            << c.d << " against " << c.interval << " fs, pulses of " << c.tp << " fs";
+
+    std::mt19937_64 random(9);
+    for (int k = 0; k < 300000; k++) {
+        const int64_t interval = 1 + static_cast<int64_t>(random() >> (4 + random() % 60));  // below 2^60
+        const int64_t tp = static_cast<int64_t>(random() % static_cast<uint64_t>(interval));
+        const int64_t magnitude = static_cast<int64_t>(random() >> (2 + random() % 62));  // below 2^62
+        const int64_t d = random() % 2 ? magnitude : -magnitude;
+        ASSERT_EQ(offsetNearAMultiple(d, interval, 1.0 / static_cast<double>(interval), tp),
+                  nearAMultipleExactly(d, interval, tp))
+            << d << " against " << interval << " fs, pulses of " << tp << " fs";
+    }
+}
+
 // Every event of the run overlaps every other: its marks, found through the index with trains of one interval
 // taken as runs of pulses, are the merged marks of the walk one pulse at a time against all the others.
 TEST(ChronoMarks, OverlapMarksOfPacketsThatAllOverlapAreThoseOfThePulseByPulseWalk) {

@@ -637,6 +637,73 @@ TEST(ChronoView, LabelsOnePerRowWithRepeats) {
     EXPECT_EQ(chronoLabels(-7, {}).front().text, "Node -7");
 }
 
+// Labels 18 to 60 pixels high over 10 rows of 25 pixels, scrolled or not, in outputs of 0 to 101 pixel rows: the
+// rows whose label meets the output, each label as chronoLabels places and names it.
+TEST(ChronoView, LabelsShownAreThoseOfTheRowsWhoseTextMeetsTheOutput) {
+    const std::vector<int32_t> others = {11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::vector<ChronoLabel_t> all = chronoLabels(10, others, 0);
+    struct Case_t {
+        int32_t firstRow, labelHeight, outputHeight;
+        std::vector<size_t> rows;
+    };
+    const Case_t cases[] = {
+        {0, 18, 100, {0, 1, 2, 3}},        // row 4 starts on the output's end
+        {0, 18, 101, {0, 1, 2, 3, 4}},     // and one pixel before it
+        {2, 18, 100, {2, 3, 4, 5}},        // row 1's label ends 7 pixels above the output
+        {2, 25, 100, {2, 3, 4, 5}},        // row 1's label ends on the output's top
+        {2, 26, 100, {1, 2, 3, 4, 5}},     // row 1's last pixel row shows
+        {3, 60, 100, {1, 2, 3, 4, 5, 6}},  // two rows above the output, row 1's last 10 pixel rows show
+        {8, 18, 100, {8, 9}},              // the last rows
+        {9, 80, 300, {6, 7, 8, 9}},        // labels taller than three rows
+        {0, 18, 0, {}},                    // no output
+        {12, 18, 100, {}},                 // every row above the output
+        {INT32_MAX, 18, 100, {}},          // scrolled as far as it goes
+    };
+    for (const Case_t& c : cases) {
+        const std::vector<ChronoLabel_t> shown =
+            chronoLabelsShown(10, others, c.firstRow, c.labelHeight, c.outputHeight);
+        ASSERT_EQ(shown.size(), c.rows.size()) << "first row " << c.firstRow << ", label height " << c.labelHeight;
+        for (size_t k = 0; k < shown.size(); k++) {
+            EXPECT_EQ(shown[k].text, all[c.rows[k]].text) << k;
+            EXPECT_EQ(shown[k].x, 20) << k;
+            EXPECT_EQ(shown[k].y, 25 * (static_cast<int32_t>(c.rows[k]) - c.firstRow)) << k;
+        }
+    }
+}
+
+// In a window of 100 x 50 pixels: calls inside it, cut by its edges, and wholly outside it on each side, alone and
+// beside a box inside it, which calls wholly outside leave as it is. The extent bounds the corners of each call,
+// which for a box or an outline lie one pixel past its last column and row.
+TEST(ChronoView, ExtentOfCallsHoldsThePixelsOfThoseThatMeetTheWindow) {
+    const auto call = [](ChronoCall_t::Kind_t kind, int32_t x, int32_t y, int32_t w, int32_t h) {
+        return ChronoCall_t{kind, SDL_Rect{x, y, w, h}, SDL_Color{}};
+    };
+    const ChronoCall_t inside = call(ChronoCall_t::BOX, 10, 10, 5, 5);
+    struct Case_t {
+        const char* name;
+        std::vector<ChronoCall_t> calls;
+        SDL_Rect extent;
+    };
+    const Case_t cases[] = {
+        {"box inside", {inside}, {10, 10, 6, 6}},
+        {"box cut by the left edge", {call(ChronoCall_t::BOX, -3, 10, 5, 5)}, {0, 10, 3, 6}},
+        {"line from above the window", {call(ChronoCall_t::LINE, 50, -10, 50, 20)}, {50, 0, 1, 21}},
+        {"outline 0 wide on the first column", {call(ChronoCall_t::OUTLINE, 0, 10, 0, 16)}, {0, 10, 1, 17}},
+        {"outline 0 wide right of the last column", {call(ChronoCall_t::OUTLINE, 100, 10, 0, 16)}, {99, 10, 1, 17}},
+        {"box below, alone", {call(ChronoCall_t::BOX, 10, 60, 5, 5)}, {0, 0, 0, 0}},
+        {"box below", {inside, call(ChronoCall_t::BOX, 10, 60, 5, 5)}, {10, 10, 6, 6}},
+        {"outline above", {inside, call(ChronoCall_t::OUTLINE, 10, -30, 5, 16)}, {10, 10, 6, 6}},
+        {"line right", {inside, call(ChronoCall_t::LINE, 200, 5, 200, 40)}, {10, 10, 6, 6}},
+        {"box left", {inside, call(ChronoCall_t::BOX, -21, 5, 20, 40)}, {10, 10, 6, 6}},
+        {"line on the row below the last", {inside, call(ChronoCall_t::LINE, 5, 50, 90, 50)}, {10, 10, 6, 6}},
+    };
+    for (const Case_t& c : cases) {
+        const SDL_Rect got = chronoCallsExtent(c.calls, 100, 50);
+        EXPECT_TRUE(got.x == c.extent.x && got.y == c.extent.y && got.w == c.extent.w && got.h == c.extent.h)
+            << c.name << ": " << got.x << ", " << got.y << ", " << got.w << " x " << got.h;
+    }
+}
+
 TEST(ChronoView, LabelsScrollWithTheirRows) {
     // Two rows scrolled off the top: rows 0 and 1 above the window, row 2 at its top.
     const std::vector<ChronoLabel_t> labels = chronoLabels(2, {4, 2, 4}, 2);

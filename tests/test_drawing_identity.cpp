@@ -1100,6 +1100,73 @@ TEST_P(DrawingIdentity, ChronogramFramesOfOneViewZoomingOverPacketsThatAllOverla
     }
 }
 
+namespace {
+
+// The events of one node in a log whose every packet lasts longer than the run (pulses of 100 ps, 100 to 2000
+// bits, beta 1000, all ending within the run's first 5 us), from 12 transmitters on 12 rows, the node's own sends
+// on row 0; and the windows of the frames below, fs: the first frame the viewer opens on (1 ns at 0), inside
+// every packet, 1 ns on a pulse slot mid-run, 1 us and 10 us at 0, from the first start to the last end, and ten
+// thousand times that, where every packet lies on one column.
+ChronoData_t longerThanTheRunData() {
+    ChronoData_t data;
+    data.vectEventInfo = packetsLongerThanTheRun(30, 17, overlapPulse, 12);
+    buildEventIndex(data.vectEventInfo, data.eventIndex);
+    data.verticalPositionByNodeIdMap = {{chronoNode, 0}};
+    for (int32_t node = 0, row = 1; node < 12; node++) {
+        if (node == chronoNode) continue;
+        data.verticalPositionByNodeIdMap[node] = row++;
+        data.othersNodesToDisplayVector.push_back(node);
+    }
+    return data;
+}
+std::vector<ChronoView_t> longerThanTheRunWindows(const ChronoData_t& data) {
+    simulationTime_t first = INT64_MAX, last = INT64_MIN;
+    for (const EventInfo_t& e : data.vectEventInfo) {
+        first = std::min(first, e.startDate);
+        last = std::max(last, e.endDate);
+    }
+    const simulationTime_t slot = 25 * overlapRunBeta * overlapPulse;  // fs
+    return {{0, 1000000},     {slot - 500000, 1000000}, {0, 1000000000},
+            {0, 10000000000}, {first, last - first},    {first - 5000 * (last - first), 10000 * (last - first)}};
+}
+
+}  // namespace
+
+// Every packet lasts longer than the run, so every event of the node lies across the first frames and its train of
+// one interval meets the others' pulse for pulse or not at all: at every zoom, in windows as wide as the canvas and
+// of an odd width, the calls gathered on one thread and on two, collisions shown and hidden, the frame of the view's
+// loop and the straightforward drawing agree on the window's part of the canvas.
+TEST_P(DrawingIdentity, ChronogramFramesOfPacketsLongerThanTheRunMatchTheStraightforwardAlgorithmAtEveryZoom) {
+    const ChronoData_t data = longerThanTheRunData();
+    // The run holds trains that meet and trains that do not.
+    size_t meeting = 0, apart = 0;
+    for (const EventInfo_t& e : data.vectEventInfo) {
+        for (const EventInfo_t& p : data.vectEventInfo) {
+            std::vector<simulationTime_t> marks;
+            if (&e != &p) walkPulseTrainsPulseByPulse(e, p, overlapPulse, marks, true);
+            meeting += !marks.empty();
+            apart += &e != &p && marks.empty();
+        }
+    }
+    ASSERT_GT(meeting, 0u);
+    ASSERT_GT(apart, 0u);
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        for (const ChronoView_t& window : longerThanTheRunWindows(data)) {
+            for (int32_t windowWidth : {canvasWidth, 777}) {
+                for (bool collisions : {true, false}) {
+                    ChronogramView_t view = canvasChronogram(twoThreadEvents);
+                    view.window.layout.windowWidth = windowWidth;
+                    const ChronoFrame_t frame =
+                        chronoFrame(window.currentTime, window.stepDuration, windowWidth, overlapPulse, collisions);
+                    ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                        << "window " << window.currentTime << " + " << window.stepDuration << " fs in " << windowWidth
+                        << " pixels, collisions " << collisions << ", two threads from " << twoThreadEvents;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextureAndWindow, DrawingIdentity, testing::Values(Surface_t::TEXTURE, Surface_t::WINDOW),
                          [](const testing::TestParamInfo<Surface_t>& info) {
                              return std::string(info.param == Surface_t::TEXTURE ? "Texture" : "Window");

@@ -89,6 +89,22 @@ PulseRun_t runOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulati
 
 }  // namespace
 
+// With |d| < 2^50 the product x = d x inverse lies within 1/4 of d / interval, and x +- 1/2 truncated (exact
+// below 2^53) within 3/4 of it, so the multiple nearest to d is one of the three around that one; the differences
+// from those fit in 64 bits. Otherwise d mod interval.
+bool offsetNearAMultiple(int64_t d, int64_t interval, double inverse, simulationTime_t pulseDuration) {
+    const int64_t limit = int64_t{1} << 50;
+    if (d <= -limit || d >= limit) {
+        const int64_t r = (d % interval + interval) % interval;  // 0 <= r < interval
+        return r <= pulseDuration || interval - r <= pulseDuration;
+    }
+    const double x = static_cast<double>(d) * inverse;
+    const int64_t nearest = static_cast<int64_t>(x < 0 ? x - 0.5 : x + 0.5);
+    const int64_t r = d - nearest * interval;
+    return std::abs(r) <= pulseDuration || std::abs(r - interval) <= pulseDuration ||
+           std::abs(r + interval) <= pulseDuration;
+}
+
 // Of trains that move forward in range, those of one interval are those of one beta: both intervals are exact
 // products below 2^61.
 bool markRunOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration, PulseRun_t& run) {
@@ -253,14 +269,18 @@ void findOverlapMarks(const EventInfo_t& e, const std::vector<EventInfo_t>& even
     findEventsMeeting(index, std::min(e.startDate, e.endDate), std::max(e.startDate, e.endDate), scratch.candidates);
     const bool firstOnly = detail == MarkDetail_t::ANY;
     const bool runs = !firstOnly && pulsesMoveForwardInRange(e, pulseDuration);  // see markRunOfOneInterval
+    const int64_t interval = pulseStart(0, 1, e.beta, pulseDuration);            // fs, > 0 with runs
+    const double inverse = runs ? 1.0 / static_cast<double>(interval) : 0;
     for (uint32_t position : scratch.candidates) {
         const EventInfo_t& p = events[position];
         if (p.eventId == e.eventId || !eventsOverlap(e, p)) continue;
         marks.overlapsAnother = true;
         if (detail == MarkDetail_t::TICK) break;
         // The marks of trains of one interval are kept as runs of e's pulses, merged before they are written out:
-        // against many events most runs cover one another.
+        // against many events most runs cover one another. Of pairs that all overlap most never meet at all, which
+        // the offset of their starts tells before any run is worked out.
         if (runs && p.beta == e.beta && pulsesMoveForwardInRange(p, pulseDuration)) {
+            if (!offsetNearAMultiple(e.startDate - p.startDate, interval, inverse, pulseDuration)) continue;
             const PulseRun_t run = runOfOneInterval(e, p, pulseDuration);
             if (run.count > 0) scratch.runs.push_back(run);
             continue;

@@ -39,6 +39,12 @@ struct PulseRun_t {
 // the run of e's marked pulses otherwise (count 0 when the walk marks nothing).
 bool markRunOfOneInterval(const EventInfo_t& e, const EventInfo_t& p, simulationTime_t pulseDuration, PulseRun_t& run);
 
+// Whether the offset d (fs) between the starts of two trains of one interval (fs, > 0) lies within `pulseDuration`
+// of a multiple of it: only then can a pulse of one meet a pulse of the other. `inverse` is 1.0 / interval; where
+// |d| < 2^50 the nearest multiple comes from it without a division, which frames of thousands of events that
+// all overlap ask for every pair.
+bool offsetNearAMultiple(int64_t d, int64_t interval, double inverse, simulationTime_t pulseDuration);
+
 // How much of an event's overlap marks a frame can show. Its tick and its collision lines all lie at its
 // pulse starts (the tick at the first): NONE when they all fall outside the window, ANY when they all fall on
 // one pixel column (one mark shows as much as all of them), ALL otherwise.

@@ -39,6 +39,9 @@ SDL_Rect chronoCallsExtent(const std::vector<ChronoCall_t>& calls, int32_t width
             x1 = std::min<int64_t>(x1, x2 - 1);
             y1 = std::min<int64_t>(y1, y2 - 1);
         }
+        // A call wholly outside the window has no pixel in it (the events of rows far below the window's).
+        if (std::max(x1, x2) < 0 || std::min(x1, x2) >= width || std::max(y1, y2) < 0 || std::min(y1, y2) >= height)
+            continue;
         left = std::min(left, std::max<int64_t>(0, std::min(x1, x2)));
         top = std::min(top, std::max<int64_t>(0, std::min(y1, y2)));
         right = std::max(right, std::min<int64_t>(width - 1, std::max(x1, x2)));

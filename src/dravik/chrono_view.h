@@ -20,6 +20,12 @@ const int32_t rowHeight = 25;
 const int32_t rulerHeight = 56;
 // A pulse collision line spans these window rows whatever the event's row, pixels.
 const int32_t collisionLineTop = 20, collisionLineBottom = 200;
+// Geometry of an event on its row, pixels from the row's top edge.
+const int32_t outlineTop = 2, outlineHeight = 16;
+const int32_t pulseTop = 6, pulseHeight = 10;
+const int32_t tickLength = 10;
+// Pixels kept beyond each side of the window when a box is cut, so that no cut edge shows.
+const int32_t clipGuard = 2;
 
 // ============================================================================================================
 // Frame context and pixel arithmetic

@@ -34,16 +34,35 @@ const int32_t labelX = 20;
 // Labels
 // ============================================================================================================
 
+namespace {
+
+// Appends the label of `row`: the chronogram node's on row 0, then one per other node.
+void addRowLabel(std::vector<ChronoLabel_t>& labels, int32_t chronoNodeId, const std::vector<int32_t>& others,
+                 size_t row, int32_t firstRow) {
+    char text[256];
+    snprintf(text, sizeof(text), "%s%d", "Node ", row == 0 ? chronoNodeId : others[row - 1]);
+    labels.push_back({labelX, rowTop(static_cast<int32_t>(row), firstRow), text});
+}
+
+}  // namespace
+
 std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow) {
     std::vector<ChronoLabel_t> labels;
-    char text[256];
-    snprintf(text, sizeof(text), "%s%d", "Node ", chronoNodeId);
-    labels.push_back({labelX, rowTop(0, firstRow), text});
-    int32_t row = 0;
-    for (int32_t id : others) {
-        row++;
-        snprintf(text, sizeof(text), "%s%d", "Node ", id);
-        labels.push_back({labelX, rowTop(row, firstRow), text});
+    for (size_t row = 0; row <= others.size(); row++) addRowLabel(labels, chronoNodeId, others, row, firstRow);
+    return labels;
+}
+
+std::vector<ChronoLabel_t> chronoLabelsShown(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow,
+                                             int32_t labelHeight, int32_t outputHeight) {
+    std::vector<ChronoLabel_t> labels;
+    // Rows from a row before the first one that can show to a row after the last: each is checked below.
+    const int64_t rows = static_cast<int64_t>(others.size()) + 1;
+    const int64_t from = std::max<int64_t>(0, static_cast<int64_t>(firstRow) - labelHeight / rowHeight - 1);
+    const int64_t to = std::min<int64_t>(rows, static_cast<int64_t>(firstRow) + outputHeight / rowHeight + 2);
+    for (int64_t row = from; row < to; row++) {
+        const int32_t y = rowTop(static_cast<int32_t>(row), firstRow);
+        if (static_cast<int64_t>(y) + labelHeight > 0 && y < outputHeight)
+            addRowLabel(labels, chronoNodeId, others, static_cast<size_t>(row), firstRow);
     }
     return labels;
 }
@@ -190,9 +209,15 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 
+    // Only the labels that can show: a run of 10^4 nodes has as many rows, and every label drawn costs its text's
+    // rendering and a texture. A label's text is at most twice the font's height (one line of it); without a font
+    // no text draws anything.
     const SDL_Color white = {255, 255, 255, 255};
-    for (const ChronoLabel_t& label : chronoLabels(view.chronoNodeId,
-                                                   data.othersNodesToDisplayVector, frame.firstRow))
+    SDL_Rect output{};
+    SDL_RenderGetViewport(renderer, &output);
+    const int32_t labelHeight = view.window.font != nullptr ? 2 * TTF_FontHeight(view.window.font) : 0;
+    for (const ChronoLabel_t& label :
+         chronoLabelsShown(view.chronoNodeId, data.othersNodesToDisplayVector, frame.firstRow, labelHeight, output.h))
         drawText(view.window, label.x, label.y, label.text, white);
 
     drawVisibleEvents(view, data, frame);

@@ -42,6 +42,10 @@ struct ChronoLabel_t {
 // The label of every row, row 0 the chronogram node's, each at the top of its row with `firstRow` at the top of
 // the window.
 std::vector<ChronoLabel_t> chronoLabels(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow = 0);
+// Of those, the ones whose text, at most `labelHeight` pixels high from the top of its row, meets the output's
+// rows 0 to `outputHeight` - 1, in the same order: the others draw nothing.
+std::vector<ChronoLabel_t> chronoLabelsShown(int32_t chronoNodeId, const std::vector<int32_t>& others, int32_t firstRow,
+                                             int32_t labelHeight, int32_t outputHeight);
 
 // What one event puts on the screen, computed before anything is drawn.
 struct EventDraw_t {
