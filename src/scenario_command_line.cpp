@@ -50,6 +50,8 @@ struct ScenarioParameters::Options_t {
     unique_ptr<ValueArg<string>> stats;
     unique_ptr<ValueArg<string>> exportDirectory;
     unique_ptr<ValueArg<string>> journeys;
+    unique_ptr<ValueArg<string>> flow;
+    unique_ptr<ValueArg<string>> packet;
     unique_ptr<ValueArg<string>> scenarioDirectory;
     unique_ptr<ValueArg<string>> scenarioFile;
     FileNameConstraint_t fileNameConstraint;
@@ -122,7 +124,14 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     cmd.add(*o.steps);
     cmd.add(*o.stats);
     cmd.add(*o.exportDirectory);
+    o.flow = make_unique<ValueArg<string>>(
+        "", "flow", "Count the events of this flow only, in every view and output", false, "", "F");
+    o.packet = make_unique<ValueArg<string>>(
+        "", "packet", "Show the journey of this packet on the map (flow and sequence number)", false, "",
+        "FLOW:SEQNO");
     cmd.add(*o.journeys);
+    cmd.add(*o.flow);
+    cmd.add(*o.packet);
 }
 
 void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
@@ -265,10 +274,28 @@ void ScenarioParameters::copyViewerOptions(const Options_t& o) {
     if (followLog && once != nullptr)
         fatalError(std::string("*** ERROR *** --follow cannot be given with ") + once +
                    ": they read the events log once, as it stands, and stop");
+    copyPacketOptions(o);
     if (!o.steps->isSet()) return;
     const StepRangeParse_t parsed = parseStepRange(o.steps->getValue());
     if (!parsed.valid) fatalError("*** ERROR *** " + parsed.reason + " (--steps " + o.steps->getValue() + ")");
     stepRange = parsed.range;
+}
+
+// The values of --flow and --packet, refused with the option's name before anything of the run is read.
+void ScenarioParameters::copyPacketOptions(const Options_t& o) {
+    if (o.flow->isSet()) {
+        const FlowParse_t parsed = parseFlow(o.flow->getValue());
+        if (!parsed.valid) fatalError("*** ERROR *** " + parsed.reason + " (--flow " + o.flow->getValue() + ")");
+        flowGiven = true;
+        flow = parsed.flow;
+    }
+    if (o.packet->isSet()) {
+        const PacketParse_t parsed = parsePacket(o.packet->getValue());
+        if (!parsed.valid)
+            fatalError("*** ERROR *** " + parsed.reason + " (--packet " + o.packet->getValue() + ")");
+        packetGiven = true;
+        packet = parsed.packet;
+    }
 }
 
 void ScenarioParameters::copySimulatorOptions(const Options_t& o) {

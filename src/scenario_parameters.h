@@ -16,6 +16,7 @@
 
 #include "common.h"
 #include "nodes_area.h"
+#include "packet_id.h"
 #include "step_range.h"
 
 // One manually positioned node of the scenario.
@@ -163,6 +164,12 @@ public:
     std::string getExportDirectory() const { return exportDirectory; }
     // The CSV file of --journeys, empty without the option.
     std::string getJourneysFileName() const { return journeysFileName; }
+    // --flow: the only flow whose events the views and outputs count; `flowGiven` false without the option.
+    bool getFlowGiven() const { return flowGiven; }
+    int32_t getFlow() const { return flow; }
+    // --packet: the packet whose journey the maps show; `packetGiven` false without the option.
+    bool getPacketGiven() const { return packetGiven; }
+    PacketId_t getPacket() const { return packet; }
     NodesArea* getRootNodesArea() const { return rootNodesArea.get(); }
     // Directory, one added "/" and file name, as scenario messages show it (two slashes after a trailing one).
     std::string scenarioPathForMessages() const { return scenarioDirectory + "/" + scenarioFileName; }
@@ -205,6 +212,7 @@ private:
     void registerSharedOptions(TCLAP::CmdLine& cmd, Options_t& options);
     void copySimulatorOptions(const Options_t& options);
     void copyViewerOptions(const Options_t& options);
+    void copyPacketOptions(const Options_t& options);
     void checkViewerOptions();
     void readScenarioFile();
     void checkWorldSize();
@@ -236,6 +244,10 @@ private:
     std::string statsFileName;
     std::string exportDirectory;
     std::string journeysFileName;
+    bool flowGiven = false;
+    int32_t flow = 0;
+    bool packetGiven = false;
+    PacketId_t packet;
     std::unique_ptr<NodesArea> rootNodesArea;
 
     // The options that the scenario file's reading consults, null when the program does not register them.

@@ -20,5 +20,7 @@ ViewOptions_t viewOptions() {
     options.exportDirectory = sp.getExportDirectory();
     options.journeysFileName = sp.getJourneysFileName();
     options.stepRange = sp.getStepRange();
+    if (sp.getFlowGiven()) options.flow = sp.getFlow();
+    if (sp.getPacketGiven()) options.packet = sp.getPacket();
     return options;
 }

@@ -4,10 +4,12 @@
 #ifndef DRAVIK_VIEW_OPTIONS_H
 #define DRAVIK_VIEW_OPTIONS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common.h"
+#include "packet_id.h"
 #include "step_range.h"
 
 struct ViewOptions_t {
@@ -24,6 +26,8 @@ struct ViewOptions_t {
     std::string exportDirectory;                             // --export; empty when not asked for
     std::string journeysFileName;                            // --journeys; empty when not asked for
     StepRange_t stepRange;                                   // --steps
+    std::optional<int32_t> flow;                             // --flow: the one flow counted; none for every flow
+    std::optional<PacketId_t> packet;                        // --packet: the journey shown on the maps
 };
 
 // The record of the scenario parameters built at start-up.

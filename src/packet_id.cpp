@@ -1,0 +1,49 @@
+// Parsing of the flow and packet values of --flow, --packet and the prompts. Plain functions on values.
+#include "packet_id.h"
+
+namespace {
+
+// A decimal integer with an optional minus sign, within int32_t; false for anything else.
+bool parseInt32(std::string_view text, int32_t& value) {
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return false;
+    int64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        magnitude = magnitude * 10 + (c - '0');
+        // 2^31 is the magnitude of the least int32_t; stopping there keeps the product within 64 bits.
+        if (magnitude > (int64_t{1} << 31)) return false;
+    }
+    if (!negative && magnitude > INT32_MAX) return false;
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+}  // namespace
+
+FlowParse_t parseFlow(std::string_view text) {
+    FlowParse_t result{false, 0, ""};
+    if (!parseInt32(text, result.flow)) {
+        result.reason = "the flow must be a decimal integer within 32 bits";
+        return result;
+    }
+    result.valid = true;
+    return result;
+}
+
+PacketParse_t parsePacket(std::string_view text) {
+    PacketParse_t result{false, PacketId_t{}, ""};
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || !parseInt32(text.substr(0, colon), result.packet.flow) ||
+        !parseInt32(text.substr(colon + 1), result.packet.seqno)) {
+        result.reason = "the packet must be FLOW:SEQNO, two decimal integers within 32 bits";
+        return result;
+    }
+    result.valid = true;
+    return result;
+}
+
+std::string packetText(const PacketId_t& packet) {
+    return std::to_string(packet.flow) + ":" + std::to_string(packet.seqno);
+}
