@@ -5,6 +5,7 @@
 // record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
 #include "dravik/map_pointer.h"
+#include "dravik/map_run_view.h"
 #include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 #include "dravik/view_input.h"
@@ -46,7 +47,6 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
             openPrompt(navigation.prompt, "node id:");
             navigation.promptKind = MapPromptKind_t::NODE_ID;
             break;
-        case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; break;
         case Command_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
         default: return false;
     }
@@ -59,7 +59,10 @@ void selectNode(MapView_t& view, const StepData& step, unsigned long stepNumber,
     if (index && *index >= step.vectGraphicNode.size()) index.reset();
     if (pointer.selected != index) view.navigation.frameStale = true;
     pointer.selected = index;
-    if (index) cout << nodeConsoleLine(step.vectGraphicNode[*index], view.filters, stepNumber) << endl;
+    if (!index) return;
+    cout << nodeConsoleLine(step.vectGraphicNode[*index], view.filters, stepNumber) << endl;
+    const string totals = mapNodeTotalsLine(view, step, stepNumber, *index);
+    if (!totals.empty()) cout << totals << endl;
 }
 
 optional<size_t> nodeIndexOfId(const StepData& step, uint32_t id) {
@@ -228,6 +231,17 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         typePromptText(navigation.prompt, event.text.text);
         navigation.frameStale = true;
     }
+    if (takeOverviewEvent(navigation.overview, event)) {
+        navigation.frameStale = true;
+        return false;
+    }
+    optional<simulationTime_t> stripTime;
+    if (mapStripMouse(view, model.step(), event, stripTime)) {
+        if (!stripTime) return false;
+        stopPlayback(navigation.playback);
+        followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
+        return enterTime(model, *stripTime);
+    }
     handleMouseEvent(event, view, model.step(), model.stepNumber());
     if (event.type != SDL_KEYDOWN) return false;
     if (!navigation.notice.empty()) {
@@ -244,6 +258,7 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
             return false;
         }
     }
+    if (applyRunAction(view, binding->command, model.step(), model.stepNumber())) return false;
     if (applyNavigationAction(navigation, binding->command, chrono::steady_clock::now())) {
         if (binding->command == Command_t::TOGGLE_PLAYBACK)
             followPlaybackToggled(navigation.follow, navigation.playback.playing);
@@ -271,7 +286,9 @@ bool waitForInput(const MapView_t& view, SDL_Event& event) {
                                  ? -1
                                  : playbackWaitMs(view.navigation.playback, chrono::steady_clock::now());  // ms
     const int reapWait = chronogramReapWaitMs(view.chronograms);                                     // ms
-    const int timeout = playbackWait < 0 || (reapWait >= 0 && reapWait < playbackWait) ? reapWait : playbackWait;
+    const int summaryWait = overviewWaitMs(view.navigation.overview);                                // ms
+    int timeout = playbackWait < 0 || (reapWait >= 0 && reapWait < playbackWait) ? reapWait : playbackWait;
+    if (summaryWait >= 0 && (timeout < 0 || summaryWait < timeout)) timeout = summaryWait;
     if (timeout >= 0) return SDL_WaitEventTimeout(&event, timeout) != 0;
     if (SDL_WaitEvent(&event) == 0) {
         cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
@@ -294,6 +311,8 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
     SDL_Event event;
     const bool input = waitForInput(view, event);
     reapChronograms(view.chronograms);
+    // The summary's progress line moves on while the pass reads.
+    if (!input && !overviewProgressLine(navigation.overview).empty()) navigation.frameStale = true;
     if (!input) return false;
     // Events already queued are consumed until one asks for a redraw or none is left. The queue is read
     // directly: polling would stop early at the marker that ends each batch of pumped input.
@@ -323,6 +342,9 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     // What the writer added while the first step was read and before the watch started.
     if (view.navigation.follow.on) takeLogChange(view.navigation.follow, view.navigation.playback, model);
     renderStep(view, static_cast<int>(model.stepNumber()), model.step());
+    // The run's summary is read beside the loop from the first frame on.
+    view.eventsPath = inputs.eventsPath;
+    startRunOverview(view.navigation.overview, inputs.eventsPath);
     for (;;) {
         const bool newStep = processSDLEvent(view, model);
         const int number = static_cast<int>(model.stepNumber());

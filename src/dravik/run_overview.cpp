@@ -1,0 +1,132 @@
+// The run's overview held by a view: its summary pass, the strip's bars kept between frames, the strip drawn into a
+// 2D window or as triangles of the 3D overlay, and the left press that scrubs along it.
+#include "dravik/run_overview.h"
+
+using namespace std;
+
+void startRunOverview(RunOverview_t& overview, const string& path) {
+    if (overview.task) return;
+    overview.task = make_unique<SummaryTask_t>();
+    startSummaryTask(*overview.task, path);
+}
+
+const RunSummary_t* overviewSummary(const RunOverview_t& overview) {
+    return overview.task ? takenSummary(*overview.task) : nullptr;
+}
+
+bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event) {
+    return overview.task && takeSummaryEvent(*overview.task, event);
+}
+
+string overviewProgressLine(const RunOverview_t& overview) {
+    return overview.task ? summaryProgressLine(*overview.task, chrono::steady_clock::now()) : "";
+}
+
+int overviewWaitMs(const RunOverview_t& overview) {
+    return overview.task ? summaryRedrawWaitMs(*overview.task) : -1;
+}
+
+namespace {
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+}  // namespace
+
+const vector<OverviewBar_t>& overviewBarsOf(RunOverview_t& overview, const SDL_Rect& strip) {
+    const RunSummary_t* summary = overviewSummary(overview);
+    if (summary == overview.barsSummary && sameRect(strip, overview.barsStrip)) return overview.bars;
+    overview.bars.clear();
+    if (summary != nullptr) overview.bars = overviewBars(overviewColumns(*summary, strip.w), strip);
+    overview.barsStrip = strip;
+    overview.barsSummary = summary;
+    return overview.bars;
+}
+
+void drawOverviewStrip(SDL_Renderer* renderer, RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
+                       simulationTime_t to) {
+    if (!overview.shown) return;
+    const SDL_Color& b = overviewBackground;
+    SDL_SetRenderDrawColor(renderer, b.r, b.g, b.b, b.a);
+    SDL_RenderFillRect(renderer, &strip);
+    const RunSummary_t* summary = overviewSummary(overview);
+    const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
+    if (!span) return;
+    // One call per kind: the bars of a colour lie together in the order of the kinds.
+    const vector<OverviewBar_t>& bars = overviewBarsOf(overview, strip);
+    vector<SDL_Rect> rects;
+    for (size_t i = 0; i < bars.size();) {
+        const SDL_Color c = bars[i].colour;
+        rects.clear();
+        for (; i < bars.size() && bars[i].colour.r == c.r && bars[i].colour.g == c.g && bars[i].colour.b == c.b; i++)
+            rects.push_back(bars[i].rect);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRects(renderer, rects.data(), static_cast<int>(rects.size()));
+    }
+    const SDL_Rect mark = overviewMark(*span, strip, from, to);
+    const SDL_Color& m = overviewMarkColour;
+    SDL_SetRenderDrawColor(renderer, m.r, m.g, m.b, m.a);
+    SDL_RenderDrawRect(renderer, &mark);
+}
+
+namespace {
+
+// Two triangles filling the pixels of `rect` in a window of width x height pixels, text space.
+void addQuad(vector<Point>& triangles, const SDL_Rect& rect, SDL_Color c, int32_t width, int32_t height) {
+    const float x0 = 2.0f * rect.x - width, x1 = 2.0f * (rect.x + rect.w) - width;
+    const float y0 = height - 2.0f * rect.y, y1 = height - 2.0f * (rect.y + rect.h);
+    const float r = c.r / 255.0f, g = c.g / 255.0f, b = c.b / 255.0f;
+    const Point a{x0, y0, 0, r, g, b, 1}, d{x1, y0, 0, r, g, b, 1}, e{x1, y1, 0, r, g, b, 1}, f{x0, y1, 0, r, g, b, 1};
+    triangles.insert(triangles.end(), {a, d, e, a, e, f});
+}
+
+}  // namespace
+
+vector<Point> overviewTriangles(RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
+                                simulationTime_t to, int32_t width, int32_t height) {
+    vector<Point> triangles;
+    if (!overview.shown) return triangles;
+    addQuad(triangles, strip, overviewBackground, width, height);
+    const RunSummary_t* summary = overviewSummary(overview);
+    const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
+    if (!span) return triangles;
+    for (const OverviewBar_t& bar : overviewBarsOf(overview, strip)) addQuad(triangles, bar.rect, bar.colour, width, height);
+    // The mark's frame: its four sides one pixel wide.
+    const SDL_Rect m = overviewMark(*span, strip, from, to);
+    const SDL_Rect sides[] = {{m.x, m.y, m.w, 1}, {m.x, m.y + m.h - 1, m.w, 1}, {m.x, m.y, 1, m.h},
+                              {m.x + m.w - 1, m.y, 1, m.h}};
+    for (const SDL_Rect& side : sides) addQuad(triangles, side, overviewMarkColour, width, height);
+    return triangles;
+}
+
+namespace {
+
+bool inside(const SDL_Rect& r, int32_t x, int32_t y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+}  // namespace
+
+OverviewInput_t overviewMouse(RunOverview_t& overview, const SDL_Rect& strip, const SDL_Event& event) {
+    OverviewInput_t input;
+    if (!overview.shown) return input;
+    const RunSummary_t* summary = overviewSummary(overview);
+    const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT || !inside(strip, event.button.x, event.button.y)) break;
+            overview.scrubbing = true;
+            input.taken = true;
+            if (span) input.time = overviewTimeAtColumn(*span, strip, event.button.x);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!overview.scrubbing) break;
+            input.taken = true;
+            if (span) input.time = overviewTimeAtColumn(*span, strip, event.motion.x);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !overview.scrubbing) break;
+            overview.scrubbing = false;
+            input.taken = true;
+            break;
+        default: break;
+    }
+    return input;
+}

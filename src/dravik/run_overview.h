@@ -1,0 +1,58 @@
+// The run's overview as a view holds it: the background summary pass, whether the strip is shown (v), its bars
+// kept while the strip and the summary stay, and the left press that scrubs along it; the strip drawn into a 2D
+// window or queued as triangles of the 3D renderer, and the mouse on it. The arithmetic is in overview.h.
+#ifndef DRAVIK_RUN_OVERVIEW_H
+#define DRAVIK_RUN_OVERVIEW_H
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dravik/overview.h"
+#include "dravik/summary_task.h"
+#include "renderer.h"
+
+struct RunOverview_t {
+    std::unique_ptr<SummaryTask_t> task;  // none before the view's first frame
+    bool shown = false;
+    bool scrubbing = false;  // a left press in the strip not yet released
+    // The bars of the last strip drawn, for that strip and summary.
+    std::vector<OverviewBar_t> bars;
+    SDL_Rect barsStrip{0, 0, 0, 0};
+    const RunSummary_t* barsSummary = nullptr;
+};
+
+// Starts the summary pass over the log at `path`, once.
+void startRunOverview(RunOverview_t& overview, const std::string& path);
+// The run's summary once the pass ended; null before.
+const RunSummary_t* overviewSummary(const RunOverview_t& overview);
+// Whether the event is the end of the view's summary pass: it is taken then.
+bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event);
+// The progress line of the pass for the view's status (summaryProgressLine), empty once it ended.
+std::string overviewProgressLine(const RunOverview_t& overview);
+// How long a view may wait for input before the progress line is drawn anew, ms; -1 for no limit.
+int overviewWaitMs(const RunOverview_t& overview);
+
+// The bars of `strip`, binned again only when the strip or the summary changed.
+const std::vector<OverviewBar_t>& overviewBarsOf(RunOverview_t& overview, const SDL_Rect& strip);
+// Draws the strip, when shown, into a 2D renderer: its background, its bars, and the frame of the mark of
+// [from, to) fs; while the summary is being read, the background alone.
+void drawOverviewStrip(SDL_Renderer* renderer, RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
+                       simulationTime_t to);
+// The strip's triangles for the 3D renderer's overlay (text space of a window of width x height pixels).
+std::vector<Point> overviewTriangles(RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
+                                     simulationTime_t to, int32_t width, int32_t height);
+
+// A mouse event as the shown strip takes it: a left press in it starts a scrub, a motion while scrubbing goes on
+// with it, and a release ends it. `taken` when the event was the strip's (the view then leaves it alone), with
+// the time to go to for the press and each motion of the scrub.
+struct OverviewInput_t {
+    bool taken = false;
+    std::optional<simulationTime_t> time;  // fs
+};
+OverviewInput_t overviewMouse(RunOverview_t& overview, const SDL_Rect& strip, const SDL_Event& event);
+
+#endif
