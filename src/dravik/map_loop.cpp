@@ -47,6 +47,8 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
             openPrompt(navigation.prompt, "node id:");
             navigation.promptKind = MapPromptKind_t::NODE_ID;
             break;
+        case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); break;
+        case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); break;
         case Command_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
         default: return false;
     }

@@ -14,8 +14,6 @@ bool applyRunAction(MapView_t& view, Command_t command, const StepData& step, un
     MapNavigation_t& navigation = view.navigation;
     NodeTotals_t& totals = view.totals;
     switch (command) {
-        case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); break;
-        case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); break;
         case Command_t::TOGGLE_OVERVIEW: navigation.overview.shown = !navigation.overview.shown; break;
         case Command_t::TOGGLE_TOTALS: totals.shown = !totals.shown; break;
         case Command_t::NEXT_TOTALS_KIND: totals.kind = nextTotalsKind(totals.kind); break;

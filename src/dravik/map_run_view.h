@@ -15,7 +15,7 @@
 
 // The strip's place in the view's window.
 SDL_Rect mapStrip(const MapView_t& view);
-// Applies v, b, x, l or Shift+F1; true when the command is one of them (the frame is then stale).
+// Applies v, b, x or l; true when the command is one of them (the frame is then stale).
 bool applyRunAction(MapView_t& view, Command_t command, const StepData& step, unsigned long stepNumber);
 // The totals by node id that the whole-run colouring shows (null while the run's summary is being read).
 const std::vector<KindCounts_t>* mapShownTotals(MapView_t& view, const StepData& step);
