@@ -187,3 +187,55 @@ TEST_F(OverviewEndToEnd, BColoursEveryNodeByItsTotalOverTheRunAndXCyclesTheCount
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
 }
+
+namespace {
+
+// The chronogram fixture's packet events span [first, last + 1) fs, as the test reads them from its lines.
+void chronoFixtureSpan(int64_t& from, int64_t& to) {
+    from = INT64_MAX, to = INT64_MIN;
+    std::istringstream lines(readFile(fixturePath("chrono/events.log")));
+    for (std::string line; std::getline(lines, line);) {
+        int id = -1;
+        long long time = 0;
+        if (line.empty() || line[0] == '#' || sscanf(line.c_str(), "%d %lld", &id, &time) != 2 || id < 0 || id > 3)
+            continue;
+        from = std::min<int64_t>(from, time);
+        to = std::max<int64_t>(to, time + 1);
+    }
+}
+
+class ChronoOverviewEndToEnd : public ChronogramEndToEndTest {};
+
+}  // namespace
+
+TEST_F(ChronoOverviewEndToEnd, AClickOnTheStripCentresTheTimeWindowOnThatTimeAndMarksIt) {
+    ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "2000"}));
+    int64_t from = 0, to = 0;
+    chronoFixtureSpan(from, to);
+    ASSERT_LT(from, to);
+    // The 1344 x 864 window: the ruler from y = 808, the prompt band above it from 776, the strip above that.
+    const int width = 1344, top = 728, height = 48;
+    pressKey("v");
+    const Screen_t shown =
+        screenWhen([&](const Screen_t& s) { return s.count(stripGrey, 0, top, width, top + height) > 0; });
+    EXPECT_GT(shown.count(stripGrey, 0, top, width, top + height), width * height / 2);
+    // The window [0, 2000) lies before the run's first event: marked at the strip's left end, 2 pixels wide.
+    EXPECT_EQ(shown.at(0, top), white);
+    EXPECT_EQ(shown.at(1, top), white);
+    EXPECT_NE(shown.at(2, top), white);
+    // The middle of column 672, and the window of 2000 fs centred there.
+    const int64_t start = from + 672 * (to - from) / width, next = from + 673 * (to - from) / width;
+    const int64_t time = start + (next - start) / 2;
+    runXClient(xdotool, {"mousemove", "--window", window, "672", std::to_string(top + 20)});
+    runXClient(xdotool, {"click", "1"});
+    const std::string line = drawing(time - 1000, time + 1000, width);
+    ASSERT_TRUE(waitUntil([&] { return countOf(output(), line) == 1; })) << line << " in:\n" << output();
+    const int markFrom = static_cast<int>((time - 1000 - from) * width / (to - from));
+    const int markTo = static_cast<int>((time + 999 - from) * width / (to - from));
+    const Screen_t marked = screenWhen([&](const Screen_t& s) { return s.at(markFrom, top) == white; });
+    EXPECT_EQ(marked.at(markFrom, top), white);
+    EXPECT_EQ(marked.at(markTo, top), white);
+    EXPECT_NE(marked.at(markFrom - 1, top), white);
+    EXPECT_NE(marked.at(markTo + 1, top), white);
+    EXPECT_EQ(quitAndFrames(), drawing(0, 2000, width) + line);
+}

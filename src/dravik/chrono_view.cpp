@@ -110,6 +110,8 @@ bool printsFrameLine(Command_t command) {
         case Command_t::PAGE_DOWN:
         case Command_t::GO_TO_TIME:
         case Command_t::TOGGLE_HELP:
+        case Command_t::TOGGLE_RUN_KEYS:
+        case Command_t::TOGGLE_OVERVIEW:
         case Command_t::NONE:
         case Command_t::QUIT: return false;
         default: return true;

@@ -24,6 +24,7 @@
 #include "dravik/map_window.h"
 #include "dravik/key_table.h"
 #include "dravik/prompt.h"
+#include "dravik/run_overview.h"
 #include "dravik/view_input.h"
 
 // ============================================================================================================
@@ -178,10 +179,13 @@ struct ChronogramView_t {
     size_t composedFromCalls = 512;    // a frame of fewer calls draws them one by one, cheaper than a texture
     Prompt_t prompt;                   // the time prompt of `g`
     bool helpShown = false;            // the keys overlay of F1
+    uint8_t helpPage = 0;              // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     ChronoPointer_t pointer;
     // With --follow: the follow state, and the watch of the log (none without the option).
     ChronoFollow_t follow;
     std::unique_ptr<ViewLogWatch_t> logWatch;
+    // The run's summary read in the background, and its strip (v) with the time window marked.
+    RunOverview_t overview;
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step.
@@ -193,6 +197,8 @@ ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
 // The keys overlay (F1) of `lineCount` lines: over the top left corner of the rows, pixels.
 SDL_Rect chronoHelpPlacement(size_t lineCount);
+// The overview strip's place in the view's window.
+SDL_Rect chronoStrip(const ChronogramView_t& view);
 // Draws the frame and the prompt when it is open, leaving them in the renderer's output.
 void composeChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // Draws the frame and the prompt when it is open, and presents them.
@@ -212,6 +218,10 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command
 // What an input event asks of the window: nothing, a new frame, a new frame with its console line, or the last
 // frame again in the same shades (the hover panel came, went or changed).
 enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };
+// A mouse event on the shown strip: a press or a scrub motion centres the time window on the time under the
+// cursor (FRAME_AND_LINE when it moved, NONE otherwise), and the view leaves the events of the strip alone; none for
+// the events that are not the strip's.
+std::optional<ChronoRedraw_t> chronoStripMouse(ChronogramView_t& view, const SDL_Event& event);
 // The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
 // (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view);

@@ -234,7 +234,7 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         navigation.frameStale = true;
     }
     if (takeOverviewEvent(navigation.overview, event)) {
-        navigation.frameStale = true;
+        if (overviewEndRedraws(navigation.overview) || view.totals.shown) navigation.frameStale = true;
         return false;
     }
     optional<simulationTime_t> stripTime;

@@ -18,6 +18,10 @@ bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event) {
     return overview.task && takeSummaryEvent(*overview.task, event);
 }
 
+bool overviewEndRedraws(const RunOverview_t& overview) {
+    return overview.shown || (overview.task && summaryLineDue(*overview.task, chrono::steady_clock::now()));
+}
+
 string overviewProgressLine(const RunOverview_t& overview) {
     return overview.task ? summaryProgressLine(*overview.task, chrono::steady_clock::now()) : "";
 }

@@ -31,6 +31,8 @@ void startRunOverview(RunOverview_t& overview, const std::string& path);
 const RunSummary_t* overviewSummary(const RunOverview_t& overview);
 // Whether the event is the end of the view's summary pass: it is taken then.
 bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event);
+// Whether the end of the pass changes what the view shows: the strip is shown, or the progress line was.
+bool overviewEndRedraws(const RunOverview_t& overview);
 // The progress line of the pass for the view's status (summaryProgressLine), empty once it ended.
 std::string overviewProgressLine(const RunOverview_t& overview);
 // How long a view may wait for input before the progress line is drawn anew, ms; -1 for no limit.

@@ -46,8 +46,12 @@ const RunSummary_t* takenSummary(const SummaryTask_t& task) {
     return ended ? &task.summary : nullptr;
 }
 
+bool summaryLineDue(const SummaryTask_t& task, chrono::steady_clock::time_point now) {
+    return task.eventType != 0 && now - task.start >= chrono::milliseconds(progressDelayMs);
+}
+
 string summaryProgressLine(const SummaryTask_t& task, chrono::steady_clock::time_point now) {
-    if (task.taken || task.eventType == 0 || now - task.start < chrono::milliseconds(progressDelayMs)) return "";
+    if (task.taken || !summaryLineDue(task, now)) return "";
     const int64_t total = task.progress.bytesTotal, done = task.progress.bytesDone;
     const int64_t percent = total > 0 ? min<int64_t>(100, done * 100 / total) : 0;
     return "run summary: " + to_string(percent) + " %";

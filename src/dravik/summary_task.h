@@ -38,6 +38,8 @@ const RunSummary_t* takenSummary(const SummaryTask_t& task);
 // The status line of a pass still reading at `now`, once it has lasted half a second: "run summary: 45 %"; empty
 // otherwise (a short pass never shows one).
 std::string summaryProgressLine(const SummaryTask_t& task, std::chrono::steady_clock::time_point now);
+// Whether the pass has lasted long enough at `now` for its progress line to show.
+bool summaryLineDue(const SummaryTask_t& task, std::chrono::steady_clock::time_point now);
 // How long a view waiting for input may wait before its progress line must be drawn anew, ms; -1 when no line
 // changes without an event.
 int summaryRedrawWaitMs(const SummaryTask_t& task);
