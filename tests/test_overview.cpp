@@ -173,6 +173,27 @@ TEST(OverviewHitTest, APixelOfTheStripGivesTheMiddleOfItsColumnAndOthersNothing)
     EXPECT_EQ(overviewTimeAtColumn(OverviewSpan_t{50, 150}, strip, 15), 55);
 }
 
+TEST(OverviewPaint, TheStripIsPaintedBackgroundThenBarsThenTheMarksFrameClippedToIt) {
+    // A strip of 6 x 4 pixels at (100, 50), painted into rows 8 pixels apart.
+    const SDL_Rect strip{100, 50, 6, 4};
+    std::vector<uint32_t> pixels(8 * 4, 0);
+    const std::vector<OverviewBar_t> bars = {{{101, 52, 1, 2}, SDL_Color{0, 0, 255, 255}},
+                                             {{104, 48, 5, 3}, SDL_Color{255, 255, 0, 255}}};  // over the edges
+    paintOverviewStrip(pixels.data(), 8, strip, bars, SDL_Rect{102, 50, 2, 4});
+    const uint32_t g = 0xff282828, b = 0xff0000ff, y = 0xffffff00, w = 0xffffffff;
+    const std::vector<uint32_t> expected = {
+        g, g, w, w, y, y, 0, 0,  //
+        g, g, w, w, g, g, 0, 0,  //
+        g, b, w, w, g, g, 0, 0,  //
+        g, b, w, w, g, g, 0, 0,  //
+    };
+    EXPECT_EQ(pixels, expected);
+    // Without a mark: the background and the bars only.
+    paintOverviewStrip(pixels.data(), 8, strip, {}, std::nullopt);
+    for (int row = 0; row < 4; row++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(pixels[row * 8 + x], g) << x << "," << row;
+}
+
 TEST(TotalsColours, TheRampRunsThroughItsFourStopsAndNoCountIsGrey) {
     struct Case_t {
         double t;

@@ -131,6 +131,36 @@ simulationTime_t overviewTimeAtColumn(const OverviewSpan_t& span, const SDL_Rect
     return start + (end - start) / 2;
 }
 
+namespace {
+
+uint32_t argb(const SDL_Color& c) {
+    return 0xff000000u | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+}
+
+// Fills the window rectangle `r`, clipped to the strip.
+void fillInStrip(uint32_t* pixels, int32_t pitch, const SDL_Rect& strip, const SDL_Rect& r, uint32_t colour) {
+    const int32_t x0 = max(r.x, strip.x) - strip.x, x1 = min(r.x + r.w, strip.x + strip.w) - strip.x;
+    const int32_t y0 = max(r.y, strip.y) - strip.y, y1 = min(r.y + r.h, strip.y + strip.h) - strip.y;
+    for (int32_t y = y0; y < y1; y++) {
+        uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        fill(row + x0, row + max(x0, x1), colour);
+    }
+}
+
+}  // namespace
+
+void paintOverviewStrip(uint32_t* pixels, int32_t pitch, const SDL_Rect& strip, const vector<OverviewBar_t>& bars,
+                        const optional<SDL_Rect>& mark) {
+    fillInStrip(pixels, pitch, strip, strip, argb(overviewBackground));
+    for (const OverviewBar_t& bar : bars) fillInStrip(pixels, pitch, strip, bar.rect, argb(bar.colour));
+    if (!mark) return;
+    const SDL_Rect& m = *mark;
+    const uint32_t c = argb(overviewMarkColour);
+    for (const SDL_Rect& side : {SDL_Rect{m.x, m.y, m.w, 1}, SDL_Rect{m.x, m.y + m.h - 1, m.w, 1},
+                                 SDL_Rect{m.x, m.y, 1, m.h}, SDL_Rect{m.x + m.w - 1, m.y, 1, m.h}})
+        fillInStrip(pixels, pitch, strip, side, c);
+}
+
 // ============================================================================================================
 // Whole-run colouring
 // ============================================================================================================

@@ -77,9 +77,14 @@ std::optional<simulationTime_t> overviewTimeAt(const OverviewSpan_t& span, const
 // The time under column x, x clamped to the strip's columns: a drag that leaves the strip scrubs to its ends.
 simulationTime_t overviewTimeAtColumn(const OverviewSpan_t& span, const SDL_Rect& strip, int32_t x);
 
-// The strip's background, the frame of its mark, and the text of its progress while the summary is read.
+// The strip's background and the frame of its mark.
 const SDL_Color overviewBackground{40, 40, 40, 255};
 const SDL_Color overviewMarkColour{255, 255, 255, 255};
+
+// Paints the strip into opaque ARGB pixels holding the window's pixels of `strip`, rows `pitch` pixels apart: the
+// background, the bars, then the mark's one-pixel frame when there is one, each clipped to the strip.
+void paintOverviewStrip(uint32_t* pixels, int32_t pitch, const SDL_Rect& strip, const std::vector<OverviewBar_t>& bars,
+                        const std::optional<SDL_Rect>& mark);
 
 // ============================================================================================================
 // Whole-run colouring

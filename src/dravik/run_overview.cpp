@@ -2,6 +2,8 @@
 // 2D window or as triangles of the 3D overlay, and the left press that scrubs along it.
 #include "dravik/run_overview.h"
 
+#include "dravik/map_window.h"
+
 using namespace std;
 
 void startRunOverview(RunOverview_t& overview, const string& path) {
@@ -46,30 +48,38 @@ const vector<OverviewBar_t>& overviewBarsOf(RunOverview_t& overview, const SDL_R
     return overview.bars;
 }
 
-void drawOverviewStrip(SDL_Renderer* renderer, RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
-                       simulationTime_t to) {
-    if (!overview.shown) return;
+namespace {
+
+// The strip drawn one call per rectangle, where the renderer gives no texture to paint it in.
+void drawStripRects(SDL_Renderer* renderer, const SDL_Rect& strip, const vector<OverviewBar_t>& bars,
+                    const optional<SDL_Rect>& mark) {
     const SDL_Color& b = overviewBackground;
     SDL_SetRenderDrawColor(renderer, b.r, b.g, b.b, b.a);
     SDL_RenderFillRect(renderer, &strip);
-    const RunSummary_t* summary = overviewSummary(overview);
-    const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
-    if (!span) return;
-    // One call per kind: the bars of a colour lie together in the order of the kinds.
-    const vector<OverviewBar_t>& bars = overviewBarsOf(overview, strip);
-    vector<SDL_Rect> rects;
-    for (size_t i = 0; i < bars.size();) {
-        const SDL_Color c = bars[i].colour;
-        rects.clear();
-        for (; i < bars.size() && bars[i].colour.r == c.r && bars[i].colour.g == c.g && bars[i].colour.b == c.b; i++)
-            rects.push_back(bars[i].rect);
-        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRects(renderer, rects.data(), static_cast<int>(rects.size()));
+    for (const OverviewBar_t& bar : bars) {
+        SDL_SetRenderDrawColor(renderer, bar.colour.r, bar.colour.g, bar.colour.b, bar.colour.a);
+        SDL_RenderFillRect(renderer, &bar.rect);
     }
-    const SDL_Rect mark = overviewMark(*span, strip, from, to);
+    if (!mark) return;
     const SDL_Color& m = overviewMarkColour;
     SDL_SetRenderDrawColor(renderer, m.r, m.g, m.b, m.a);
-    SDL_RenderDrawRect(renderer, &mark);
+    SDL_RenderDrawRect(renderer, &*mark);
+}
+
+}  // namespace
+
+void drawOverviewStrip(SDL_Renderer* renderer, RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
+                       simulationTime_t to) {
+    if (!overview.shown) return;
+    const RunSummary_t* summary = overviewSummary(overview);
+    const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
+    const vector<OverviewBar_t>& bars = overviewBarsOf(overview, strip);
+    const optional<SDL_Rect> mark = span ? optional<SDL_Rect>(overviewMark(*span, strip, from, to)) : nullopt;
+    // Painted in memory and drawn as one texture: thousands of one-pixel bars cost far more as calls.
+    if (!drawPaintedImage(renderer, strip, [&](uint32_t* pixels, int32_t pitch) {
+            paintOverviewStrip(pixels, pitch, strip, bars, mark);
+        }))
+        drawStripRects(renderer, strip, bars, mark);
 }
 
 namespace {
