@@ -1,7 +1,8 @@
 // The run overview's arithmetic and the whole-run colouring: the strip's place in each view, the summary's buckets
 // binned into pixel columns, the stacked bars, the mark of a span, the time under a pixel, the colour ramp, the
 // legend's layout and texts, the keys overlay's pages, and the nodes' totals over a span counted by a pass over the
-// log against the test's own loop over the events it wrote.
+// log against the test's own loop over the events it wrote, and the summary read in the background with its end event
+// and progress line.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 #include "dravik/key_table.h"
 #include "dravik/node_totals.h"
 #include "dravik/overview.h"
+#include "dravik/summary_task.h"
 #include "test_support.h"
 
 namespace {
@@ -329,4 +331,53 @@ TEST(KeysOverlayPages, EachToggleShowsItsPageOrHidesItWhenItIsTheOneShown) {
     toggleKeysOverlay(shown, page, 0);
     toggleKeysOverlay(shown, page, 0);
     EXPECT_FALSE(shown);
+}
+
+TEST(SummaryTask, TheBackgroundPassReadsTheLogAndItsEndComesAsAnEventOfItsOwn) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    std::vector<LogEvent_t> events;
+    for (int k = 0; k < 300; k++) events.push_back({k % 3 == 0 ? "s" : "r", 1000 + 10 * k, k % 7});
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/events.log", eventLog(events));
+    SummaryTask_t task;
+    EXPECT_EQ(summaryRedrawWaitMs(task), -1);  // not started
+    startSummaryTask(task, dir + "/events.log");
+    EXPECT_EQ(summaryRedrawWaitMs(task), 250);
+    SDL_Event event;
+    bool ended = false;
+    for (int waits = 0; waits < 100 && !ended; waits++)
+        if (SDL_WaitEventTimeout(&event, 100) != 0) ended = takeSummaryEvent(task, event);
+    ASSERT_TRUE(ended);
+    const RunSummary_t* summary = takenSummary(task);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->packetEvents, 300u);
+    EXPECT_EQ(summary->firstTime, 1000);
+    EXPECT_EQ(summary->lastTime, 1000 + 10 * 299);
+    // Node 0 has the events of the 43 multiples k of 7 among 0..299: it sends at the 15 multiples of 21 among them
+    // and receives at the 28 others.
+    ASSERT_GT(summary->nodeTotals.size(), 0u);
+    EXPECT_EQ(summary->nodeTotals[0].sends, 15u);
+    EXPECT_EQ(summary->nodeTotals[0].receptions, 28u);
+    EXPECT_EQ(summaryRedrawWaitMs(task), -1);
+    EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(5)), "");
+    // Another event type is not the task's.
+    SDL_Event other{};
+    other.type = task.eventType + 1;
+    EXPECT_FALSE(takeSummaryEvent(task, other));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST(SummaryTask, TheProgressLineShowsOnlyOnceThePassLastedHalfASecond) {
+    SummaryTask_t task;
+    task.eventType = SDL_USEREVENT;  // as if started, its thread not needed to read the record
+    task.start = std::chrono::steady_clock::now();
+    task.progress.bytesTotal = 200;
+    task.progress.bytesDone = 90;
+    EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::milliseconds(499)), "");
+    EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::milliseconds(500)), "run summary: 45 %");
+    EXPECT_TRUE(summaryLineDue(task, task.start + std::chrono::milliseconds(600)));
+    task.progress.bytesTotal = 0;  // an empty log
+    EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(1)), "run summary: 0 %");
+    task.taken = true;
+    EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(1)), "");
 }
