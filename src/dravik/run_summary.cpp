@@ -7,6 +7,10 @@
 #include "dravik/run_summary.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "dravik/step_model.h"
 
@@ -47,7 +51,7 @@ const int64_t nodeBlockBytes = 16 << 10;
 // The columns of a line format that the pass looks up once, on the format's first line.
 struct PassFormat_t {
     const OutputLineFormat* format;
-    LogColumn_t transmitterId;
+    LogColumn_t transmitterId, flow;
     // The format has every item that the chronogram reads from a packet event line.
     bool chronoItems;
 };
@@ -56,19 +60,11 @@ const PassFormat_t& passFormatOf(LogOutput& reader, std::vector<PassFormat_t>& k
     const OutputLineFormat* format = reader.lineFormat();
     for (const PassFormat_t& f : known)
         if (f.format == format) return f;
-    PassFormat_t f{format, reader.columnOf("transmitterID"), true};
+    PassFormat_t f{format, reader.columnOf("transmitterID"), reader.columnOf("flow"), true};
     for (const char* key : {"nodeID", "transmitterID", "time", "beta", "size"})
         if (reader.columnOf(key).column < 0) f.chronoItems = false;
     known.push_back(f);
     return known.back();
-}
-
-void appendLeb128(std::vector<uint8_t>& bytes, uint64_t value) {
-    while (value >= 0x80) {
-        bytes.push_back(static_cast<uint8_t>(value | 0x80));
-        value >>= 7;
-    }
-    bytes.push_back(static_cast<uint8_t>(value));
 }
 
 template <typename T>
@@ -85,11 +81,13 @@ public:
     explicit FinestBuckets_t(RunSummary_t& summary) : s(summary) {
         if (s.packetEvents != 0) buckets = s.levels.empty() ? std::vector<KindCounts_t>() : s.levels[0];
         buckets.resize(finestBucketsCapacity);
+        widthBits = __builtin_ctzll(static_cast<uint64_t>(s.bucketWidth));
     }
     void count(EventKind_t kind, simulationTime_t time) {
         if (s.packetEvents == 0) {
             s.bucketsStart = s.firstTime = s.lastTime = time;
             s.bucketWidth = 1;
+            widthBits = 0;
         }
         countKind(buckets[place(time)], kind);
         s.firstTime = std::min(s.firstTime, time);
@@ -107,10 +105,11 @@ public:
 private:
     RunSummary_t& s;
     std::vector<KindCounts_t> buckets;
+    int widthBits = 0;  // the width is a power of two: 1 << widthBits fs
 
     uint64_t width() const { return static_cast<uint64_t>(s.bucketWidth); }
     size_t indexOf(simulationTime_t time) const {
-        return static_cast<size_t>((static_cast<uint64_t>(time) - static_cast<uint64_t>(s.bucketsStart)) / width());
+        return static_cast<size_t>((static_cast<uint64_t>(time) - static_cast<uint64_t>(s.bucketsStart)) >> widthBits);
     }
     void widen() {
         for (size_t i = 0; i < buckets.size() / 2; i++) {
@@ -120,6 +119,7 @@ private:
         }
         std::fill(buckets.begin() + static_cast<long>(buckets.size() / 2), buckets.end(), KindCounts_t());
         s.bucketWidth *= 2;
+        widthBits++;
     }
     // Moves the start down by whole buckets so that `time` lies in the first (or, within one bucket of the lowest
     // time, as near as the start can go); false when the buckets in use would not fit.
@@ -148,80 +148,211 @@ private:
     }
 };
 
-// The blocks of the node line lists: a new block at the first data line at or after the end of the last one.
-void noteNodeLine(NodeLines_t& lines, int64_t lineStart, int32_t nodeId) {
-    if (lines.blockStarts.empty() || lineStart >= lines.blockStarts.back() + nodeBlockBytes)
-        lines.blockStarts.push_back(lineStart);
-    const uint32_t blockPlusOne = static_cast<uint32_t>(lines.blockStarts.size());
-    if (nodeId < 0 || nodeId >= nodeIdLimit) {
-        lines.usable = false;
-        return;
-    }
-    uint32_t& last = growTo(lines.lastBlockOfNode, nodeId);
-    if (last == blockPlusOne) return;
-    appendLeb128(growTo(lines.blocksByNode, nodeId), blockPlusOne - last);
-    last = blockPlusOne;
-}
+// What the pass keeps of each node id while it runs, in one cache line: its counts as the node of events, its first
+// lines as a transmitter, and the tail of its block list not yet appended to the list. A line then touches one entry
+// of one table, however many nodes the log has.
+struct alignas(64) PassNode_t {
+    KindCounts_t totals;
+    int64_t firstLine = -1, otherNodeLine = -1;  // as FirstTransmissions_t
+    int32_t firstNodeId = 0;
+    uint32_t lastBlockPlusOne = 0;  // the block noted last, + 1 (0: none)
+    uint8_t pendingBytes = 0;
+    uint8_t pending[7];
+};
+static_assert(sizeof(PassNode_t) == 64, "one cache line a node");
 
-void noteTransmitter(NodeLines_t& lines, int64_t lineStart, int32_t nodeId, int32_t transmitterId) {
-    if (transmitterId < 0 || transmitterId >= nodeIdLimit) {
-        lines.usable = false;
-        return;
+// The pass's table of nodes, filled from the record's tables and put back into them at the end, each as long as the
+// largest id it holds + 1.
+class PassNodes_t {
+public:
+    // The record's node line lists move into the table until the end, so that the pass's other thread writes
+    // nothing near them.
+    explicit PassNodes_t(RunSummary_t& summary) : s(summary), lines(std::move(summary.nodeLines)) {
+        s.nodeLines = NodeLines_t();
+        s.nodeLines.usable = lines.usable;
+        const size_t count = std::max({s.nodeTotals.size(), lines.transmitters.size(), lines.blocksByNode.size()});
+        nodes.resize(count);
+        for (size_t id = 0; id < s.nodeTotals.size(); id++) nodes[id].totals = s.nodeTotals[id];
+        for (size_t id = 0; id < lines.transmitters.size(); id++) {
+            const FirstTransmissions_t& t = lines.transmitters[id];
+            nodes[id].firstLine = t.firstLine, nodes[id].otherNodeLine = t.otherNodeLine, nodes[id].firstNodeId = t.firstNodeId;
+        }
+        for (size_t id = 0; id < lines.blocksByNode.size(); id++)
+            forEachBlock(lines.blocksByNode[id], [&](uint64_t block) {
+                nodes[id].lastBlockPlusOne = static_cast<uint32_t>(block + 1);
+                return true;
+            });
     }
-    FirstTransmissions_t& t = growTo(lines.transmitters, transmitterId);
-    if (t.firstLine < 0) {
-        t.firstLine = lineStart;
-        t.firstNodeId = nodeId;
-    } else if (t.otherNodeLine < 0 && nodeId != t.firstNodeId) {
-        t.otherNodeLine = lineStart;
+    // An event line of node `nodeId` (a node of the log or not) at `lineStart`; blocks start at such lines.
+    void noteEvent(EventKind_t kind, int64_t lineStart, int32_t nodeId) {
+        if (lines.blockStarts.empty() || lineStart >= lines.blockStarts.back() + nodeBlockBytes)
+            lines.blockStarts.push_back(lineStart);
+        if (nodeId < 0 || nodeId >= nodeIdLimit) {
+            usable = false;
+            return;
+        }
+        PassNode_t& node = entry(nodeId);
+        countKind(node.totals, kind);
+        totalsCount = std::max(totalsCount, static_cast<size_t>(nodeId) + 1);
+        const uint32_t blockPlusOne = static_cast<uint32_t>(lines.blockStarts.size());
+        if (node.lastBlockPlusOne == blockPlusOne) return;
+        uint32_t delta = blockPlusOne - node.lastBlockPlusOne;
+        node.lastBlockPlusOne = blockPlusOne;
+        if (node.pendingBytes + 5 > static_cast<int>(sizeof node.pending)) flush(nodeId);
+        for (; delta >= 0x80; delta >>= 7) node.pending[node.pendingBytes++] = static_cast<uint8_t>(delta | 0x80);
+        node.pending[node.pendingBytes++] = static_cast<uint8_t>(delta);
     }
-}
+    void noteTransmitter(int64_t lineStart, int32_t nodeId, int32_t transmitterId) {
+        if (transmitterId < 0 || transmitterId >= nodeIdLimit) {
+            usable = false;
+            return;
+        }
+        PassNode_t& t = entry(transmitterId);
+        transmittersCount = std::max(transmittersCount, static_cast<size_t>(transmitterId) + 1);
+        if (t.firstLine < 0) {
+            t.firstLine = lineStart;
+            t.firstNodeId = nodeId;
+        } else if (t.otherNodeLine < 0 && nodeId != t.firstNodeId) {
+            t.otherNodeLine = lineStart;
+        }
+    }
+    void finish() {
+        usable = usable && s.nodeLines.usable;
+        s.nodeTotals.resize(totalsCount);
+        for (size_t id = 0; id < totalsCount; id++) s.nodeTotals[id] = nodes[id].totals;
+        lines.transmitters.resize(transmittersCount);
+        for (size_t id = 0; id < transmittersCount; id++)
+            lines.transmitters[id] = FirstTransmissions_t{nodes[id].firstLine, nodes[id].firstNodeId, nodes[id].otherNodeLine};
+        for (size_t id = 0; id < nodes.size(); id++)
+            if (nodes[id].pendingBytes != 0) flush(static_cast<int32_t>(id));
+        s.nodeLines = std::move(lines);
+        s.nodeLines.usable = usable;
+    }
+
+private:
+    RunSummary_t& s;
+    NodeLines_t lines;
+    std::vector<PassNode_t> nodes;
+    bool usable = true;  // every id fits the tables
+    size_t totalsCount = s.nodeTotals.size(), transmittersCount = lines.transmitters.size();
+
+    PassNode_t& entry(int32_t id) {
+        if (static_cast<size_t>(id) >= nodes.size()) nodes.resize(std::max(nodes.size() * 2, static_cast<size_t>(id) + 1));
+        return nodes[static_cast<size_t>(id)];
+    }
+    void flush(int32_t id) {
+        PassNode_t& node = nodes[static_cast<size_t>(id)];
+        std::vector<uint8_t>& list = growTo(lines.blocksByNode, id);
+        list.insert(list.end(), node.pending, node.pending + node.pendingBytes);
+        node.pendingBytes = 0;
+    }
+};
+
+// One packet event line as the node tables take it.
+struct NodeLine_t {
+    int64_t lineStart;
+    int32_t nodeId, transmitterId;
+    EventKind_t kind;
+    bool hasTransmitter;
+};
+
+// The node tables filled on a thread of their own, from batches of lines that the pass hands over: their memory is
+// touched at random, one line after another, and that wait overlaps the reading of the next lines.
+class NodeWorker_t {
+public:
+    explicit NodeWorker_t(RunSummary_t& summary) : nodes(summary), thread([this] { run(); }) {
+        filling.reserve(batchLines);
+    }
+    ~NodeWorker_t() { end(); }
+    NodeWorker_t(const NodeWorker_t&) = delete;
+    NodeWorker_t& operator=(const NodeWorker_t&) = delete;
+
+    void add(const NodeLine_t& line) {
+        filling.push_back(line);
+        if (filling.size() == batchLines) hand();
+    }
+    // Waits for every line handed over, then puts the tables into the record.
+    void finish() {
+        end();
+        nodes.finish();
+    }
+
+private:
+    static constexpr size_t batchLines = 1 << 14;
+    static constexpr size_t batchesWaiting = 4;
+    // Apart in memory: the reading thread writes `filling`, the other one the tables.
+    alignas(64) PassNodes_t nodes;
+    alignas(64) std::vector<NodeLine_t> filling;
+    std::deque<std::vector<NodeLine_t>> batches;
+    alignas(64) std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    std::thread thread;
+
+    void hand() {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [this] { return batches.size() < batchesWaiting; });
+        batches.push_back(std::move(filling));
+        changed.notify_all();
+        held.unlock();
+        filling = std::vector<NodeLine_t>();
+        filling.reserve(batchLines);
+    }
+    void end() {
+        if (!thread.joinable()) return;
+        if (!filling.empty()) hand();
+        {
+            std::lock_guard<std::mutex> held(lock);
+            ended = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    void run() {
+        for (;;) {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [this] { return !batches.empty() || ended; });
+            if (batches.empty()) return;
+            std::vector<NodeLine_t> batch = std::move(batches.front());
+            batches.pop_front();
+            changed.notify_all();
+            held.unlock();
+            for (const NodeLine_t& line : batch) {
+                nodes.noteEvent(line.kind, line.lineStart, line.nodeId);
+                if (line.hasTransmitter) nodes.noteTransmitter(line.lineStart, line.nodeId, line.transmitterId);
+            }
+        }
+    }
+};
 
 // Prints or drops the reader's messages; any message makes the node line lists unusable, since a chronogram reading
 // only some lines would not print the same.
-void settle(LogOutput& reader, SummaryMessages_t messages, NodeLines_t& lines) {
+void settle(LogOutput& reader, SummaryMessages_t messages, RunSummary_t& summary) {
     if (!reader.hasMessages()) return;
-    lines.usable = false;
+    summary.nodeLines.usable = false;
+    summary.messagesMet = true;
     if (messages == SummaryMessages_t::PRINTED)
         printLogMessages(reader);
     else
         reader.takeMessages();
 }
 
-// The last block noted for each node, from its list, when the record came without them (read from a file).
-void restoreLastBlocks(NodeLines_t& lines) {
-    if (lines.lastBlockOfNode.size() == lines.blocksByNode.size()) return;
-    lines.lastBlockOfNode.assign(lines.blocksByNode.size(), 0);
-    for (size_t id = 0; id < lines.blocksByNode.size(); id++)
-        forEachBlock(lines.blocksByNode[id], [&](uint64_t block) {
-            lines.lastBlockOfNode[id] = static_cast<uint32_t>(block + 1);
-            return true;
-        });
-}
-
-void buildCoarserLevels(RunSummary_t& summary) {
-    while (!summary.levels.empty() && summary.levels.back().size() > 1) {
-        const std::vector<KindCounts_t>& finer = summary.levels.back();
-        std::vector<KindCounts_t> coarser((finer.size() + 1) / 2);
-        for (size_t i = 0; i < finer.size(); i++) addCounts(coarser[i / 2], finer[i]);
-        summary.levels.push_back(std::move(coarser));
-    }
-}
-
 }  // namespace
 
 bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t messages, SummaryProgress_t* progress) {
     NodeLines_t& lines = summary.nodeLines;
-    restoreLastBlocks(lines);
+    if (summary.flow) lines.usable = false;
     FinestBuckets_t finest(summary);
+    NodeWorker_t nodes(summary);
     std::vector<PassFormat_t> formats;
     if (progress != nullptr) progress->bytesTotal = reader.completeSize();
     bool cancelled = false;
     for (uint32_t count = 1; reader.outputFile != nullptr; count++) {
-        settle(reader, messages, lines);
+        settle(reader, messages, summary);
         const int64_t lineStart = reader.getFilePos();
         if (progress != nullptr && count % 65536 == 0) {
             progress->bytesDone = lineStart;
+            if (progress->line != nullptr) reportProgress(*progress->line, lineStart, ProgressClock_t::now());
             if ((cancelled = progress->cancel)) break;
         }
         const LogOutput::LineType line = reader.readNextLine();
@@ -230,23 +361,34 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
         summary.dataLines++;
         const PacketEvent_t event = readPacketEvent(reader);
         if (!isPacketEvent(event.kind)) continue;
-        finest.count(event.kind, event.time);
-        if (event.nodeId >= 0 && event.nodeId < nodeIdLimit) countKind(growTo(summary.nodeTotals, event.nodeId), event.kind);
-        noteNodeLine(lines, lineStart, event.nodeId);
         const PassFormat_t& format = passFormatOf(reader, formats);
+        if (summary.flow && reader.getLogItemIntValue(format.flow) != *summary.flow) continue;
+        const bool hasTransmitter = format.transmitterId.column >= 0;
+        const int32_t transmitterId = hasTransmitter ? reader.getLogItemIntValue(format.transmitterId) : 0;
+        finest.count(event.kind, event.time);
+        nodes.add(NodeLine_t{lineStart, event.nodeId, transmitterId, event.kind, hasTransmitter});
         if (!format.chronoItems) lines.usable = false;
-        if (format.transmitterId.column >= 0)
-            noteTransmitter(lines, lineStart, event.nodeId, reader.getLogItemIntValue(format.transmitterId));
     }
-    settle(reader, messages, lines);
+    settle(reader, messages, summary);
+    nodes.finish();
     finest.finish();
-    buildCoarserLevels(summary);
+    rebuildCoarserLevels(summary);
     summary.readEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;
     if (progress != nullptr) {
         progress->bytesDone = summary.readEnd;
         progress->done = true;
     }
     return !cancelled && !reader.stopped();
+}
+
+void rebuildCoarserLevels(RunSummary_t& summary) {
+    if (summary.levels.size() > 1) summary.levels.resize(1);
+    while (!summary.levels.empty() && summary.levels.back().size() > 1) {
+        const std::vector<KindCounts_t>& finer = summary.levels.back();
+        std::vector<KindCounts_t> coarser((finer.size() + 1) / 2);
+        for (size_t i = 0; i < finer.size(); i++) addCounts(coarser[i / 2], finer[i]);
+        summary.levels.push_back(std::move(coarser));
+    }
 }
 
 // ============================================================================================================

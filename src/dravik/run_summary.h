@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "dravik/node.h"
+#include "dravik/progress.h"
 #include "log.h"
 
 // Events of each packet kind, counted as the map views count them in a step (sends, receptions, collisions, ignored).
@@ -41,7 +43,6 @@ struct NodeLines_t {
     // By node id: the blocks that hold a packet event line whose "nodeID" is the node, as increasing block numbers
     // written as differences from the one before (the first from -1), each an unsigned LEB128 number.
     std::vector<std::vector<uint8_t>> blocksByNode;
-    std::vector<uint32_t> lastBlockOfNode;  // while building: the block noted last for each node, +1 (0: none)
     // By transmitter id.
     std::vector<FirstTransmissions_t> transmitters;
     // The chronogram may read only blocks: every line was read without a message of the reader, every packet event
@@ -55,9 +56,12 @@ const int32_t nodeIdLimit = 1 << 22;
 const size_t finestBucketsCapacity = 8192;
 
 struct RunSummary_t {
+    // Set before the pass: only the packet event lines of this flow ("flow" item) are counted, and the node line
+    // lists are not usable. None: every line.
+    std::optional<int32_t> flow;
     simulationTime_t firstTime = 0, lastTime = 0;  // fs: the earliest and the latest time of a packet event
     simulationTime_t bucketsStart = 0;             // fs: the start of the finest level's first bucket (<= firstTime)
-    simulationTime_t bucketWidth = 1;              // fs: the finest level's bucket
+    simulationTime_t bucketWidth = 1;              // fs: the finest level's bucket, a power of two
     // levels[0]: the finest buckets (bucket i covers [bucketsStart + i x bucketWidth, + bucketWidth)), at least 4096
     // over the span when the span is at least 4096 fs; each next level merges pairs of the one before (its last
     // bucket alone when their count is odd), down to a level of one bucket. Empty when the log holds no packet event.
@@ -66,12 +70,14 @@ struct RunSummary_t {
     uint64_t packetEvents = 0;             // packet event lines
     int64_t dataLines = 0;                 // data lines of any format, as the chronogram counts "events in total"
     int64_t readEnd = 0;                   // bytes: where the pass stopped, the end of the log's complete lines
+    bool messagesMet = false;              // the reader gave a message during the pass
     NodeLines_t nodeLines;
 };
 
 // The progress of a pass, written by the pass and read by any thread: bytes read of the total, and whether it ended.
 // A view that owns it may ask the pass to stop (`cancel`).
 struct SummaryProgress_t {
+    ProgressLine_t* line = nullptr;  // a progress line on standard error that the pass updates, for a pass in front
     std::atomic<int64_t> bytesDone{0};
     std::atomic<int64_t> bytesTotal{0};
     std::atomic<bool> done{false};
@@ -87,6 +93,9 @@ enum class SummaryMessages_t { PRINTED, DROPPED };
 // pass was cancelled or a fatal message stopped the reader: the summary is then incomplete.
 bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t messages,
                     SummaryProgress_t* progress = nullptr);
+
+// Builds the levels after the finest one again from it.
+void rebuildCoarserLevels(RunSummary_t& summary);
 
 // The counts of the finest buckets whose start lies in [from, to), fs, summed through the coarser levels.
 KindCounts_t summaryCounts(const RunSummary_t& summary, simulationTime_t from, simulationTime_t to);

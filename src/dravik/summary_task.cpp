@@ -1,6 +1,8 @@
 // The run summary's background pass of a windowed view: its thread, its end event and its progress line.
 #include "dravik/summary_task.h"
 
+#include "dravik/run_index.h"
+
 using namespace std;
 
 namespace {
@@ -9,9 +11,9 @@ namespace {
 const int progressDelayMs = 500, progressRedrawMs = 250;
 
 void readInBackground(SummaryTask_t* task, string path) {
-    LogOutput reader;
-    reader.open(path);
-    readRunSummary(reader, task->summary, SummaryMessages_t::DROPPED, &task->progress);
+    SummaryRules_t rules;
+    rules.messages = SummaryMessages_t::DROPPED;
+    summarizeRun(path, task->summary, rules, &task->progress);
     task->progress.done = true;
     if (task->eventType == static_cast<uint32_t>(-1)) return;
     SDL_Event event{};

@@ -1,5 +1,5 @@
 // The run summary read in the background of a windowed view: a thread of its own with its own reader of the events
-// log, started after the view's first frame, whose end comes to the view's loop as one SDL event of its own type;
+// log (or the log's saved index), started after the view's first frame, whose end comes to the view's loop as one SDL event of its own type;
 // its progress as the view's status shows it. The view's record holds the task, which stops and joins its thread
 // when it goes.
 #ifndef DRAVIK_SUMMARY_TASK_H
@@ -28,8 +28,9 @@ struct SummaryTask_t {
     ~SummaryTask_t();
 };
 
-// Starts reading the summary of the log at `path` (SDL's video started); its messages are dropped, the view's own
-// reader prints them.
+// Starts reading the summary of the log at `path` (SDL's video started), from its saved index when that is the log's
+// (summarizeRun, which saves the index of a pass over the whole log); the reader's messages are dropped, the view's
+// own reader prints them.
 void startSummaryTask(SummaryTask_t& task, const std::string& path);
 // Whether the event is the task's end: the thread is then joined and the summary taken.
 bool takeSummaryEvent(SummaryTask_t& task, const SDL_Event& event);
