@@ -83,9 +83,8 @@ int benchOverviewTimes(const std::vector<std::string>& args) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the release, taken by no one
     }
-    const double frame = bestFrameTime(renderer, 5, [&] {
-        renderStep(view, static_cast<int>(model.stepNumber()), model.step());
-    });
+    const double frame =
+        bestFrameTime(renderer, 5, [&] { renderStep(view, static_cast<int>(model.stepNumber()), model.step()); });
     fprintf(out, "%.6f %.6f %.6f %.6f %d\n", kept, rebinned, worst, frame, strip.w);
     return 0;
 }

@@ -67,8 +67,8 @@ TEST(OverviewColumns, ColumnsSplitTheSpanAndTimesFallIntoTheColumnHoldingThem) {
         simulationTime_t time;
         int32_t column;
     };
-    for (const Case_t& c : std::vector<Case_t>{{1299, 2}, {1300, 3}, {999, 0}, {-5000, 0}, {1999, 9}, {2000, 9},
-                                               {INT64_MAX, 9}, {INT64_MIN, 0}}) {
+    for (const Case_t& c : std::vector<Case_t>{
+             {1299, 2}, {1300, 3}, {999, 0}, {-5000, 0}, {1999, 9}, {2000, 9}, {INT64_MAX, 9}, {INT64_MIN, 0}}) {
         SCOPED_TRACE(c.time);
         EXPECT_EQ(columnOfTime(span, 10, c.time), c.column);
     }
@@ -120,13 +120,8 @@ TEST(OverviewBars, KindsStackFromSendsUpScaledByTheLargestRatePerBucket) {
     };
     const SDL_Color blue{0, 0, 255, 255}, green{0, 255, 0, 255}, red{255, 0, 0, 255}, yellow{255, 255, 0, 255};
     const std::vector<Expected_t> expected = {
-        {{100, 2, 1, 20}, blue},
-        {{101, 17, 1, 5}, blue},
-        {{101, 12, 1, 5}, green},
-        {{103, 17, 1, 5}, blue},
-        {{103, 12, 1, 5}, green},
-        {{103, 7, 1, 5}, red},
-        {{103, 2, 1, 5}, yellow},
+        {{100, 2, 1, 20}, blue},  {{101, 17, 1, 5}, blue}, {{101, 12, 1, 5}, green}, {{103, 17, 1, 5}, blue},
+        {{103, 12, 1, 5}, green}, {{103, 7, 1, 5}, red},   {{103, 2, 1, 5}, yellow},
     };
     ASSERT_EQ(bars.size(), expected.size());
     for (size_t k = 0; k < bars.size(); k++) {
@@ -201,10 +196,10 @@ TEST(TotalsColours, TheRampRunsThroughItsFourStopsAndNoCountIsGrey) {
         double t;
         const char* colour;
     };
+    // At 1/6, half way between the first two stops: 254.5, 207.5 and 118 rounded; outside [0, 1], the ends.
     const std::vector<Case_t> cases = {
-        {0.0, "255,237,160"}, {1.0 / 3, "254,178,76"}, {2.0 / 3, "240,59,32"}, {1.0, "128,0,38"},
-        {1.0 / 6, "255,208,118"},  // half way between the first two: 254.5, 207.5 and 118 rounded
-        {-1.0, "255,237,160"},     {7.0, "128,0,38"},
+        {0.0, "255,237,160"}, {1.0 / 3, "254,178,76"},  {2.0 / 3, "240,59,32"}, {1.0, "128,0,38"},
+        {1.0 / 6, "255,208,118"}, {-1.0, "255,237,160"}, {7.0, "128,0,38"},
     };
     for (const Case_t& c : cases) EXPECT_EQ(colourText(totalsRamp(c.t)), c.colour) << c.t;
     EXPECT_EQ(colourText(totalsColour(0, 10)), "200,200,200");
@@ -299,8 +294,8 @@ TEST(TotalsSpan, ASpanPassCountsEachNodesEventsInTheSpanAsTheTestsOwnLoopDoes) {
     struct Span_t {
         simulationTime_t from, to;
     };
-    for (const Span_t& span : std::vector<Span_t>{{0, time + 1}, {time / 3, time / 2}, {time / 2, time / 2},
-                                                  {time + 1, time + 100}, {-100, 10}}) {
+    for (const Span_t& span : std::vector<Span_t>{
+             {0, time + 1}, {time / 3, time / 2}, {time / 2, time / 2}, {time + 1, time + 100}, {-100, 10}}) {
         SCOPED_TRACE(std::to_string(span.from) + " to " + std::to_string(span.to));
         std::vector<KindCounts_t> expected;
         for (const LogEvent_t& e : events) {

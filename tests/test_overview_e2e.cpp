@@ -61,9 +61,7 @@ protected:
         ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n" << output();
     }
     void xdo(const std::vector<std::string>& args) const { runXClient(xdotool, args); }
-    void moveMouse(int x, int y) const {
-        xdo({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-    }
+    void moveMouse(int x, int y) const { xdo({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
     void clickAt(int x, int y) const {
         moveMouse(x, y);
         xdo({"click", "1"});
@@ -119,9 +117,8 @@ TEST_F(OverviewEndToEnd, VShowsTheRunsActivityInTheKindsColoursWithTheStepMarked
     EXPECT_EQ(changedOutside, 0);
     // v again hides it: the window is as before; neither press printed a step line.
     pressKey("v");
-    const Screen_t hidden = screenWhen([](const Screen_t& s) {
-        return s.count(stripGrey, stripX, stripY, stripX + stripW, stripY + stripH) == 0;
-    });
+    const Screen_t hidden = screenWhen(
+        [](const Screen_t& s) { return s.count(stripGrey, stripX, stripY, stripX + stripW, stripY + stripH) == 0; });
     EXPECT_EQ(hidden.rgbBytes, before.rgbBytes);
     EXPECT_EQ(countOf(output(), "rendering step "), 1);
     pressKey("ctrl+q");
@@ -165,7 +162,8 @@ TEST_F(OverviewEndToEnd, BColoursEveryNodeByItsTotalOverTheRunAndXCyclesTheCount
     ASSERT_EQ(counts.count(3), 0u);
     const std::string darkest = rgb(128, 0, 38), half = rgb(247, 119, 54), none = rgb(200, 200, 200);
     pressKey("b");
-    const Screen_t sends = screenWhen([&](const Screen_t& s) { return s.at(centreOf(18).x, centreOf(18).y) == darkest; });
+    const Screen_t sends =
+        screenWhen([&](const Screen_t& s) { return s.at(centreOf(18).x, centreOf(18).y) == darkest; });
     for (int n : {9, 18, 63}) EXPECT_EQ(sends.at(centreOf(n).x, centreOf(n).y), darkest) << "node " << n;
     for (int n : {1, 3, 10}) EXPECT_EQ(sends.at(centreOf(n).x, centreOf(n).y), none) << "node " << n;
     pressKey("x");

@@ -1,7 +1,6 @@
 // The 3D map's overview strip and whole-run colouring, queued over the scene and driven by their keys and the mouse.
 #include "dravik/map3d_run.h"
 
-
 using namespace std;
 
 vector<Point> totalsPoints(const NodeVect& nodes, const vector<SDL_Color>& colours) {
@@ -79,7 +78,8 @@ void glDrawTotalsLegend(Renderer& renderer, const GlNavigation_t& navigation, un
         const float y0 = static_cast<float>(size.second - 2 * (baseline - totalsBarHeight)),
                     y1 = static_cast<float>(size.second - 2 * baseline);
         const float r = c.r / 255.0f, g = c.g / 255.0f, b = c.b / 255.0f;
-        const Point a{x0, y0, 0, r, g, b, 1}, d{x1, y0, 0, r, g, b, 1}, e{x1, y1, 0, r, g, b, 1}, f{x0, y1, 0, r, g, b, 1};
+        const Point a{x0, y0, 0, r, g, b, 1}, d{x1, y0, 0, r, g, b, 1}, e{x1, y1, 0, r, g, b, 1},
+            f{x0, y1, 0, r, g, b, 1};
         bar.insert(bar.end(), {a, d, e, a, e, f});
     }
     renderer.addOverlayTriangles(bar);

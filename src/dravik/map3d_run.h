@@ -20,8 +20,7 @@ bool applyGlRunAction(GlNavigation_t& navigation, Command_t command, const StepD
 // Replaces the dynamic layer with the whole-run colouring's points when it is on; false (nothing changed) when off.
 bool glDrawTotals(Renderer& renderer, GlNavigation_t& navigation, const StepData& step);
 // The node's totals line in whole-run mode, empty otherwise.
-std::string glNodeTotalsLine(GlNavigation_t& navigation, const StepData& step, unsigned long stepNumber,
-                             size_t index);
+std::string glNodeTotalsLine(GlNavigation_t& navigation, const StepData& step, unsigned long stepNumber, size_t index);
 // Queues the strip when shown and the whole-run legend when the colouring is on.
 void glDrawRun(Renderer& renderer, GlNavigation_t& navigation, const StepData& step, unsigned long stepNumber);
 // A mouse event on the shown strip: true when it was the strip's, with `time` set when the map must go to the step

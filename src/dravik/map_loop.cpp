@@ -178,6 +178,14 @@ bool enterLastStep(StepModel& model) {
     return true;
 }
 
+// The step holding a time asked for by the prompt or the overview strip: the playback stops, and under --follow the
+// step is the one of that time even while the log grows.
+bool goToTime(MapNavigation_t& navigation, StepModel& model, simulationTime_t time) {
+    stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
+    return enterTime(model, time);
+}
+
 // The node id submitted in the prompt: a known id selects its node and centres the map on it; anything else is
 // refused with a message and changes nothing.
 void enterNodeId(MapView_t& view, StepModel& model) {
@@ -210,9 +218,7 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     }
     simulationTime_t time = 0;
     if (!submittedTime(navigation.prompt, time)) return false;
-    stopPlayback(navigation.playback);
-    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
-    return enterTime(model, time);
+    return goToTime(navigation, model, time);
 }
 
 // A change of the window's size: the map laid out again for it, by the rules of the start.
@@ -239,10 +245,7 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     }
     optional<simulationTime_t> stripTime;
     if (mapStripMouse(view, model.step(), event, stripTime)) {
-        if (!stripTime) return false;
-        stopPlayback(navigation.playback);
-        followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
-        return enterTime(model, *stripTime);
+        return stripTime && goToTime(navigation, model, *stripTime);
     }
     handleMouseEvent(event, view, model.step(), model.stepNumber());
     if (event.type != SDL_KEYDOWN) return false;

@@ -27,6 +27,7 @@ std::string mapNodeTotalsLine(MapView_t& view, const StepData& step, unsigned lo
 void drawMapRun(MapView_t& view, const StepData& step, unsigned long stepNumber);
 // A mouse event on the shown strip: true when it was the strip's; `time` is then set when the map must go to the
 // step that holds it (a press or a scrub motion over another step than the current one).
-bool mapStripMouse(MapView_t& view, const StepData& step, const SDL_Event& event, std::optional<simulationTime_t>& time);
+bool mapStripMouse(MapView_t& view, const StepData& step, const SDL_Event& event,
+                   std::optional<simulationTime_t>& time);
 
 #endif

@@ -12,10 +12,10 @@ using namespace std;
 
 namespace {
 
-const int32_t sideMargin = 10;     // pixels between a strip and the sides of its area
-const int32_t bandGap = 8;         // pixels between a strip and the prompt band below it
+const int32_t sideMargin = 10;        // pixels between a strip and the sides of its area
+const int32_t bandGap = 8;            // pixels between a strip and the prompt band below it
 const int32_t promptBandHeight = 32;  // pixels, promptBand's
-const int32_t barMargin = 2;       // pixels above and below the stacked bars inside the strip
+const int32_t barMargin = 2;          // pixels above and below the stacked bars inside the strip
 const int32_t rulerBandHeight = 56;   // pixels, the chronogram's ruler
 
 }  // namespace
@@ -70,7 +70,8 @@ vector<OverviewColumn_t> overviewColumns(const RunSummary_t& summary, int32_t wi
     for (size_t i = 0; i < finest.size(); i++) {
         const __int128 start = summary.bucketsStart + static_cast<__int128>(summary.bucketWidth) * i;
         if (start >= span->to) break;
-        const int32_t column = columnOfTime(*span, width, static_cast<simulationTime_t>(max<__int128>(start, span->from)));
+        const int32_t column =
+            columnOfTime(*span, width, static_cast<simulationTime_t>(max<__int128>(start, span->from)));
         addCounts(columns[static_cast<size_t>(column)].counts, finest[i]);
         columns[static_cast<size_t>(column)].buckets++;
     }
@@ -217,13 +218,12 @@ TotalsLegend_t totalsLegendLayout(int32_t above, int32_t titleWidth, int32_t max
     const int32_t barLeft = legend.zeroX + 30;
     legend.bar = SDL_Rect{barLeft, legend.textY + (lineHeight - totalsBarHeight) / 2, totalsBarWidth, totalsBarHeight};
     legend.maximumX = barLeft + totalsBarWidth + 10;
-    legend.box = SDL_Rect{sideMargin, legend.textY - 2, legend.maximumX + maximumWidth + margin - sideMargin, lineHeight + 4};
+    legend.box =
+        SDL_Rect{sideMargin, legend.textY - 2, legend.maximumX + maximumWidth + margin - sideMargin, lineHeight + 4};
     return legend;
 }
 
-SDL_Color totalsLegendColour(int32_t column) {
-    return totalsRamp(static_cast<double>(column + 1) / totalsBarWidth);
-}
+SDL_Color totalsLegendColour(int32_t column) { return totalsRamp(static_cast<double>(column + 1) / totalsBarWidth); }
 
 namespace {
 

@@ -72,8 +72,7 @@ std::vector<OverviewBar_t> overviewBars(const std::vector<OverviewColumn_t>& col
 SDL_Rect overviewMark(const OverviewSpan_t& span, const SDL_Rect& strip, simulationTime_t from, simulationTime_t to);
 
 // The time under window pixel (x, y): that of the middle of its column; none outside the strip.
-std::optional<simulationTime_t> overviewTimeAt(const OverviewSpan_t& span, const SDL_Rect& strip, int32_t x,
-                                               int32_t y);
+std::optional<simulationTime_t> overviewTimeAt(const OverviewSpan_t& span, const SDL_Rect& strip, int32_t x, int32_t y);
 // The time under column x, x clamped to the strip's columns: a drag that leaves the strip scrubs to its ends.
 simulationTime_t overviewTimeAtColumn(const OverviewSpan_t& span, const SDL_Rect& strip, int32_t x);
 

@@ -28,9 +28,7 @@ string overviewProgressLine(const RunOverview_t& overview) {
     return overview.task ? summaryProgressLine(*overview.task, chrono::steady_clock::now()) : "";
 }
 
-int overviewWaitMs(const RunOverview_t& overview) {
-    return overview.task ? summaryRedrawWaitMs(*overview.task) : -1;
-}
+int overviewWaitMs(const RunOverview_t& overview) { return overview.task ? summaryRedrawWaitMs(*overview.task) : -1; }
 
 namespace {
 
@@ -103,11 +101,12 @@ vector<Point> overviewTriangles(RunOverview_t& overview, const SDL_Rect& strip, 
     const RunSummary_t* summary = overviewSummary(overview);
     const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
     if (!span) return triangles;
-    for (const OverviewBar_t& bar : overviewBarsOf(overview, strip)) addQuad(triangles, bar.rect, bar.colour, width, height);
+    for (const OverviewBar_t& bar : overviewBarsOf(overview, strip))
+        addQuad(triangles, bar.rect, bar.colour, width, height);
     // The mark's frame: its four sides one pixel wide.
     const SDL_Rect m = overviewMark(*span, strip, from, to);
-    const SDL_Rect sides[] = {{m.x, m.y, m.w, 1}, {m.x, m.y + m.h - 1, m.w, 1}, {m.x, m.y, 1, m.h},
-                              {m.x + m.w - 1, m.y, 1, m.h}};
+    const SDL_Rect sides[] = {
+        {m.x, m.y, m.w, 1}, {m.x, m.y + m.h - 1, m.w, 1}, {m.x, m.y, 1, m.h}, {m.x + m.w - 1, m.y, 1, m.h}};
     for (const SDL_Rect& side : sides) addQuad(triangles, side, overviewMarkColour, width, height);
     return triangles;
 }

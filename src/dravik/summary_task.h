@@ -1,7 +1,7 @@
 // The run summary read in the background of a windowed view: a thread of its own with its own reader of the events
-// log (or the log's saved index), started after the view's first frame, whose end comes to the view's loop as one SDL event of its own type;
-// its progress as the view's status shows it. The view's record holds the task, which stops and joins its thread
-// when it goes.
+// log (or the log's saved index), started after the view's first frame, whose end comes to the view's loop as one SDL
+// event of its own type; its progress as the view's status shows it. The view's record holds the task, which stops and
+// joins its thread when it goes.
 #ifndef DRAVIK_SUMMARY_TASK_H
 #define DRAVIK_SUMMARY_TASK_H
 
