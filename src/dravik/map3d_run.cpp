@@ -70,7 +70,7 @@ void glDrawTotalsLegend(Renderer& renderer, const GlNavigation_t& navigation, un
     const int32_t baseline = strip.y - 12;  // pixels
     const Text item{2.0f * strip.x - size.first, static_cast<float>(size.second - 2 * baseline), asciiText(text)};
     renderer.addText(item);
-    const int32_t barLeft = strip.x + static_cast<int32_t>(renderer.textWidth(item.text) / 2) + 12;
+    const int32_t barLeft = strip.x + static_cast<int32_t>(renderer.textWidth(item.text) / 2) + 20;
     vector<Point> bar;
     for (int32_t column = 0; column < totalsBarWidth; column++) {
         const SDL_Color c = totalsLegendColour(column);
