@@ -72,16 +72,9 @@ void glDrawTotalsLegend(Renderer& renderer, const GlNavigation_t& navigation, un
     renderer.addText(item);
     const int32_t barLeft = strip.x + static_cast<int32_t>(renderer.textWidth(item.text) / 2) + 20;
     vector<Point> bar;
-    for (int32_t column = 0; column < totalsBarWidth; column++) {
-        const SDL_Color c = totalsLegendColour(column);
-        const float x0 = 2.0f * (barLeft + column) - size.first, x1 = x0 + 2.0f;
-        const float y0 = static_cast<float>(size.second - 2 * (baseline - totalsBarHeight)),
-                    y1 = static_cast<float>(size.second - 2 * baseline);
-        const float r = c.r / 255.0f, g = c.g / 255.0f, b = c.b / 255.0f;
-        const Point a{x0, y0, 0, r, g, b, 1}, d{x1, y0, 0, r, g, b, 1}, e{x1, y1, 0, r, g, b, 1},
-            f{x0, y1, 0, r, g, b, 1};
-        bar.insert(bar.end(), {a, d, e, a, e, f});
-    }
+    for (int32_t column = 0; column < totalsBarWidth; column++)
+        addPixelQuad(bar, SDL_Rect{barLeft + column, baseline - totalsBarHeight, 1, totalsBarHeight},
+                     totalsLegendColour(column), size.first, size.second);
     renderer.addOverlayTriangles(bar);
 }
 
@@ -98,7 +91,6 @@ void glDrawRun(Renderer& renderer, GlNavigation_t& navigation, const StepData& s
 bool glStripMouse(GlNavigation_t& navigation, const Renderer& renderer, const StepData& step, const SDL_Event& event,
                   optional<simulationTime_t>& time) {
     const OverviewInput_t input = overviewMouse(navigation.overview, glStrip(renderer), event);
-    time.reset();
-    if (input.time && (*input.time < step.startTime || *input.time >= nextStepStart(step))) time = input.time;
+    time = timeOutsideStep(input, step.startTime, nextStepStart(step));
     return input.taken;
 }

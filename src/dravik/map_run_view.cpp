@@ -78,8 +78,6 @@ void drawMapRun(MapView_t& view, const StepData& step, unsigned long stepNumber)
 
 bool mapStripMouse(MapView_t& view, const StepData& step, const SDL_Event& event, optional<simulationTime_t>& time) {
     const OverviewInput_t input = overviewMouse(view.navigation.overview, mapStrip(view), event);
-    time.reset();
-    // A time within the current step leaves it: the scrub moves on only where another step begins.
-    if (input.time && (*input.time < step.startTime || *input.time >= nextStepStart(step))) time = input.time;
+    time = timeOutsideStep(input, step.startTime, nextStepStart(step));
     return input.taken;
 }

@@ -80,10 +80,7 @@ void drawOverviewStrip(SDL_Renderer* renderer, RunOverview_t& overview, const SD
         drawStripRects(renderer, strip, bars, mark);
 }
 
-namespace {
-
-// Two triangles filling the pixels of `rect` in a window of width x height pixels, text space.
-void addQuad(vector<Point>& triangles, const SDL_Rect& rect, SDL_Color c, int32_t width, int32_t height) {
+void addPixelQuad(vector<Point>& triangles, const SDL_Rect& rect, SDL_Color c, int32_t width, int32_t height) {
     const float x0 = 2.0f * rect.x - width, x1 = 2.0f * (rect.x + rect.w) - width;
     const float y0 = height - 2.0f * rect.y, y1 = height - 2.0f * (rect.y + rect.h);
     const float r = c.r / 255.0f, g = c.g / 255.0f, b = c.b / 255.0f;
@@ -91,23 +88,21 @@ void addQuad(vector<Point>& triangles, const SDL_Rect& rect, SDL_Color c, int32_
     triangles.insert(triangles.end(), {a, d, e, a, e, f});
 }
 
-}  // namespace
-
 vector<Point> overviewTriangles(RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
                                 simulationTime_t to, int32_t width, int32_t height) {
     vector<Point> triangles;
     if (!overview.shown) return triangles;
-    addQuad(triangles, strip, overviewBackground, width, height);
+    addPixelQuad(triangles, strip, overviewBackground, width, height);
     const RunSummary_t* summary = overviewSummary(overview);
     const optional<OverviewSpan_t> span = summary != nullptr ? overviewSpan(*summary) : nullopt;
     if (!span) return triangles;
     for (const OverviewBar_t& bar : overviewBarsOf(overview, strip))
-        addQuad(triangles, bar.rect, bar.colour, width, height);
+        addPixelQuad(triangles, bar.rect, bar.colour, width, height);
     // The mark's frame: its four sides one pixel wide.
     const SDL_Rect m = overviewMark(*span, strip, from, to);
     const SDL_Rect sides[] = {
         {m.x, m.y, m.w, 1}, {m.x, m.y + m.h - 1, m.w, 1}, {m.x, m.y, 1, m.h}, {m.x + m.w - 1, m.y, 1, m.h}};
-    for (const SDL_Rect& side : sides) addQuad(triangles, side, overviewMarkColour, width, height);
+    for (const SDL_Rect& side : sides) addPixelQuad(triangles, side, overviewMarkColour, width, height);
     return triangles;
 }
 
@@ -142,4 +137,9 @@ OverviewInput_t overviewMouse(RunOverview_t& overview, const SDL_Rect& strip, co
         default: break;
     }
     return input;
+}
+
+optional<simulationTime_t> timeOutsideStep(const OverviewInput_t& input, simulationTime_t start, simulationTime_t end) {
+    if (!input.time || (*input.time >= start && *input.time < end)) return nullopt;
+    return input.time;
 }

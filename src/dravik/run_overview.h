@@ -44,6 +44,9 @@ const std::vector<OverviewBar_t>& overviewBarsOf(RunOverview_t& overview, const 
 // [from, to) fs; while the summary is being read, the background alone.
 void drawOverviewStrip(SDL_Renderer* renderer, RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
                        simulationTime_t to);
+// Two triangles filling the pixels of `rect` in `colour`, opaque, in the text space of a 3D window of width x height
+// pixels.
+void addPixelQuad(std::vector<Point>& triangles, const SDL_Rect& rect, SDL_Color colour, int32_t width, int32_t height);
 // The strip's triangles for the 3D renderer's overlay (text space of a window of width x height pixels).
 std::vector<Point> overviewTriangles(RunOverview_t& overview, const SDL_Rect& strip, simulationTime_t from,
                                      simulationTime_t to, int32_t width, int32_t height);
@@ -56,5 +59,8 @@ struct OverviewInput_t {
     std::optional<simulationTime_t> time;  // fs
 };
 OverviewInput_t overviewMouse(RunOverview_t& overview, const SDL_Rect& strip, const SDL_Event& event);
+// The input's time when it lies outside the step [start, end) fs: a scrub moves on only where another step begins.
+std::optional<simulationTime_t> timeOutsideStep(const OverviewInput_t& input, simulationTime_t start,
+                                                simulationTime_t end);
 
 #endif
