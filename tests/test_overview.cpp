@@ -12,6 +12,7 @@
 #include "dravik/key_table.h"
 #include "dravik/node_totals.h"
 #include "dravik/overview.h"
+#include "dravik/run_overview.h"
 #include "dravik/summary_task.h"
 #include "test_support.h"
 
@@ -336,7 +337,7 @@ TEST(SummaryTask, TheBackgroundPassReadsTheLogAndItsEndComesAsAnEventOfItsOwn) {
     writeFile(dir + "/events.log", eventLog(events));
     SummaryTask_t task;
     EXPECT_EQ(summaryRedrawWaitMs(task), -1);  // not started
-    startSummaryTask(task, dir + "/events.log");
+    startSummaryTask(task, dir + "/events.log", SDL_RegisterEvents(1));
     EXPECT_EQ(summaryRedrawWaitMs(task), 250);
     SDL_Event event;
     bool ended = false;
@@ -355,9 +356,13 @@ TEST(SummaryTask, TheBackgroundPassReadsTheLogAndItsEndComesAsAnEventOfItsOwn) {
     EXPECT_EQ(summary->nodeTotals[0].receptions, 28u);
     EXPECT_EQ(summaryRedrawWaitMs(task), -1);
     EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(5)), "");
-    // Another event type is not the task's.
+    // Another event type is not the task's, nor an event of its type that names another task.
     SDL_Event other{};
     other.type = task.eventType + 1;
+    other.user.data1 = &task;
+    EXPECT_FALSE(takeSummaryEvent(task, other));
+    other.type = task.eventType;
+    other.user.data1 = nullptr;
     EXPECT_FALSE(takeSummaryEvent(task, other));
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
@@ -375,4 +380,36 @@ TEST(SummaryTask, TheProgressLineShowsOnlyOnceThePassLastedHalfASecond) {
     EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(1)), "run summary: 0 %");
     task.taken = true;
     EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(1)), "");
+}
+
+TEST(RunOverviewRefresh, AGrownLogIsReadAgainWhileTheSummaryShownStaysUntilTheNewOneComes) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    std::vector<LogEvent_t> events;
+    for (int k = 0; k < 100; k++) events.push_back({"s", 1000 + 10 * k, k % 5});
+    const std::string dir = makeTempDir(), path = dir + "/events.log";
+    writeFile(path, eventLog(events));
+    RunOverview_t overview;
+    startRunOverview(overview, path);
+    refreshRunOverview(overview);  // asked while the first pass runs: started when it ends
+    EXPECT_TRUE(overview.refreshAsked);
+    // Takes the ends of the passes until the summary shown holds `count` events; false after 10 s.
+    auto waitForEvents = [&](uint64_t count) {
+        SDL_Event event;
+        for (int waits = 0; waits < 100; waits++) {
+            if (SDL_WaitEventTimeout(&event, 100) != 0) takeOverviewEvent(overview, event);
+            if (overviewSummary(overview) != nullptr && overviewSummary(overview)->packetEvents == count) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitForEvents(100));
+    // The log grows by 50 sends; the summary of 100 stays shown until a pass over the grown log ends.
+    std::string more;
+    for (int k = 100; k < 150; k++) more += "0 " + std::to_string(1000 + 10 * k) + " " + std::to_string(k % 5) + " 0 0\n";
+    appendFile(path, more);
+    refreshRunOverview(overview);
+    EXPECT_NE(overviewSummary(overview), nullptr);
+    ASSERT_TRUE(waitForEvents(150));
+    EXPECT_EQ(overviewSummary(overview)->lastTime, 1000 + 10 * 149);
+    EXPECT_FALSE(overview.refreshAsked);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

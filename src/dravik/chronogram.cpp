@@ -215,7 +215,10 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command
     switch (command) {
         case Command_t::TOGGLE_HELP: toggleKeysOverlay(view.helpShown, view.helpPage, 0); break;
         case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(view.helpShown, view.helpPage, 1); break;
-        case Command_t::TOGGLE_OVERVIEW: view.overview.shown = !view.overview.shown; break;
+        case Command_t::TOGGLE_OVERVIEW:
+            view.overview.shown = !view.overview.shown;
+            if (view.follow.on) refreshRunOverview(view.overview);  // the followed log may have grown
+            break;
         case Command_t::SCROLL_RIGHT: view.view = scrolledRight(view.view); break;
         case Command_t::SCROLL_LEFT: view.view = scrolledLeft(view.view); break;
         case Command_t::ZOOM_IN:
@@ -432,7 +435,11 @@ ChronoRedraw_t nextChronoRedraw(ChronogramView_t& view, ChronoData_t& data, LogO
         return overviewProgressLine(view.overview).empty() ? ChronoRedraw_t::NONE : ChronoRedraw_t::SAME_FRAME;
     if (takeOverviewEvent(view.overview, event))
         return overviewEndRedraws(view.overview) ? ChronoRedraw_t::SAME_FRAME : ChronoRedraw_t::NONE;
-    if (view.logWatch && takeLogChangeEvent(*view.logWatch, event)) return followChronoLog(view, data, events, options);
+    if (view.logWatch && takeLogChangeEvent(*view.logWatch, event)) {
+        // The run's summary follows the log only while its strip is shown.
+        if (view.overview.shown) refreshRunOverview(view.overview);
+        return followChronoLog(view, data, events, options);
+    }
     return handleChronoEvent(view, data, events, event);
 }
 

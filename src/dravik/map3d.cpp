@@ -416,6 +416,8 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) quitView();
         if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
+            // The run's summary follows the log only while it is shown.
+            if (navigation.overview.shown || navigation.totals.shown) refreshRunOverview(navigation.overview);
             if (takeLogChange(navigation.follow, navigation.playback, model)) reprocess = true;
             continue;
         }

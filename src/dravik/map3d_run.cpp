@@ -16,6 +16,9 @@ vector<Point> totalsPoints(const NodeVect& nodes, const vector<SDL_Color>& colou
 
 bool applyGlRunAction(GlNavigation_t& navigation, Command_t command, const StepData& step, unsigned long stepNumber) {
     NodeTotals_t& totals = navigation.totals;
+    // A followed log may have grown since the summary was read.
+    if (navigation.follow.on && (command == Command_t::TOGGLE_OVERVIEW || command == Command_t::TOGGLE_TOTALS))
+        refreshRunOverview(navigation.overview);
     switch (command) {
         case Command_t::TOGGLE_OVERVIEW: navigation.overview.shown = !navigation.overview.shown; return true;
         case Command_t::TOGGLE_TOTALS: totals.shown = !totals.shown; break;

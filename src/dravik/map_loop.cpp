@@ -232,8 +232,11 @@ void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitView();
     MapNavigation_t& navigation = view.navigation;
-    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event))
+    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
+        // The run's summary follows the log only while it is shown.
+        if (navigation.overview.shown || view.totals.shown) refreshRunOverview(navigation.overview);
         return takeLogChange(navigation.follow, navigation.playback, model);
+    }
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
         typePromptText(navigation.prompt, event.text.text);

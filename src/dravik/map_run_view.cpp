@@ -20,6 +20,9 @@ bool applyRunAction(MapView_t& view, Command_t command, const StepData& step, un
         case Command_t::TOGGLE_MARK: toggleMark(totals, step, stepNumber); break;
         default: return false;
     }
+    // A followed log may have grown since the summary was read.
+    if (navigation.follow.on && (command == Command_t::TOGGLE_OVERVIEW || command == Command_t::TOGGLE_TOTALS))
+        refreshRunOverview(navigation.overview);
     navigation.frameStale = true;
     return true;
 }

@@ -8,8 +8,20 @@ using namespace std;
 
 void startRunOverview(RunOverview_t& overview, const string& path) {
     if (overview.task) return;
+    overview.path = path;
+    overview.eventType = SDL_RegisterEvents(1);
     overview.task = make_unique<SummaryTask_t>();
-    startSummaryTask(*overview.task, path);
+    startSummaryTask(*overview.task, path, overview.eventType);
+}
+
+void refreshRunOverview(RunOverview_t& overview) {
+    if (!overview.task) return;
+    if (overview.next || takenSummary(*overview.task) == nullptr) {
+        overview.refreshAsked = true;
+        return;
+    }
+    overview.next = make_unique<SummaryTask_t>();
+    startSummaryTask(*overview.next, overview.path, overview.eventType);
 }
 
 const RunSummary_t* overviewSummary(const RunOverview_t& overview) {
@@ -17,7 +29,15 @@ const RunSummary_t* overviewSummary(const RunOverview_t& overview) {
 }
 
 bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event) {
-    return overview.task && takeSummaryEvent(*overview.task, event);
+    const bool first = overview.task && takeSummaryEvent(*overview.task, event);
+    const bool next = !first && overview.next && takeSummaryEvent(*overview.next, event);
+    if (!first && !next) return false;
+    if (next) overview.task = std::move(overview.next);
+    if (overview.refreshAsked) {
+        overview.refreshAsked = false;
+        refreshRunOverview(overview);
+    }
+    return true;
 }
 
 bool overviewEndRedraws(const RunOverview_t& overview) {

@@ -16,7 +16,13 @@
 #include "renderer.h"
 
 struct RunOverview_t {
-    std::unique_ptr<SummaryTask_t> task;  // none before the view's first frame
+    std::unique_ptr<SummaryTask_t> task;  // the summary shown; none before the view's first frame
+    // Under --follow, the pass over the grown log, its summary shown once it ends; and a pass asked for while
+    // another runs, started when that one ends.
+    std::unique_ptr<SummaryTask_t> next;
+    bool refreshAsked = false;
+    std::string path;        // of the events log
+    uint32_t eventType = 0;  // SDL's event type of the passes' ends, registered at the first start
     bool shown = false;
     bool scrubbing = false;  // a left press in the strip not yet released
     // The bars of the last strip drawn, for that strip and summary.
@@ -27,9 +33,13 @@ struct RunOverview_t {
 
 // Starts the summary pass over the log at `path`, once.
 void startRunOverview(RunOverview_t& overview, const std::string& path);
+// The followed log changed: a pass over it is started, or once the one running ended; the summary shown stays until
+// the new one comes.
+void refreshRunOverview(RunOverview_t& overview);
 // The run's summary once the pass ended; null before.
 const RunSummary_t* overviewSummary(const RunOverview_t& overview);
-// Whether the event is the end of the view's summary pass: it is taken then.
+// Whether the event is the end of one of the view's summary passes: it is taken then, and a pass asked for since
+// started.
 bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event);
 // Whether the end of the pass changes what the view shows: the strip is shown, or the progress line was.
 bool overviewEndRedraws(const RunOverview_t& overview);

@@ -18,6 +18,7 @@ void readInBackground(SummaryTask_t* task, string path) {
     if (task->eventType == static_cast<uint32_t>(-1)) return;
     SDL_Event event{};
     event.type = task->eventType;
+    event.user.data1 = task;
     SDL_PushEvent(&event);
 }
 
@@ -28,14 +29,15 @@ SummaryTask_t::~SummaryTask_t() {
     if (thread.joinable()) thread.join();
 }
 
-void startSummaryTask(SummaryTask_t& task, const string& path) {
-    task.eventType = SDL_RegisterEvents(1);
+void startSummaryTask(SummaryTask_t& task, const string& path, uint32_t eventType) {
+    task.eventType = eventType;
     task.start = chrono::steady_clock::now();
     task.thread = std::thread(readInBackground, &task, path);
 }
 
 bool takeSummaryEvent(SummaryTask_t& task, const SDL_Event& event) {
-    if (task.eventType == 0 || task.eventType == static_cast<uint32_t>(-1) || event.type != task.eventType)
+    if (task.eventType == 0 || task.eventType == static_cast<uint32_t>(-1) || event.type != task.eventType ||
+        event.user.data1 != &task)
         return false;
     if (task.thread.joinable()) task.thread.join();
     task.taken = true;

@@ -17,7 +17,7 @@ struct SummaryTask_t {
     SummaryProgress_t progress;
     RunSummary_t summary;  // the thread's until the loop took the end event
     std::thread thread;
-    uint32_t eventType = 0;  // SDL's event type of the end; (uint32_t)-1 when none could be had
+    uint32_t eventType = 0;  // SDL's event type of the end; 0 before the start, (uint32_t)-1 when none could be had
     std::chrono::steady_clock::time_point start;
     bool taken = false;  // the loop took the end: `summary` is the view's to read
 
@@ -28,11 +28,13 @@ struct SummaryTask_t {
     ~SummaryTask_t();
 };
 
-// Starts reading the summary of the log at `path` (SDL's video started), from its saved index when that is the log's
+// Starts reading the summary of the log at `path`, its end to come as an SDL event of type `eventType` (registered by
+// the caller; (uint32_t)-1 for none) naming the task, from its saved index when that is the log's
 // (summarizeRun, which saves the index of a pass over the whole log); the reader's messages are dropped, the view's
 // own reader prints them.
-void startSummaryTask(SummaryTask_t& task, const std::string& path);
-// Whether the event is the task's end: the thread is then joined and the summary taken.
+void startSummaryTask(SummaryTask_t& task, const std::string& path, uint32_t eventType);
+// Whether the event is the task's end (of its event type, naming the task): the thread is then joined and the
+// summary taken.
 bool takeSummaryEvent(SummaryTask_t& task, const SDL_Event& event);
 // The summary once taken, null before.
 const RunSummary_t* takenSummary(const SummaryTask_t& task);
