@@ -4,6 +4,7 @@
 // the node totals of --totals, or the images of --export without a window. Each mode's loop holds its own state.
 #include <iostream>
 
+#include "dravik/chrono_index.h"
 #include "dravik/chrono_launch.h"
 #include "dravik/chronogram.h"
 #include "dravik/export_views.h"
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
         const Window2d_t window = initialiseSDL(options.worldXSize, options.worldZSize);
         LogOutput events;
         events.open(inputs.eventsPath);
-        mainSDLLoopChrono(window, loadNodeEvents(events, options), events, options);
+        // The index is made meanwhile when the log has none; the loop never returns.
+        BackgroundSummary_t indexing;
+        mainSDLLoopChrono(window, loadChronogramData(events, inputs.eventsPath, options, indexing), events, options);
     }
     if (options.d3Mode) mainGLLoopMap(inputs, program, options);
     mainSDLLoopMap(inputs, program, options);

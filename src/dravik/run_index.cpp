@@ -228,8 +228,14 @@ std::string encodeRunIndex(const RunSummary_t& s, const LogIdentity_t& identity)
     putCountsTable(out, s.levels.empty() ? std::vector<KindCounts_t>() : s.levels[0]);
     putCountsTable(out, s.nodeTotals);
     putNodeLines(out, s.nodeLines);
-    putFixed(out, hashBytes(out.data(), out.size()));
+    out += runIndexHash(out);
     return out;
+}
+
+std::string runIndexHash(const std::string& bytes) {
+    std::string hash;
+    putFixed(hash, hashBytes(bytes.data(), bytes.size()));
+    return hash;
 }
 
 bool decodeRunIndex(const std::string& bytes, RunSummary_t& s, LogIdentity_t& identity) {
@@ -439,4 +445,23 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
                   << ": every opening reads the whole log" << std::endl;
     }
     return true;
+}
+
+BackgroundSummary_t::~BackgroundSummary_t() {
+    progress.cancel = true;
+    finishBackgroundSummary(*this);
+}
+
+void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath) {
+    SummaryRules_t rules;
+    rules.messages = SummaryMessages_t::DROPPED;
+    background.thread = std::thread([&background, logPath, rules] {
+        background.complete = summarizeRun(logPath, background.summary, rules, &background.progress);
+        background.progress.done = true;
+    });
+}
+
+bool finishBackgroundSummary(BackgroundSummary_t& background) {
+    if (background.thread.joinable()) background.thread.join();
+    return background.complete;
 }

@@ -430,6 +430,22 @@ KindCounts_t nodeTotal(const RunSummary_t& summary, int32_t id) {
     return summary.nodeTotals[static_cast<size_t>(id)];
 }
 
+std::vector<int32_t> discoveredTransmitters(const RunSummary_t& summary, int32_t chronoNodeId) {
+    std::vector<std::pair<int64_t, int32_t>> firstLines;
+    const std::vector<FirstTransmissions_t>& table = summary.nodeLines.transmitters;
+    for (size_t id = 0; id < table.size(); id++) {
+        const FirstTransmissions_t& t = table[id];
+        if (static_cast<int32_t>(id) == chronoNodeId) continue;
+        const int64_t line = t.firstNodeId != chronoNodeId ? t.firstLine : t.otherNodeLine;
+        if (line >= 0) firstLines.emplace_back(line, static_cast<int32_t>(id));
+    }
+    std::sort(firstLines.begin(), firstLines.end());
+    std::vector<int32_t> ids;
+    ids.reserve(firstLines.size());
+    for (const auto& entry : firstLines) ids.push_back(entry.second);
+    return ids;
+}
+
 std::vector<std::pair<int64_t, int64_t>> nodeLineRanges(const RunSummary_t& summary, int32_t id) {
     std::vector<std::pair<int64_t, int64_t>> ranges;
     const NodeLines_t& lines = summary.nodeLines;

@@ -102,6 +102,10 @@ KindCounts_t summaryCounts(const RunSummary_t& summary, simulationTime_t from, s
 // The counts of node `id` over the whole run (none for an id not counted).
 KindCounts_t nodeTotal(const RunSummary_t& summary, int32_t id);
 
+// The transmitters that a chronogram of node `chronoNodeId` discovers as rows, in the order of their first line
+// between two other nodes (a transmitter other than the chronogram node, seen at another node).
+std::vector<int32_t> discoveredTransmitters(const RunSummary_t& summary, int32_t chronoNodeId);
+
 // Calls `visit(block)` with each block number of a node's list in order, while it returns true.
 template <typename Visit>
 void forEachBlock(const std::vector<uint8_t>& list, Visit visit) {
