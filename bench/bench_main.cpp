@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         {"figure10", benchFigure10},
         {"figure11", benchFigure11},
         {"figure12", benchFigure12},
+        {"figure13", benchFigure13},
+        {"chrono-open", benchChronoOpen},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},
         {"stepping", benchStepping},

@@ -310,16 +310,17 @@ TEST(RunIndexPlaces, WithNoPlaceToKeepTheIndexTheResultIsTheSameWithOneWarning) 
     chmod(dir.c_str(), 0755);
 }
 
-TEST(RunIndexPlaces, EveryPassOverTheWholeLogLeavesTheIndexAndAChronogramOpenedAgainIsTheSame) {
+TEST(RunIndexPlaces, EveryPassOverTheWholeLogLeavesTheIndexAndARunThroughItPrintsAndWritesTheSame) {
     struct Case_t {
         const char* what;
         std::vector<std::string> args;  // after -D DIR; OUT stands for a file or directory of the case's own
+        bool leavesIndex;               // the image of --export is not kept waiting for the index
     };
     const std::vector<Case_t> cases = {
-        {"--stats", {"--stats", "OUT/s.csv"}},
-        {"--journeys", {"--journeys", "OUT/j.csv"}},
-        {"--totals", {"--totals", "OUT/t.csv"}},
-        {"the chronogram's load", {"--chrono", "3", "--export", "OUT"}},
+        {"--stats", {"--stats", "OUT/s.csv"}, true},
+        {"--journeys", {"--journeys", "OUT/j.csv"}, true},
+        {"--totals", {"--totals", "OUT/t.csv"}, true},
+        {"the chronogram's export", {"--chrono", "3", "--export", "OUT"}, false},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +333,10 @@ TEST(RunIndexPlaces, EveryPassOverTheWholeLogLeavesTheIndexAndAChronogramOpenedA
         }
         const ProcessResult_t r1 = runDravikWithoutDisplay(first);
         ASSERT_EQ(r1.status, 0) << r1.err;
+        if (!c.leavesIndex) {
+            const ProcessResult_t totals = runDravikWithoutDisplay({"-D", dir, "--totals", makeTempDir() + "/t.csv"});
+            EXPECT_EQ(totals.status, 0) << totals.err;
+        }
         RunSummary_t summary;
         EXPECT_EQ(loadRunIndex(dir + "/p-events.log", summary), IndexState_t::SAME);
         const ProcessResult_t r2 = runDravikWithoutDisplay(second);

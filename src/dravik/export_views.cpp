@@ -193,8 +193,7 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     RgbImage_t image;
     readRenderer(window.renderer, image);
     saveImage(options.exportDirectory, chronoImageName(options.chronoNodeId), image);
-    // The index made meanwhile is left whole for the next opening.
-    finishBackgroundSummary(indexing);
+    // The image is all that was asked for: a summary not made by now is given up rather than waited for.
 }
 
 }  // namespace
