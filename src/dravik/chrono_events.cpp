@@ -552,9 +552,11 @@ ChronoData_t loadNodeEventsByIndex(LogOutput& output, const ViewOptions_t& optio
     std::vector<LogPart_t> parts(1);
     for (const std::pair<int64_t, int64_t>& range : nodeLineRanges(summary, options.chronoNodeId)) {
         output.setFilePos(range.first);
+        output.readAheadTo(range.second);
         printLogMessages(output);
         readLogPart(output, range.second, reading, parts[0], nullptr, PartMessages_t::PRINTED);
     }
+    output.readAheadTo(0);
     if (discoverRows) parts[0].transmitters = discoveredTransmitters(summary, options.chronoNodeId);
     parts[0].readEnd = parts[0].resumeFrom = summary.readEnd;
     return joinNodeEvents(options, parts, summary.dataLines);
