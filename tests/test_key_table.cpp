@@ -45,6 +45,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "s, r, c, i: show or hide senders, receivers, collisions, ignored",
         "t, m: show or hide inactive nodes, node values",
         "g: go to a time",
+        "w: count one flow only (empty: every flow)",
         "#: select a node by its id and centre it",
         "Home / End: first / last step",
         "Return: play or stop",
@@ -67,6 +68,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "s, r, c, i: show or hide senders, receivers, collisions, ignored",
         "t, m: switch the inactive-nodes and node-value labels",
         "g: go to a time",
+        "w: count one flow only (empty: every flow)",
         "Home / End: first / last step",
         "Return: play or stop",
         "+ / -: play faster / slower",
@@ -83,10 +85,11 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "c: show or hide the overlap marks",
         "f: fit the window to the node's activity",
         "g: go to a time",
+        "w: count one flow only (empty: every flow)",
         "Home / End: centre the first / last event",
         "F1: show or hide these keys",
         "q with Ctrl (or any modifier): quit",
-        "left click: print the packet's line",
+        "left click: print the packet's line, ring it on every row",
         "left-button drag: move the time window",
         "wheel / with Shift: zoom about the pointer / scroll the rows",
         "pointer on a packet: its details",
@@ -136,6 +139,9 @@ TEST(KeyTable, KeysTakeTheirModifierRulesAndMeanWhatTheirViewMakesOfThem) {
         {CHRONOGRAM, SDLK_o, 0, C::NONE},
         {CHRONOGRAM, SDLK_n, 0, C::NONE},
         {MAP_3D, SDLK_F2, 0, C::NONE},
+        {MAP_2D, SDLK_w, 0, C::SET_FLOW},
+        {MAP_3D, SDLK_w, KMOD_LSHIFT, C::SET_FLOW},
+        {CHRONOGRAM, SDLK_w, 0, C::SET_FLOW},
         {MAP_2D, SDLK_UNKNOWN, 0, C::NONE},  // the mouse rows are no keys
     };
     for (const Case_t& c : cases) {

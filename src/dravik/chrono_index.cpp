@@ -27,7 +27,8 @@ bool indexServes(const std::string& logPath, const LogOutput& output, RunSummary
 
 ChronoData_t loadChronogramData(LogOutput& output, const std::string& logPath, const ViewOptions_t& options,
                                 BackgroundSummary_t& indexing) {
-    if (options.followLog) return loadNodeEvents(output, options);
+    // The index holds every flow's lines.
+    if (options.followLog || options.flow) return loadNodeEvents(output, options);
     RunSummary_t summary;
     if (indexServes(logPath, output, summary)) return loadNodeEventsByIndex(output, options, summary);
     startBackgroundSummary(indexing, logPath);

@@ -10,8 +10,8 @@
 #include "dravik/run_index.h"
 
 // The chronogram's data read with `output`, open on the log at `logPath` and not yet read, by the rules of
-// loadNodeEvents, with the same data and console lines. A log followed as it grows (--follow) is read whole, without
-// an index.
+// loadNodeEvents, with the same data and console lines. A log followed as it grows (--follow), or read for one flow,
+// is read whole, without the index.
 ChronoData_t loadChronogramData(LogOutput& output, const std::string& logPath, const ViewOptions_t& options,
                                 BackgroundSummary_t& indexing);
 

@@ -128,7 +128,8 @@ void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
 
 // Each step as the 2D window draws it after its step line: the frame and the status panel over it.
 void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     MapView_t view = openMapView(openExportWindow2d(options), options.nodeZoom, startFilters(inputs));
     RgbImage_t image;
     BackgroundPng_t writing;
@@ -150,7 +151,8 @@ void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
 // Each step as the 3D window's first frame shows it: the node points, the step's activity, the legend and the
 // status line; the frame-rate label, which a window shows from its second frame on, has no meaning here.
 void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     const DisplayFilters_t filters = startFilters(inputs);
     const std::pair<int, int> size = windowSizeForDesktop(exportDesktop.width, exportDesktop.height);
     Renderer renderer;

@@ -365,7 +365,7 @@ void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
 void composeMap(MapView_t& view, int stepNum, const StepData& data) {
     const MapFrame_t frame = mapFrame(view);
     drawMapFrame(view, data, frame);
-    drawValueLegend(view);
+    drawValueLegend(view, data);
     drawNavigation(view.window, view.navigation, frame, static_cast<unsigned long>(stepNum), data);
 }
 

@@ -52,7 +52,7 @@ const int64_t nodeBlockBytes = 8 << 10;
 // The columns of a line format that the pass looks up once, on the format's first line.
 struct PassFormat_t {
     const OutputLineFormat* format;
-    LogColumn_t transmitterId, flow;
+    LogColumn_t transmitterId;
     // The format has every item that the chronogram reads from a packet event line.
     bool chronoItems;
 };
@@ -61,7 +61,7 @@ const PassFormat_t& passFormatOf(LogOutput& reader, std::vector<PassFormat_t>& k
     const OutputLineFormat* format = reader.lineFormat();
     for (const PassFormat_t& f : known)
         if (f.format == format) return f;
-    PassFormat_t f{format, reader.columnOf("transmitterID"), reader.columnOf("flow"), true};
+    PassFormat_t f{format, reader.columnOf("transmitterID"), true};
     for (const char* key : {"nodeID", "transmitterID", "time", "beta", "size"})
         if (reader.columnOf(key).column < 0) f.chronoItems = false;
     known.push_back(f);
@@ -351,6 +351,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     FinestBuckets_t finest(summary);
     NodeWorkers_t nodes(summary);
     std::vector<PassFormat_t> formats;
+    LogColumn_t flowColumn;
     if (progress != nullptr) progress->bytesTotal = reader.completeSize();
     bool cancelled = false;
     for (uint32_t count = 1; reader.outputFile != nullptr; count++) {
@@ -365,10 +366,9 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
         if (line == LogOutput::END_OF_FILE) break;
         if (line != LogOutput::DATA) continue;
         summary.dataLines++;
-        const PacketEvent_t event = readPacketEvent(reader);
+        const PacketEvent_t event = readPacketEvent(reader, summary.flow, flowColumn);
         if (!isPacketEvent(event.kind)) continue;
         const PassFormat_t& format = passFormatOf(reader, formats);
-        if (summary.flow && reader.getLogItemIntValue(format.flow) != *summary.flow) continue;
         bool hasTransmitter = format.transmitterId.column >= 0;
         const int32_t transmitterId = hasTransmitter ? reader.getLogItemIntValue(format.transmitterId) : 0;
         finest.count(event.kind, event.time);

@@ -56,8 +56,8 @@ const int32_t nodeIdLimit = 1 << 22;
 const size_t finestBucketsCapacity = 8192;
 
 struct RunSummary_t {
-    // Set before the pass: only the packet event lines of this flow ("flow" item) are counted, and the node line
-    // lists are not usable. None: every line.
+    // Set before the pass: only the packet event lines of this flow are counted, as a step counts them (flow_filter.h),
+    // and the node line lists are not usable. None: every line.
     std::optional<int32_t> flow;
     simulationTime_t firstTime = 0, lastTime = 0;  // fs: the earliest and the latest time of a packet event
     simulationTime_t bucketsStart = 0;             // fs: the start of the finest level's first bucket (<= firstTime)
