@@ -28,7 +28,9 @@ int benchWindowSteps(const std::vector<std::string>& args);   // RUN_DIR STEPS
 int benchFigure9(const std::vector<std::string>& args);       // SMALL_RUN_DIR BIG_RUN_DIR (10^5 nodes)
 int benchFigure11(const std::vector<std::string>& args);      // RUN_DIR NODE (a run of overlapping packets)
 int benchFigure12(const std::vector<std::string>& args);      // BIG_RUN SMALL_RUN NODE [PROGRAM] (10^4 nodes)
-int benchFigure13(const std::vector<std::string>& args);      // RUN_DIR (the run overview of the 2D map)
+int benchFigure13(const std::vector<std::string>& args);      // RUN (10^7 lines, 10^4 nodes) NODE
+int benchChronoOpen(const std::vector<std::string>& args);    // RUN_DIR NODE whole|index
+int benchFigure14(const std::vector<std::string>& args);      // RUN_DIR (the run overview of the 2D map)
 int benchOverviewTimes(const std::vector<std::string>& args); // RUN_DIR
 int benchOverlapRun(const std::vector<std::string>& args);    // DIR PACKETS SEED: writes figure 11's run
 

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
         {"figure11", benchFigure11},
         {"figure12", benchFigure12},
         {"figure13", benchFigure13},
+        {"figure14", benchFigure14},
+        {"chrono-open", benchChronoOpen},
         {"overview-times", benchOverviewTimes},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},

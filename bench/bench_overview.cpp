@@ -1,4 +1,4 @@
-// Figure 13: the run overview of the 2D map. The strip's redraw with its bars kept (as every frame after the first
+// Figure 14: the run overview of the 2D map. The strip's redraw with its bars kept (as every frame after the first
 // draws it), against the same redraw with the bars binned again from the run summary; and a click on the strip to
 // the step of that time drawn (the click's event handled by the map loop, the jump, the frame and its present),
 // against the frame of the same step alone. Reads a run through initialiseVisualizer, its summary with one pass,
@@ -89,17 +89,17 @@ int benchOverviewTimes(const std::vector<std::string>& args) {
     return 0;
 }
 
-int benchFigure13(const std::vector<std::string>& args) {
+int benchFigure14(const std::vector<std::string>& args) {
     const ChildRun_t run = runChild({selfPath(), "overview-times", args.at(0)}, true);
     double kept = 0, rebinned = 0, click = 0, frame = 0, columns = 0;
     if (sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf", &kept, &rebinned, &click, &frame, &columns) != 5) {
-        printRow(stdout, Row_t{"13", "run overview of " + args.at(0) + ": failed", "", "", "", "", ""});
+        printRow(stdout, Row_t{"14", "run overview of " + args.at(0) + ": failed", "", "", "", "", ""});
         return 0;
     }
-    printRow(stdout, Row_t{"13a", "overview strip redraw, " + formatFixed(columns, 0) + " columns, bars kept",
+    printRow(stdout, Row_t{"14a", "overview strip redraw, " + formatFixed(columns, 0) + " columns, bars kept",
                            formatSeconds(kept), "bars binned again " + formatSeconds(rebinned),
                            formatFixed(rebinned / kept, 1) + "x faster", "<= 1 ms", kept <= 0.001 ? "yes" : "no"});
-    printRow(stdout, Row_t{"13b", "click on the overview to its step drawn (worst of 8)", formatSeconds(click),
+    printRow(stdout, Row_t{"14b", "click on the overview to its step drawn (worst of 8)", formatSeconds(click),
                            "the step's frame alone " + formatSeconds(frame), formatFixed(click / frame, 2) + "x",
                            "<= 50 ms", click <= 0.050 ? "yes" : "no"});
     return 0;

@@ -1,5 +1,5 @@
-// Fuzz target of the parsers of option and prompt values: the text of --flow, --packet and --steps. A value
-// accepted must read back the same from its own text; a value refused must say why.
+// Fuzz target of the parsers of option and prompt values: the text of --flow, --packet and --steps, and the answer
+// to the flow prompt. A value accepted must read back the same from its own text; a value refused must say why.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FlowParse_t again = parseFlow(std::to_string(flow.flow));
         check(again.valid && again.flow == flow.flow);
     }
+    const FlowEntryParse_t entry = parseFlowEntry(text);
+    check(entry.valid == entry.reason.empty());
+    if (!entry.valid) check(!entry.flow);
+    // An entry that names a flow names the one the option reads from the same text without its blanks.
+    if (entry.flow) check(parseFlowEntry(std::to_string(*entry.flow)).flow == entry.flow);
+    if (!entry.valid) check(!parseFlow(text).valid);
     const PacketParse_t packet = parsePacket(text);
     check(packet.valid == packet.reason.empty());
     if (packet.valid) {

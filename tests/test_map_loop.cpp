@@ -138,7 +138,7 @@ TEST(MapKeys, EachKeyHasItsAction) {
         {SDLK_q, KMOD_LALT, A::QUIT},
         {SDLK_q, KMOD_CAPS, A::QUIT},  // even a lit lock key
         {SDLK_q, KMOD_NUM, A::QUIT},
-        {SDLK_w, 0, A::NONE},
+        {SDLK_y, 0, A::NONE},
         {SDLK_ESCAPE, 0, A::NONE},
         {SDLK_RETURN, 0, A::TOGGLE_PLAYBACK},  // starts and stops the playback
         {SDLK_o, 0, A::OPEN_CHRONOGRAM},
@@ -303,7 +303,7 @@ TEST_F(MapLoop, EventsThatChangeNothingAskForNoRedraw) {
     pushEvent(SDL_KEYUP);
     pushEvent(SDL_MOUSEBUTTONDOWN);
     pushKey(SDLK_q);
-    pushKey(SDLK_w);
+    pushKey(SDLK_y);
     EXPECT_FALSE(processSDLEvent(view, *model));
     EXPECT_EQ(queuedEvents(), 0);
     EXPECT_DOUBLE_EQ(view.zoom, 1000.0);

@@ -382,14 +382,14 @@ TEST(SummaryTask, TheProgressLineShowsOnlyOnceThePassLastedHalfASecond) {
     EXPECT_EQ(summaryProgressLine(task, task.start + std::chrono::seconds(1)), "");
 }
 
-TEST(RunOverviewRefresh, AGrownLogIsReadAgainWhileTheSummaryShownStaysUntilTheNewOneComes) {
+TEST(RunOverviewRefresh, AGrownLogOrAnotherFlowIsReadAgainWhileTheSummaryShownStaysUntilTheNewOneComes) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     std::vector<LogEvent_t> events;
     for (int k = 0; k < 100; k++) events.push_back({"s", 1000 + 10 * k, k % 5});
     const std::string dir = makeTempDir(), path = dir + "/events.log";
     writeFile(path, eventLog(events));
     RunOverview_t overview;
-    startRunOverview(overview, path);
+    startRunOverview(overview, path, std::nullopt);
     refreshRunOverview(overview);  // asked while the first pass runs: started when it ends
     EXPECT_TRUE(overview.refreshAsked);
     // Takes the ends of the passes until the summary shown holds `count` events; false after 10 s.
@@ -411,5 +411,9 @@ TEST(RunOverviewRefresh, AGrownLogIsReadAgainWhileTheSummaryShownStaysUntilTheNe
     ASSERT_TRUE(waitForEvents(150));
     EXPECT_EQ(overviewSummary(overview)->lastTime, 1000 + 10 * 149);
     EXPECT_FALSE(overview.refreshAsked);
+    // A flow filter of the view: the summary of that flow alone (none of the log's sends is of flow 7).
+    followOverviewFlow(overview, 7);
+    ASSERT_TRUE(waitForEvents(0));
+    EXPECT_EQ(overviewSummary(overview)->flow, std::optional<int32_t>(7));
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

@@ -2,7 +2,8 @@
 // refused without a crash, and the summary through the index equal to a pass over the whole log as it stands: with
 // and without an index, after complete lines were appended, after the log was replaced by another of the same size
 // and modification time, with random bytes in the index; the real program from a run directory it cannot write
-// (the index kept in the cache directory) and with no place to keep it (one warning).
+// (the index kept in the cache directory) and with no place to keep it (one warning); every pass over the whole log
+// leaving the index, and a second run through it printing and writing the same.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,17 +25,24 @@ std::string indexedLog(size_t count, int nodes, unsigned seed, int64_t firstTime
     std::mt19937 random(seed);
     std::string log;
     const char* keys = "srci";
-    for (int id = 0; id < 4; id++)
+    // Each format declared right before its first line, as the writer does.
+    bool declared[4] = {};
+    auto declare = [&](unsigned id) {
+        if (declared[id]) return;
+        declared[id] = true;
         log += "#<lineFormat id=\"" + std::to_string(id) + "\" key=\"" + std::string(1, keys[id]) +
                "\" description=\"e\">\n#    <item type=\"Integer 64\" key=\"time\">t</item>\n"
                "#    <item type=\"Integer 32\" key=\"nodeID\">n</item>\n"
                "#    <item type=\"Integer 32\" key=\"transmitterID\">m</item>\n"
                "#    <item type=\"Integer 32\" key=\"beta\">b</item>\n"
                "#    <item type=\"Integer 32\" key=\"size\">z</item>\n#</lineFormat>\n";
+    };
     int64_t time = firstTime;
     for (size_t k = 0; k < count; k++) {
         time += static_cast<int64_t>(random() % 2000);
-        log += std::to_string(random() % 4) + " " + std::to_string(time) + " " + std::to_string(random() % nodes) +
+        const unsigned format = static_cast<unsigned>(random() % 4);
+        declare(format);
+        log += std::to_string(format) + " " + std::to_string(time) + " " + std::to_string(random() % nodes) +
                " " + std::to_string(random() % nodes) + " 100 8\n";
     }
     return log;
@@ -140,6 +148,8 @@ TEST(RunIndexBytes, DamagedBytesAreRefusedWhateverTheyAre) {
 TEST(RunIndex, TheSummaryIsTheSameWithAndWithoutTheIndexWhichTheFirstPassSaves) {
     const std::string path = writtenLog(indexedLog(20000, 100, 4));
     const RunSummary_t reference = wholePass(path);
+    EXPECT_TRUE(reference.nodeLines.usable);
+    EXPECT_FALSE(reference.messagesMet);
     RunSummary_t unused;
     EXPECT_EQ(loadRunIndex(path, unused), IndexState_t::NONE);
     expectSameSummary(reference, throughIndex(path));
@@ -298,4 +308,43 @@ TEST(RunIndexPlaces, WithNoPlaceToKeepTheIndexTheResultIsTheSameWithOneWarning) 
     EXPECT_EQ(r.err.find("*** WARNING *** the index"), r.err.rfind("*** WARNING *** the index"));
     EXPECT_TRUE(directoryNames(cache).empty());
     chmod(dir.c_str(), 0755);
+}
+
+TEST(RunIndexPlaces, EveryPassOverTheWholeLogLeavesTheIndexAndARunThroughItPrintsAndWritesTheSame) {
+    struct Case_t {
+        const char* what;
+        std::vector<std::string> args;  // after -D DIR; OUT stands for a file or directory of the case's own
+        bool leavesIndex;               // the image of --export is not kept waiting for the index
+    };
+    const std::vector<Case_t> cases = {
+        {"--stats", {"--stats", "OUT/s.csv"}, true},
+        {"--journeys", {"--journeys", "OUT/j.csv"}, true},
+        {"--totals", {"--totals", "OUT/t.csv"}, true},
+        {"the chronogram's export", {"--chrono", "3", "--export", "OUT"}, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = openRun(indexedLog(80000, 100, 12), 100);
+        std::vector<std::string> first{"-D", dir}, second{"-D", dir};
+        const std::string out1 = makeTempDir(), out2 = makeTempDir();
+        for (const std::string& a : c.args) {
+            first.push_back(a.substr(0, 3) == "OUT" ? out1 + a.substr(3) : a);
+            second.push_back(a.substr(0, 3) == "OUT" ? out2 + a.substr(3) : a);
+        }
+        const ProcessResult_t r1 = runDravikWithoutDisplay(first);
+        ASSERT_EQ(r1.status, 0) << r1.err;
+        if (!c.leavesIndex) {
+            const ProcessResult_t totals = runDravikWithoutDisplay({"-D", dir, "--totals", makeTempDir() + "/t.csv"});
+            EXPECT_EQ(totals.status, 0) << totals.err;
+        }
+        RunSummary_t summary;
+        EXPECT_EQ(loadRunIndex(dir + "/p-events.log", summary), IndexState_t::SAME);
+        const ProcessResult_t r2 = runDravikWithoutDisplay(second);
+        EXPECT_EQ(r2.status, 0) << r2.err;
+        EXPECT_EQ(r1.out, r2.out);
+        EXPECT_EQ(r1.err, r2.err);
+        EXPECT_EQ(directoryNames(out1), directoryNames(out2));
+        for (const std::string& name : directoryNames(out1))
+            EXPECT_TRUE(readFile(out1 + "/" + name) == readFile(out2 + "/" + name)) << name;
+    }
 }

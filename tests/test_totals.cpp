@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dravik/flow_filter.h"
 #include "dravik/totals_file.h"
 #include "test_support.h"
 
@@ -133,7 +134,7 @@ TEST(NodeTotalsFile, CountsEachLoadedNodesEventsOfAHandWrittenLog) {
 TEST(NodeTotalsFile, CountsOneFlowOnlyWithTheFlowOption) {
     const std::vector<LogEvent_t> events = generatedEvents(500, 8, 3);
     const std::string dir = writeRun(eventLog(events), 8);
-    for (int flow : {0, 3, 7}) {
+    for (int flow : {0, 3}) {
         SCOPED_TRACE(flow);
         const std::string file = makeTempDir() + "/totals.csv";
         const ProcessResult_t r = runTotals(dir, file, {"--flow", std::to_string(flow)});
@@ -141,6 +142,12 @@ TEST(NodeTotalsFile, CountsOneFlowOnlyWithTheFlowOption) {
         EXPECT_EQ(readFile(file), expectedTable(events, 8, flow));
         EXPECT_EQ(readFile(file), awkTotals(dir, 8, flow));
     }
+    // A flow that the log does not hold is dropped with its warning, as by every output: every flow is counted.
+    const std::string file = makeTempDir() + "/totals.csv";
+    const ProcessResult_t absent = runTotals(dir, file, {"--flow", "7"});
+    EXPECT_EQ(absent.status, 0) << absent.err;
+    EXPECT_NE(absent.err.find(absentFlowWarning(7)), std::string::npos) << absent.err;
+    EXPECT_EQ(readFile(file), expectedTable(events, 8));
 }
 
 TEST(NodeTotalsFile, AGeneratedLogGivesTheCountsOfAwkWithAndWithoutItsSavedIndex) {

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "dravik/chrono_events.h"
+#include "dravik/flow_filter.h"
 #include "dravik/progress.h"
 
 // ============================================================================================================
@@ -222,6 +223,9 @@ struct LoadRules_t {
     simulationTime_t pulseDuration;  // fs
     int32_t chronoNodeId;
     bool discoverRows;
+    // Only the packet events of one flow are kept and discover rows, as if the log held no other (--flow).
+    bool oneFlow;
+    int32_t flow;
 };
 
 // The columns of one line format, looked up on its first line.
@@ -229,6 +233,10 @@ struct FormatColumns_t {
     const OutputLineFormat* format;
     EventKind_t kind;
     LogColumn_t nodeId, transmitterId, time, beta, size;
+    // The format has "flow" and "seqno" items: its kept events carry their packet. Formats without both give
+    // events of no packet, and nothing is reported.
+    LogColumn_t flow, seqno;
+    bool hasPacket;
     // The format has time, beta and size items: reading them prints nothing, so lines whose events are not kept
     // leave them unread. Otherwise every line reads them, each missing one reported as on every line before.
     bool timingComplete;
@@ -239,6 +247,7 @@ struct FormatColumns_t {
 struct LogPart_t {
     std::vector<EventInfo_t> events;
     std::vector<long> lineStarts;  // bytes: where each kept event's line starts
+    std::vector<std::optional<PacketId_t>> packets;  // each kept event's packet
     std::vector<int32_t> transmitters;
     std::vector<bool> seenById;  // transmitters from 0 to denseIdLimit - 1 already listed
     std::set<int32_t> seenOthers;
@@ -288,10 +297,20 @@ const FormatColumns_t* columnsOfLine(LogOutput& reader, std::vector<FormatColumn
                             reader.columnOf("time"),
                             reader.columnOf("beta"),
                             reader.columnOf("size"),
+                            reader.columnOf("flow"),
+                            reader.columnOf("seqno"),
+                            false,
                             false};
+    columns.hasPacket = columns.flow.column >= 0 && columns.seqno.column >= 0;
     columns.timingComplete = columns.time.column >= 0 && columns.beta.column >= 0 && columns.size.column >= 0;
     known.push_back(columns);
     return &known.back();
+}
+
+// The packet of the current line, read only where its format has both items.
+std::optional<PacketId_t> packetOfLine(LogOutput& reader, const FormatColumns_t& columns) {
+    if (!columns.hasPacket) return std::nullopt;
+    return PacketId_t{reader.getLogItemIntValue(columns.flow), reader.getLogItemIntValue(columns.seqno)};
 }
 
 // Bytes done of the whole pass when the reader of [0, end) stands at `pos`: every part advances alike.
@@ -304,6 +323,7 @@ int64_t partProgress(long pos, long end, int64_t totalBytes) {
 void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress,
                  PartMessages_t messages) {
     std::vector<FormatColumns_t> known;
+    const bool oneFlow = rules.oneFlow;
     long headerLinesStart = -1;  // bytes: the first header line since the last data line, -1 when none
     for (uint32_t lines = 1;; lines++) {
         if (!settleMessages(reader, messages)) {
@@ -330,6 +350,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
         }
         const FormatColumns_t& columns = *columnsOfLine(reader, known);
         if (!isPacketEvent(columns.kind)) continue;
+        if (__builtin_expect(oneFlow, false) && !columnNamesFlow(reader, columns.flow, rules.flow)) continue;
         const int32_t nodeId = reader.getLogItemIntValue(columns.nodeId);
         const int32_t transmitterId = reader.getLogItemIntValue(columns.transmitterId);
         const EventRole_t role = eventRole(rules.chronoNodeId, rules.discoverRows, nodeId, transmitterId);
@@ -350,6 +371,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
                 part.events.push_back(
                     {static_cast<int32_t>(part.events.size()), columns.kind, start, time, beta, size, transmitterId});
                 part.lineStarts.push_back(lineStart);
+                part.packets.push_back(packetOfLine(reader, columns));
                 break;
             }
             case EventRole_t::IGNORED: break;
@@ -391,7 +413,8 @@ bool sameFile(FILE* a, FILE* b) {
 }
 
 LoadRules_t loadRules(const ViewOptions_t& options) {
-    return LoadRules_t{options.pulseDuration, options.chronoNodeId, options.othersNodesToDisplay.empty()};
+    return LoadRules_t{options.pulseDuration, options.chronoNodeId, options.othersNodesToDisplay.empty(),
+                       options.flow.has_value(), options.flow.value_or(0)};
 }
 
 // The rows as the data holds them, moved out of it, with the table of the other nodes by id built again.
@@ -420,6 +443,7 @@ void appendEvents(ChronoData_t& data, const LogPart_t& part) {
         data.vectEventInfo.push_back(e);
     }
     data.lineStarts.insert(data.lineStarts.end(), part.lineStarts.begin(), part.lineStarts.end());
+    data.packets.insert(data.packets.end(), part.packets.begin(), part.packets.end());
 }
 
 // Readers of a long log at most, one part of the log each.
@@ -504,24 +528,17 @@ void readTo(ChronoData_t& data, const LogPart_t& last) {
     data.resumeFrom = last.resumeFrom;
 }
 
-}  // namespace
-
-ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
+// The data of the parts read, in log order, with the rows, the index and the console counts.
+ChronoData_t joinNodeEvents(const ViewOptions_t& options, const std::vector<LogPart_t>& parts, int64_t totalEventsCount) {
     const LoadRules_t rules = loadRules(options);
-
     ChronoData_t data;
     ChronoRows_t rows = initialRows(rules.chronoNodeId, options.othersNodesToDisplay);
     data.chronoDisplayAllNodes = rules.discoverRows;
-
-    const std::vector<LogPart_t> parts = readLogParts(output, options, rules, splitBytes, partsWanted);
     size_t events = 0;
-    int64_t totalEventsCount = 0;
-    for (const LogPart_t& part : parts) {
-        events += part.events.size();
-        totalEventsCount += part.dataLines;
-    }
+    for (const LogPart_t& part : parts) events += part.events.size();
     data.vectEventInfo.reserve(events);
     data.lineStarts.reserve(events);
+    data.packets.reserve(events);
     for (const LogPart_t& part : parts) {
         discoverTransmitters(rows, part.transmitters);
         appendEvents(data, part);
@@ -542,6 +559,32 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     }
     std::cout << list << std::endl;
     return data;
+}
+
+}  // namespace
+
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
+    const std::vector<LogPart_t> parts = readLogParts(output, options, loadRules(options), splitBytes, partsWanted);
+    int64_t totalEventsCount = 0;
+    for (const LogPart_t& part : parts) totalEventsCount += part.dataLines;
+    return joinNodeEvents(options, parts, totalEventsCount);
+}
+
+ChronoData_t loadNodeEventsByIndex(LogOutput& output, const ViewOptions_t& options, const RunSummary_t& summary) {
+    LoadRules_t reading = loadRules(options);
+    const bool discoverRows = reading.discoverRows;
+    reading.discoverRows = false;
+    std::vector<LogPart_t> parts(1);
+    for (const std::pair<int64_t, int64_t>& range : nodeLineRanges(summary, options.chronoNodeId)) {
+        output.setFilePos(range.first);
+        output.readAheadTo(range.second);
+        printLogMessages(output);
+        readLogPart(output, range.second, reading, parts[0], nullptr, PartMessages_t::PRINTED);
+    }
+    output.readAheadTo(0);
+    if (discoverRows) parts[0].transmitters = discoveredTransmitters(summary, options.chronoNodeId);
+    parts[0].readEnd = parts[0].resumeFrom = summary.readEnd;
+    return joinNodeEvents(options, parts, summary.dataLines);
 }
 
 ChronoData_t noNodeEvents(const ViewOptions_t& options) {

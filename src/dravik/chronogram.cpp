@@ -1,15 +1,15 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard and mouse loop. Reads the chronogram data and the events log again for the
 // items of a packet under the mouse; the loop holds the view record (chronogram node, pulse duration, time window,
-// collision flag, shade counter, first row, time prompt, keys overlay, pointer, window size, the frame calls
-// and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the options
-// record, which the keys, the mouse, the window's size, the frames and the followed log change. Under --follow the
-// loop also holds the data, which the log's new lines extend.
+// collision flag, shade counter, first row, time prompt, keys overlay, pointer, outlined packet, window size, the
+// frame calls and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the
+// options record, which the keys, the mouse, the window's size, the frames and the followed log change. Under
+// --follow the loop also holds the data, which the log's new lines extend.
 //
 // Sections: labels, drawing, loop, mouse, events. The overlap marks are computed in chrono_marks.cpp, the frame
 // context and the view arithmetic in chrono_view.cpp, the per-event draw records and the calls of a frame in
-// chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts and mouse time windows in
-// chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
+// chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts, outlined packet's rings and
+// mouse time windows in chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "dravik/chronogram.h"
 #include "dravik/chrono_pointer.h"
 #include "dravik/chrono_ruler.h"
+#include "dravik/flow_filter.h"
 #include "dravik/map_overlays.h"
 #include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
@@ -71,7 +72,14 @@ ChronogramView_t openChronogramView(const Window2d_t& window, const ViewOptions_
     view.chronoNodeId = options.chronoNodeId;
     view.pulseDuration = options.pulseDuration;
     view.view = ChronoView_t{options.initialTimeSkip, options.stepDuration};
+    view.flow = options.flow;
     return view;
+}
+
+ViewOptions_t chronoLoadOptions(const ChronogramView_t& view, const ViewOptions_t& options) {
+    ViewOptions_t load = options;
+    load.flow = view.flow;
+    return load;
 }
 
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
@@ -166,6 +174,20 @@ void drawVisibleEvents(ChronogramView_t& view, const ChronoData_t& data, const C
     view.shadeCounter = shadeAfter(view.shadeCounter, visible.size());
 }
 
+// The rings of the outlined packet's visible events, over the events.
+void drawPacketOutlines(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame) {
+    if (!view.outlinedPacket || data.eventIndex.eventCount != data.vectEventInfo.size()) return;
+    SDL_Renderer* renderer = view.window.renderer;
+    const SDL_Color& c = packetRingColour;
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    for (const SDL_Rect& ring :
+         packetOutlines(data, visibleEventsOf(view.visible, data, frame), frame, *view.outlinedPacket))
+        for (int32_t i = 0; i < packetRingThickness; i++) {
+            const SDL_Rect side{ring.x + i, ring.y + i, ring.w - 2 * i, ring.h - 2 * i};
+            SDL_RenderDrawRect(renderer, &side);
+        }
+}
+
 }  // namespace
 
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame) {
@@ -180,9 +202,16 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
         drawText(view.window, label.x, label.y, label.text, white);
 
     drawVisibleEvents(view, data, frame);
+    drawPacketOutlines(view, data, frame);
+    drawChronoRuler(view.window, frame, chronoRulerNote(view));
+}
+
+std::string chronoRulerNote(const ChronogramView_t& view) {
     // The summary's progress stands where the follow state would, which it leaves to a followed log.
-    const std::string followNote = chronoFollowNote(view.follow);
-    drawChronoRuler(view.window, frame, followNote.empty() ? overviewProgressLine(view.overview) : followNote);
+    std::string note = chronoFollowNote(view.follow);
+    if (note.empty()) note = overviewProgressLine(view.overview);
+    if (!view.flow) return note;
+    return note + (note.empty() ? "" : ", ") + "flow " + std::to_string(*view.flow);
 }
 
 // ============================================================================================================
@@ -234,7 +263,11 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command
         case Command_t::FIT_ACTIVITY:
         case Command_t::CENTRE_FIRST_EVENT:
         case Command_t::CENTRE_LAST_EVENT: view.view = viewOnActivity(view.view, data, command); break;
-        case Command_t::GO_TO_TIME: openPrompt(view.prompt, "go to time:"); break;
+        case Command_t::GO_TO_TIME:
+        case Command_t::SET_FLOW:
+            view.promptForFlow = command == Command_t::SET_FLOW;
+            openPrompt(view.prompt, view.promptForFlow ? flowPromptLabel : "go to time:");
+            break;
         default: break;
     }
 }
@@ -315,13 +348,18 @@ ChronoRedraw_t turnWheel(ChronogramView_t& view, const ChronoData_t& data, LogOu
     return ChronoRedraw_t::FRAME_AND_LINE;
 }
 
-// The left button released at (x, y) after a press that did not drag: the packet there prints its line.
-void clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
-    if (data.eventIndex.eventCount != data.vectEventInfo.size()) return;
+// The left button released at (x, y) after a press that did not drag: the packet there prints its line and is
+// outlined on every row; a click on no packet takes the outline away. True when the outlined packet changed.
+bool clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
+    if (data.eventIndex.eventCount != data.vectEventInfo.size()) return false;
     const ChronoFrame_t frame = chronogramFrame(view);
     const std::optional<uint32_t> packet =
         packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame, view.window.layout.windowHeight, x, y);
     if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, view.chronoNodeId)) << std::endl;
+    const std::optional<PacketId_t> outlined = packet ? packetOfEvent(data, *packet) : std::nullopt;
+    if (outlined == view.outlinedPacket) return false;
+    view.outlinedPacket = outlined;
+    return true;
 }
 
 }  // namespace
@@ -345,7 +383,8 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
             if (pressStarts(pointer.press, event)) pointer.viewAtPress = view.view;
             return ChronoRedraw_t::NONE;
         case SDL_MOUSEBUTTONUP:
-            if (clickEnds(pointer.press, event)) clickAt(view, data, events, event.button.x, event.button.y);
+            if (clickEnds(pointer.press, event) && clickAt(view, data, events, event.button.x, event.button.y))
+                return ChronoRedraw_t::SAME_FRAME;
             return ChronoRedraw_t::NONE;
         case SDL_MOUSEMOTION: return moveCursor(view, data, events, event.motion.x, event.motion.y);
         case SDL_MOUSEWHEEL: {
@@ -366,18 +405,46 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
 
 namespace {
 
+// What the frames and the pointer kept of the events: found again from the data at the next frame.
+void forgetEvents(ChronogramView_t& view) {
+    view.visible.valid = false;
+    view.callCache.valid = false;
+    view.callCache.pulsesMeet.clear();
+    view.pointer.hovered.reset();
+    view.pointer.panel.clear();
+}
+
+}  // namespace
+
+ChronoRedraw_t enterPromptFlow(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options) {
+    std::optional<int32_t> flow;
+    if (!submittedFlow(view.prompt, events.fileName(), flow)) return ChronoRedraw_t::FRAME;
+    view.flow = flow;
+    events.setFilePos(0);
+    data = loadNodeEvents(events, chronoLoadOptions(view, options));
+    forgetEvents(view);
+    scrollRows(view, data, 0);
+    followHover(view, data, events);
+    return ChronoRedraw_t::FRAME_AND_LINE;
+}
+
+namespace {
+
 // A key of the open prompt: Ctrl+q quits, the prompt takes the others (q with another modifier is text).
-ChronoRedraw_t handlePromptKey(ChronogramView_t& view, const SDL_Keysym& key) {
+ChronoRedraw_t handlePromptKey(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options, const SDL_Keysym& key) {
     switch (promptKeyOrQuit(view.prompt, key)) {
         case PromptOutcome_t::IGNORED: return ChronoRedraw_t::NONE;
-        case PromptOutcome_t::SUBMITTED: return enterPromptTime(view);
+        case PromptOutcome_t::SUBMITTED:
+            return view.promptForFlow ? enterPromptFlow(view, data, events, options) : enterPromptTime(view);
         default: return ChronoRedraw_t::FRAME;
     }
 }
 
 // One input event: the quit event, a new window size, the mouse, text typed into the open prompt, or a key.
-ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
-                                 const SDL_Event& event) {
+ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                                 const ViewOptions_t& options, const SDL_Event& event) {
     if (event.type == SDL_QUIT) quitView();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         resizeChronogram(view, event.window.data1, event.window.data2);
@@ -395,7 +462,7 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
         return ChronoRedraw_t::FRAME;
     }
     if (event.type != SDL_KEYDOWN) return ChronoRedraw_t::NONE;
-    if (view.prompt.open) return handlePromptKey(view, event.key.keysym);
+    if (view.prompt.open) return handlePromptKey(view, data, events, options, event.key.keysym);
     const Command_t command = keyCommand(CHRONOGRAM, event.key.keysym.sym, event.key.keysym.mod);
     if (command == Command_t::NONE) return ChronoRedraw_t::NONE;
     if (command == Command_t::QUIT) quitView();
@@ -408,15 +475,6 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
         command == Command_t::TOGGLE_OVERVIEW)
         return ChronoRedraw_t::SAME_FRAME;
     return printsFrameLine(command) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
-}
-
-// What the frames and the pointer kept of the events: found again from the data at the next frame.
-void forgetEvents(ChronogramView_t& view) {
-    view.visible.valid = false;
-    view.callCache.valid = false;
-    view.callCache.pulsesMeet.clear();
-    view.pointer.hovered.reset();
-    view.pointer.panel.clear();
 }
 
 // Starts watching the followed log, and takes in what its writer added since it was read.
@@ -440,14 +498,15 @@ ChronoRedraw_t nextChronoRedraw(ChronogramView_t& view, ChronoData_t& data, LogO
         if (view.overview.shown) refreshRunOverview(view.overview);
         return followChronoLog(view, data, events, options);
     }
-    return handleChronoEvent(view, data, events, event);
+    return handleChronoEvent(view, data, events, options, event);
 }
 
 }  // namespace
 
 ChronoRedraw_t followChronoLog(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
                                const ViewOptions_t& options) {
-    if (takeInLogChange(view.follow, events, options, data) == ChronoLogChange_t::NONE) return ChronoRedraw_t::NONE;
+    if (takeInLogChange(view.follow, events, chronoLoadOptions(view, options), data) == ChronoLogChange_t::NONE)
+        return ChronoRedraw_t::NONE;
     forgetEvents(view);
     scrollRows(view, data, 0);
     followHover(view, data, events);
@@ -468,9 +527,10 @@ void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t data, LogOutput& e
     if (options.followLog) startFollowing(view, data, events, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     drawChronogram(view, data);
-    startRunOverview(view.overview, events.fileName());
+    startRunOverview(view.overview, events.fileName(), view.flow);
     SDL_Event event;
     for (;;) {
+        followOverviewFlow(view.overview, view.flow);
         switch (nextChronoRedraw(view, data, events, options, event)) {
             case ChronoRedraw_t::NONE: break;
             case ChronoRedraw_t::SAME_FRAME:

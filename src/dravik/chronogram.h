@@ -177,10 +177,14 @@ struct ChronogramView_t {
     ChronoVisible_t visible;           // the visible events of the last time window drawn or pointed at
     ChronoCallCache_t callCache;       // the calls of the last frame drawn
     size_t composedFromCalls = 512;    // a frame of fewer calls draws them one by one, cheaper than a texture
-    Prompt_t prompt;                   // the time prompt of `g`
+    Prompt_t prompt;                   // the time prompt of `g`, the flow prompt of `w`
+    bool promptForFlow = false;        // the prompt asks for the flow rather than a time
+    std::optional<int32_t> flow;       // the flow whose packets the events were read with; none for every flow
     bool helpShown = false;            // the keys overlay of F1
     uint8_t helpPage = 0;              // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     ChronoPointer_t pointer;
+    // The packet of the last left click on a packet, outlined on every row; none after a click on no packet.
+    std::optional<PacketId_t> outlinedPacket;
     // With --follow: the follow state, and the watch of the log (none without the option).
     ChronoFollow_t follow;
     std::unique_ptr<ViewLogWatch_t> logWatch;
@@ -188,8 +192,11 @@ struct ChronogramView_t {
     RunOverview_t overview;
 };
 
-// The view of a window at the start: the window from the initial time skip, as wide as a step.
+// The view of a window at the start: the window from the initial time skip, as wide as a step, and the options'
+// flow filter.
 ChronogramView_t openChronogramView(const Window2d_t& window, const ViewOptions_t& options);
+// The options the view's events are read with: the view's flow filter in place of the options' one.
+ViewOptions_t chronoLoadOptions(const ChronogramView_t& view, const ViewOptions_t& options);
 // The frame of the view: its time window, width, collision flag and first row, and the scenario's pulse duration.
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 // The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
@@ -207,16 +214,22 @@ void presentChronogram(ChronogramView_t& view, const ChronoData_t& data);
 void printChronogramLine(const ChronogramView_t& view);
 // Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
-// drawChronogram's picture without its console line and present: background, labels, visible events, and the
-// time ruler at the bottom of the view's window (chrono_ruler.cpp), with the follow state under --follow. The
-// view's shade counter moves on past the drawn events. The data's index must be built for its events
-// (loadNodeEvents builds it); with an index of another event vector no event is drawn.
+// drawChronogram's picture without its console line and present: background, labels, visible events, the rings of
+// the outlined packet's events (packetOutlines) when there is one, and the time ruler at the bottom of the view's
+// window (chrono_ruler.cpp), with the follow state under --follow. The view's shade counter moves on past the drawn
+// events. The data's index must be built for its events (loadNodeEvents builds it); with an index of another event
+// vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
+// The note of the ruler between the window's start and end times: the follow state under --follow (or else the run
+// summary's progress while its pass reads), then the flow the packets are of ("flow 4") when the events were read for
+// one; empty without any.
+std::string chronoRulerNote(const ChronogramView_t& view);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command);
 // What an input event asks of the window: nothing, a new frame, a new frame with its console line, or the last
-// frame again in the same shades (the hover panel came, went or changed).
+// frame again in the same shades (the hover panel came, went or changed, or a click outlined another packet or
+// none).
 enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };
 // A mouse event on the shown strip: a press or a scrub motion centres the time window on the time under the
 // cursor (FRAME_AND_LINE when it moved, NONE otherwise), and the view leaves the events of the strip alone; none for
@@ -225,11 +238,17 @@ std::optional<ChronoRedraw_t> chronoStripMouse(ChronogramView_t& view, const SDL
 // The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
 // (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view);
+// The flow prompt's text submitted (submittedFlow): a flow taken, or none, becomes the view's filter and the
+// events are read again from the start of `events` under it, with their counts on standard output
+// (FRAME_AND_LINE); a refused one leaves the data and the text, and shows why in the prompt (FRAME).
+ChronoRedraw_t enterPromptFlow(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options);
 // The window's new size in pixels: the time window keeps its start and length over the new width, the ruler
 // goes to the new bottom and a page holds the rows that now fit.
 void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height);
 // A mouse event (motion, left button, wheel) or the window leaving the cursor: the hovered packet and its panel
-// follow the cursor, a left click on a packet prints its line (items of its log line read again with `events`),
+// follow the cursor, a left click on a packet prints its line (items of its log line read again with `events`) and
+// outlines that packet's events on every row, a left click on no packet takes the outline away,
 // the wheel zooms about the cursor's time or, with Shift, scrolls rows, and a left drag pans the time window.
 ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
                                  const SDL_Event& event);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "dravik/chrono_index.h"
 #include "dravik/chronogram.h"
 #include "dravik/map3d.h"
 #include "dravik/map_drawing.h"
@@ -127,7 +128,8 @@ void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
 
 // Each step as the 2D window draws it after its step line: the frame and the status panel over it.
 void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     MapView_t view = openMapView(openExportWindow2d(options), options.nodeZoom, startFilters(inputs));
     RgbImage_t image;
     BackgroundPng_t writing;
@@ -149,7 +151,8 @@ void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
 // Each step as the 3D window's first frame shows it: the node points, the step's activity, the legend and the
 // status line; the frame-rate label, which a window shows from its second frame on, has no meaning here.
 void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     const DisplayFilters_t filters = startFilters(inputs);
     const std::pair<int, int> size = windowSizeForDesktop(exportDesktop.width, exportDesktop.height);
     Renderer renderer;
@@ -183,7 +186,8 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     const Window2d_t window = openExportWindow2d(options);
     LogOutput events;
     events.open(inputs.eventsPath);
-    const ChronoData_t data = loadNodeEvents(events, options);
+    BackgroundSummary_t indexing;
+    const ChronoData_t data = loadChronogramData(events, inputs.eventsPath, options, indexing);
     ChronogramView_t view = openChronogramView(window, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     printChronogramLine(view);
@@ -191,6 +195,7 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     RgbImage_t image;
     readRenderer(window.renderer, image);
     saveImage(options.exportDirectory, chronoImageName(options.chronoNodeId), image);
+    // The image is all that was asked for: a summary not made by now is given up rather than waited for.
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ enum class Command_t {
     QUIT,
     TOGGLE_HELP,  // F1
     GO_TO_TIME,   // g: opens the time prompt
+    SET_FLOW,     // w: opens the flow prompt
     TOGGLE_RUN_KEYS,  // Shift+F1: the keys of the run's overview
     TOGGLE_OVERVIEW,  // v: the run's overview strip
     // Both maps

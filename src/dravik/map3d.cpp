@@ -20,6 +20,7 @@
 #include "dravik/map3d_run.h"
 #include "dravik/display_check.h"
 #include "dravik/map_pointer.h"
+#include "dravik/flow_filter.h"
 #include "dravik/prompt_window.h"
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
@@ -209,7 +210,11 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters) {
 bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTime_t now) {
     if (applyPlaybackCommand(navigation.playback, command, now)) return true;
     switch (command) {
-        case Command_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); return true;
+        case Command_t::GO_TO_TIME:
+        case Command_t::SET_FLOW:
+            navigation.promptForFlow = command == Command_t::SET_FLOW;
+            openPrompt(navigation.prompt, navigation.promptForFlow ? flowPromptLabel : "go to time:");
+            return true;
         case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); return true;
         case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); return true;
         default: return false;
@@ -372,14 +377,21 @@ bool glEnterTime(StepModel& model, GlNavigation_t& navigation, simulationTime_t 
     return true;
 }
 
-// A key of the open prompt; true when a good time was entered: the step holding it is then entered, and drawn
-// even when it holds no events.
+// A key of the open prompt; true when a good time or flow was entered: the step holding the time, or the current
+// step's start under the new flow filter, is then entered, and drawn even when it holds no events.
 bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
-    simulationTime_t time = 0;
-    if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED ||
-        !submittedTime(navigation.prompt, time))
+    if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED) return false;
+    simulationTime_t time = model.step().startTime;
+    optional<int32_t> flow;
+    if (navigation.promptForFlow ? !submittedFlow(navigation.prompt, model.reader().fileName(), flow)
+                                 : !submittedTime(navigation.prompt, time))
         return false;
-    return glEnterTime(model, navigation, time);
+    if (!navigation.promptForFlow) return glEnterTime(model, navigation, time);
+    stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::SET_FLOW);
+    model.setFlow(flow);
+    model.jumpTo(time);
+    return true;
 }
 
 // The input of one event when no prompt is open: navigation commands are applied here; a command that steps
@@ -459,7 +471,8 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) 
 }
 
 void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     model.advanceStep(0);
     DisplayFilters_t filters = startFilters(inputs);
     // Without a display the loop would run unseen: it stops here, once the first step is read.
@@ -481,9 +494,10 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
     glRenderNavigatedStep(renderer, navigation, 0, model.step(), filters);
     // The run's summary is read beside the loop from the first frame on.
     navigation.eventsPath = inputs.eventsPath;
-    startRunOverview(navigation.overview, inputs.eventsPath);
+    startRunOverview(navigation.overview, inputs.eventsPath, model.step().flow);
     // No waiting for input: every pass redraws, which keeps the frame-rate label alive.
     for (;;) {
+        followOverviewFlow(navigation.overview, model.step().flow);
         if (glProcessSDLEvent(renderer, model, filters, navigation))
             glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
         else if (navigation.layerStale && !glDrawTotals(renderer, navigation, model.step())) {

@@ -63,12 +63,13 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
 bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
 
 // What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time prompt
-// (g), the playback (Return, +, -), the status of the step drawn last, the node selected by a click, and the
-// chronograms opened from it (o).
+// (g) and the flow prompt (w), the playback (Return, +, -), the status of the step drawn last, the node selected
+// by a click, and the chronograms opened from it (o).
 struct GlNavigation_t {
     bool helpShown = false;
     uint8_t helpPage = 0;  // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     Prompt_t prompt;
+    bool promptForFlow = false;  // the prompt asks for the flow counted (w) rather than a time (g)
     Playback_t playback;
     std::vector<std::string> stepStatus;  // stepStatusLines of the step drawn last
     PressDrag_t pointer;

@@ -373,7 +373,7 @@ void composeMap(MapView_t& view, int stepNum, const StepData& data) {
     MapFrame_t frame = mapFrame(view);
     frame.nodeColours = mapTotalsColours(view, data);
     drawMapFrame(view, data, frame);
-    drawValueLegend(view);
+    drawValueLegend(view, data);
     const unsigned long number = static_cast<unsigned long>(stepNum);
     drawMapRun(view, data, number);
     const optional<size_t>& hovered = view.navigation.pointer.hovered;

@@ -4,6 +4,7 @@
 // again when the window's size changes, and redraws only after a change. Owns the step model and the view
 // record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
+#include "dravik/flow_filter.h"
 #include "dravik/map_pointer.h"
 #include "dravik/map_run_view.h"
 #include "dravik/prompt_window.h"
@@ -46,6 +47,10 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
         case Command_t::FIND_NODE:
             openPrompt(navigation.prompt, "node id:");
             navigation.promptKind = MapPromptKind_t::NODE_ID;
+            break;
+        case Command_t::SET_FLOW:
+            openPrompt(navigation.prompt, flowPromptLabel);
+            navigation.promptKind = MapPromptKind_t::FLOW;
             break;
         case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); break;
         case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); break;
@@ -205,7 +210,20 @@ void enterNodeId(MapView_t& view, StepModel& model) {
     selectNode(view, model.step(), model.stepNumber(), index);
 }
 
-// A key of the open prompt; true when a good time was entered and the step holding it must be drawn.
+// The flow submitted in the prompt: a good one (or none) becomes the step model's filter, and the step holding the
+// current step's start is entered again under it; true then. A refused one leaves the prompt open with why.
+bool enterFlow(MapView_t& view, StepModel& model) {
+    MapNavigation_t& navigation = view.navigation;
+    optional<int32_t> flow;
+    if (!submittedFlow(navigation.prompt, model.reader().fileName(), flow)) return false;
+    stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::SET_FLOW);
+    const simulationTime_t start = model.step().startTime;
+    model.setFlow(flow);
+    return enterTime(model, start);
+}
+
+// A key of the open prompt; true when a good time or flow was entered and the step it gives must be drawn.
 bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     MapNavigation_t& navigation = view.navigation;
     const PromptOutcome_t outcome = promptKeyOrQuit(navigation.prompt, key);
@@ -216,6 +234,7 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
         enterNodeId(view, model);
         return false;
     }
+    if (navigation.promptKind == MapPromptKind_t::FLOW) return enterFlow(view, model);
     simulationTime_t time = 0;
     if (!submittedTime(navigation.prompt, time)) return false;
     return goToTime(navigation, model, time);
@@ -331,7 +350,8 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
 }
 
 void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     model.advanceStep(0);
     MapView_t view = openMapView(initialiseSDL(options.worldXSize, options.worldZSize), options.nodeZoom,
                                  startFilters(inputs));
@@ -352,9 +372,10 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     renderStep(view, static_cast<int>(model.stepNumber()), model.step());
     // The run's summary is read beside the loop from the first frame on.
     view.eventsPath = inputs.eventsPath;
-    startRunOverview(view.navigation.overview, inputs.eventsPath);
+    startRunOverview(view.navigation.overview, inputs.eventsPath, model.step().flow);
     for (;;) {
         const bool newStep = processSDLEvent(view, model);
+        followOverviewFlow(view.navigation.overview, model.step().flow);
         const int number = static_cast<int>(model.stepNumber());
         if (newStep)
             renderStep(view, number, model.step());

@@ -159,11 +159,11 @@ void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, cons
     for (const TextDraw_t& t : boxTexts(box, lines, text)) drawText(window, t.x, t.y, t.text, t.colour);
 }
 
-void drawValueLegend(const MapView_t& view) {
+void drawValueLegend(const MapView_t& view, const StepData& step) {
     if (!view.filters.hasComplementaryFloat || !view.filters.drawComplementaryFloat) return;
     const Window2d_t& window = view.window;
     const size_t statusLineCount =
-        statusLines(0, StepData{}, Playback_t{}).size() + (view.navigation.follow.on ? 1 : 0);
+        statusLines(0, step, Playback_t{}).size() + (view.navigation.follow.on ? 1 : 0);
     const ValueLegend_t legend =
         valueLegendLayout(window.layout, statusLineCount, view.valueMinimum, view.valueMaximum);
     for (int column = 0; column < legend.bar.w; column++) {

@@ -72,8 +72,8 @@ ValueLegend_t valueLegendLayout(const WindowLayout_t& layout, size_t statusLineC
 // The colour of column `column` of the bar: that of the value at the same place between `minimum` and
 // `maximum`, on the ramp of the node values (complementaryColour, through the low 8 bits of each component).
 SDL_Color legendColour(int column, float minimum, float maximum);
-// Draws the legend when node values were loaded and are shown (m).
-void drawValueLegend(const MapView_t& view);
+// Draws the legend when node values were loaded and are shown (m), under the status panel of `step`.
+void drawValueLegend(const MapView_t& view, const StepData& step);
 
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is
 // open, the notice in its band) as the navigation record asks; the frame's filters say whether zones and node

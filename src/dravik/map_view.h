@@ -33,11 +33,11 @@ struct MapPointer_t {
     int cursorX = 0, cursorY = 0;    // the cursor where the hovered node was last looked for, pixels
 };
 
-// What the open prompt asks for: a time (g) or a node id (#).
-enum class MapPromptKind_t { TIME, NODE_ID };
+// What the open prompt asks for: a time (g), a node id (#) or the flow counted (w).
+enum class MapPromptKind_t { TIME, NODE_ID, FLOW };
 
 // What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
-// toggle (F2), the time prompt (g) and the playback (Return, +, -).
+// toggle (F2), the prompt (g, #, w) and the playback (Return, +, -).
 struct MapNavigation_t {
     bool helpShown = false;
     uint8_t helpPage = 0;  // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)

@@ -7,8 +7,10 @@
 
 using namespace std;
 
-vector<KindCounts_t> countSpanTotals(LogOutput& reader, simulationTime_t from, simulationTime_t to) {
+vector<KindCounts_t> countSpanTotals(LogOutput& reader, simulationTime_t from, simulationTime_t to,
+                                     optional<int32_t> flow) {
     vector<KindCounts_t> totals;
+    LogColumn_t flowColumn;
     const EventSearch_t search = firstEventAtOrAfter(reader, from);
     if (!search.ordered) {
         reader.setFilePos(0);
@@ -22,7 +24,7 @@ vector<KindCounts_t> countSpanTotals(LogOutput& reader, simulationTime_t from, s
         reader.takeMessages();  // the view's own reader prints them
         if (line == LogOutput::END_OF_FILE) break;
         if (line != LogOutput::DATA) continue;
-        const PacketEvent_t event = readPacketEvent(reader);
+        const PacketEvent_t event = readPacketEvent(reader, flow, flowColumn);
         if (!isPacketEvent(event.kind) || event.time < from) continue;
         if (event.time >= to) {
             if (search.ordered) break;
@@ -58,15 +60,16 @@ const vector<KindCounts_t>* shownTotals(NodeTotals_t& totals, const RunSummary_t
     if (!totals.mark) return summary != nullptr ? &summary->nodeTotals : nullptr;
     simulationTime_t from = 0, to = 0;
     markSpan(*totals.mark, step, from, to);
-    if (!totals.spanCounted || from != totals.spanFrom || to != totals.spanTo) {
+    if (!totals.spanCounted || from != totals.spanFrom || to != totals.spanTo || step.flow != totals.spanFlow) {
         if (!totals.reader) {
             totals.reader = make_unique<LogOutput>();
             totals.reader->open(eventsPath);
             totals.reader->takeMessages();
         }
-        totals.spanTotals = countSpanTotals(*totals.reader, from, to);
+        totals.spanTotals = countSpanTotals(*totals.reader, from, to, step.flow);
         totals.spanFrom = from;
         totals.spanTo = to;
+        totals.spanFlow = step.flow;
         totals.spanCounted = true;
     }
     return &totals.spanTotals;

@@ -25,17 +25,20 @@ struct NodeTotals_t {
     bool shown = false;  // b: the nodes coloured by their totals instead of the step's activity
     TotalsKind_t kind = TotalsKind_t::SENDS;
     std::optional<StepMark_t> mark;
-    // The totals by node id over [spanFrom, spanTo), fs, counted when the span last changed.
+    // The totals by node id over [spanFrom, spanTo), fs, of the flow `spanFlow` alone when given, counted when the
+    // span or the step's flow last changed.
     std::vector<KindCounts_t> spanTotals;
     bool spanCounted = false;
     simulationTime_t spanFrom = 0, spanTo = 0;
+    std::optional<int32_t> spanFlow;
     std::unique_ptr<LogOutput> reader;  // of the events log, for the span's pass; opened at the first one
 };
 
-// The totals by node id of the packet events at times in [from, to), fs, read from the first event at or after
-// `from` (found by bisection) on; a log whose times go backwards is read from its start, every event counted by
-// its time.
-std::vector<KindCounts_t> countSpanTotals(LogOutput& reader, simulationTime_t from, simulationTime_t to);
+// The totals by node id of the packet events at times in [from, to), fs, of `flow` alone when given, read from the
+// first event at or after `from` (found by bisection) on; a log whose times go backwards is read from its start,
+// every event counted by its time.
+std::vector<KindCounts_t> countSpanTotals(LogOutput& reader, simulationTime_t from, simulationTime_t to,
+                                          std::optional<int32_t> flow = std::nullopt);
 
 // The span from the mark to the current step, the two steps included, whichever comes first: [from, to) fs.
 void markSpan(const StepMark_t& mark, const StepData& step, simulationTime_t& from, simulationTime_t& to);
@@ -45,7 +48,7 @@ void markSteps(const StepMark_t& mark, unsigned long stepNumber, unsigned long& 
 // Sets or clears the mark at the current step (l).
 void toggleMark(NodeTotals_t& totals, const StepData& step, unsigned long stepNumber);
 // The totals by node id that the colouring shows: over the steps from the mark (counted again from the log at
-// `eventsPath` when the span changed), or over the run from `summary`; null while the run's summary is not read.
+// `eventsPath` when the span or the step's flow changed), or over the run from `summary`; null while the run's summary is not read.
 const std::vector<KindCounts_t>* shownTotals(NodeTotals_t& totals, const RunSummary_t* summary, const StepData& step,
                                              const std::string& eventsPath);
 // A node's totals in `totals` by its id (none counted for an id beyond them).

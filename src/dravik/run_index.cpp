@@ -25,23 +25,33 @@ namespace {
 const char indexMagic[8] = {'D', 'R', 'V', 'K', 'I', 'N', 'D', 'X'};
 const uint64_t indexVersion = 1;
 
-// A 64-bit hash of bytes, eight at a time, every output bit depending on every input bit.
+// A 64-bit hash of bytes, every output bit depending on every input bit: four lanes of eight bytes at a time, so
+// that the multiplications of a lane do not wait for the others'.
 uint64_t hashBytes(const char* data, size_t length) {
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ length;
-    auto mix = [&h](uint64_t word) {
+    uint64_t lanes[4] = {0x9e3779b97f4a7c15ULL ^ length, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL,
+                         0x2545f4914f6cdd1dULL};
+    auto mix = [](uint64_t& h, uint64_t word) {
         h ^= word;
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 32;
     };
     size_t i = 0;
+    for (; i + 32 <= length; i += 32)
+        for (int lane = 0; lane < 4; lane++) {
+            uint64_t word;
+            memcpy(&word, data + i + 8 * lane, 8);
+            mix(lanes[lane], word);
+        }
     for (; i + 8 <= length; i += 8) {
         uint64_t word;
         memcpy(&word, data + i, 8);
-        mix(word);
+        mix(lanes[0], word);
     }
     uint64_t last = 0;
     memcpy(&last, data + i, length - i);
-    mix(last);
+    mix(lanes[0], last);
+    uint64_t h = lanes[0];
+    for (int lane = 1; lane < 4; lane++) mix(h, lanes[lane] * 0xc4ceb9fe1a85ec53ULL);
     h ^= h >> 29;
     h *= 0xc4ceb9fe1a85ec53ULL;
     return h ^ (h >> 32);
@@ -177,16 +187,9 @@ bool readNodeLines(IndexCursor_t& in, NodeLines_t& lines, int64_t readEnd) {
     lines.blocksByNode.resize(nodes);
     for (size_t id = 0; id < nodes && in.ok; id++) {
         const size_t length = in.count(1);
+        // The lists are not checked here: their readers stop at a block that is not after the one before.
         lines.blocksByNode[id].assign(in.at, in.at + length);
         in.at += length;
-        uint64_t last = 0;
-        bool valid = length == 0 || (in.at[-1] & 0x80) == 0;
-        forEachBlock(lines.blocksByNode[id], [&](uint64_t block) {
-            valid = valid && block < blocks && (last == 0 || block + 1 > last);
-            last = block + 1;
-            return valid;
-        });
-        if (!valid) return in.fail();
     }
     const size_t transmitters = in.count(3);
     if (transmitters > static_cast<size_t>(nodeIdLimit)) return in.fail();
@@ -228,8 +231,14 @@ std::string encodeRunIndex(const RunSummary_t& s, const LogIdentity_t& identity)
     putCountsTable(out, s.levels.empty() ? std::vector<KindCounts_t>() : s.levels[0]);
     putCountsTable(out, s.nodeTotals);
     putNodeLines(out, s.nodeLines);
-    putFixed(out, hashBytes(out.data(), out.size()));
+    out += runIndexHash(out);
     return out;
+}
+
+std::string runIndexHash(const std::string& bytes) {
+    std::string hash;
+    putFixed(hash, hashBytes(bytes.data(), bytes.size()));
+    return hash;
 }
 
 bool decodeRunIndex(const std::string& bytes, RunSummary_t& s, LogIdentity_t& identity) {
@@ -439,4 +448,23 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
                   << ": every opening reads the whole log" << std::endl;
     }
     return true;
+}
+
+BackgroundSummary_t::~BackgroundSummary_t() {
+    progress.cancel = true;
+    finishBackgroundSummary(*this);
+}
+
+void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath) {
+    SummaryRules_t rules;
+    rules.messages = SummaryMessages_t::DROPPED;
+    background.thread = std::thread([&background, logPath, rules] {
+        background.complete = summarizeRun(logPath, background.summary, rules, &background.progress);
+        background.progress.done = true;
+    });
+}
+
+bool finishBackgroundSummary(BackgroundSummary_t& background) {
+    if (background.thread.joinable()) background.thread.join();
+    return background.complete;
 }

@@ -7,8 +7,10 @@
 #ifndef DRAVIK_RUN_INDEX_H
 #define DRAVIK_RUN_INDEX_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "dravik/run_summary.h"
 
@@ -28,6 +30,8 @@ struct LogIdentity_t {
 // whole at its end), and the reading of them back: false, `summary` then unspecified, for any bytes that are not
 // such a file, whatever they are.
 std::string encodeRunIndex(const RunSummary_t& summary, const LogIdentity_t& identity);
+// The hash that ends the file: of all the bytes before it, as eight bytes, lowest first.
+std::string runIndexHash(const std::string& bytes);
 bool decodeRunIndex(const std::string& bytes, RunSummary_t& summary, LogIdentity_t& identity);
 
 // The places of the index of the log at `logPath`: beside the log, and in the cache directory ($XDG_CACHE_HOME/dravik,
@@ -60,5 +64,24 @@ struct SummaryRules_t {
 // (printed, or dropped with the others).
 bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const SummaryRules_t& rules = SummaryRules_t(),
                   SummaryProgress_t* progress = nullptr);
+
+// A summary made on a thread of its own, its index saved, while its owner goes on: a view that shows its progress,
+// or a pass that reads the log otherwise (--stats, --journeys, the chronogram's load) and leaves the index behind.
+// The reader's messages are dropped: the owner's own reading prints them.
+struct BackgroundSummary_t {
+    RunSummary_t summary;
+    SummaryProgress_t progress;
+    std::atomic<bool> complete{false};  // the pass ended with the whole summary
+    std::thread thread;
+
+    BackgroundSummary_t() = default;
+    BackgroundSummary_t(const BackgroundSummary_t&) = delete;
+    BackgroundSummary_t& operator=(const BackgroundSummary_t&) = delete;
+    // Asks the pass to stop and waits for it.
+    ~BackgroundSummary_t();
+};
+void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath);
+// Waits for the pass to end; true when the summary is complete.
+bool finishBackgroundSummary(BackgroundSummary_t& background);
 
 #endif

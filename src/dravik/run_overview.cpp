@@ -6,12 +6,19 @@
 
 using namespace std;
 
-void startRunOverview(RunOverview_t& overview, const string& path) {
+void startRunOverview(RunOverview_t& overview, const string& path, optional<int32_t> flow) {
     if (overview.task) return;
     overview.path = path;
+    overview.flow = flow;
     overview.eventType = SDL_RegisterEvents(1);
     overview.task = make_unique<SummaryTask_t>();
-    startSummaryTask(*overview.task, path, overview.eventType);
+    startSummaryTask(*overview.task, path, overview.eventType, flow);
+}
+
+void followOverviewFlow(RunOverview_t& overview, optional<int32_t> flow) {
+    if (!overview.task || flow == overview.flow) return;
+    overview.flow = flow;
+    refreshRunOverview(overview);
 }
 
 void refreshRunOverview(RunOverview_t& overview) {
@@ -21,7 +28,7 @@ void refreshRunOverview(RunOverview_t& overview) {
         return;
     }
     overview.next = make_unique<SummaryTask_t>();
-    startSummaryTask(*overview.next, overview.path, overview.eventType);
+    startSummaryTask(*overview.next, overview.path, overview.eventType, overview.flow);
 }
 
 const RunSummary_t* overviewSummary(const RunOverview_t& overview) {

@@ -22,6 +22,7 @@ struct RunOverview_t {
     std::unique_ptr<SummaryTask_t> next;
     bool refreshAsked = false;
     std::string path;        // of the events log
+    std::optional<int32_t> flow;  // the one flow counted (the view's flow filter); none for every flow
     uint32_t eventType = 0;  // SDL's event type of the passes' ends, registered at the first start
     bool shown = false;
     bool scrubbing = false;  // a left press in the strip not yet released
@@ -31,8 +32,10 @@ struct RunOverview_t {
     const RunSummary_t* barsSummary = nullptr;
 };
 
-// Starts the summary pass over the log at `path`, once.
-void startRunOverview(RunOverview_t& overview, const std::string& path);
+// Starts the summary pass over the log at `path`, once, counting `flow` alone when given.
+void startRunOverview(RunOverview_t& overview, const std::string& path, std::optional<int32_t> flow);
+// The view's flow filter now: a summary of another flow is read anew (refreshRunOverview).
+void followOverviewFlow(RunOverview_t& overview, std::optional<int32_t> flow);
 // The followed log changed: a pass over it is started, or once the one running ended; the summary shown stays until
 // the new one comes.
 void refreshRunOverview(RunOverview_t& overview);

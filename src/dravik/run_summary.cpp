@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -46,12 +47,12 @@ bool operator==(const KindCounts_t& a, const KindCounts_t& b) {
 namespace {
 
 // Bytes of a block of the node line lists at least: a node's chronogram reads whole blocks.
-const int64_t nodeBlockBytes = 16 << 10;
+const int64_t nodeBlockBytes = 8 << 10;
 
 // The columns of a line format that the pass looks up once, on the format's first line.
 struct PassFormat_t {
     const OutputLineFormat* format;
-    LogColumn_t transmitterId, flow;
+    LogColumn_t transmitterId;
     // The format has every item that the chronogram reads from a packet event line.
     bool chronoItems;
 };
@@ -60,7 +61,7 @@ const PassFormat_t& passFormatOf(LogOutput& reader, std::vector<PassFormat_t>& k
     const OutputLineFormat* format = reader.lineFormat();
     for (const PassFormat_t& f : known)
         if (f.format == format) return f;
-    PassFormat_t f{format, reader.columnOf("transmitterID"), reader.columnOf("flow"), true};
+    PassFormat_t f{format, reader.columnOf("transmitterID"), true};
     for (const char* key : {"nodeID", "transmitterID", "time", "beta", "size"})
         if (reader.columnOf(key).column < 0) f.chronoItems = false;
     known.push_back(f);
@@ -149,8 +150,7 @@ private:
 };
 
 // What the pass keeps of each node id while it runs, in one cache line: its counts as the node of events, its first
-// lines as a transmitter, and the tail of its block list not yet appended to the list. A line then touches one entry
-// of one table, however many nodes the log has.
+// lines as a transmitter, and the tail of its block list not yet appended to the list.
 struct alignas(64) PassNode_t {
     KindCounts_t totals;
     int64_t firstLine = -1, otherNodeLine = -1;  // as FirstTransmissions_t
@@ -161,166 +161,172 @@ struct alignas(64) PassNode_t {
 };
 static_assert(sizeof(PassNode_t) == 64, "one cache line a node");
 
-// The pass's table of nodes, filled from the record's tables and put back into them at the end, each as long as the
-// largest id it holds + 1.
-class PassNodes_t {
-public:
-    // The record's node line lists move into the table until the end, so that the pass's other thread writes
-    // nothing near them.
-    explicit PassNodes_t(RunSummary_t& summary) : s(summary), lines(std::move(summary.nodeLines)) {
-        s.nodeLines = NodeLines_t();
-        s.nodeLines.usable = lines.usable;
-        const size_t count = std::max({s.nodeTotals.size(), lines.transmitters.size(), lines.blocksByNode.size()});
-        nodes.resize(count);
-        for (size_t id = 0; id < s.nodeTotals.size(); id++) nodes[id].totals = s.nodeTotals[id];
-        for (size_t id = 0; id < lines.transmitters.size(); id++) {
-            const FirstTransmissions_t& t = lines.transmitters[id];
-            nodes[id].firstLine = t.firstLine, nodes[id].otherNodeLine = t.otherNodeLine, nodes[id].firstNodeId = t.firstNodeId;
-        }
-        for (size_t id = 0; id < lines.blocksByNode.size(); id++)
-            forEachBlock(lines.blocksByNode[id], [&](uint64_t block) {
-                nodes[id].lastBlockPlusOne = static_cast<uint32_t>(block + 1);
-                return true;
-            });
-    }
-    // An event line of node `nodeId` (a node of the log or not) at `lineStart`; blocks start at such lines.
-    void noteEvent(EventKind_t kind, int64_t lineStart, int32_t nodeId) {
-        if (lines.blockStarts.empty() || lineStart >= lines.blockStarts.back() + nodeBlockBytes)
-            lines.blockStarts.push_back(lineStart);
-        if (nodeId < 0 || nodeId >= nodeIdLimit) {
-            usable = false;
-            return;
-        }
-        PassNode_t& node = entry(nodeId);
-        countKind(node.totals, kind);
-        totalsCount = std::max(totalsCount, static_cast<size_t>(nodeId) + 1);
-        const uint32_t blockPlusOne = static_cast<uint32_t>(lines.blockStarts.size());
-        if (node.lastBlockPlusOne == blockPlusOne) return;
-        uint32_t delta = blockPlusOne - node.lastBlockPlusOne;
-        node.lastBlockPlusOne = blockPlusOne;
-        if (node.pendingBytes + 5 > static_cast<int>(sizeof node.pending)) flush(nodeId);
-        for (; delta >= 0x80; delta >>= 7) node.pending[node.pendingBytes++] = static_cast<uint8_t>(delta | 0x80);
-        node.pending[node.pendingBytes++] = static_cast<uint8_t>(delta);
-    }
-    void noteTransmitter(int64_t lineStart, int32_t nodeId, int32_t transmitterId) {
-        if (transmitterId < 0 || transmitterId >= nodeIdLimit) {
-            usable = false;
-            return;
-        }
-        PassNode_t& t = entry(transmitterId);
-        transmittersCount = std::max(transmittersCount, static_cast<size_t>(transmitterId) + 1);
-        if (t.firstLine < 0) {
-            t.firstLine = lineStart;
-            t.firstNodeId = nodeId;
-        } else if (t.otherNodeLine < 0 && nodeId != t.firstNodeId) {
-            t.otherNodeLine = lineStart;
-        }
-    }
-    void finish() {
-        usable = usable && s.nodeLines.usable;
-        s.nodeTotals.resize(totalsCount);
-        for (size_t id = 0; id < totalsCount; id++) s.nodeTotals[id] = nodes[id].totals;
-        lines.transmitters.resize(transmittersCount);
-        for (size_t id = 0; id < transmittersCount; id++)
-            lines.transmitters[id] = FirstTransmissions_t{nodes[id].firstLine, nodes[id].firstNodeId, nodes[id].otherNodeLine};
-        for (size_t id = 0; id < nodes.size(); id++)
-            if (nodes[id].pendingBytes != 0) flush(static_cast<int32_t>(id));
-        s.nodeLines = std::move(lines);
-        s.nodeLines.usable = usable;
-    }
-
-private:
-    RunSummary_t& s;
-    NodeLines_t lines;
-    std::vector<PassNode_t> nodes;
-    bool usable = true;  // every id fits the tables
-    size_t totalsCount = s.nodeTotals.size(), transmittersCount = lines.transmitters.size();
-
-    PassNode_t& entry(int32_t id) {
-        if (static_cast<size_t>(id) >= nodes.size()) nodes.resize(std::max(nodes.size() * 2, static_cast<size_t>(id) + 1));
-        return nodes[static_cast<size_t>(id)];
-    }
-    void flush(int32_t id) {
-        PassNode_t& node = nodes[static_cast<size_t>(id)];
-        std::vector<uint8_t>& list = growTo(lines.blocksByNode, id);
-        list.insert(list.end(), node.pending, node.pending + node.pendingBytes);
-        node.pendingBytes = 0;
-    }
-};
-
-// One packet event line as the node tables take it.
+// One packet event line as the node tables take it; its ids were checked to lie in [0, nodeIdLimit).
 struct NodeLine_t {
     int64_t lineStart;
+    uint32_t blockPlusOne;  // the block of the line + 1
     int32_t nodeId, transmitterId;
     EventKind_t kind;
     bool hasTransmitter;
 };
 
-// The node tables filled on a thread of their own, from batches of lines that the pass hands over: their memory is
-// touched at random, one line after another, and that wait overlaps the reading of the next lines.
-class NodeWorker_t {
+// The tables of the node ids of one class (id % classes), filled from the record's tables and put back into them at
+// the end, each as long as the largest id it holds + 1.
+class PassNodes_t {
 public:
-    explicit NodeWorker_t(RunSummary_t& summary) : nodes(summary), thread([this] { run(); }) {
+    PassNodes_t(const RunSummary_t& s, int32_t nodeClass, int32_t classes) : mine(nodeClass), classes(classes) {
+        const NodeLines_t& lines = s.nodeLines;
+        nodes.resize(std::max({s.nodeTotals.size(), lines.transmitters.size(), lines.blocksByNode.size()}));
+        for (size_t id = mine; id < nodes.size(); id += static_cast<size_t>(classes)) {
+            PassNode_t& n = nodes[id];
+            if (id < s.nodeTotals.size()) n.totals = s.nodeTotals[id], totalsCount = id + 1;
+            if (id < lines.transmitters.size()) {
+                const FirstTransmissions_t& t = lines.transmitters[id];
+                n.firstLine = t.firstLine, n.otherNodeLine = t.otherNodeLine, n.firstNodeId = t.firstNodeId;
+                transmittersCount = id + 1;
+            }
+            if (id >= lines.blocksByNode.size()) continue;
+            growTo(lists, static_cast<int32_t>(id)) = lines.blocksByNode[id];
+            forEachBlock(lists[id], [&](uint64_t block) {
+                n.lastBlockPlusOne = static_cast<uint32_t>(block + 1);
+                return true;
+            });
+        }
+    }
+    void note(const NodeLine_t& line) {
+        if (line.nodeId % classes == mine) noteEvent(line);
+        if (line.hasTransmitter && line.transmitterId % classes == mine) noteTransmitter(line);
+    }
+    // Writes the tables' entries of the class into the record's, which grow as needed.
+    void finish(RunSummary_t& s) {
+        if (s.nodeTotals.size() < totalsCount) s.nodeTotals.resize(totalsCount);
+        for (size_t id = mine; id < totalsCount; id += static_cast<size_t>(classes)) s.nodeTotals[id] = nodes[id].totals;
+        std::vector<FirstTransmissions_t>& transmitters = s.nodeLines.transmitters;
+        if (transmitters.size() < transmittersCount) transmitters.resize(transmittersCount);
+        for (size_t id = mine; id < transmittersCount; id += static_cast<size_t>(classes))
+            transmitters[id] = FirstTransmissions_t{nodes[id].firstLine, nodes[id].firstNodeId, nodes[id].otherNodeLine};
+        for (size_t id = mine; id < nodes.size(); id += static_cast<size_t>(classes))
+            if (nodes[id].pendingBytes != 0) flush(static_cast<int32_t>(id));
+        if (s.nodeLines.blocksByNode.size() < lists.size()) s.nodeLines.blocksByNode.resize(lists.size());
+        for (size_t id = mine; id < lists.size(); id += static_cast<size_t>(classes))
+            s.nodeLines.blocksByNode[id] = std::move(lists[id]);
+    }
+
+private:
+    int32_t mine, classes;
+    std::vector<PassNode_t> nodes;
+    std::vector<std::vector<uint8_t>> lists;  // the block lists of the class's ids
+    size_t totalsCount = 0, transmittersCount = 0;
+
+    PassNode_t& entry(int32_t id) {
+        if (static_cast<size_t>(id) >= nodes.size()) nodes.resize(std::max(nodes.size() * 2, static_cast<size_t>(id) + 1));
+        return nodes[static_cast<size_t>(id)];
+    }
+    void noteEvent(const NodeLine_t& line) {
+        PassNode_t& node = entry(line.nodeId);
+        countKind(node.totals, line.kind);
+        totalsCount = std::max(totalsCount, static_cast<size_t>(line.nodeId) + 1);
+        if (node.lastBlockPlusOne == line.blockPlusOne) return;
+        uint32_t delta = line.blockPlusOne - node.lastBlockPlusOne;
+        node.lastBlockPlusOne = line.blockPlusOne;
+        if (node.pendingBytes + 5 > static_cast<int>(sizeof node.pending)) flush(line.nodeId);
+        for (; delta >= 0x80; delta >>= 7) node.pending[node.pendingBytes++] = static_cast<uint8_t>(delta | 0x80);
+        node.pending[node.pendingBytes++] = static_cast<uint8_t>(delta);
+    }
+    void noteTransmitter(const NodeLine_t& line) {
+        PassNode_t& t = entry(line.transmitterId);
+        transmittersCount = std::max(transmittersCount, static_cast<size_t>(line.transmitterId) + 1);
+        if (t.firstLine < 0) {
+            t.firstLine = line.lineStart;
+            t.firstNodeId = line.nodeId;
+        } else if (t.otherNodeLine < 0 && line.nodeId != t.firstNodeId) {
+            t.otherNodeLine = line.lineStart;
+        }
+    }
+    void flush(int32_t id) {
+        PassNode_t& node = nodes[static_cast<size_t>(id)];
+        std::vector<uint8_t>& list = growTo(lists, id);
+        list.insert(list.end(), node.pending, node.pending + node.pendingBytes);
+        node.pendingBytes = 0;
+    }
+};
+
+// The node tables filled on threads of their own, one per class of node ids, from batches of lines that the pass
+// hands over to all of them: their memory is touched at random, one line after another, and that wait overlaps the
+// reading of the next lines.
+class NodeWorkers_t {
+public:
+    explicit NodeWorkers_t(const RunSummary_t& summary) {
+        for (int32_t k = 0; k < workerCount; k++) workers[k].nodes = std::make_unique<PassNodes_t>(summary, k, workerCount);
+        for (Worker_t& w : workers) w.thread = std::thread([this, &w] { run(w); });
         filling.reserve(batchLines);
     }
-    ~NodeWorker_t() { end(); }
-    NodeWorker_t(const NodeWorker_t&) = delete;
-    NodeWorker_t& operator=(const NodeWorker_t&) = delete;
+    ~NodeWorkers_t() { end(); }
+    NodeWorkers_t(const NodeWorkers_t&) = delete;
+    NodeWorkers_t& operator=(const NodeWorkers_t&) = delete;
 
     void add(const NodeLine_t& line) {
         filling.push_back(line);
         if (filling.size() == batchLines) hand();
     }
     // Waits for every line handed over, then puts the tables into the record.
-    void finish() {
+    void finish(RunSummary_t& summary) {
         end();
-        nodes.finish();
+        for (Worker_t& w : workers) w.nodes->finish(summary);
     }
 
 private:
+    static constexpr int32_t workerCount = 2;
     static constexpr size_t batchLines = 1 << 14;
     static constexpr size_t batchesWaiting = 4;
-    // Apart in memory: the reading thread writes `filling`, the other one the tables.
-    alignas(64) PassNodes_t nodes;
+    typedef std::shared_ptr<const std::vector<NodeLine_t>> Batch_t;
+    // Apart in memory: each thread writes its own.
+    struct alignas(64) Worker_t {
+        std::unique_ptr<PassNodes_t> nodes;
+        std::deque<Batch_t> batches;
+        std::thread thread;
+    };
+    Worker_t workers[workerCount];
     alignas(64) std::vector<NodeLine_t> filling;
-    std::deque<std::vector<NodeLine_t>> batches;
     alignas(64) std::mutex lock;
     std::condition_variable changed;
     bool ended = false;
-    std::thread thread;
 
+    bool roomForBatch() const {
+        for (const Worker_t& w : workers)
+            if (w.batches.size() >= batchesWaiting) return false;
+        return true;
+    }
     void hand() {
+        const Batch_t batch = std::make_shared<const std::vector<NodeLine_t>>(std::move(filling));
         std::unique_lock<std::mutex> held(lock);
-        changed.wait(held, [this] { return batches.size() < batchesWaiting; });
-        batches.push_back(std::move(filling));
+        changed.wait(held, [this] { return roomForBatch(); });
+        for (Worker_t& w : workers) w.batches.push_back(batch);
         changed.notify_all();
         held.unlock();
         filling = std::vector<NodeLine_t>();
         filling.reserve(batchLines);
     }
     void end() {
-        if (!thread.joinable()) return;
+        if (!workers[0].thread.joinable()) return;
         if (!filling.empty()) hand();
         {
             std::lock_guard<std::mutex> held(lock);
             ended = true;
         }
         changed.notify_all();
-        thread.join();
+        for (Worker_t& w : workers) w.thread.join();
     }
-    void run() {
+    void run(Worker_t& w) {
         for (;;) {
             std::unique_lock<std::mutex> held(lock);
-            changed.wait(held, [this] { return !batches.empty() || ended; });
-            if (batches.empty()) return;
-            std::vector<NodeLine_t> batch = std::move(batches.front());
-            batches.pop_front();
+            changed.wait(held, [this, &w] { return !w.batches.empty() || ended; });
+            if (w.batches.empty()) return;
+            const Batch_t batch = std::move(w.batches.front());
+            w.batches.pop_front();
             changed.notify_all();
             held.unlock();
-            for (const NodeLine_t& line : batch) {
-                nodes.noteEvent(line.kind, line.lineStart, line.nodeId);
-                if (line.hasTransmitter) nodes.noteTransmitter(line.lineStart, line.nodeId, line.transmitterId);
-            }
+            for (const NodeLine_t& line : *batch) w.nodes->note(line);
         }
     }
 };
@@ -343,8 +349,9 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     NodeLines_t& lines = summary.nodeLines;
     if (summary.flow) lines.usable = false;
     FinestBuckets_t finest(summary);
-    NodeWorker_t nodes(summary);
+    NodeWorkers_t nodes(summary);
     std::vector<PassFormat_t> formats;
+    LogColumn_t flowColumn;
     if (progress != nullptr) progress->bytesTotal = reader.completeSize();
     bool cancelled = false;
     for (uint32_t count = 1; reader.outputFile != nullptr; count++) {
@@ -359,18 +366,29 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
         if (line == LogOutput::END_OF_FILE) break;
         if (line != LogOutput::DATA) continue;
         summary.dataLines++;
-        const PacketEvent_t event = readPacketEvent(reader);
+        const PacketEvent_t event = readPacketEvent(reader, summary.flow, flowColumn);
         if (!isPacketEvent(event.kind)) continue;
         const PassFormat_t& format = passFormatOf(reader, formats);
-        if (summary.flow && reader.getLogItemIntValue(format.flow) != *summary.flow) continue;
-        const bool hasTransmitter = format.transmitterId.column >= 0;
+        bool hasTransmitter = format.transmitterId.column >= 0;
         const int32_t transmitterId = hasTransmitter ? reader.getLogItemIntValue(format.transmitterId) : 0;
         finest.count(event.kind, event.time);
-        nodes.add(NodeLine_t{lineStart, event.nodeId, transmitterId, event.kind, hasTransmitter});
+        // A new block at the first packet event line at or after the end of the last one.
+        if (lines.blockStarts.empty() || lineStart >= lines.blockStarts.back() + nodeBlockBytes)
+            lines.blockStarts.push_back(lineStart);
         if (!format.chronoItems) lines.usable = false;
+        if (hasTransmitter && (transmitterId < 0 || transmitterId >= nodeIdLimit)) {
+            lines.usable = false;
+            hasTransmitter = false;
+        }
+        if (event.nodeId < 0 || event.nodeId >= nodeIdLimit) {
+            lines.usable = false;
+            continue;
+        }
+        nodes.add(NodeLine_t{lineStart, static_cast<uint32_t>(lines.blockStarts.size()), event.nodeId, transmitterId,
+                             event.kind, hasTransmitter});
     }
     settle(reader, messages, summary);
-    nodes.finish();
+    nodes.finish(summary);
     finest.finish();
     rebuildCoarserLevels(summary);
     summary.readEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;
@@ -430,12 +448,30 @@ KindCounts_t nodeTotal(const RunSummary_t& summary, int32_t id) {
     return summary.nodeTotals[static_cast<size_t>(id)];
 }
 
+std::vector<int32_t> discoveredTransmitters(const RunSummary_t& summary, int32_t chronoNodeId) {
+    std::vector<std::pair<int64_t, int32_t>> firstLines;
+    const std::vector<FirstTransmissions_t>& table = summary.nodeLines.transmitters;
+    for (size_t id = 0; id < table.size(); id++) {
+        const FirstTransmissions_t& t = table[id];
+        if (static_cast<int32_t>(id) == chronoNodeId) continue;
+        const int64_t line = t.firstNodeId != chronoNodeId ? t.firstLine : t.otherNodeLine;
+        if (line >= 0) firstLines.emplace_back(line, static_cast<int32_t>(id));
+    }
+    std::sort(firstLines.begin(), firstLines.end());
+    std::vector<int32_t> ids;
+    ids.reserve(firstLines.size());
+    for (const auto& entry : firstLines) ids.push_back(entry.second);
+    return ids;
+}
+
 std::vector<std::pair<int64_t, int64_t>> nodeLineRanges(const RunSummary_t& summary, int32_t id) {
     std::vector<std::pair<int64_t, int64_t>> ranges;
     const NodeLines_t& lines = summary.nodeLines;
     if (id < 0 || static_cast<size_t>(id) >= lines.blocksByNode.size()) return ranges;
+    uint64_t next = 0;  // the first block that may come next: a list read from a file may be anything
     forEachBlock(lines.blocksByNode[static_cast<size_t>(id)], [&](uint64_t block) {
-        if (block >= lines.blockStarts.size()) return false;
+        if (block < next || block >= lines.blockStarts.size()) return false;
+        next = block + 1;
         const int64_t start = lines.blockStarts[block];
         const int64_t end = block + 1 < lines.blockStarts.size() ? lines.blockStarts[block + 1] : summary.readEnd;
         if (!ranges.empty() && ranges.back().second == start)

@@ -56,8 +56,8 @@ const int32_t nodeIdLimit = 1 << 22;
 const size_t finestBucketsCapacity = 8192;
 
 struct RunSummary_t {
-    // Set before the pass: only the packet event lines of this flow ("flow" item) are counted, and the node line
-    // lists are not usable. None: every line.
+    // Set before the pass: only the packet event lines of this flow are counted, as a step counts them (flow_filter.h),
+    // and the node line lists are not usable. None: every line.
     std::optional<int32_t> flow;
     simulationTime_t firstTime = 0, lastTime = 0;  // fs: the earliest and the latest time of a packet event
     simulationTime_t bucketsStart = 0;             // fs: the start of the finest level's first bucket (<= firstTime)
@@ -101,6 +101,10 @@ void rebuildCoarserLevels(RunSummary_t& summary);
 KindCounts_t summaryCounts(const RunSummary_t& summary, simulationTime_t from, simulationTime_t to);
 // The counts of node `id` over the whole run (none for an id not counted).
 KindCounts_t nodeTotal(const RunSummary_t& summary, int32_t id);
+
+// The transmitters that a chronogram of node `chronoNodeId` discovers as rows, in the order of their first line
+// between two other nodes (a transmitter other than the chronogram node, seen at another node).
+std::vector<int32_t> discoveredTransmitters(const RunSummary_t& summary, int32_t chronoNodeId);
 
 // Calls `visit(block)` with each block number of a node's list in order, while it returns true.
 template <typename Visit>

@@ -5,6 +5,7 @@
 // to standard error (a few of those to standard output), each message printed right after the reading that gave it.
 #include "dravik/step_model.h"
 
+#include "dravik/flow_filter.h"
 #include "dravik/input_files.h"
 #include "dravik/time_seek.h"
 
@@ -96,10 +97,14 @@ void injectStepData(StepData& data, string _type, int _id, long _time, int flowI
     injectStepEvent(data, kind, _id, _time, flowIdSeqno);
 }
 
-PacketEvent_t readPacketEvent(LogOutput& output) {
+PacketEvent_t readPacketEvent(LogOutput& output, std::optional<int32_t> flow, LogColumn_t& flowColumn) {
     PacketEvent_t event;
     event.kind = eventKindOfKey(output.currentLineFormatKey());
     if (!isPacketEvent(event.kind)) return event;
+    if (flow && !lineOfFlow(output, flowColumn, *flow)) {
+        event.kind = EventKind_t::OTHER;
+        return event;
+    }
     event.time = output.getLogItemLongValue("time");
     event.nodeId = output.getLogItemIntValue("nodeID");
     return event;
@@ -137,10 +142,11 @@ void StepTable_t::clear() {
 // ============================================================================================================
 
 StepModel::StepModel(const string& eventsPath, const NodeVect& nodes, simulationTime_t initialTimeSkip,
-                     simulationTime_t normalStepDuration)
+                     simulationTime_t normalStepDuration, std::optional<int32_t> flow)
     : initialTimeSkip(initialTimeSkip), normalStepDuration(normalStepDuration) {
     output.open(eventsPath);
     data.vectGraphicNode = nodes;
+    data.flow = flow;
     // From here on only loadStep marks nodes, and it lists them.
     clearStepData(data);
 }
@@ -186,7 +192,7 @@ void StepModel::readStep() {
         const LogOutput::LineType lineType = output.readNextLine();
         if (lineType == LogOutput::END_OF_FILE) break;
         if (lineType != LogOutput::DATA) continue;
-        const PacketEvent_t event = readPacketEvent(output);
+        const PacketEvent_t event = readPacketEvent(output, data.flow, flowColumn);
         const EventKind_t kind = event.kind;
         if (!isPacketEvent(kind)) continue;
         const simulationTime_t time = event.time;
@@ -291,7 +297,7 @@ bool StepModel::enterAt(simulationTime_t startTime, long pos, simulationTime_t t
 }
 
 bool StepModel::enterAfterLastEvent() {
-    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()));
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()), data.flow);
     simulationTime_t start = gridOrigin;
     if (lastEvent.found && lastEvent.time >= gridOrigin) {
         const simulationTime_t cell = gridStepStart(lastEvent.time);
@@ -336,6 +342,8 @@ LogOutput::Change_t StepModel::refreshLog() {
     if (change == LogOutput::Change_t::GREW && gridOfEmptyStep) gridKnown = false;
     if (change != LogOutput::Change_t::REPLACED) return change;
     reopenReplacedLog(output);
+    // The formats of the old log are gone: a column found in one of them names nothing.
+    flowColumn = LogColumn_t{};
     gridKnown = disordered = disorderReported = false;
     gridOrigin = 0;
     first();
@@ -343,14 +351,19 @@ LogOutput::Change_t StepModel::refreshLog() {
 }
 
 bool StepModel::last() {
-    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()));
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()), data.flow);
     return lastEvent.found ? jumpTo(lastEvent.time) : first();
+}
+
+void StepModel::setFlow(std::optional<int32_t> flow) {
+    data.flow = flow;
+    gridKnown = false;
 }
 
 bool StepModel::enterStepBefore() {
     const simulationTime_t start = data.startTime;
     if (disordered) return stepForwardTo(start > INT64_MIN ? start - 1 : start);
-    const EventLine_t before = lastEventBefore(output, static_cast<long>(stepTable.back().fpos));
+    const EventLine_t before = lastEventBefore(output, static_cast<long>(stepTable.back().fpos), data.flow);
     if (!before.found || before.time < gridOrigin) return first();
     return jumpTo(before.time);
 }

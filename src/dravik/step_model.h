@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct StepData {
     // The reading stopped at a packet event at or after the step's end: no line that a writer may still add to the
     // log can change the step. False for a step read up to the end of the log's complete lines.
     bool complete = false;
+    // The flow whose packet events the step counts (--flow, the flow prompt); none for every flow.
+    std::optional<int32_t> flow;
 };
 
 // One entry of the step table: the start time asked for and the log position where the step's reading began.
@@ -69,13 +72,14 @@ void injectStepData(StepData& data, std::string _type, int _id, long _time, int 
 // Accounts one event of a kind parsed already; a kind OTHER is counted nowhere.
 void injectStepEvent(StepData& data, EventKind_t kind, int32_t id, simulationTime_t time, int32_t flowIdSeqno);
 // The packet event of the data line that the reader read last, as a step counts it: its kind from the line format's
-// key (OTHER for a line of any other kind, whose items are then not read), its "time" and its "nodeID".
+// key (OTHER for a line of any other kind, or of another flow than `flow` when given, whose items are then not
+// read), its "time" and its "nodeID". `flowColumn` keeps the "flow" item's column from line to line (flow_filter.h).
 struct PacketEvent_t {
     EventKind_t kind = EventKind_t::OTHER;
     simulationTime_t time = 0;  // fs
     int32_t nodeId = 0;
 };
-PacketEvent_t readPacketEvent(LogOutput& output);
+PacketEvent_t readPacketEvent(LogOutput& output, std::optional<int32_t> flow, LogColumn_t& flowColumn);
 simulationTime_t getStepStartTime(StepData& data, simulationTime_t firstEvent);
 // The end of the step's window, startTime + stepDuration, which is the start of the next step; saturated at
 // the largest time, so that a window reaching past it ends there instead of wrapping to negative times.
@@ -88,9 +92,10 @@ void printStepLine(int stepNum, const StepData& data);
 // the normal length; a jump finds its step on that grid by bisection over the log.
 class StepModel {
 public:
-    // Opens the log at `eventsPath`; the step's nodes are a copy of `nodes`. No step is entered yet.
+    // Opens the log at `eventsPath`; the step's nodes are a copy of `nodes`; the steps count the packet events of
+    // `flow` only when one is given (flow_filter.h). No step is entered yet.
     StepModel(const std::string& eventsPath, const NodeVect& nodes, simulationTime_t initialTimeSkip,
-              simulationTime_t normalStepDuration);
+              simulationTime_t normalStepDuration, std::optional<int32_t> flow = std::nullopt);
     StepModel(const StepModel&) = delete;
     StepModel& operator=(const StepModel&) = delete;
 
@@ -129,6 +134,9 @@ public:
     bool jumpTo(simulationTime_t time);
     // The last step that holds events, found from the end of the log.
     bool last();
+    // From now on the steps count the packet events of `flow` only, or of every flow for none. The grid of the
+    // steps, which the first step fixes, is found again at the next jump; the caller enters the step it shows.
+    void setFlow(std::optional<int32_t> flow);
 
     // For a log that its writer may still be writing. Whether the current step was read up to a packet event at or
     // after its end, and no later line can change it; a step read up to the end of the log's complete lines is not.
@@ -162,6 +170,7 @@ private:
     // The nodes that the step's events marked: a step is cleared at the cost of its events, not of the number of
     // nodes. Only loadStep marks nodes, so the list is complete.
     std::vector<uint32_t> markedNodes;
+    LogColumn_t flowColumn;  // the "flow" item's column in the format of the last line read under a flow filter
 
     // Clears the step as clearStepData does, through the list of marked nodes.
     void clearStep();

@@ -29,8 +29,9 @@ SummaryTask_t::~SummaryTask_t() {
     if (thread.joinable()) thread.join();
 }
 
-void startSummaryTask(SummaryTask_t& task, const string& path, uint32_t eventType) {
+void startSummaryTask(SummaryTask_t& task, const string& path, uint32_t eventType, optional<int32_t> flow) {
     task.eventType = eventType;
+    task.summary.flow = flow;
     task.start = chrono::steady_clock::now();
     task.thread = std::thread(readInBackground, &task, path);
 }

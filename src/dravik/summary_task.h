@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,10 +30,11 @@ struct SummaryTask_t {
 };
 
 // Starts reading the summary of the log at `path`, its end to come as an SDL event of type `eventType` (registered by
-// the caller; (uint32_t)-1 for none) naming the task, from its saved index when that is the log's
+// the caller; (uint32_t)-1 for none) naming the task, counting `flow` alone when given, from its saved index when that is the log's
 // (summarizeRun, which saves the index of a pass over the whole log); the reader's messages are dropped, the view's
 // own reader prints them.
-void startSummaryTask(SummaryTask_t& task, const std::string& path, uint32_t eventType);
+void startSummaryTask(SummaryTask_t& task, const std::string& path, uint32_t eventType,
+                      std::optional<int32_t> flow = std::nullopt);
 // Whether the event is the task's end (of its event type, naming the task): the thread is then joined and the
 // summary taken.
 bool takeSummaryEvent(SummaryTask_t& task, const SDL_Event& event);
