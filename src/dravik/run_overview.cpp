@@ -39,7 +39,12 @@ bool takeOverviewEvent(RunOverview_t& overview, const SDL_Event& event) {
     const bool first = overview.task && takeSummaryEvent(*overview.task, event);
     const bool next = !first && overview.next && takeSummaryEvent(*overview.next, event);
     if (!first && !next) return false;
-    if (next) overview.task = std::move(overview.next);
+    if (next) {
+        overview.task = std::move(overview.next);
+        // The bars kept are of the summary gone, whose storage a later pass may take again.
+        overview.barsSummary = nullptr;
+        overview.bars.clear();
+    }
     if (overview.refreshAsked) {
         overview.refreshAsked = false;
         refreshRunOverview(overview);
