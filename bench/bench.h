@@ -29,6 +29,10 @@ int benchFigure9(const std::vector<std::string>& args);       // SMALL_RUN_DIR B
 int benchFigure11(const std::vector<std::string>& args);      // RUN_DIR NODE [FIRST_LETTER] (overlapping packets)
 int benchFigure12(const std::vector<std::string>& args);      // BIG_RUN SMALL_RUN OVERLAP_RUN NODE [PROGRAM]
 int benchOverlapLog(const std::vector<std::string>& args);    // DIR BIG_RUN: writes figure 12's OVERLAP_RUN
+int benchFigure13(const std::vector<std::string>& args);      // RUN (10^7 lines, 10^4 nodes) NODE
+int benchChronoOpen(const std::vector<std::string>& args);    // RUN_DIR NODE whole|index
+int benchFigure14(const std::vector<std::string>& args);      // RUN_DIR (the run overview of the 2D map)
+int benchOverviewTimes(const std::vector<std::string>& args); // RUN_DIR
 int benchOverlapRun(const std::vector<std::string>& args);    // DIR PACKETS SEED: writes figure 11's run
 
 #endif

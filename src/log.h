@@ -174,6 +174,11 @@ public:
     // left half read is dropped, to be read again from `pos`.
     void resumeAt(long pos);
 
+    // The reads of the file from now on fetch no more bytes than reach `end` (a line start), or a few KiB, while the
+    // line being read is whole by then: a reader that reads short stretches far apart copies little more than them.
+    // 0 lifts the limit.
+    void readAheadTo(int64_t end) { readAheadEnd = end; }
+
     // Seeking: what the next line is (END_OF_FILE, COMMENT for a header line, DATA) without reading it; the next
     // line skipped unread (false at the end of the file), which also resynchronises a position taken inside a
     // line; the bytes of the file's complete lines, which the reader reads (0 when unknown: no file, or one that is
@@ -285,6 +290,7 @@ private:
     // there on, since a line without its line feed may be one that its writer has not finished (cut inside a
     // number, say). A file that is not a regular one is read to its end, its last line dropped when it lacks one.
     int64_t completeEnd = 0;
+    int64_t readAheadEnd = 0;  // see readAheadTo
     // The file's first bytes (up to firstBytesKept of them, within its complete lines): a file whose first bytes
     // changed is another log (refresh).
     static constexpr size_t firstBytesKept = 4096;

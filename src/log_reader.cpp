@@ -217,7 +217,9 @@ bool LogOutput::readLine(const char*& line, size_t& length) {
             buffer.reset(larger);
             bufferSize = grown;
         }
-        const int64_t unread = completeEnd - (bufferFilePos + static_cast<int64_t>(bufferFill));
+        const int64_t filled = bufferFilePos + static_cast<int64_t>(bufferFill);
+        int64_t unread = completeEnd - filled;
+        if (readAheadEnd > 0) unread = std::min(unread, std::max<int64_t>(readAheadEnd - filled, 4096));
         const size_t wanted = std::min<int64_t>(static_cast<int64_t>(bufferSize - bufferFill), std::max<int64_t>(unread, 0));
         const size_t got = wanted > 0 ? std::fread(buffer.get() + bufferFill, 1, wanted, outputFile) : 0;
         if (got == 0) return false;

@@ -50,6 +50,7 @@ struct ScenarioParameters::Options_t {
     unique_ptr<ValueArg<string>> stats;
     unique_ptr<ValueArg<string>> exportDirectory;
     unique_ptr<ValueArg<string>> journeys;
+    unique_ptr<ValueArg<string>> totals;
     unique_ptr<ValueArg<string>> flow;
     unique_ptr<ValueArg<string>> packet;
     unique_ptr<ValueArg<string>> scenarioDirectory;
@@ -132,6 +133,11 @@ void ScenarioParameters::registerViewerOptions(CmdLine& cmd, Options_t& o) {
     cmd.add(*o.journeys);
     cmd.add(*o.flow);
     cmd.add(*o.packet);
+    o.totals = make_unique<ValueArg<string>>(
+        "", "totals",
+        "Write the counts of each node's events over the whole run to this CSV file and stop, without a window", false,
+        "", "file");
+    cmd.add(*o.totals);
 }
 
 void ScenarioParameters::registerSimulatorOptions(CmdLine& cmd, Options_t& o) {
@@ -266,10 +272,15 @@ void ScenarioParameters::copyViewerOptions(const Options_t& o) {
     refuseTogether("--stats", statsFileName, "--export", exportDirectory);
     refuseTogether("--journeys", journeysFileName, "--stats", statsFileName);
     refuseTogether("--journeys", journeysFileName, "--export", exportDirectory);
+    totalsFileName = o.totals->getValue();
+    refuseTogether("--totals", totalsFileName, "--stats", statsFileName);
+    refuseTogether("--totals", totalsFileName, "--journeys", journeysFileName);
+    refuseTogether("--totals", totalsFileName, "--export", exportDirectory);
     followLog = o.follow->getValue();
     const char* once = !statsFileName.empty()    ? "--stats"
                        : !exportDirectory.empty() ? "--export"
                        : !journeysFileName.empty() ? "--journeys"
+                       : !totalsFileName.empty()   ? "--totals"
                                                    : nullptr;
     if (followLog && once != nullptr)
         fatalError(std::string("*** ERROR *** --follow cannot be given with ") + once +

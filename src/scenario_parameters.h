@@ -164,6 +164,8 @@ public:
     std::string getExportDirectory() const { return exportDirectory; }
     // The CSV file of --journeys, empty without the option.
     std::string getJourneysFileName() const { return journeysFileName; }
+    // The CSV file of --totals, empty without the option.
+    std::string getTotalsFileName() const { return totalsFileName; }
     // --flow: the only flow whose events the views and outputs count; `flowGiven` false without the option.
     bool getFlowGiven() const { return flowGiven; }
     int32_t getFlow() const { return flow; }
@@ -244,6 +246,7 @@ private:
     std::string statsFileName;
     std::string exportDirectory;
     std::string journeysFileName;
+    std::string totalsFileName;
     bool flowGiven = false;
     int32_t flow = 0;
     bool packetGiven = false;

@@ -51,7 +51,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "Return: play or stop",
         "+ / -: play faster / slower",
         "o: open the selected node's chronogram",
-        "F1: show or hide these keys",
+        "F1 / Shift+F1: show or hide these keys / the overview's keys",
         "F2: show or hide the step panel",
         "q with Ctrl (or any modifier): quit",
         "left click: select a node",
@@ -73,7 +73,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "Return: play or stop",
         "+ / -: play faster / slower",
         "o: open the selected node's chronogram",
-        "F1: show or hide these keys",
+        "F1 / Shift+F1: show or hide these keys / the overview's keys",
         "q with Ctrl (or any modifier): quit",
         "left click: select a node",
     };
@@ -87,7 +87,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "g: go to a time",
         "w: count one flow only (empty: every flow)",
         "Home / End: centre the first / last event",
-        "F1: show or hide these keys",
+        "F1 / Shift+F1: show or hide these keys / the overview's keys",
         "q with Ctrl (or any modifier): quit",
         "left click: print the packet's line, ring it on every row",
         "left-button drag: move the time window",
@@ -97,11 +97,26 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
     EXPECT_EQ(keyHelpLines(MAP_2D), map2d);
     EXPECT_EQ(keyHelpLines(MAP_3D), map3d);
     EXPECT_EQ(keyHelpLines(CHRONOGRAM), chronogram);
+    // The overview's keys, on the overlay of Shift+F1.
+    const std::vector<std::string> mapRun = {
+        "v: show or hide the run's overview strip",
+        "click or drag on the strip: go to the step of that time",
+        "b: colour the nodes by their totals, or by the step",
+        "x: the count of b: sends, receptions, collisions, ignored",
+        "l: set or clear the mark: b counts from its step to the current one",
+    };
+    const std::vector<std::string> chronogramRun = {
+        "v: show or hide the run's overview strip",
+        "click or drag on the strip: centre the window on that time",
+    };
+    EXPECT_EQ(keyHelpLines(MAP_2D, 1), mapRun);
+    EXPECT_EQ(keyHelpLines(MAP_3D, 1), mapRun);
+    EXPECT_EQ(keyHelpLines(CHRONOGRAM, 1), chronogramRun);
     // Every binding's line is in each of its views' overlays.
     for (const KeyBinding_t& b : keyBindings())
         for (const View_t view : {MAP_2D, MAP_3D, CHRONOGRAM}) {
             if ((b.views & view) == 0) continue;
-            const std::vector<std::string> lines = keyHelpLines(view);
+            const std::vector<std::string> lines = keyHelpLines(view, b.page);
             EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(b.keys) + ": " + b.help), 1) << b.keys;
         }
 }
@@ -143,6 +158,14 @@ TEST(KeyTable, KeysTakeTheirModifierRulesAndMeanWhatTheirViewMakesOfThem) {
         {MAP_3D, SDLK_w, KMOD_LSHIFT, C::SET_FLOW},
         {CHRONOGRAM, SDLK_w, 0, C::SET_FLOW},
         {MAP_2D, SDLK_UNKNOWN, 0, C::NONE},  // the mouse rows are no keys
+        {MAP_2D, SDLK_F1, KMOD_LSHIFT, C::TOGGLE_RUN_KEYS},
+        {CHRONOGRAM, SDLK_F1, KMOD_RSHIFT, C::TOGGLE_RUN_KEYS},
+        {MAP_3D, SDLK_F1, KMOD_LCTRL, C::TOGGLE_HELP},
+        {CHRONOGRAM, SDLK_v, 0, C::TOGGLE_OVERVIEW},
+        {MAP_2D, SDLK_b, 0, C::TOGGLE_TOTALS},
+        {CHRONOGRAM, SDLK_b, 0, C::NONE},
+        {MAP_3D, SDLK_x, 0, C::NEXT_TOTALS_KIND},
+        {MAP_2D, SDLK_l, 0, C::TOGGLE_MARK},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " in view " + std::to_string(c.view) + " modifiers " +

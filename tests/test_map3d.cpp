@@ -260,7 +260,7 @@ TEST(Map3dInput, KeysMapToCommandsAndShiftMakesCameraMovesTenTimesLonger) {
         {"alt q", SDLK_q, KMOD_RALT, Command_t::QUIT, none},
         {"q with num lock lit", SDLK_q, KMOD_NUM, Command_t::QUIT, none},
         {"q with caps lock lit", SDLK_q, KMOD_CAPS, Command_t::QUIT, none},
-        {"an unbound key", SDLK_x, 0, Command_t::NONE, none},
+        {"an unbound key", SDLK_y, 0, Command_t::NONE, none},
         {"yaw has no key", SDLK_y, 0, Command_t::NONE, none},
         {"escape", SDLK_ESCAPE, 0, Command_t::NONE, none},
     };

@@ -355,3 +355,21 @@ TEST_F(Map3dEndToEnd, ReturnPlaysTheStepsAndStopsAtTheLastStepWithEvents) {
     pressKey("ctrl+q");
     EXPECT_EQ(exitStatus(10000), 0) << output() << errors();
 }
+
+// b colours every node by its total over the run in opaque points over the static layer: first the sends (nodes 0
+// and 4 send once each, the most), then with x the receptions (node 1 twice, node 4 once); b again gives back the
+// step's activity. None of the three keys prints a step line.
+TEST_F(Map3dEndToEnd, BColoursTheNodesByTheirTotalsOverTheRunAndXCyclesTheCount) {
+    ASSERT_NO_FATAL_FAILURE(startMap());
+    expectNodes(camera(), firstStepCentres, "first step");
+    const Rgb_t darkest{128, 0, 38}, half{247, 119, 54}, none{200, 200, 200};
+    pressKey("b");
+    expectNodes(camera(), {darkest, none, none, none, darkest, none}, "sends over the run");
+    pressKey("x");
+    expectNodes(camera(), {none, darkest, none, none, half, none}, "receptions over the run");
+    pressKey("b");
+    expectNodes(camera(), firstStepCentres, "the step again");
+    EXPECT_EQ(countOf(output(), "rendering step "), 1);
+    pressKey("ctrl+q");
+    EXPECT_EQ(exitStatus(5000), 0) << output() << errors();
+}

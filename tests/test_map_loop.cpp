@@ -1,12 +1,13 @@
 // The 2D map's input handling: the action of each key, the zoom and pan arithmetic, and processSDLEvent on
 // queued SDL events: step keys over a small log, view keys, events that change nothing, the quit paths, a change
-// of the window's size and the chronogram opened with o.
+// of the window's size, the chronogram opened with o, and the whole-run colouring counted from a mark.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "dravik/map_loop.h"
+#include "dravik/map_run_view.h"
 #include "gui_support.h"
 #include "test_support.h"
 
@@ -137,7 +138,7 @@ TEST(MapKeys, EachKeyHasItsAction) {
         {SDLK_q, KMOD_LALT, A::QUIT},
         {SDLK_q, KMOD_CAPS, A::QUIT},  // even a lit lock key
         {SDLK_q, KMOD_NUM, A::QUIT},
-        {SDLK_x, 0, A::NONE},
+        {SDLK_y, 0, A::NONE},
         {SDLK_ESCAPE, 0, A::NONE},
         {SDLK_RETURN, 0, A::TOGGLE_PLAYBACK},  // starts and stops the playback
         {SDLK_o, 0, A::OPEN_CHRONOGRAM},
@@ -302,7 +303,7 @@ TEST_F(MapLoop, EventsThatChangeNothingAskForNoRedraw) {
     pushEvent(SDL_KEYUP);
     pushEvent(SDL_MOUSEBUTTONDOWN);
     pushKey(SDLK_q);
-    pushKey(SDLK_x);
+    pushKey(SDLK_y);
     EXPECT_FALSE(processSDLEvent(view, *model));
     EXPECT_EQ(queuedEvents(), 0);
     EXPECT_DOUBLE_EQ(view.zoom, 1000.0);
@@ -562,4 +563,44 @@ TEST_F(MapLoop, OWithASelectedNodeStartsAProcessThatTheWaitForInputReapsOnceItEn
         return view.chronograms.running.empty();
     }));
     EXPECT_EQ(currentStep(), 0u);
+}
+
+// l marks the first step; b then counts each node's events from the mark to the current step, both included, by a
+// pass over that span of the log, counted again when the step moves; x cycles the count that colours the nodes; l
+// again clears the mark, and the counts are then the run summary's (not read in this test: none). None of the
+// three keys asks for a step line, each marks the frame stale.
+TEST_F(MapLoop, LMarksTheStepAndBCountsFromTheMarkToTheCurrentStep) {
+    view.eventsPath = eventsPath;
+    for (SDL_Keycode key : {SDLK_l, SDLK_b}) {
+        view.navigation.frameStale = false;
+        EXPECT_FALSE(press(key));
+        EXPECT_TRUE(view.navigation.frameStale);
+    }
+    EXPECT_TRUE(press(SDLK_n));  // [1000, 2000): the span [0, 2000) holds the events at 100 and 1100 fs
+    const std::vector<KindCounts_t>* totals = mapShownTotals(view, model->step());
+    ASSERT_NE(totals, nullptr);
+    ASSERT_EQ(totals->size(), 2u);
+    EXPECT_EQ((*totals)[0].receptions, 1u);
+    EXPECT_EQ((*totals)[1].receptions, 1u);
+    EXPECT_EQ(mapNodeTotalsLine(view, model->step(), currentStep(), 1),
+              "steps 0 to 1: sends 0, receptions 1, collisions 0, ignored 0");
+    EXPECT_TRUE(press(SDLK_n));  // [2000, 3000): the whole log
+    totals = mapShownTotals(view, model->step());
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ((*totals)[0].receptions, 2u);
+    // Sends colour the nodes at start: none sent, both grey; x gives receptions, two each, the darkest colour.
+    const SDL_Color* colours = mapTotalsColours(view, model->step());
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours[0].r, 200);
+    EXPECT_FALSE(press(SDLK_x));
+    colours = mapTotalsColours(view, model->step());
+    EXPECT_EQ(colours[1].r, 128);
+    EXPECT_EQ(colours[1].g, 0);
+    EXPECT_EQ(colours[1].b, 38);
+    EXPECT_FALSE(press(SDLK_l));
+    EXPECT_EQ(mapShownTotals(view, model->step()), nullptr);
+    EXPECT_EQ(mapNodeTotalsLine(view, model->step(), currentStep(), 0), "run: summary being read");
+    EXPECT_FALSE(press(SDLK_b));
+    EXPECT_EQ(mapTotalsColours(view, model->step()), nullptr);
+    EXPECT_EQ(mapNodeTotalsLine(view, model->step(), currentStep(), 0), "");
 }

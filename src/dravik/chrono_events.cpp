@@ -528,22 +528,14 @@ void readTo(ChronoData_t& data, const LogPart_t& last) {
     data.resumeFrom = last.resumeFrom;
 }
 
-}  // namespace
-
-ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
+// The data of the parts read, in log order, with the rows, the index and the console counts.
+ChronoData_t joinNodeEvents(const ViewOptions_t& options, const std::vector<LogPart_t>& parts, int64_t totalEventsCount) {
     const LoadRules_t rules = loadRules(options);
-
     ChronoData_t data;
     ChronoRows_t rows = initialRows(rules.chronoNodeId, options.othersNodesToDisplay);
     data.chronoDisplayAllNodes = rules.discoverRows;
-
-    const std::vector<LogPart_t> parts = readLogParts(output, options, rules, splitBytes, partsWanted);
     size_t events = 0;
-    int64_t totalEventsCount = 0;
-    for (const LogPart_t& part : parts) {
-        events += part.events.size();
-        totalEventsCount += part.dataLines;
-    }
+    for (const LogPart_t& part : parts) events += part.events.size();
     data.vectEventInfo.reserve(events);
     data.lineStarts.reserve(events);
     data.packets.reserve(events);
@@ -567,6 +559,32 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     }
     std::cout << list << std::endl;
     return data;
+}
+
+}  // namespace
+
+ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes, size_t partsWanted) {
+    const std::vector<LogPart_t> parts = readLogParts(output, options, loadRules(options), splitBytes, partsWanted);
+    int64_t totalEventsCount = 0;
+    for (const LogPart_t& part : parts) totalEventsCount += part.dataLines;
+    return joinNodeEvents(options, parts, totalEventsCount);
+}
+
+ChronoData_t loadNodeEventsByIndex(LogOutput& output, const ViewOptions_t& options, const RunSummary_t& summary) {
+    LoadRules_t reading = loadRules(options);
+    const bool discoverRows = reading.discoverRows;
+    reading.discoverRows = false;
+    std::vector<LogPart_t> parts(1);
+    for (const std::pair<int64_t, int64_t>& range : nodeLineRanges(summary, options.chronoNodeId)) {
+        output.setFilePos(range.first);
+        output.readAheadTo(range.second);
+        printLogMessages(output);
+        readLogPart(output, range.second, reading, parts[0], nullptr, PartMessages_t::PRINTED);
+    }
+    output.readAheadTo(0);
+    if (discoverRows) parts[0].transmitters = discoveredTransmitters(summary, options.chronoNodeId);
+    parts[0].readEnd = parts[0].resumeFrom = summary.readEnd;
+    return joinNodeEvents(options, parts, summary.dataLines);
 }
 
 ChronoData_t noNodeEvents(const ViewOptions_t& options) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "dravik/run_summary.h"
 #include "dravik/view_options.h"
 #include "dravik/node.h"
 #include "log.h"
@@ -118,6 +119,11 @@ struct ChronoData_t {
 const int64_t chronoSplitBytes = 32 << 20;
 ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int64_t splitBytes = chronoSplitBytes,
                             size_t partsWanted = 0);
+
+// The same data from the saved index of the log (its summary, whose node line lists are usable): only the blocks of
+// the log that hold the chronogram node's lines are read, through `output`; the rows discovered and the count of
+// data lines are the index's.
+ChronoData_t loadNodeEventsByIndex(LogOutput& output, const ViewOptions_t& options, const RunSummary_t& summary);
 
 // For a log that its writer may still be writing (--follow). The data before any line is read: the options' rows,
 // no event, the index built for none.

@@ -111,6 +111,8 @@ bool printsFrameLine(Command_t command) {
         case Command_t::GO_TO_TIME:
         case Command_t::SET_FLOW:
         case Command_t::TOGGLE_HELP:
+        case Command_t::TOGGLE_RUN_KEYS:
+        case Command_t::TOGGLE_OVERVIEW:
         case Command_t::NONE:
         case Command_t::QUIT: return false;
         default: return true;

@@ -135,7 +135,7 @@ int32_t rowsPerScreen(int32_t windowHeight);
 int32_t scrolledFirstRow(int32_t firstRow, int64_t rows, int32_t rowCount);
 
 // Whether a key's frame comes with the frame's console line: it does for the keys that move the time window and
-// for `c`; the row scrolling, the keys overlay and the opening of the prompt print nothing.
+// for `c`; the row scrolling, the keys overlays, the overview strip and the opening of the prompt print nothing.
 bool printsFrameLine(Command_t command);
 
 #endif

@@ -130,14 +130,20 @@ void drawPacketPanel(const ChronogramView_t& view) {
 // The keys overlay of F1, over the top left corner of the rows.
 void drawKeysOverlay(const ChronogramView_t& view) {
     if (!view.helpShown) return;
-    const std::vector<std::string> lines = keyHelpLines(CHRONOGRAM);
+    const std::vector<std::string> lines = keyHelpLines(CHRONOGRAM, view.helpPage);
     drawBox(view.window, chronoHelpPlacement(lines.size()), keysOverlayGrey, lines, SDL_Color{255, 255, 255, 255});
 }
 
 }  // namespace
 
+SDL_Rect chronoStrip(const ChronogramView_t& view) {
+    return chronoOverviewStrip(view.window.layout.windowWidth, view.window.layout.windowHeight);
+}
+
 void composeChronogram(ChronogramView_t& view, const ChronoData_t& data) {
-    drawChronogramFrame(view, data, chronogramFrame(view));
+    const ChronoFrame_t frame = chronogramFrame(view);
+    drawChronogramFrame(view, data, frame);
+    drawOverviewStrip(view.window.renderer, view.overview, chronoStrip(view), frame.viewStart, frame.viewEnd);
     drawPacketPanel(view);
     drawKeysOverlay(view);
     const WindowLayout_t& layout = view.window.layout;
@@ -226,7 +232,9 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
 }
 
 std::string chronoRulerNote(const ChronogramView_t& view) {
+    // The summary's progress stands where the follow state would, which it leaves to a followed log.
     std::string note = chronoFollowNote(view.follow);
+    if (note.empty()) note = overviewProgressLine(view.overview);
     if (!view.flow) return note;
     return note + (note.empty() ? "" : ", ") + "flow " + std::to_string(*view.flow);
 }
@@ -259,7 +267,12 @@ ChronoView_t viewOnActivity(const ChronoView_t& view, const ChronoData_t& data, 
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command) {
     const int32_t page = rowsPerScreen(view.window.layout.windowHeight);
     switch (command) {
-        case Command_t::TOGGLE_HELP: view.helpShown = !view.helpShown; break;
+        case Command_t::TOGGLE_HELP: toggleKeysOverlay(view.helpShown, view.helpPage, 0); break;
+        case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(view.helpShown, view.helpPage, 1); break;
+        case Command_t::TOGGLE_OVERVIEW:
+            view.overview.shown = !view.overview.shown;
+            if (view.follow.on) refreshRunOverview(view.overview);  // the followed log may have grown
+            break;
         case Command_t::SCROLL_RIGHT: view.view = scrolledRight(view.view); break;
         case Command_t::SCROLL_LEFT: view.view = scrolledLeft(view.view); break;
         case Command_t::ZOOM_IN:
@@ -376,6 +389,17 @@ bool clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events
 
 }  // namespace
 
+std::optional<ChronoRedraw_t> chronoStripMouse(ChronogramView_t& view, const SDL_Event& event) {
+    const OverviewInput_t input = overviewMouse(view.overview, chronoStrip(view), event);
+    if (!input.taken) return std::nullopt;
+    if (!input.time) return ChronoRedraw_t::NONE;
+    const ChronoView_t before = view.view;
+    view.view = centredOn(view.view, *input.time);
+    if (view.view.currentTime == before.currentTime) return ChronoRedraw_t::NONE;
+    view.follow.following = false;
+    return ChronoRedraw_t::FRAME_AND_LINE;
+}
+
 ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
                                  const SDL_Event& event) {
     ChronoPointer_t& pointer = view.pointer;
@@ -452,6 +476,8 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, ChronoData_t& data, Log
         followHover(view, data, events);
         return ChronoRedraw_t::FRAME;
     }
+    const std::optional<ChronoRedraw_t> strip = chronoStripMouse(view, event);
+    if (strip) return *strip;
     const ChronoRedraw_t mouse = handleChronoMouse(view, data, events, event);
     // A drag or a turn of the wheel that moved the time window stops following, as a key would.
     if (mouse == ChronoRedraw_t::FRAME_AND_LINE) view.follow.following = false;
@@ -469,8 +495,10 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, ChronoData_t& data, Log
     applyChronoAction(view, data, command);
     followPromptTextInput(view.prompt);
     followHover(view, data, events);
-    // The keys overlay leaves the frame under it as it was, its shades included.
-    if (command == Command_t::TOGGLE_HELP) return ChronoRedraw_t::SAME_FRAME;
+    // The keys overlays and the strip leave the frame under them as it was, its shades included.
+    if (command == Command_t::TOGGLE_HELP || command == Command_t::TOGGLE_RUN_KEYS ||
+        command == Command_t::TOGGLE_OVERVIEW)
+        return ChronoRedraw_t::SAME_FRAME;
     return printsFrameLine(command) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
 }
 
@@ -480,6 +508,22 @@ void startFollowing(ChronogramView_t& view, ChronoData_t& data, LogOutput& event
     view.logWatch = std::make_unique<ViewLogWatch_t>();
     startViewLogWatch(*view.logWatch, events.fileName());
     followChronoLog(view, data, events, options);
+}
+
+// Waits for the next input (up to the summary progress line's next change while the pass reads) and handles it.
+ChronoRedraw_t nextChronoRedraw(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                                const ViewOptions_t& options, SDL_Event& event) {
+    const int wait = overviewWaitMs(view.overview);  // ms
+    if ((wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) == 0)
+        return overviewProgressLine(view.overview).empty() ? ChronoRedraw_t::NONE : ChronoRedraw_t::SAME_FRAME;
+    if (takeOverviewEvent(view.overview, event))
+        return overviewEndRedraws(view.overview) ? ChronoRedraw_t::SAME_FRAME : ChronoRedraw_t::NONE;
+    if (view.logWatch && takeLogChangeEvent(*view.logWatch, event)) {
+        // The run's summary follows the log only while its strip is shown.
+        if (view.overview.shown) refreshRunOverview(view.overview);
+        return followChronoLog(view, data, events, options);
+    }
+    return handleChronoEvent(view, data, events, options, event);
 }
 
 }  // namespace
@@ -508,12 +552,11 @@ void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t data, LogOutput& e
     if (options.followLog) startFollowing(view, data, events, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     drawChronogram(view, data);
+    startRunOverview(view.overview, events.fileName(), view.flow);
     SDL_Event event;
     for (;;) {
-        if (SDL_WaitEvent(&event) == 0) continue;
-        const bool logChanged = view.logWatch && takeLogChangeEvent(*view.logWatch, event);
-        switch (logChanged ? followChronoLog(view, data, events, options)
-                           : handleChronoEvent(view, data, events, options, event)) {
+        followOverviewFlow(view.overview, view.flow);
+        switch (nextChronoRedraw(view, data, events, options, event)) {
             case ChronoRedraw_t::NONE: break;
             case ChronoRedraw_t::SAME_FRAME:
                 view.shadeCounter = view.frameShade;

@@ -24,6 +24,7 @@
 #include "dravik/map_window.h"
 #include "dravik/key_table.h"
 #include "dravik/prompt.h"
+#include "dravik/run_overview.h"
 #include "dravik/view_input.h"
 
 // ============================================================================================================
@@ -184,12 +185,15 @@ struct ChronogramView_t {
     bool promptForFlow = false;        // the prompt asks for the flow rather than a time
     std::optional<int32_t> flow;       // the flow whose packets the events were read with; none for every flow
     bool helpShown = false;            // the keys overlay of F1
+    uint8_t helpPage = 0;              // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     ChronoPointer_t pointer;
     // The packet of the last left click on a packet, outlined on every row; none after a click on no packet.
     std::optional<PacketId_t> outlinedPacket;
     // With --follow: the follow state, and the watch of the log (none without the option).
     ChronoFollow_t follow;
     std::unique_ptr<ViewLogWatch_t> logWatch;
+    // The run's summary read in the background, and its strip (v) with the time window marked.
+    RunOverview_t overview;
 };
 
 // The view of a window at the start: the window from the initial time skip, as wide as a step, and the options'
@@ -204,6 +208,8 @@ ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 SDL_Rect chronoPromptBand(int32_t windowWidth, int32_t windowHeight);
 // The keys overlay (F1) of `lineCount` lines: over the top left corner of the rows, pixels.
 SDL_Rect chronoHelpPlacement(size_t lineCount);
+// The overview strip's place in the view's window.
+SDL_Rect chronoStrip(const ChronogramView_t& view);
 // Draws the frame and the prompt when it is open, leaving them in the renderer's output.
 void composeChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // Draws the frame and the prompt when it is open, and presents them.
@@ -218,8 +224,9 @@ void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // events. The data's index must be built for its events (loadNodeEvents builds it); with an index of another event
 // vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
-// The note of the ruler between the window's start and end times: the follow state under --follow, then the flow
-// the packets are of ("flow 4") when the events were read for one; empty without either.
+// The note of the ruler between the window's start and end times: the follow state under --follow (or else the run
+// summary's progress while its pass reads), then the flow the packets are of ("flow 4") when the events were read for
+// one; empty without any.
 std::string chronoRulerNote(const ChronogramView_t& view);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
@@ -228,6 +235,10 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command
 // frame again in the same shades (the hover panel came, went or changed, or a click outlined another packet or
 // none).
 enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };
+// A mouse event on the shown strip: a press or a scrub motion centres the time window on the time under the
+// cursor (FRAME_AND_LINE when it moved, NONE otherwise), and the view leaves the events of the strip alone; none for
+// the events that are not the strip's.
+std::optional<ChronoRedraw_t> chronoStripMouse(ChronogramView_t& view, const SDL_Event& event);
 // The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
 // (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view);

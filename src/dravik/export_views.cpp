@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "dravik/chrono_index.h"
 #include "dravik/chronogram.h"
 #include "dravik/map3d.h"
 #include "dravik/map_drawing.h"
@@ -185,7 +186,8 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     const Window2d_t window = openExportWindow2d(options);
     LogOutput events;
     events.open(inputs.eventsPath);
-    const ChronoData_t data = loadNodeEvents(events, options);
+    BackgroundSummary_t indexing;
+    const ChronoData_t data = loadChronogramData(events, inputs.eventsPath, options, indexing);
     ChronogramView_t view = openChronogramView(window, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     printChronogramLine(view);
@@ -193,6 +195,7 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     RgbImage_t image;
     readRenderer(window.renderer, image);
     saveImage(options.exportDirectory, chronoImageName(options.chronoNodeId), image);
+    // The image is all that was asked for: a summary not made by now is given up rather than waited for.
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "dravik/output_file.h"
+#include "dravik/run_index.h"
 #include "dravik/progress.h"
 
 namespace {
@@ -89,6 +90,9 @@ void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {
     if (!openOutputFile(path, out, error)) failToWrite(path, error);
     LogOutput reader;
     reader.open(inputs.eventsPath);
+    // The run's index is made meanwhile, on another thread, when the log has none.
+    BackgroundSummary_t indexing;
+    startBackgroundSummary(indexing, inputs.eventsPath);
     PacketJourneys_t journeys;
     memoryUse = "gathering the packets' journeys";
     if (!readJourneys(reader, journeys)) {
@@ -101,5 +105,6 @@ void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {
     writeRows(out.file, journeys);
     if (!commitOutputFile(out, error)) failToWrite(path, error);
     std::cout << journeySummaryLine(summarizeJourneys(journeys)) << std::endl;
+    finishBackgroundSummary(indexing);
     endProcess(0);
 }

@@ -73,7 +73,9 @@ const std::vector<KeyBinding_t> bindings = {
     {SDLK_MINUS, M::ANY, C::SLOWER, maps, "+ / -", "play faster / slower"},
     {SDLK_KP_MINUS, M::ANY, C::SLOWER, maps, "+ / -", "play faster / slower"},
     {SDLK_o, M::ANY, C::OPEN_CHRONOGRAM, maps, "o", "open the selected node's chronogram"},
-    {SDLK_F1, M::ANY, C::TOGGLE_HELP, everyView, "F1", "show or hide these keys"},
+    // Shift+F1 comes first: F1 takes any modifiers.
+    {SDLK_F1, M::SHIFT, C::TOGGLE_RUN_KEYS, everyView, "F1 / Shift+F1", "show or hide these keys / the overview's keys"},
+    {SDLK_F1, M::ANY, C::TOGGLE_HELP, everyView, "F1 / Shift+F1", "show or hide these keys / the overview's keys"},
     {SDLK_F2, M::ANY, C::TOGGLE_STATUS, MAP_2D, "F2", "show or hide the step panel"},
     {SDLK_q, M::SOME, C::QUIT, everyView, "q with Ctrl (or any modifier)", "quit"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, maps, "left click", "select a node"},
@@ -84,6 +86,18 @@ const std::vector<KeyBinding_t> bindings = {
     {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "left-button drag", "move the time window"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "wheel / with Shift", "zoom about the pointer / scroll the rows"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "pointer on a packet", "its details"},
+    // The overlay of the run overview's keys (Shift+F1).
+    {SDLK_v, M::ANY, C::TOGGLE_OVERVIEW, everyView, "v", "show or hide the run's overview strip", F::TRANSMISSIONS, 1},
+    {SDLK_UNKNOWN, M::ANY, C::NONE, maps, "click or drag on the strip", "go to the step of that time",
+     F::TRANSMISSIONS, 1},
+    {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "click or drag on the strip", "centre the window on that time",
+     F::TRANSMISSIONS, 1},
+    {SDLK_b, M::ANY, C::TOGGLE_TOTALS, maps, "b", "colour the nodes by their totals, or by the step", F::TRANSMISSIONS,
+     1},
+    {SDLK_x, M::ANY, C::NEXT_TOTALS_KIND, maps, "x", "the count of b: sends, receptions, collisions, ignored",
+     F::TRANSMISSIONS, 1},
+    {SDLK_l, M::ANY, C::TOGGLE_MARK, maps, "l", "set or clear the mark: b counts from its step to the current one",
+     F::TRANSMISSIONS, 1},
 };
 
 bool modifiersTaken(Modifiers_t rule, uint16_t modifiers) {
@@ -111,14 +125,19 @@ Command_t keyCommand(View_t view, SDL_Keycode key, uint16_t modifiers) {
     return binding == nullptr ? Command_t::NONE : binding->command;
 }
 
-std::vector<std::string> keyHelpLines(View_t view) {
+std::vector<std::string> keyHelpLines(View_t view, uint8_t page) {
     std::vector<std::string> lines;
     for (const KeyBinding_t& b : bindings) {
-        if ((b.views & view) == 0) continue;
+        if ((b.views & view) == 0 || b.page != page) continue;
         const std::string line = std::string(b.keys) + ": " + b.help;
         if (lines.empty() || lines.back() != line) lines.push_back(line);
     }
     return lines;
+}
+
+void toggleKeysOverlay(bool& shown, uint8_t& shownPage, uint8_t page) {
+    shown = !(shown && shownPage == page);
+    shownPage = page;
 }
 
 bool stepsTheModel(Command_t command) {

@@ -24,6 +24,8 @@ enum class Command_t {
     TOGGLE_HELP,  // F1
     GO_TO_TIME,   // g: opens the time prompt
     SET_FLOW,     // w: opens the flow prompt
+    TOGGLE_RUN_KEYS,  // Shift+F1: the keys of the run's overview
+    TOGGLE_OVERVIEW,  // v: the run's overview strip
     // Both maps
     NEXT_STEP,
     PREVIOUS_STEP,
@@ -34,6 +36,9 @@ enum class Command_t {
     SLOWER,           // -, the keypad's -
     TOGGLE_FILTER,    // the binding's filter
     OPEN_CHRONOGRAM,  // o: the selected node's chronogram
+    TOGGLE_TOTALS,     // b: the nodes coloured by their totals over the run or from the mark
+    NEXT_TOTALS_KIND,  // x: the count that colours them
+    TOGGLE_MARK,       // l: the mark at the current step
     // The 2D map, and the chronogram's time window for the zooms
     ZOOM_OUT,
     ZOOM_IN,
@@ -81,6 +86,8 @@ struct KeyBinding_t {
     const char* keys;  // the keys as the overlay names them, shared by the bindings of one overlay line
     const char* help;  // what they do
     DisplayFilter_t filter = DisplayFilter_t::TRANSMISSIONS;  // for TOGGLE_FILTER
+    // The overlay that lists it: 0 the keys overlay (F1), 1 the overlay of the run overview's keys (Shift+F1).
+    uint8_t page = 0;
 };
 
 // Every binding of every view, in the order of the overlays' lines.
@@ -91,8 +98,13 @@ const KeyBinding_t* keyBinding(View_t view, SDL_Keycode key, uint16_t modifiers)
 // The command of a key in a view; NONE when it has none.
 Command_t keyCommand(View_t view, SDL_Keycode key, uint16_t modifiers);
 
-// The keys overlay of a view: a line "keys: help" for each run of its bindings that share their line.
-std::vector<std::string> keyHelpLines(View_t view);
+// The keys overlay of a view: a line "keys: help" for each run of its bindings of overlay `page` that share their
+// line.
+std::vector<std::string> keyHelpLines(View_t view, uint8_t page = 0);
+
+// A keys overlay's toggle, `page` the overlay asked for (0 for F1, 1 for Shift+F1): the overlay shown is hidden,
+// any other shown instead.
+void toggleKeysOverlay(bool& shown, uint8_t& shownPage, uint8_t page);
 
 // Whether a command moves the maps to another step, which stops the playback.
 bool stepsTheModel(Command_t command);

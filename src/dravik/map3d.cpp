@@ -17,6 +17,7 @@
 //   - Input handling
 //   - Loop
 #include "dravik/map3d.h"
+#include "dravik/map3d_run.h"
 #include "dravik/display_check.h"
 #include "dravik/map_pointer.h"
 #include "dravik/flow_filter.h"
@@ -214,7 +215,8 @@ bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTi
             navigation.promptForFlow = command == Command_t::SET_FLOW;
             openPrompt(navigation.prompt, navigation.promptForFlow ? flowPromptLabel : "go to time:");
             return true;
-        case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; return true;
+        case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); return true;
+        case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); return true;
         default: return false;
     }
 }
@@ -273,6 +275,7 @@ void glRenderStep(Renderer& render, int stepNum, const StepData& data, const Dis
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
                            const DisplayFilters_t& filters) {
     glRenderStep(renderer, stepNum, data, filters);
+    glDrawTotals(renderer, navigation, data);
     navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
 }
 
@@ -282,9 +285,12 @@ void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation, cons
     vector<string> status = navigation.stepStatus;
     for (const string& line : playbackStatusLines(navigation.playback)) status.push_back(line);
     if (navigation.follow.on) status.push_back(followStatusLine(navigation.follow, step));
+    const string progress = overviewProgressLine(navigation.overview);
+    if (!progress.empty()) status.push_back(progress);
     renderer.addText(glStatusItem(status, fontSize, size.first, size.second));
     if (navigation.helpShown)
-        for (const Text& t : glHelpItems(keyHelpLines(MAP_3D), fontSize, size.first, size.second)) renderer.addText(t);
+        for (const Text& t : glHelpItems(keyHelpLines(MAP_3D, navigation.helpPage), fontSize, size.first, size.second))
+            renderer.addText(t);
     glDrawPrompt(renderer, navigation.prompt);
 }
 
@@ -297,10 +303,12 @@ void glSelectAt(GlNavigation_t& navigation, const Renderer& renderer, const Step
     if (!index) return;
     navigation.selection = GlSelection_t{*index, nodes[*index].id};
     cout << nodeConsoleLine(nodes[*index], filters, stepNumber) << endl;
+    const string totals = glNodeTotalsLine(navigation, step, stepNumber, *index);
+    if (!totals.empty()) cout << totals << endl;
 }
 
-void glDrawSelection(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step,
-                     const DisplayFilters_t& filters) {
+void glDrawSelection(Renderer& renderer, GlNavigation_t& navigation, const StepData& step,
+                     const DisplayFilters_t& filters, unsigned long stepNumber) {
     if (!navigation.selection || navigation.selection->index >= step.vectGraphicNode.size()) return;
     const GraphicNode& node = step.vectGraphicNode[navigation.selection->index];
     const pair<int, int> size = renderer.getWindowSize();
@@ -310,7 +318,10 @@ void glDrawSelection(Renderer& renderer, const GlNavigation_t& navigation, const
     if (at) renderer.addOverlayTriangles(selectionRing(*at, fontSize, size.first, size.second));
     vector<string> lines;
     float widest = 0;  // text units
-    for (const string& line : nodeStatusLines(node, filters)) {
+    vector<string> details = nodeStatusLines(node, filters);
+    const string totals = glNodeTotalsLine(navigation, step, stepNumber, navigation.selection->index);
+    if (!totals.empty()) details.push_back(totals);
+    for (const string& line : details) {
         lines.push_back(asciiText(line));
         widest = max(widest, renderer.textWidth(lines.back()));
     }
@@ -358,6 +369,14 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, 
     }
 }
 
+// The step holding `time` entered, as the time prompt and the overview strip ask: drawn even without events.
+bool glEnterTime(StepModel& model, GlNavigation_t& navigation, simulationTime_t time) {
+    stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
+    model.jumpTo(time);
+    return true;
+}
+
 // A key of the open prompt; true when a good time or flow was entered: the step holding the time, or the current
 // step's start under the new flow filter, is then entered, and drawn even when it holds no events.
 bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
@@ -367,9 +386,10 @@ bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& naviga
     if (navigation.promptForFlow ? !submittedFlow(navigation.prompt, model.reader().fileName(), flow)
                                  : !submittedTime(navigation.prompt, time))
         return false;
+    if (!navigation.promptForFlow) return glEnterTime(model, navigation, time);
     stopPlayback(navigation.playback);
-    followStepCommand(navigation.follow, model, navigation.promptForFlow ? Command_t::SET_FLOW : Command_t::GO_TO_TIME);
-    if (navigation.promptForFlow) model.setFlow(flow);
+    followStepCommand(navigation.follow, model, Command_t::SET_FLOW);
+    model.setFlow(flow);
     model.jumpTo(time);
     return true;
 }
@@ -408,11 +428,22 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) quitView();
         if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
+            // The run's summary follows the log only while it is shown.
+            if (navigation.overview.shown || navigation.totals.shown) refreshRunOverview(navigation.overview);
             if (takeLogChange(navigation.follow, navigation.playback, model)) reprocess = true;
+            continue;
+        }
+        if (takeOverviewEvent(navigation.overview, event)) {
+            navigation.layerStale = navigation.totals.shown;
             continue;
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             renderer.resize(event.window.data1, event.window.data2);
+        optional<simulationTime_t> stripTime;
+        if (glStripMouse(navigation, renderer, model.step(), event, stripTime)) {
+            if (stripTime && glEnterTime(model, navigation, *stripTime)) reprocess = true;
+            continue;
+        }
         if (glClickEnds(navigation.pointer, event))
             glSelectAt(navigation, renderer, model.step(), filters, model.stepNumber(), event.button.x, event.button.y);
         Prompt_t& prompt = navigation.prompt;
@@ -423,6 +454,7 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
         }
         const GlInput_t input = glEventInput(event, navigation, model);
         if (input.command == Command_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
+        applyGlRunAction(navigation, input.command, model.step(), model.stepNumber());
         if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
     return reprocess;
@@ -460,13 +492,23 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(navigation.prompt);
     glRenderNavigatedStep(renderer, navigation, 0, model.step(), filters);
+    // The run's summary is read beside the loop from the first frame on.
+    navigation.eventsPath = inputs.eventsPath;
+    startRunOverview(navigation.overview, inputs.eventsPath, model.step().flow);
     // No waiting for input: every pass redraws, which keeps the frame-rate label alive.
     for (;;) {
+        followOverviewFlow(navigation.overview, model.step().flow);
         if (glProcessSDLEvent(renderer, model, filters, navigation))
             glRenderNavigatedStep(renderer, navigation, static_cast<int>(model.stepNumber()), model.step(), filters);
+        else if (navigation.layerStale && !glDrawTotals(renderer, navigation, model.step())) {
+            renderer.clearDynamicPoints();
+            glDrawNodes(renderer, model.step(), filters);
+        }
+        navigation.layerStale = false;
         glDrawDrawingModesStates(renderer, filters);
         glDrawNavigation(renderer, navigation, model.step());
-        glDrawSelection(renderer, navigation, model.step(), filters);
+        glDrawSelection(renderer, navigation, model.step(), filters, model.stepNumber());
+        glDrawRun(renderer, navigation, model.step(), model.stepNumber());
         renderer.redraw();
         reapChronograms(navigation.chronograms);
     }

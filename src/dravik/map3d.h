@@ -18,8 +18,10 @@
 #include "dravik/view_options.h"
 #include "dravik/key_table.h"
 #include "dravik/map3d_pointer.h"
+#include "dravik/node_totals.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
+#include "dravik/run_overview.h"
 #include "dravik/step_follow.h"
 #include "dravik/step_model.h"
 #include "dravik/view_input.h"
@@ -65,6 +67,7 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
 // by a click, and the chronograms opened from it (o).
 struct GlNavigation_t {
     bool helpShown = false;
+    uint8_t helpPage = 0;  // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     Prompt_t prompt;
     bool promptForFlow = false;  // the prompt asks for the flow counted (w) rather than a time (g)
     Playback_t playback;
@@ -75,6 +78,15 @@ struct GlNavigation_t {
     // With --follow: the follow state, and the watch of the log (none without the option).
     StepFollow_t follow;
     std::unique_ptr<ViewLogWatch_t> logWatch;
+    // The run's summary read in the background and its strip (v); the whole-run colouring (b, x, l), the log it
+    // counts from, its nodes' colours by index and their largest count, and whether the dynamic layer must be
+    // built again without a step line (the colouring changed, or the summary it waited for came).
+    RunOverview_t overview;
+    NodeTotals_t totals;
+    std::string eventsPath;
+    std::vector<SDL_Color> totalsColours;
+    uint64_t totalsLargest = 0;
+    bool layerStale = false;
 };
 // Applies a navigation command (prompt, playback, overlay) at `now`; true when it is one. Opening the prompt
 // leaves SDL's text input to the caller.
@@ -111,9 +123,9 @@ void glDrawNavigation(Renderer& renderer, const GlNavigation_t& navigation, cons
 void glSelectAt(GlNavigation_t& navigation, const Renderer& renderer, const StepData& step,
                 const DisplayFilters_t& filters, unsigned long stepNumber, int x, int y);
 // Queues the ring around the selected node's point (when the camera shows it) and the node's details, for the
-// next frame; nothing without a selection.
-void glDrawSelection(Renderer& renderer, const GlNavigation_t& navigation, const StepData& step,
-                     const DisplayFilters_t& filters);
+// next frame, with its totals in whole-run mode; nothing without a selection.
+void glDrawSelection(Renderer& renderer, GlNavigation_t& navigation, const StepData& step,
+                     const DisplayFilters_t& filters, unsigned long stepNumber);
 // Opens the selected node's chronogram, its window starting at the step's start; nothing without a selection. A
 // chronogram that did not start is reported on standard error.
 void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step);

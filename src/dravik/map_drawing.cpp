@@ -29,6 +29,7 @@
 
 #include "dravik/map_drawing.h"
 #include "dravik/map_overlays.h"
+#include "dravik/map_run_view.h"
 
 using namespace std;
 
@@ -128,9 +129,10 @@ const size_t passCount = tuple_size<PassCircles_t>::value;
 using PassSurveys_t = array<CircleSurvey_t, passCount>;
 
 // The circles of the nodes [first, last) into the vector of their pass, whose storage is reused; one projection
-// of a node serves its circles of every pass.
-void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame, PassCircles_t& circles,
-                 PassSurveys_t& surveys) {
+// of a node serves its circles of every pass. With `colours` (one per node from `first` on), every node's dot takes
+// its colour from there instead of from its activity.
+void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame, const SDL_Color* colours,
+                 PassCircles_t& circles, PassSurveys_t& surveys) {
     const int64_t dotRadius = frame.nodeZoom;
     const int64_t circleRadius = 2 * dotRadius;
     const DisplayFilters_t& filters = frame.filters;
@@ -142,18 +144,21 @@ void passCircles(const GraphicNode* first, const GraphicNode* last, const MapFra
             addCircle(circles[0], surveys[0], centre, circleRadius, zoneColour(*node));
         if (complementary) addCircle(circles[1], surveys[1], centre, circleRadius, complementaryColourOf(*node));
         SDL_Color colour;
-        if (nodeDotColour(*node, filters, colour)) addCircle(circles[2], surveys[2], centre, dotRadius, colour);
+        if (colours != nullptr)
+            addCircle(circles[2], surveys[2], centre, dotRadius, colours[node - first]);
+        else if (nodeDotColour(*node, filters, colour))
+            addCircle(circles[2], surveys[2], centre, dotRadius, colour);
     }
 }
 
 // passCircles on vectors and surveys of the thread's own: the two halves' records share cache lines, which every
 // circle added would otherwise pass between the cores.
-void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame, PassCircles_t& circles,
-                 CircleSurvey_t& survey) {
+void halfCircles(const GraphicNode* first, const GraphicNode* last, const MapFrame_t& frame, const SDL_Color* colours,
+                 PassCircles_t& circles, CircleSurvey_t& survey) {
     PassCircles_t own;
     own.swap(circles);
     PassSurveys_t surveys;
-    passCircles(first, last, frame, own, surveys);
+    passCircles(first, last, frame, colours, own, surveys);
     own.swap(circles);
     survey = mergedSurveys(mergedSurveys(surveys[0], surveys[1]), surveys[2]);
 }
@@ -166,14 +171,16 @@ void nodeCircles(const StepData& step, const MapFrame_t& frame, FrameCircles_t& 
     const GraphicNode* const last = first + step.vectGraphicNode.size();
     const GraphicNode* const middle = first + step.vectGraphicNode.size() / 2;
     CircleSurvey_t surveys[2];
+    const SDL_Color* const colours = frame.nodeColours;
+    const SDL_Color* const middleColours = colours != nullptr ? colours + (middle - first) : nullptr;
     // The second half on a second thread when there are enough nodes to pay for it.
     if (threads.twoThreads && step.vectGraphicNode.size() >= threads.nodesForTwoThreads) {
-        thread second(halfCircles, middle, last, cref(frame), ref(circles.halves[1]), ref(surveys[1]));
-        halfCircles(first, middle, frame, circles.halves[0], surveys[0]);
+        thread second(halfCircles, middle, last, cref(frame), middleColours, ref(circles.halves[1]), ref(surveys[1]));
+        halfCircles(first, middle, frame, colours, circles.halves[0], surveys[0]);
         second.join();
     } else {
-        halfCircles(first, middle, frame, circles.halves[0], surveys[0]);
-        halfCircles(middle, last, frame, circles.halves[1], surveys[1]);
+        halfCircles(first, middle, frame, colours, circles.halves[0], surveys[0]);
+        halfCircles(middle, last, frame, middleColours, circles.halves[1], surveys[1]);
     }
     circles.survey = mergedSurveys(surveys[0], surveys[1]);
     circles.order.clear();
@@ -363,10 +370,15 @@ void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
 }
 
 void composeMap(MapView_t& view, int stepNum, const StepData& data) {
-    const MapFrame_t frame = mapFrame(view);
+    MapFrame_t frame = mapFrame(view);
+    frame.nodeColours = mapTotalsColours(view, data);
     drawMapFrame(view, data, frame);
     drawValueLegend(view, data);
-    drawNavigation(view.window, view.navigation, frame, static_cast<unsigned long>(stepNum), data);
+    const unsigned long number = static_cast<unsigned long>(stepNum);
+    drawMapRun(view, data, number);
+    const optional<size_t>& hovered = view.navigation.pointer.hovered;
+    const string hoveredTotals = hovered ? mapNodeTotalsLine(view, data, number, *hovered) : "";
+    drawNavigation(view.window, view.navigation, frame, number, data, hoveredTotals);
 }
 
 void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame) {

@@ -6,6 +6,7 @@
 #include "dravik/map_loop.h"
 #include "dravik/flow_filter.h"
 #include "dravik/map_pointer.h"
+#include "dravik/map_run_view.h"
 #include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
 #include "dravik/view_input.h"
@@ -51,7 +52,8 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
             openPrompt(navigation.prompt, flowPromptLabel);
             navigation.promptKind = MapPromptKind_t::FLOW;
             break;
-        case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; break;
+        case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); break;
+        case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); break;
         case Command_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
         default: return false;
     }
@@ -64,7 +66,10 @@ void selectNode(MapView_t& view, const StepData& step, unsigned long stepNumber,
     if (index && *index >= step.vectGraphicNode.size()) index.reset();
     if (pointer.selected != index) view.navigation.frameStale = true;
     pointer.selected = index;
-    if (index) cout << nodeConsoleLine(step.vectGraphicNode[*index], view.filters, stepNumber) << endl;
+    if (!index) return;
+    cout << nodeConsoleLine(step.vectGraphicNode[*index], view.filters, stepNumber) << endl;
+    const string totals = mapNodeTotalsLine(view, step, stepNumber, *index);
+    if (!totals.empty()) cout << totals << endl;
 }
 
 optional<size_t> nodeIndexOfId(const StepData& step, uint32_t id) {
@@ -178,6 +183,14 @@ bool enterLastStep(StepModel& model) {
     return true;
 }
 
+// The step holding a time asked for by the prompt or the overview strip: the playback stops, and under --follow the
+// step is the one of that time even while the log grows.
+bool goToTime(MapNavigation_t& navigation, StepModel& model, simulationTime_t time) {
+    stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
+    return enterTime(model, time);
+}
+
 // The node id submitted in the prompt: a known id selects its node and centres the map on it; anything else is
 // refused with a message and changes nothing.
 void enterNodeId(MapView_t& view, StepModel& model) {
@@ -224,9 +237,7 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     if (navigation.promptKind == MapPromptKind_t::FLOW) return enterFlow(view, model);
     simulationTime_t time = 0;
     if (!submittedTime(navigation.prompt, time)) return false;
-    stopPlayback(navigation.playback);
-    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
-    return enterTime(model, time);
+    return goToTime(navigation, model, time);
 }
 
 // A change of the window's size: the map laid out again for it, by the rules of the start.
@@ -240,12 +251,23 @@ void handleWindowEvent(const SDL_WindowEvent& event, MapView_t& view) {
 bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (event.type == SDL_QUIT) quitView();
     MapNavigation_t& navigation = view.navigation;
-    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event))
+    if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
+        // The run's summary follows the log only while it is shown.
+        if (navigation.overview.shown || view.totals.shown) refreshRunOverview(navigation.overview);
         return takeLogChange(navigation.follow, navigation.playback, model);
+    }
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {
         typePromptText(navigation.prompt, event.text.text);
         navigation.frameStale = true;
+    }
+    if (takeOverviewEvent(navigation.overview, event)) {
+        if (overviewEndRedraws(navigation.overview) || view.totals.shown) navigation.frameStale = true;
+        return false;
+    }
+    optional<simulationTime_t> stripTime;
+    if (mapStripMouse(view, model.step(), event, stripTime)) {
+        return stripTime && goToTime(navigation, model, *stripTime);
     }
     handleMouseEvent(event, view, model.step(), model.stepNumber());
     if (event.type != SDL_KEYDOWN) return false;
@@ -263,6 +285,7 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
             return false;
         }
     }
+    if (applyRunAction(view, binding->command, model.step(), model.stepNumber())) return false;
     if (applyNavigationAction(navigation, binding->command, chrono::steady_clock::now())) {
         if (binding->command == Command_t::TOGGLE_PLAYBACK)
             followPlaybackToggled(navigation.follow, navigation.playback.playing);
@@ -290,7 +313,9 @@ bool waitForInput(const MapView_t& view, SDL_Event& event) {
                                  ? -1
                                  : playbackWaitMs(view.navigation.playback, chrono::steady_clock::now());  // ms
     const int reapWait = chronogramReapWaitMs(view.chronograms);                                     // ms
-    const int timeout = playbackWait < 0 || (reapWait >= 0 && reapWait < playbackWait) ? reapWait : playbackWait;
+    const int summaryWait = overviewWaitMs(view.navigation.overview);                                // ms
+    int timeout = playbackWait < 0 || (reapWait >= 0 && reapWait < playbackWait) ? reapWait : playbackWait;
+    if (summaryWait >= 0 && (timeout < 0 || summaryWait < timeout)) timeout = summaryWait;
     if (timeout >= 0) return SDL_WaitEventTimeout(&event, timeout) != 0;
     if (SDL_WaitEvent(&event) == 0) {
         cout << "SDL_WaitEvent Error: " << SDL_GetError() << endl;
@@ -313,6 +338,8 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
     SDL_Event event;
     const bool input = waitForInput(view, event);
     reapChronograms(view.chronograms);
+    // The summary's progress line moves on while the pass reads.
+    if (!input && !overviewProgressLine(navigation.overview).empty()) navigation.frameStale = true;
     if (!input) return false;
     // Events already queued are consumed until one asks for a redraw or none is left. The queue is read
     // directly: polling would stop early at the marker that ends each batch of pumped input.
@@ -343,8 +370,12 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     // What the writer added while the first step was read and before the watch started.
     if (view.navigation.follow.on) takeLogChange(view.navigation.follow, view.navigation.playback, model);
     renderStep(view, static_cast<int>(model.stepNumber()), model.step());
+    // The run's summary is read beside the loop from the first frame on.
+    view.eventsPath = inputs.eventsPath;
+    startRunOverview(view.navigation.overview, inputs.eventsPath, model.step().flow);
     for (;;) {
         const bool newStep = processSDLEvent(view, model);
+        followOverviewFlow(view.navigation.overview, model.step().flow);
         const int number = static_cast<int>(model.stepNumber());
         if (newStep)
             renderStep(view, number, model.step());

@@ -177,10 +177,12 @@ void drawValueLegend(const MapView_t& view, const StepData& step) {
 }
 
 void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const MapFrame_t& frame,
-                    unsigned long stepNumber, const StepData& step) {
+                    unsigned long stepNumber, const StepData& step, const string& hoveredTotals) {
     const WindowLayout_t& layout = window.layout;
     vector<string> status = statusLines(stepNumber, step, navigation.playback);
     if (navigation.follow.on) status.push_back(followStatusLine(navigation.follow, step));
+    const string progress = overviewProgressLine(navigation.overview);
+    if (!progress.empty()) status.push_back(progress);
     const optional<SDL_Rect> panel = statusPanelPlacement(layout, status.size(), navigation.statusToggled);
     // On the white free space the panel is black on white; over the map it stands on a light grey box.
     const bool free = statusPanelFreeSpace(layout, status.size()).has_value();
@@ -188,14 +190,15 @@ void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation,
     const MapPointer_t& pointer = navigation.pointer;
     if (pointer.hovered && *pointer.hovered < step.vectGraphicNode.size()) {
         const GraphicNode& node = step.vectGraphicNode[*pointer.hovered];
-        const vector<string> details = nodeStatusLines(node, frame.filters);
+        vector<string> details = nodeStatusLines(node, frame.filters);
+        if (!hoveredTotals.empty()) details.push_back(hoveredTotals);
         const HoverSpot_t spot = hoverSpot(projectNode(node, frame), frame.nodeZoom, pointer.cursorX, pointer.cursorY);
         const SDL_Rect box = nodeDetailsPlacement(layout, panel, details.size(), spot);
         const bool underPanel = panel && box.x == panel->x && box.y == panel->y + panel->h - 2 * boxMargin;
         drawBox(window, box, underPanel && free ? white : SDL_Color{225, 225, 225, 255}, details, black);
     }
     if (navigation.helpShown) {
-        const vector<string> keys = keyHelpLines(MAP_2D);
+        const vector<string> keys = keyHelpLines(MAP_2D, navigation.helpPage);
         drawBox(window, helpOverlayPlacement(layout, keys.size()), keysOverlayGrey, keys, white);
     }
     const SDL_Rect band = promptBand(layout.windowWidth, layout.windowHeight);

@@ -77,8 +77,10 @@ void drawValueLegend(const MapView_t& view, const StepData& step);
 
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is
 // open, the notice in its band) as the navigation record asks; the frame's filters say whether zones and node
-// values were loaded, and its projection where the hovered node is drawn.
+// values were loaded, and its projection where the hovered node is drawn. A non-empty `hoveredTotals` ends the
+// hovered node's lines (the whole-run colouring's totals); the summary's progress line ends the panel's while the
+// pass reads.
 void drawNavigation(const Window2d_t& window, const MapNavigation_t& navigation, const MapFrame_t& frame,
-                    unsigned long stepNumber, const StepData& step);
+                    unsigned long stepNumber, const StepData& step, const std::string& hoveredTotals = "");
 
 #endif

@@ -16,8 +16,10 @@
 #include "dravik/circle_painter.h"
 #include "dravik/display_filters.h"
 #include "dravik/map_window.h"
+#include "dravik/node_totals.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
+#include "dravik/run_overview.h"
 #include "dravik/step_follow.h"
 #include "dravik/view_input.h"
 
@@ -38,6 +40,7 @@ enum class MapPromptKind_t { TIME, NODE_ID, FLOW };
 // toggle (F2), the prompt (g, #, w) and the playback (Return, +, -).
 struct MapNavigation_t {
     bool helpShown = false;
+    uint8_t helpPage = 0;  // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     // F2 pressed an odd number of times: hides the status panel where the layout has room for it, shows it over
     // the map where it has none.
     bool statusToggled = false;
@@ -52,6 +55,8 @@ struct MapNavigation_t {
     // With --follow: the follow state, and the watch of the log (none without the option).
     StepFollow_t follow;
     std::unique_ptr<ViewLogWatch_t> logWatch;
+    // The run's summary read in the background, and its strip (v).
+    RunOverview_t overview;
 };
 
 // The circles of a frame, built for the two halves of the nodes at once: each half's circles of each pass (zones,
@@ -83,6 +88,12 @@ struct MapView_t {
     distance_t worldXSize = 1000000, worldZSize = 1000000;  // nm: the world laid out again for a new window size
     // The chronograms opened with o, in processes of their own.
     ChronoLaunches_t chronograms;
+    // The whole-run colouring (b, x, l), the log it counts from, and its nodes' colours by index in the step's nodes
+    // with the largest count of the last frame.
+    NodeTotals_t totals;
+    std::string eventsPath;
+    std::vector<SDL_Color> totalsColours;
+    uint64_t totalsLargest = 0;
 };
 
 // The view with its window opened by initialiseSDL, at the layout's zoom.
@@ -98,6 +109,8 @@ struct MapFrame_t {
     DisplayFilters_t filters;
     int32_t windowWidth;              // pixels
     int32_t histoWidth, histoHeight;  // pixels
+    // The whole-run colouring: each node's dot colour by index in the step's nodes; null for the step's activity.
+    const SDL_Color* nodeColours = nullptr;
 };
 
 MapFrame_t mapFrame(const MapView_t& view);

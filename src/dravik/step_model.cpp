@@ -97,6 +97,19 @@ void injectStepData(StepData& data, string _type, int _id, long _time, int flowI
     injectStepEvent(data, kind, _id, _time, flowIdSeqno);
 }
 
+PacketEvent_t readPacketEvent(LogOutput& output, std::optional<int32_t> flow, LogColumn_t& flowColumn) {
+    PacketEvent_t event;
+    event.kind = eventKindOfKey(output.currentLineFormatKey());
+    if (!isPacketEvent(event.kind)) return event;
+    if (flow && !lineOfFlow(output, flowColumn, *flow)) {
+        event.kind = EventKind_t::OTHER;
+        return event;
+    }
+    event.time = output.getLogItemLongValue("time");
+    event.nodeId = output.getLogItemIntValue("nodeID");
+    return event;
+}
+
 simulationTime_t getStepStartTime(StepData& data, simulationTime_t firstEvent) {
     if (firstEvent < nextStepStart(data) || data.stepDuration <= 0) return data.startTime;
     // firstEvent lies after the start here: their distance fits in 64 unsigned bits.
@@ -179,11 +192,11 @@ void StepModel::readStep() {
         const LogOutput::LineType lineType = output.readNextLine();
         if (lineType == LogOutput::END_OF_FILE) break;
         if (lineType != LogOutput::DATA) continue;
-        const EventKind_t kind = eventKindOfKey(output.currentLineFormatKey());
+        const PacketEvent_t event = readPacketEvent(output, data.flow, flowColumn);
+        const EventKind_t kind = event.kind;
         if (!isPacketEvent(kind)) continue;
-        if (data.flow && !lineOfFlow(output, flowColumn, *data.flow)) continue;
-        const simulationTime_t time = output.getLogItemLongValue("time");
-        const int32_t id = output.getLogItemIntValue("nodeID");
+        const simulationTime_t time = event.time;
+        const int32_t id = event.nodeId;
         // The sum wraps in 32 bits, as the sender's counters do.
         const int32_t flowIdSeqno =
             kind == EventKind_t::SEND ? static_cast<int32_t>(static_cast<uint32_t>(output.getLogItemIntValue("flow")) +

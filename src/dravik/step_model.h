@@ -71,6 +71,15 @@ void clearStepData(StepData& data);
 void injectStepData(StepData& data, std::string _type, int _id, long _time, int flowIdSeqno);
 // Accounts one event of a kind parsed already; a kind OTHER is counted nowhere.
 void injectStepEvent(StepData& data, EventKind_t kind, int32_t id, simulationTime_t time, int32_t flowIdSeqno);
+// The packet event of the data line that the reader read last, as a step counts it: its kind from the line format's
+// key (OTHER for a line of any other kind, or of another flow than `flow` when given, whose items are then not
+// read), its "time" and its "nodeID". `flowColumn` keeps the "flow" item's column from line to line (flow_filter.h).
+struct PacketEvent_t {
+    EventKind_t kind = EventKind_t::OTHER;
+    simulationTime_t time = 0;  // fs
+    int32_t nodeId = 0;
+};
+PacketEvent_t readPacketEvent(LogOutput& output, std::optional<int32_t> flow, LogColumn_t& flowColumn);
 simulationTime_t getStepStartTime(StepData& data, simulationTime_t firstEvent);
 // The end of the step's window, startTime + stepDuration, which is the start of the next step; saturated at
 // the largest time, so that a window reaching past it ends there instead of wrapping to negative times.

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "dravik/output_file.h"
+#include "dravik/run_index.h"
 #include "dravik/step_pass.h"
 
 const char* const stepStatsHeader = "step,start_fs,end_fs,sent,received,collisions,ignored,active_nodes";
@@ -31,6 +32,9 @@ void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
     if (!openOutputFile(path, out, error)) failToWrite(path, error);
     fprintf(out.file, "%s\n", stepStatsHeader);
 
+    // The run's index is made meanwhile, on another thread, when the log has none.
+    BackgroundSummary_t indexing;
+    startBackgroundSummary(indexing, inputs.eventsPath);
     StepRange_t range = options.stepRange;
     if (!range.given) range.all = true;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
@@ -40,5 +44,6 @@ void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
     });
     if (!commitOutputFile(out, error)) failToWrite(path, error);
     if (end.rangeCut) std::cerr << rangeCutNote(range, end.lastStep) << std::endl;
+    finishBackgroundSummary(indexing);
     endProcess(0);
 }

@@ -19,6 +19,7 @@ ViewOptions_t viewOptions() {
     options.statsFileName = sp.getStatsFileName();
     options.exportDirectory = sp.getExportDirectory();
     options.journeysFileName = sp.getJourneysFileName();
+    options.totalsFileName = sp.getTotalsFileName();
     options.stepRange = sp.getStepRange();
     if (sp.getFlowGiven()) options.flow = sp.getFlow();
     if (sp.getPacketGiven()) options.packet = sp.getPacket();

@@ -25,6 +25,7 @@ struct ViewOptions_t {
     std::string statsFileName;                               // --stats; empty when not asked for
     std::string exportDirectory;                             // --export; empty when not asked for
     std::string journeysFileName;                            // --journeys; empty when not asked for
+    std::string totalsFileName;                              // --totals; empty when not asked for
     StepRange_t stepRange;                                   // --steps
     std::optional<int32_t> flow;                             // --flow: the one flow counted; none for every flow
     std::optional<PacketId_t> packet;                        // --packet: the journey shown on the maps
