@@ -33,6 +33,9 @@ enum class Command_t {
     SLOWER,           // -, the keypad's -
     TOGGLE_FILTER,    // the binding's filter
     OPEN_CHRONOGRAM,  // o: the selected node's chronogram
+    JOURNEY_PROMPT,   // e: opens the packet prompt, whose packet's journey is shown
+    SHOW_JOURNEY,     // j in the 2D map, y in the 3D map: the journey of the selected node's last packet
+    HIDE_JOURNEY,     // Escape
     // The 2D map, and the chronogram's time window for the zooms
     ZOOM_OUT,
     ZOOM_IN,

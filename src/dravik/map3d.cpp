@@ -18,6 +18,7 @@
 //   - Loop
 #include "dravik/map3d.h"
 #include "dravik/display_check.h"
+#include "dravik/journey_drawing.h"
 #include "dravik/map_pointer.h"
 #include "dravik/prompt_window.h"
 #include "dravik/step_status.h"
@@ -208,7 +209,14 @@ bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters) {
 bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTime_t now) {
     if (applyPlaybackCommand(navigation.playback, command, now)) return true;
     switch (command) {
-        case Command_t::GO_TO_TIME: openPrompt(navigation.prompt, "go to time:"); return true;
+        case Command_t::GO_TO_TIME:
+            openPrompt(navigation.prompt, "go to time:");
+            navigation.promptKind = GlPromptKind_t::TIME;
+            return true;
+        case Command_t::JOURNEY_PROMPT:
+            openPrompt(navigation.prompt, "packet (flow:seqno):");
+            navigation.promptKind = GlPromptKind_t::PACKET;
+            return true;
         case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; return true;
         default: return false;
     }
@@ -268,6 +276,9 @@ void glRenderStep(Renderer& render, int stepNum, const StepData& data, const Dis
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
                            const DisplayFilters_t& filters) {
     glRenderStep(renderer, stepNum, data, filters);
+    renderer.setLines(navigation.journey
+                          ? journeyLinePoints(*navigation.journey, data.vectGraphicNode, data.startTime, nextStepStart(data))
+                          : vector<Point>{});
     navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
 }
 
@@ -353,13 +364,33 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, 
     }
 }
 
-// A key of the open prompt; true when a good time was entered: the step holding it is then entered, and drawn
-// even when it holds no events.
-bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
-    simulationTime_t time = 0;
-    if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED ||
-        !submittedTime(navigation.prompt, time))
+// The packet submitted in the prompt: one with journey lines becomes the journey shown and closes the prompt (true:
+// the lines are rebuilt); anything else is refused with a message and changes nothing.
+bool glEnterPacket(GlNavigation_t& navigation, StepModel& model) {
+    Prompt_t& prompt = navigation.prompt;
+    const PacketParse_t parsed = parsePacketPrompt(prompt.text);
+    if (!parsed.valid) {
+        refusePromptEntry(prompt, "not FLOW:SEQNO");
         return false;
+    }
+    optional<Journey_t> journey = loadJourney(model.reader().fileName(), parsed.packet);
+    if (!journey) {
+        refusePromptEntry(prompt, "no line of packet " + packetText(parsed.packet));
+        return false;
+    }
+    navigation.journey = move(journey);
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+    return true;
+}
+
+// A key of the open prompt; true when a good time was entered (the step holding it is then entered, and drawn even
+// when it holds no events) or a packet's journey is to be shown.
+bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
+    if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED) return false;
+    if (navigation.promptKind == GlPromptKind_t::PACKET) return glEnterPacket(navigation, model);
+    simulationTime_t time = 0;
+    if (!submittedTime(navigation.prompt, time)) return false;
     stopPlayback(navigation.playback);
     followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
     model.jumpTo(time);
@@ -415,6 +446,14 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
         }
         const GlInput_t input = glEventInput(event, navigation, model);
         if (input.command == Command_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
+        if (input.command == Command_t::SHOW_JOURNEY) {
+            glShowSelectedJourney(navigation, model);
+            reprocess = true;
+        }
+        if (input.command == Command_t::HIDE_JOURNEY && navigation.journey) {
+            navigation.journey.reset();
+            reprocess = true;
+        }
         if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
     return reprocess;
@@ -430,6 +469,16 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) 
     if (!error.empty()) cerr << "*** WARNING *** the chronogram did not start: " << error << endl;
 }
 
+void glShowSelectedJourney(GlNavigation_t& navigation, StepModel& model) {
+    if (!navigation.selection) return;
+    const string& eventsPath = model.reader().fileName();
+    const optional<PacketId_t> packet =
+        loadLastPacketOfNode(eventsPath, static_cast<int32_t>(navigation.selection->id), nextStepStart(model.step()));
+    if (!packet) return;
+    optional<Journey_t> journey = loadJourney(eventsPath, *packet);
+    if (journey) navigation.journey = move(journey);
+}
+
 void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     model.advanceStep(0);
@@ -442,6 +491,7 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
     glRecenterView(renderer, model.step().vectGraphicNode);
     GlNavigation_t navigation;
     navigation.chronograms.program = program;
+    if (options.packet) navigation.journey = loadJourney(inputs.eventsPath, *options.packet);
     if (options.followLog) {
         navigation.follow.on = true;
         navigation.logWatch = make_unique<ViewLogWatch_t>();

@@ -27,6 +27,7 @@
 #include <functional>
 #include <thread>
 
+#include "dravik/journey_drawing.h"
 #include "dravik/map_drawing.h"
 #include "dravik/map_overlays.h"
 
@@ -366,6 +367,9 @@ void composeMap(MapView_t& view, int stepNum, const StepData& data) {
     const MapFrame_t frame = mapFrame(view);
     drawMapFrame(view, data, frame);
     drawValueLegend(view);
+    if (view.journey)
+        drawJourneyPanel(view.window, *view.journey, data, frame, statusLineCount(view.navigation),
+                         valueLegendShown(view.filters));
     drawNavigation(view.window, view.navigation, frame, static_cast<unsigned long>(stepNum), data);
 }
 
@@ -375,6 +379,7 @@ void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame
     SDL_RenderClear(window.renderer);
     drawNodes(view, data, frame);
     drawSelection(view, data, frame);
+    if (view.journey) drawJourney(window, *view.journey, data, frame);
     drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
     drawHisto(window, data.histoIgnored, place.ignored.x, place.ignored.y, ignoredBars, data.nbIgnored);

@@ -46,6 +46,10 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
             openPrompt(navigation.prompt, "node id:");
             navigation.promptKind = MapPromptKind_t::NODE_ID;
             break;
+        case Command_t::JOURNEY_PROMPT:
+            openPrompt(navigation.prompt, "packet (flow:seqno):");
+            navigation.promptKind = MapPromptKind_t::PACKET;
+            break;
         case Command_t::TOGGLE_HELP: navigation.helpShown = !navigation.helpShown; break;
         case Command_t::TOGGLE_STATUS: navigation.statusToggled = !navigation.statusToggled; break;
         default: return false;
@@ -95,6 +99,33 @@ void openSelectedChronogram(MapView_t& view, const StepData& step) {
     if (error.empty()) return;
     navigation.notice = "o: the chronogram did not start: " + error;
     navigation.frameStale = true;
+}
+
+bool showJourney(MapView_t& view, const string& eventsPath, const PacketId_t& packet) {
+    view.navigation.frameStale = true;
+    optional<Journey_t> journey = loadJourney(eventsPath, packet);
+    if (!journey) return false;
+    view.journey = move(journey);
+    return true;
+}
+
+void showSelectedJourney(MapView_t& view, StepModel& model) {
+    MapNavigation_t& navigation = view.navigation;
+    const optional<size_t>& selected = navigation.pointer.selected;
+    const StepData& step = model.step();
+    navigation.frameStale = true;
+    if (!selected || *selected >= step.vectGraphicNode.size()) {
+        navigation.notice = "j: select a node first (click it, or # and its id)";
+        return;
+    }
+    const uint32_t id = step.vectGraphicNode[*selected].id;
+    const string& eventsPath = model.reader().fileName();
+    const optional<PacketId_t> packet = loadLastPacketOfNode(eventsPath, static_cast<int32_t>(id), nextStepStart(step));
+    if (!packet) {
+        navigation.notice = "j: node " + to_string(id) + " sent, received, lost or ignored no packet up to this step";
+        return;
+    }
+    showJourney(view, eventsPath, *packet);
 }
 
 void resizeMap(MapView_t& view, const WindowLayout_t& layout) {
@@ -192,6 +223,23 @@ void enterNodeId(MapView_t& view, StepModel& model) {
     selectNode(view, model.step(), model.stepNumber(), index);
 }
 
+// The packet submitted in the prompt: one with journey lines shows its journey and closes the prompt; anything else
+// is refused with a message and changes nothing.
+void enterPacket(MapView_t& view, StepModel& model) {
+    Prompt_t& prompt = view.navigation.prompt;
+    const PacketParse_t parsed = parsePacketPrompt(prompt.text);
+    if (!parsed.valid) {
+        refusePromptEntry(prompt, "not FLOW:SEQNO");
+        return;
+    }
+    if (!showJourney(view, model.reader().fileName(), parsed.packet)) {
+        refusePromptEntry(prompt, "no line of packet " + packetText(parsed.packet));
+        return;
+    }
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+}
+
 // A key of the open prompt; true when a good time was entered and the step holding it must be drawn.
 bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     MapNavigation_t& navigation = view.navigation;
@@ -201,6 +249,10 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     if (outcome != PromptOutcome_t::SUBMITTED) return false;
     if (navigation.promptKind == MapPromptKind_t::NODE_ID) {
         enterNodeId(view, model);
+        return false;
+    }
+    if (navigation.promptKind == MapPromptKind_t::PACKET) {
+        enterPacket(view, model);
         return false;
     }
     simulationTime_t time = 0;
@@ -259,6 +311,11 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         case Command_t::FIRST_STEP: return enterFirstStep(model);
         case Command_t::LAST_STEP: return enterLastStep(model);
         case Command_t::OPEN_CHRONOGRAM: openSelectedChronogram(view, model.step()); return false;
+        case Command_t::SHOW_JOURNEY: showSelectedJourney(view, model); return false;
+        case Command_t::HIDE_JOURNEY:
+            view.journey.reset();
+            view.navigation.frameStale = true;
+            return false;
         default: applyViewAction(view, binding->command, binding->filter); return true;
     }
 }
@@ -306,8 +363,11 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
 void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     model.advanceStep(0);
+    // The journey of --packet is found before the window opens, which then shows it from its first frame.
+    optional<Journey_t> journey = options.packet ? loadJourney(inputs.eventsPath, *options.packet) : nullopt;
     MapView_t view = openMapView(initialiseSDL(options.worldXSize, options.worldZSize), options.nodeZoom,
                                  startFilters(inputs));
+    view.journey = move(journey);
     view.worldXSize = options.worldXSize;
     view.worldZSize = options.worldZSize;
     view.valueMinimum = inputs.valueMinimum;

@@ -102,6 +102,50 @@ SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const optional<SDL_R
     return besideSpot(corner, spot, bottom);
 }
 
+namespace {
+
+// The panel under the status panel's free space and the legend there, when the window has room for it.
+optional<SDL_Rect> journeyPanelFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                                         size_t lineCount) {
+    const optional<SDL_Rect> free = statusPanelFreeSpace(layout, statusLineCount);
+    if (!free) return nullopt;
+    const int top = free->y + free->h + (legendShown ? boxMargin + overlayLineHeight : 0) + boxMargin;
+    const SDL_Rect panel{free->x, top, free->w, boxHeight(lineCount)};
+    if (panel.y + panel.h > layout.windowHeight) return nullopt;
+    return panel;
+}
+
+int coveredPoints(const SDL_Rect& box, const vector<MapPoint_t>& points) {
+    int covered = 0;
+    for (const MapPoint_t& p : points)
+        covered += p.x >= box.x && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h ? 1 : 0;
+    return covered;
+}
+
+}  // namespace
+
+bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                             size_t lineCount) {
+    return journeyPanelFreeSpace(layout, statusLineCount, legendShown, lineCount).has_value();
+}
+
+SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                               size_t lineCount, const vector<MapPoint_t>& nodes) {
+    const optional<SDL_Rect> free = journeyPanelFreeSpace(layout, statusLineCount, legendShown, lineCount);
+    if (free) return *free;
+    const int height = boxHeight(lineCount);
+    const int right = max(overMapLeft, layout.renderWidth - overMapLeft - histoWidth);
+    const int bottom = promptBand(layout.windowWidth, layout.windowHeight).y - boxMargin - height;
+    const SDL_Rect corners[] = {{right, bottom, histoWidth, height},
+                                {overMapLeft, bottom, histoWidth, height},
+                                {right, belowStackedHistogram(), histoWidth, height},
+                                {overMapLeft, belowStackedHistogram(), histoWidth, height}};
+    const SDL_Rect* best = &corners[0];
+    for (const SDL_Rect& corner : corners)
+        if (coveredPoints(corner, nodes) < coveredPoints(*best, nodes)) best = &corner;
+    return *best;
+}
+
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount) {
     const int height = boxHeight(lineCount);
     const int top = belowStackedHistogram() + height <= layout.windowHeight ? belowStackedHistogram() : 0;
@@ -159,13 +203,19 @@ void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, cons
     for (const TextDraw_t& t : boxTexts(box, lines, text)) drawText(window, t.x, t.y, t.text, t.colour);
 }
 
+bool valueLegendShown(const DisplayFilters_t& filters) {
+    return filters.hasComplementaryFloat && filters.drawComplementaryFloat;
+}
+
+size_t statusLineCount(const MapNavigation_t& navigation) {
+    return statusLines(0, StepData{}, Playback_t{}).size() + (navigation.follow.on ? 1 : 0);
+}
+
 void drawValueLegend(const MapView_t& view) {
-    if (!view.filters.hasComplementaryFloat || !view.filters.drawComplementaryFloat) return;
+    if (!valueLegendShown(view.filters)) return;
     const Window2d_t& window = view.window;
-    const size_t statusLineCount =
-        statusLines(0, StepData{}, Playback_t{}).size() + (view.navigation.follow.on ? 1 : 0);
     const ValueLegend_t legend =
-        valueLegendLayout(window.layout, statusLineCount, view.valueMinimum, view.valueMaximum);
+        valueLegendLayout(window.layout, statusLineCount(view.navigation), view.valueMinimum, view.valueMaximum);
     for (int column = 0; column < legend.bar.w; column++) {
         const SDL_Color c = legendColour(column, view.valueMinimum, view.valueMaximum);
         SDL_SetRenderDrawColor(window.renderer, c.r, c.g, c.b, c.a);

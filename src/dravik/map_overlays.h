@@ -47,6 +47,15 @@ HoverSpot_t hoverSpot(const MapPoint_t& centre, int32_t nodeZoom, int cursorX, i
 // both is covered, by the corner's box.
 SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<SDL_Rect>& panel, size_t lineCount,
                               const HoverSpot_t& spot);
+// Where the panel of a packet's journey of `lineCount` lines stands: in the free space under the status panel of
+// `statusLineCount` lines (and under the node values' legend there when it is shown) when the window has room for
+// it; otherwise over the map, in the first of its corners (bottom right and bottom left above the prompt band, top
+// right and top left under the stacked histogram) that covers the fewest of the node pixels `nodes`.
+SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                               size_t lineCount, const std::vector<MapPoint_t>& nodes);
+// Whether a panel placed by journeyPanelPlacement stands in free space rather than over the map.
+bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                             size_t lineCount);
 // The keys overlay of `lineCount` lines: over the map under the stacked histogram when the window is tall
 // enough, over the top of the window otherwise.
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount);
@@ -72,7 +81,11 @@ ValueLegend_t valueLegendLayout(const WindowLayout_t& layout, size_t statusLineC
 // The colour of column `column` of the bar: that of the value at the same place between `minimum` and
 // `maximum`, on the ramp of the node values (complementaryColour, through the low 8 bits of each component).
 SDL_Color legendColour(int column, float minimum, float maximum);
-// Draws the legend when node values were loaded and are shown (m).
+// Whether the node values' legend is drawn: values loaded and shown (m).
+bool valueLegendShown(const DisplayFilters_t& filters);
+// The number of lines of the status panel, which the placements under its free space depend on.
+size_t statusLineCount(const MapNavigation_t& navigation);
+// Draws the legend when it is shown.
 void drawValueLegend(const MapView_t& view);
 
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is

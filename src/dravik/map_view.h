@@ -1,5 +1,5 @@
 // The 2D map as its loop holds it: the view record (layout, pan, zoom, filters, window, the circles of the last
-// frame and the painter's threads, the navigation and pointer records, the chronograms it opened) and the frame
+// frame and the painter's threads, the navigation and pointer records, the chronograms it opened, the journey shown) and the frame
 // context read from it once per frame. Records and two plain functions.
 #ifndef DRAVIK_MAP_VIEW_H
 #define DRAVIK_MAP_VIEW_H
@@ -16,6 +16,7 @@
 #include "dravik/circle_painter.h"
 #include "dravik/display_filters.h"
 #include "dravik/map_window.h"
+#include "dravik/packet_journey.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
 #include "dravik/step_follow.h"
@@ -31,8 +32,8 @@ struct MapPointer_t {
     int cursorX = 0, cursorY = 0;    // the cursor where the hovered node was last looked for, pixels
 };
 
-// What the open prompt asks for: a time (g) or a node id (#).
-enum class MapPromptKind_t { TIME, NODE_ID };
+// What the open prompt asks for: a time (g), a node id (#) or a packet whose journey to show (e).
+enum class MapPromptKind_t { TIME, NODE_ID, PACKET };
 
 // What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
 // toggle (F2), the time prompt (g) and the playback (Return, +, -).
@@ -83,6 +84,8 @@ struct MapView_t {
     distance_t worldXSize = 1000000, worldZSize = 1000000;  // nm: the world laid out again for a new window size
     // The chronograms opened with o, in processes of their own.
     ChronoLaunches_t chronograms;
+    // The packet's journey shown over the map (--packet, j, e), until Escape.
+    std::optional<Journey_t> journey;
 };
 
 // The view with its window opened by initialiseSDL, at the layout's zoom.
