@@ -50,6 +50,9 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "Return: play or stop",
         "+ / -: play faster / slower",
         "o: open the selected node's chronogram",
+        "j: show the journey of the selected node's last packet",
+        "e: show the journey of a packet (flow:seqno)",
+        "Escape: hide the journey",
         "F1: show or hide these keys",
         "F2: show or hide the step panel",
         "q with Ctrl (or any modifier): quit",
@@ -71,6 +74,9 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "Return: play or stop",
         "+ / -: play faster / slower",
         "o: open the selected node's chronogram",
+        "y: show the journey of the selected node's last packet",
+        "e: show the journey of a packet (flow:seqno)",
+        "Escape: hide the journey",
         "F1: show or hide these keys",
         "q with Ctrl (or any modifier): quit",
         "left click: select a node",
@@ -136,6 +142,15 @@ TEST(KeyTable, KeysTakeTheirModifierRulesAndMeanWhatTheirViewMakesOfThem) {
         {CHRONOGRAM, SDLK_o, 0, C::NONE},
         {CHRONOGRAM, SDLK_n, 0, C::NONE},
         {MAP_3D, SDLK_F2, 0, C::NONE},
+        {MAP_2D, SDLK_j, 0, C::SHOW_JOURNEY},
+        {MAP_3D, SDLK_j, 0, C::ROLL_LEFT},
+        {MAP_3D, SDLK_j, KMOD_LSHIFT, C::ROLL_LEFT},  // Shift+j rolls the camera too: y shows the journey
+        {MAP_3D, SDLK_y, 0, C::SHOW_JOURNEY},
+        {MAP_2D, SDLK_y, 0, C::NONE},
+        {MAP_2D, SDLK_e, 0, C::JOURNEY_PROMPT},
+        {MAP_3D, SDLK_e, 0, C::JOURNEY_PROMPT},
+        {MAP_3D, SDLK_ESCAPE, 0, C::HIDE_JOURNEY},
+        {CHRONOGRAM, SDLK_ESCAPE, 0, C::NONE},
         {MAP_2D, SDLK_UNKNOWN, 0, C::NONE},  // the mouse rows are no keys
     };
     for (const Case_t& c : cases) {
