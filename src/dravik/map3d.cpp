@@ -2,8 +2,8 @@
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
 // the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
-// the step drawn, pointer, selected node and the chronograms opened from it); the step lines and the console
-// lines of clicked nodes go to standard output. The static layer of node points is built once from the first
+// the step drawn, pointer, selected node and the chronograms opened from it, the journey shown as lines); the step
+// lines and the console lines of clicked nodes and journeys go to standard output. The static layer of node points is built once from the first
 // step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend, not the
 // node points.
 //

@@ -1,5 +1,6 @@
 // One frame of the 2D map: the nodes coloured by their activity in the step, the SLR zone and complementary
-// circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
+// circles behind them, a packet's journey over them (journey_drawing.h), the toggle labels, and the four per-kind and
+// the stacked channel-usage histograms.
 // The geometry and colours are computed first as draw records, then drawn; the view's overlays (map_overlays.h)
 // go over the frame before it is presented. Reads the step and the view record; draws to the view's renderer,
 // keeps the pixel runs of each circle radius drawn so far and the storage of the frame's circles in the view,

@@ -1,8 +1,8 @@
 // The 2D map mode's loop: it enters the first step, opens the window, and then waits for input (with a time
 // limit while playing or while a chronogram it opened runs), turning keys into step changes (through the step
-// model), view changes, navigation changes (overlays, prompt, playback) and chronograms opened, lays the map out
-// again when the window's size changes, and redraws only after a change. Owns the step model and the view
-// record, with the chronogram processes that it reaps; writes the step lines to standard output.
+// model), view changes, navigation changes (overlays, prompts, playback), chronograms opened and journeys shown or
+// hidden, lays the map out again when the window's size changes, and redraws only after a change. Owns the step
+// model and the view record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
 #include "dravik/map_pointer.h"
 #include "dravik/prompt_window.h"

@@ -1,6 +1,7 @@
 // The 2D map mode's loop and the meaning of its keys: steps through the step model, view changes (zoom, pan,
-// filters, window size) and navigation changes (overlays, prompt, playback) on the view record, and the selected
-// node's chronogram opened in a process of its own; the model and the view are held by the loop.
+// filters, window size) and navigation changes (overlays, prompts, playback) on the view record, the selected
+// node's chronogram opened in a process of its own, and a packet's journey shown or hidden; the model and the view
+// are held by the loop.
 #ifndef DRAVIK_MAP_LOOP_H
 #define DRAVIK_MAP_LOOP_H
 

@@ -1,6 +1,7 @@
 // What the 2D map draws over its frame: the status panel of the step (in the space the layout leaves free under
 // the histograms, or over the map on F2 where there is none), the lines of the hovered node (clear of the cursor
-// and the node), the overlay listing the keys (F1), the time prompt and the notice shown in its band. Placements
+// and the node), the overlay listing the keys (F1), the time prompt and the notice shown in its band, and the place of
+// a journey's panel. Placements
 // and texts are plain functions of the layout and the step; the drawing functions read the view's navigation
 // record and write only to the window given.
 #ifndef DRAVIK_MAP_OVERLAYS_H
