@@ -47,6 +47,12 @@ protected:
         EXPECT_EQ(countOf(output(), line), count) << key;
     }
 
+    // Presses e and waits until the prompt's dark band shows at the bottom of the 2D window, so that no typed key
+    // comes before SDL's text input is on.
+    void openPacketPrompt() {
+        EXPECT_TRUE(pressKeyUntil("e", [&] { return screenshot().at(5, 864 - 5) == rgb(40, 40, 40); }));
+    }
+
     void quit() {
         pressKey("ctrl+q");
         EXPECT_EQ(exitStatus(10000), 0);
@@ -83,14 +89,14 @@ TEST_F(JourneyWindowsEndToEnd, OnTheMapJPromptAndEscapeShowAndHideAJourneyThatSt
     EXPECT_EQ(around(s, yellow, 436, 416), 0);
     EXPECT_EQ(around(s, green, mid01X, mid01Y), 0);
     // The prompt: packet 2:1, from node 6 down to node 4, spaces around it.
-    pressKey("e");
+    openPacketPrompt();
     typeText(" 2:1 ");
     press("Return", journey21, 1);
     const int mid64Y = (node6Y + node0Y) / 2;
     s = screenWhen([&](const Screen_t& sc) { return around(sc, green, node4X, mid64Y) > 0; });
     EXPECT_GT(around(s, green, node4X, mid64Y), 0);
     // A packet without lines is refused in the prompt with the warning, and the journey shown stays.
-    pressKey("e");
+    openPacketPrompt();
     typeText("9:9");
     pressKey("Return");
     EXPECT_TRUE(waitUntil([&] { return countOf(errors(), absentWarning) == 1; })) << errors();
@@ -144,7 +150,7 @@ TEST_F(JourneyWindowsEndToEnd, InTheThreeDimensionalMapYOnAClickedNodeAndTheProm
     pressKey("Escape");
     s = screenWhen([&](const Screen_t& sc) { return around(sc, green, mid01[0], mid01[1]) == 0; });
     EXPECT_EQ(around(s, green, mid01[0], mid01[1]), 0);
-    pressKey("e");
+    pressKeyAndSettle("e", 500);
     typeText("2:1");
     press("Return", journey21, 1);
     const std::array<int, 2> mid64 = along(0.5, 6, 4);

@@ -344,3 +344,31 @@ TEST(JourneySegments, TheThreeDimensionalLinesJoinTheNodesPositionsOpaqueForTheS
     }
     EXPECT_TRUE(journeyLinePoints(readFixtureJourney(PacketId_t{1, 3}), fixtureNodes(), 0, 300).empty());
 }
+
+TEST(PacketJourney, APromptedPacketIsShownOrRefusedWithItsReason) {
+    struct Case_t {
+        std::string text;
+        bool shown;
+        std::string refusal;
+    };
+    const std::vector<Case_t> cases = {
+        {" 1:3 ", true, ""}, {"1:", false, "not FLOW:SEQNO"}, {"9:9", false, "no line of packet 9:9"}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string refusal;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const std::optional<Journey_t> journey = promptedJourney(eventsPath(), c.text, refusal);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(journey.has_value(), c.shown);
+        EXPECT_EQ(refusal, c.refusal);
+    }
+    // The last packet of node 5 before the end of the first step: 7:7, its collision at 950 fs.
+    testing::internal::CaptureStdout();
+    const std::optional<Journey_t> last = lastJourneyOfNode(eventsPath(), 5, 1000);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(packetText(last->packet), "7:7");
+    EXPECT_FALSE(lastJourneyOfNode(eventsPath(), 6, 150).has_value());
+}

@@ -3,9 +3,9 @@
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
 // the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
 // the step drawn, pointer, selected node and the chronograms opened from it, the journey shown as lines); the step
-// lines and the console lines of clicked nodes and journeys go to standard output. The static layer of node points is built once from the first
-// step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend, not the
-// node points.
+// lines and the console lines of clicked nodes and journeys go to standard output. The static layer of node points
+// is built once from the first step and never rebuilt: toggling inactive nodes or the complementary colouring
+// changes only the legend, not the node points.
 //
 // Sections:
 //   - Point layers
@@ -368,14 +368,10 @@ bool applyGlInput(const GlInput_t& input, Renderer& renderer, StepModel& model, 
 // the lines are rebuilt); anything else is refused with a message and changes nothing.
 bool glEnterPacket(GlNavigation_t& navigation, StepModel& model) {
     Prompt_t& prompt = navigation.prompt;
-    const PacketParse_t parsed = parsePacketPrompt(prompt.text);
-    if (!parsed.valid) {
-        refusePromptEntry(prompt, "not FLOW:SEQNO");
-        return false;
-    }
-    optional<Journey_t> journey = loadJourney(model.reader().fileName(), parsed.packet);
+    string refusal;
+    optional<Journey_t> journey = promptedJourney(model.reader().fileName(), prompt.text, refusal);
     if (!journey) {
-        refusePromptEntry(prompt, "no line of packet " + packetText(parsed.packet));
+        refusePromptEntry(prompt, refusal);
         return false;
     }
     navigation.journey = move(journey);
@@ -471,11 +467,8 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) 
 
 void glShowSelectedJourney(GlNavigation_t& navigation, StepModel& model) {
     if (!navigation.selection) return;
-    const string& eventsPath = model.reader().fileName();
-    const optional<PacketId_t> packet =
-        loadLastPacketOfNode(eventsPath, static_cast<int32_t>(navigation.selection->id), nextStepStart(model.step()));
-    if (!packet) return;
-    optional<Journey_t> journey = loadJourney(eventsPath, *packet);
+    optional<Journey_t> journey = lastJourneyOfNode(
+        model.reader().fileName(), static_cast<int32_t>(navigation.selection->id), nextStepStart(model.step()));
     if (journey) navigation.journey = move(journey);
 }
 

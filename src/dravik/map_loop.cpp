@@ -101,14 +101,6 @@ void openSelectedChronogram(MapView_t& view, const StepData& step) {
     navigation.frameStale = true;
 }
 
-bool showJourney(MapView_t& view, const string& eventsPath, const PacketId_t& packet) {
-    view.navigation.frameStale = true;
-    optional<Journey_t> journey = loadJourney(eventsPath, packet);
-    if (!journey) return false;
-    view.journey = move(journey);
-    return true;
-}
-
 void showSelectedJourney(MapView_t& view, StepModel& model) {
     MapNavigation_t& navigation = view.navigation;
     const optional<size_t>& selected = navigation.pointer.selected;
@@ -119,13 +111,13 @@ void showSelectedJourney(MapView_t& view, StepModel& model) {
         return;
     }
     const uint32_t id = step.vectGraphicNode[*selected].id;
-    const string& eventsPath = model.reader().fileName();
-    const optional<PacketId_t> packet = loadLastPacketOfNode(eventsPath, static_cast<int32_t>(id), nextStepStart(step));
-    if (!packet) {
+    optional<Journey_t> journey =
+        lastJourneyOfNode(model.reader().fileName(), static_cast<int32_t>(id), nextStepStart(step));
+    if (!journey) {
         navigation.notice = "j: node " + to_string(id) + " sent, received, lost or ignored no packet up to this step";
         return;
     }
-    showJourney(view, eventsPath, *packet);
+    view.journey = move(journey);
 }
 
 void resizeMap(MapView_t& view, const WindowLayout_t& layout) {
@@ -227,15 +219,13 @@ void enterNodeId(MapView_t& view, StepModel& model) {
 // is refused with a message and changes nothing.
 void enterPacket(MapView_t& view, StepModel& model) {
     Prompt_t& prompt = view.navigation.prompt;
-    const PacketParse_t parsed = parsePacketPrompt(prompt.text);
-    if (!parsed.valid) {
-        refusePromptEntry(prompt, "not FLOW:SEQNO");
+    string refusal;
+    optional<Journey_t> journey = promptedJourney(model.reader().fileName(), prompt.text, refusal);
+    if (!journey) {
+        refusePromptEntry(prompt, refusal);
         return;
     }
-    if (!showJourney(view, model.reader().fileName(), parsed.packet)) {
-        refusePromptEntry(prompt, "no line of packet " + packetText(parsed.packet));
-        return;
-    }
+    view.journey = move(journey);
     closePrompt(prompt);
     followPromptTextInput(prompt);
 }

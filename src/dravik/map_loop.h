@@ -33,9 +33,6 @@ void centreOnNode(MapView_t& view, const StepData& step, size_t index);
 // Opens the chronogram of the selected node, its window starting at the step's start, in a process of its own;
 // without a selection, or when the process does not start, says so in the navigation's notice instead.
 void openSelectedChronogram(MapView_t& view, const StepData& step);
-// Shows the journey of `packet`, found in the events log at `eventsPath` (its console line printed); false, with the
-// warning printed and the journey shown before kept, when the packet has no journey line. The frame is stale.
-bool showJourney(MapView_t& view, const std::string& eventsPath, const PacketId_t& packet);
 // Shows the journey of the packet that the selected node last sent, received, lost or ignored up to the end of the
 // model's step; without a selection, or when the node handled no packet, says so in the navigation's notice instead.
 void showSelectedJourney(MapView_t& view, StepModel& model);

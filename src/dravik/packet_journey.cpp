@@ -81,6 +81,23 @@ std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, in
     return packet;
 }
 
+std::optional<Journey_t> promptedJourney(const std::string& eventsPath, const std::string& text, std::string& refusal) {
+    const PacketParse_t parsed = parsePacketPrompt(text);
+    if (!parsed.valid) {
+        refusal = "not FLOW:SEQNO";
+        return std::nullopt;
+    }
+    std::optional<Journey_t> journey = loadJourney(eventsPath, parsed.packet);
+    if (!journey) refusal = "no line of packet " + packetText(parsed.packet);
+    return journey;
+}
+
+std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end) {
+    const std::optional<PacketId_t> packet = loadLastPacketOfNode(eventsPath, node, end);
+    if (!packet) return std::nullopt;
+    return loadJourney(eventsPath, *packet);
+}
+
 // ============================================================================================================
 // Texts
 // ============================================================================================================

@@ -45,6 +45,13 @@ std::optional<Journey_t> loadJourney(const std::string& eventsPath, const Packet
 // lastPacketOfNode over the events log at `eventsPath` from its start; a fatal reader message ends the process.
 std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end);
 
+// The journey of the packet typed in a prompt (parsePacketPrompt), as loadJourney gives it; none, with the message
+// that the prompt refuses the entry with in `refusal`, for a text that is not a packet or a packet without lines.
+std::optional<Journey_t> promptedJourney(const std::string& eventsPath, const std::string& text, std::string& refusal);
+// The journey of the packet that `node` last handled before `end` (fs), as loadLastPacketOfNode and loadJourney give
+// them; none when the node handled no packet.
+std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end);
+
 // "journey flow F seqno S: source N at T fs, n sends, n receptions, n collisions, n ignored, n nodes reached, max hop
 // H, destination D at T fs"; "source unknown" without a send, "max hop none" without a send or a reception,
 // "destination not reached" without a destination reach.
