@@ -67,6 +67,9 @@ const int node0X = 116, node0Y = 512, node1X = 244, node1Y = 384, node2Y = 608, 
 
 TEST_F(JourneyWindowsEndToEnd, OnTheMapJPromptAndEscapeShowAndHideAJourneyThatStepsSpread) {
     ASSERT_NO_FATAL_FAILURE(start({}, "rendering step 0 [ 0 , 1000 ], (9 events)\n"));
+    // Without a selection j says so in the prompt's band and shows nothing.
+    EXPECT_TRUE(pressKeyUntil("j", [&] { return screenshot().at(5, 864 - 5) == rgb(40, 40, 40); }));
+    EXPECT_EQ(countOf(output(), "journey flow"), 0);
     // Node 2 last handled packet 1:3 in the first step: its collision at 700 fs. A click selects it without moving
     // the map (# would centre it); the pointer then leaves it, so that no box of its details covers the map.
     runXClient(xdotool, {"mousemove", "--window", window, std::to_string(node1X), std::to_string(node2Y), "click", "1"});

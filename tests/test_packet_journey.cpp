@@ -295,9 +295,18 @@ TEST(JourneySegments, ThePanelTakesTheFreeSpaceUnderTheStatusPanelOrTheMapCorner
     };
     struct Case_t {
         std::string name;
-        std::vector<MapPoint_t> nodes;
+        std::vector<MapPoint_t> nodes;  // pixels
         std::string placement;
     };
+    // Nodes at 1000 times their pixel coordinates, in nm, drawn at one pixel per 1000 nm.
+    const auto nodesAt = [](const std::vector<MapPoint_t>& pixels) {
+        NodeVect nodes;
+        for (const MapPoint_t& p : pixels)
+            nodes.emplace_back(static_cast<int32_t>(nodes.size()), static_cast<int64_t>(p.x * 1000), 0,
+                               static_cast<int64_t>(p.y * 1000), 0, 0, 0);
+        return nodes;
+    };
+    const MapFrame_t frame = thousandNmPerPixel();
     // Corners: x 744 - 10 - 600 = 134 or 10; y 864 - 32 - 8 - 184 = 640 or 40 + 120 + 8 = 168.
     const std::vector<Case_t> cases = {
         {"no node", {}, "134,640 600x184"},
@@ -309,14 +318,14 @@ TEST(JourneySegments, ThePanelTakesTheFreeSpaceUnderTheStatusPanelOrTheMapCorner
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rect(journeyPanelPlacement(short864, 7, false, 7, c.nodes)), c.placement);
+        EXPECT_EQ(rect(journeyPanelPlacement(short864, 7, false, 7, nodesAt(c.nodes), frame)), c.placement);
         EXPECT_FALSE(journeyPanelInFreeSpace(short864, 7, false, 7));
     }
     const WindowLayout_t tall = layoutForWindowSize(1344, 1200, histoWidth, histoHeight, 1000000, 1000000);
     EXPECT_TRUE(journeyPanelInFreeSpace(tall, 7, false, 7));
-    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, false, 7, {{800, 900}})), "744,792 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, false, 7, nodesAt({{800, 900}}), frame)), "744,792 600x184");
     // Under the legend's line: 8 and 24 pixels lower.
-    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, true, 7, {})), "744,824 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, true, 7, {}, frame)), "744,824 600x184");
 }
 
 TEST(JourneySegments, TheThreeDimensionalLinesJoinTheNodesPositionsOpaqueForTheStepShown) {

@@ -121,11 +121,10 @@ void drawJourney(const Window2d_t& window, const Journey_t& journey, const StepD
 
 void drawJourneyPanel(const Window2d_t& window, const Journey_t& journey, const StepData& step,
                       const MapFrame_t& frame, size_t statusLineCount, bool legendShown) {
-    vector<MapPoint_t> nodes;
-    for (const GraphicNode& node : step.vectGraphicNode) nodes.push_back(projectNode(node, frame));
     const vector<string> lines = journeyPanelLines(journey);
     const WindowLayout_t& layout = window.layout;
-    const SDL_Rect box = journeyPanelPlacement(layout, statusLineCount, legendShown, lines.size(), nodes);
+    const SDL_Rect box =
+        journeyPanelPlacement(layout, statusLineCount, legendShown, lines.size(), step.vectGraphicNode, frame);
     const bool free = journeyPanelInFreeSpace(layout, statusLineCount, legendShown, lines.size());
     // On the white free space the panel is black on white, as the status panel; over the map on light grey.
     drawBox(window, box, free ? SDL_Color{255, 255, 255, 255} : SDL_Color{225, 225, 225, 255}, lines,

@@ -115,11 +115,8 @@ optional<SDL_Rect> journeyPanelFreeSpace(const WindowLayout_t& layout, size_t st
     return panel;
 }
 
-int coveredPoints(const SDL_Rect& box, const vector<MapPoint_t>& points) {
-    int covered = 0;
-    for (const MapPoint_t& p : points)
-        covered += p.x >= box.x && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h ? 1 : 0;
-    return covered;
+bool covers(const SDL_Rect& box, const MapPoint_t& p) {
+    return p.x >= box.x && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h;
 }
 
 }  // namespace
@@ -130,7 +127,7 @@ bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCoun
 }
 
 SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
-                               size_t lineCount, const vector<MapPoint_t>& nodes) {
+                               size_t lineCount, const NodeVect& nodes, const MapFrame_t& frame) {
     const optional<SDL_Rect> free = journeyPanelFreeSpace(layout, statusLineCount, legendShown, lineCount);
     if (free) return *free;
     const int height = boxHeight(lineCount);
@@ -140,10 +137,16 @@ SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCo
                                 {overMapLeft, bottom, histoWidth, height},
                                 {right, belowStackedHistogram(), histoWidth, height},
                                 {overMapLeft, belowStackedHistogram(), histoWidth, height}};
-    const SDL_Rect* best = &corners[0];
-    for (const SDL_Rect& corner : corners)
-        if (coveredPoints(corner, nodes) < coveredPoints(*best, nodes)) best = &corner;
-    return *best;
+    // One projection of each node counts it under every corner.
+    size_t covered[4] = {0, 0, 0, 0};
+    for (const GraphicNode& node : nodes) {
+        const MapPoint_t p = projectNode(node, frame);
+        for (size_t i = 0; i < 4; i++) covered[i] += covers(corners[i], p) ? 1 : 0;
+    }
+    size_t best = 0;
+    for (size_t i = 1; i < 4; i++)
+        if (covered[i] < covered[best]) best = i;
+    return corners[best];
 }
 
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount) {
