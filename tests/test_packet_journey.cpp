@@ -324,6 +324,11 @@ TEST(JourneySegments, ThePanelTakesTheFreeSpaceUnderTheStatusPanelOrTheMapCorner
     const WindowLayout_t tall = layoutForWindowSize(1344, 1200, histoWidth, histoHeight, 1000000, 1000000);
     EXPECT_TRUE(journeyPanelInFreeSpace(tall, 7, false, 7));
     EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, false, 7, nodesAt({{800, 900}}), frame)), "744,792 600x184");
+    // 800 pixels tall: the legend has no room under the status panel (784 + 8 + 24 > 800) and stands over the map at
+    // y 800 - 32 - 24 - 8 = 736, from x 10 to 460, across both bottom corners (y 576 to 760): a top corner is left.
+    const WindowLayout_t short800 = layoutForWindowSize(1344, 800, histoWidth, histoHeight, 1000000, 1000000);
+    EXPECT_EQ(rect(journeyPanelPlacement(short800, 7, true, 7, {}, frame)), "134,168 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(short800, 7, false, 7, {}, frame)), "134,576 600x184");
     // Under the legend's line: 8 and 24 pixels lower.
     EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, true, 7, {}, frame)), "744,824 600x184");
 }

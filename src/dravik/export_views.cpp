@@ -150,7 +150,8 @@ void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
 // ============================================================================================================
 
 // Each step as the 3D window's first frame shows it: the node points, the step's activity, the legend and the
-// status line, and the lines of the journey of --packet; the frame-rate label, which a window shows from its second frame on, has no meaning here.
+// status line, and the lines of the journey of --packet; the frame-rate label, which a window shows from its second
+// frame on, has no meaning here.
 void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
     const DisplayFilters_t filters = startFilters(inputs);

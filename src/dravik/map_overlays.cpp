@@ -137,11 +137,16 @@ SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCo
                                 {overMapLeft, bottom, histoWidth, height},
                                 {right, belowStackedHistogram(), histoWidth, height},
                                 {overMapLeft, belowStackedHistogram(), histoWidth, height}};
-    // One projection of each node counts it under every corner.
+    // A legend shown over the map takes its corner; one projection of each node counts it under every other corner.
+    const ValueLegend_t legend = valueLegendLayout(layout, statusLineCount, 0.0f, 0.0f);
+    const SDL_Rect legendLine{legend.minimum.x, legend.minimum.y, legend.bar.x + legend.bar.w - legend.minimum.x,
+                              overlayLineHeight};
     size_t covered[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 4; i++)
+        if (legendShown && SDL_HasIntersection(&corners[i], &legendLine)) covered[i] = SIZE_MAX;
     for (const GraphicNode& node : nodes) {
         const MapPoint_t p = projectNode(node, frame);
-        for (size_t i = 0; i < 4; i++) covered[i] += covers(corners[i], p) ? 1 : 0;
+        for (size_t i = 0; i < 4; i++) covered[i] += covered[i] != SIZE_MAX && covers(corners[i], p) ? 1 : 0;
     }
     size_t best = 0;
     for (size_t i = 1; i < 4; i++)
