@@ -72,7 +72,8 @@ TEST_F(JourneyWindowsEndToEnd, OnTheMapJPromptAndEscapeShowAndHideAJourneyThatSt
     EXPECT_EQ(countOf(output(), "journey flow"), 0);
     // Node 2 last handled packet 1:3 in the first step: its collision at 700 fs. A click selects it without moving
     // the map (# would centre it); the pointer then leaves it, so that no box of its details covers the map.
-    runXClient(xdotool, {"mousemove", "--window", window, std::to_string(node1X), std::to_string(node2Y), "click", "1"});
+    runXClient(xdotool,
+               {"mousemove", "--window", window, std::to_string(node1X), std::to_string(node2Y), "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return countOf(output(), "node 2 at (") == 1; })) << output();
     runXClient(xdotool, {"mousemove", "--window", window, "5", "5"});
     press("j", journey13, 1);

@@ -334,7 +334,8 @@ TEST(JourneySegments, ThePanelTakesTheFreeSpaceUnderTheStatusPanelOrTheMapCorner
 }
 
 TEST(JourneySegments, TheThreeDimensionalLinesJoinTheNodesPositionsOpaqueForTheStepShown) {
-    const std::vector<Point> points = journeyLinePoints(readFixtureJourney(PacketId_t{1, 3}), fixtureNodes(), 1000, 2000);
+    const std::vector<Point> points =
+        journeyLinePoints(readFixtureJourney(PacketId_t{1, 3}), fixtureNodes(), 1000, 2000);
     ASSERT_EQ(points.size(), 12u);
     struct Vertex_t {
         size_t index;

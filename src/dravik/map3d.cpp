@@ -276,9 +276,9 @@ void glRenderStep(Renderer& render, int stepNum, const StepData& data, const Dis
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
                            const DisplayFilters_t& filters) {
     glRenderStep(renderer, stepNum, data, filters);
-    renderer.setLines(navigation.journey
-                          ? journeyLinePoints(*navigation.journey, data.vectGraphicNode, data.startTime, nextStepStart(data))
-                          : vector<Point>{});
+    const optional<Journey_t>& journey = navigation.journey;
+    renderer.setLines(journey ? journeyLinePoints(*journey, data.vectGraphicNode, data.startTime, nextStepStart(data))
+                              : vector<Point>{});
     navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
 }
 

@@ -1,6 +1,6 @@
 // The 2D map as its loop holds it: the view record (layout, pan, zoom, filters, window, the circles of the last
-// frame and the painter's threads, the navigation and pointer records, the chronograms it opened, the journey shown) and the frame
-// context read from it once per frame. Records and two plain functions.
+// frame and the painter's threads, the navigation and pointer records, the chronograms it opened, the journey
+// shown) and the frame context read from it once per frame. Records and two plain functions.
 #ifndef DRAVIK_MAP_VIEW_H
 #define DRAVIK_MAP_VIEW_H
 
