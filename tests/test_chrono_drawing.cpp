@@ -1,7 +1,8 @@
 // The chronogram drawn in a real window (run under an X server): frames are drawn into a render target of
 // 1000 x 300 pixels and read back: outline and pulse boxes at the computed x, overlap ticks and pulse
 // collision lines, colours per type, labels, the row of a transmitter without one, far-away events, rows scrolled
-// with their labels, and the time ruler over the rows at the bottom.
+// with their labels, the time ruler over the rows at the bottom, and the rings of an outlined packet over its
+// events and under the ruler.
 #include <gtest/gtest.h>
 
 #include "dravik/chronogram.h"
@@ -239,4 +240,37 @@ TEST_F(ChronoDrawing, RulerAlongTheBottomHidesTheRowsUnderIt) {
             const Pixel_t p = at(x, y);
             ASSERT_TRUE(p == black || p == grey || p == white) << x << " " << y << " " << p;
         }
+}
+
+TEST_F(ChronoDrawing, OutlinedPacketIsRingedOverItsEventsAndUnderTheRuler) {
+    // Packet (4, 7) on rows 0, 8 and 10 (under the ruler, from y = 244), packet (4, 8) on row 1, all [30000, 33100]
+    // fs: at 0.01 pixel per fs each box spans x = 300 to 330, each ring x = 298 to 332 and y = 25 r to 25 r + 19.
+    view.window.layout.windowHeight = canvasHeight;
+    data.verticalPositionByNodeIdMap[6] = 8;
+    data.verticalPositionByNodeIdMap[7] = 10;
+    const std::vector<EventInfo_t> events = {packet(0, "s", 2, 30000, 10, 4), packet(1, "r", 0, 30000, 10, 4),
+                                             packet(2, "r", 6, 30000, 10, 4), packet(3, "r", 7, 30000, 10, 4)};
+    data.packets = {PacketId_t{4, 7}, PacketId_t{4, 8}, PacketId_t{4, 7}, PacketId_t{4, 7}};
+    view.outlinedPacket = PacketId_t{4, 7};
+    drawFrame(events, 0, 100000);
+    const Pixel_t magenta = {255, 0, 255}, grey = {160, 160, 160};
+    for (int top : {0, 200}) {
+        for (int x : {298, 299, 331, 332}) EXPECT_EQ(at(x, top + 10), magenta) << x << " " << top;
+        for (int y : {top, top + 1, top + 18, top + 19}) EXPECT_EQ(at(315, y), magenta) << y;
+        EXPECT_EQ(at(297, top + 10), black) << top;
+        EXPECT_EQ(at(333, top + 10), black) << top;
+        EXPECT_GE(shadeOf(top == 0 ? "s" : "r", at(300, top + 10)), 0) << at(300, top + 10);  // the outline stays
+    }
+    EXPECT_EQ(at(315, 244), grey);
+    // Two whole rings of 35 x 20 pixels, 2 thick, and nothing else: not row 1's other packet, not row 10's under
+    // the ruler.
+    int ringPixels = 0;
+    for (int y = 0; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++) ringPixels += at(x, y) == magenta;
+    EXPECT_EQ(ringPixels, 2 * (35 * 20 - 31 * 16));
+    EXPECT_FALSE(holds(290, 25, 340, 50, magenta));
+
+    view.outlinedPacket.reset();
+    drawFrame(events, 0, 100000);
+    EXPECT_FALSE(holds(0, 0, canvasWidth, canvasHeight, magenta));
 }

@@ -66,6 +66,9 @@ std::string described(const ChronoData_t& data) {
              << " " << e.beta << " " << e.size << " " << e.transmitterId << "\n";
     text << "line starts";
     for (long start : data.lineStarts) text << " " << start;
+    text << "\npackets";
+    for (const std::optional<PacketId_t>& packet : data.packets)
+        text << " " << (packet ? std::to_string(packet->flow) + ":" + std::to_string(packet->seqno) : "none");
     text << "\nrows";
     for (int32_t id : data.othersNodesToDisplayVector) text << " " << id;
     text << "\nset";

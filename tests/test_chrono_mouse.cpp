@@ -1,6 +1,7 @@
 // The chronogram's mouse and window size on the real program, with xdotool in a private X server: a click on a
 // packet prints its exact line (a click on empty space nothing, a press that moves less than the drag threshold
-// still clicks), hovering shows the panel above the ruler and prints nothing, a wheel notch zooms about the
+// still clicks) and rings that packet's events on every row until a click on no packet, leaving every other pixel
+// as it was, hovering shows the panel above the ruler and prints nothing, a wheel notch zooms about the
 // cursor's time, a left drag pans, Shift+wheel scrolls rows without a frame line, and a wider and taller window
 // draws a packet past the old width and the ruler at the new bottom. Pixels are computed from the time/pixel
 // formulas: x = trunc((t - start) x width / duration), row r's outline from y = 25 r + 2.
@@ -100,6 +101,95 @@ TEST_F(ChronoMouse, HoveringAPacketShowsItsDetailsAboveTheRulerAndPrintsNothing)
     EXPECT_EQ(s.count(panelGrey, 0, 0, s.width, s.height), 0);
     EXPECT_EQ(output(), console);
     EXPECT_EQ(quitAndFrames(), drawing(0, 20000, windowWidth));
+}
+
+namespace {
+
+const std::string ringMagenta = rgb(255, 0, 255);
+
+// A ring's outer edge, pixels: [x, x + w) x [y, y + h), 2 pixels thick.
+struct RingBox_t {
+    int x, y, w, h;
+    bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    int pixels() const { return w * h - (w - 4) * (h - 4); }
+};
+
+// The pixels that differ between two screenshots of the same size outside the boxes.
+int differingPixelsOutside(const Screen_t& a, const Screen_t& b, const std::vector<RingBox_t>& boxes) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++) {
+            bool inside = false;
+            for (const RingBox_t& box : boxes) inside = inside || box.holds(x, y);
+            if (!inside && a.at(x, y) != b.at(x, y)) differing++;
+        }
+    return differing;
+}
+
+}  // namespace
+
+// Node 2's chronogram of the packet fixture, rows 0, 1 and 2 for nodes 2, 0 and 1, on [0, 20000] fs: packet (4, 7)
+// is node 2's send [1900, 5000] and its receptions [4900, 8000] from node 0 and [12400, 15500] from node 1; (4, 8)
+// [8900, 12000] on row 1 and (5, 7) [16400, 19500] on row 2 are other packets. Each box is trunc(3100 x 1344 /
+// 20000) = 208 pixels wide from x(start); its ring from 2 pixels left of it to 2 pixels right of it, from the row's
+// top edge 20 pixels down.
+TEST_F(ChronoMouse, AClickOnAPacketRingsItsEventsOnEveryRowUntilAClickOnNoPacket) {
+    ASSERT_NO_FATAL_FAILURE(ChronogramEndToEndTest::startChronogram(
+        {"-D", fixturePath("chrono-packet"), "--chrono", "2", "--cn", "0", "--cn", "1", "-s", "20000"}));
+    const int boxWidth = xOf(3100, 0, 20000, windowWidth);
+    auto ringOf = [&](int64_t start, int row) {
+        return RingBox_t{xOf(start, 0, 20000, windowWidth) - 2, 25 * row, boxWidth + 4, 20};
+    };
+    const std::vector<RingBox_t> rings = {ringOf(1900, 0), ringOf(4900, 1), ringOf(12400, 2)};
+    const RingBox_t otherFlowSeqno = ringOf(8900, 1), otherFlow = ringOf(16400, 2);
+    const int clickX = xOf(14000, 0, 20000, windowWidth), clickY = 2 * 25 + 10;
+    const Screen_t first = screenWhen([&](const Screen_t& sc) { return receptionShade(sc.at(clickX, 52)); });
+
+    moveMouse(clickX, clickY);
+    const Screen_t hovered = screenWhen([&](const Screen_t& sc) { return sc.at(8, 775) == panelGrey; });
+    ASSERT_EQ(hovered.at(8, 775), panelGrey);
+    EXPECT_EQ(hovered.count(ringMagenta, 0, 0, hovered.width, hovered.height), 0);
+    xdo({"click", "1"});
+    waitForPrinted("packet ", 1);
+    const Screen_t ringed = screenWhen([&](const Screen_t& sc) {
+        return sc.count(ringMagenta, 0, 0, sc.width, sc.height) >= 3 * rings[0].pixels();
+    });
+    for (const RingBox_t& r : rings) {
+        const int middleX = r.x + r.w / 2, middleY = r.y + 10;
+        for (int d : {0, 1}) {  // both pixels of each side
+            EXPECT_EQ(ringed.at(r.x + d, middleY), ringMagenta) << r.x << "," << r.y;
+            EXPECT_EQ(ringed.at(r.x + r.w - 1 - d, middleY), ringMagenta) << r.x << "," << r.y;
+            EXPECT_EQ(ringed.at(middleX, r.y + d), ringMagenta) << r.x << "," << r.y;
+            EXPECT_EQ(ringed.at(middleX, r.y + r.h - 1 - d), ringMagenta) << r.x << "," << r.y;
+        }
+        EXPECT_EQ(ringed.at(r.x - 1, middleY), black);
+        EXPECT_EQ(ringed.at(middleX, r.y + r.h), black);
+        EXPECT_EQ(ringed.at(r.x + 2, middleY), hovered.at(r.x + 2, middleY));  // the packet's own outline stays
+        EXPECT_EQ(ringed.count(ringMagenta, r.x, r.y, r.x + r.w, r.y + r.h), r.pixels());
+    }
+    // Nothing else is magenta, the other packets are not ringed, and no other pixel changed.
+    EXPECT_EQ(ringed.count(ringMagenta, 0, 0, ringed.width, ringed.height), 3 * rings[0].pixels());
+    EXPECT_EQ(ringed.count(ringMagenta, otherFlowSeqno.x, otherFlowSeqno.y, otherFlowSeqno.x + otherFlowSeqno.w,
+                           otherFlowSeqno.y + otherFlowSeqno.h),
+              0);
+    EXPECT_EQ(ringed.count(ringMagenta, otherFlow.x, otherFlow.y, otherFlow.x + otherFlow.w, otherFlow.y + otherFlow.h),
+              0);
+    EXPECT_EQ(differingPixelsOutside(hovered, ringed, rings), 0);
+
+    // The rings stay while the cursor leaves the packet, and go with a click on no packet: the first frame again.
+    moveMouse(clickX, 4 * 25 + 10);
+    const Screen_t away = screenWhen([&](const Screen_t& sc) { return sc.at(8, 775) == black; });
+    EXPECT_EQ(away.count(ringMagenta, 0, 0, away.width, away.height), 3 * rings[0].pixels());
+    xdo({"click", "1"});
+    const Screen_t cleared =
+        screenWhen([&](const Screen_t& sc) { return sc.count(ringMagenta, 0, 0, sc.width, sc.height) == 0; });
+    EXPECT_EQ(cleared.count(ringMagenta, 0, 0, cleared.width, cleared.height), 0);
+    EXPECT_EQ(differingPixelsOutside(first, cleared, {}), 0);
+    EXPECT_EQ(quitAndFrames(),
+              drawing(0, 20000, windowWidth) +
+                  "packet reception node 2 transmitter 1 start 12.40 ps (12400 fs) end 15.50 ps (15500 fs) size 4 bits "
+                  "beta 10 duration 3.100 ps (3100 fs) flow 4 seqno 7 hopCount 2 SLRX 0 SLRY 0 SLRZ 0\n");
 }
 
 // At x = 336, a quarter of the width, the cursor's time is 5000 fs: a notch up narrows the window to 16000 fs

@@ -1,9 +1,11 @@
 // The chronogram under the mouse as plain functions: the packet drawn on top at a pixel (and its box against the
-// drawn outline), the items of a packet's line read again from a hand-written log with items of every type (the
-// line offsets of a log read whole and in two halves), the console line and the panel lines of a packet, the
-// panel's place, and the time windows of a wheel notch about the cursor and of a drag.
+// drawn outline), the rings that outline a packet's events on every row and the clicks that choose that packet,
+// the items of a packet's line read again from a hand-written log with items of every type (the line offsets and
+// packets of a log read whole and in two halves), the console line and the panel lines of a packet, the panel's
+// place, and the time windows of a wheel notch about the cursor and of a drag.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +86,131 @@ TEST(ChronoPointer, ThePacketDrawnOnTopAtAPixelIsFound) {
     }
 }
 
+namespace {
+
+// The packets of handData's events: 0, 1, 5 and 6 are one packet, 2 has its flow and 3 its seqno, 4 has none.
+const PacketId_t handPacket{4, 7};
+ChronoData_t handDataWithPackets() {
+    ChronoData_t data = handData();
+    data.packets = {handPacket, handPacket, PacketId_t{4, 8}, PacketId_t{5, 7}, std::nullopt, handPacket, handPacket};
+    return data;
+}
+
+using Ring_t = std::array<int32_t, 4>;  // x, y, w, h (pixels)
+
+struct OutlineCase_t {
+    const char* what;
+    simulationTime_t viewStart;  // fs, of a window 20000 fs wide on 1000 pixels
+    int32_t firstRow;
+    PacketId_t packet;
+    std::vector<Ring_t> rings;
+};
+
+}  // namespace
+
+// With 0.05 pixel per fs, each ring reaches 2 pixels beyond its event's box (handData) on every side: from the
+// row's top edge, 20 pixels tall; cut 2 pixels beyond the window's sides.
+TEST(ChronoPointer, OutlinesRingTheVisibleEventsOfThePacketOnEveryRow) {
+    const ChronoData_t data = handDataWithPackets();
+    const std::vector<OutlineCase_t> cases = {
+        {"rows 0, 1 and 2, the last event cut at the right",
+         0,
+         0,
+         handPacket,
+         {{143, 0, 159, 20}, {293, 25, 159, 20}, {143, 50, 159, 20}, {948, 25, 54, 20}}},
+        {"another seqno of the flow", 0, 0, PacketId_t{4, 8}, {{198, 0, 159, 20}}},
+        {"another flow with the seqno: a box narrower than a pixel", 0, 0, PacketId_t{5, 7}, {{498, 0, 5, 20}}},
+        {"a packet without events", 0, 0, PacketId_t{7, 4}, {}},
+        {"row 0 scrolled off", 0, 1, handPacket, {{293, 0, 159, 20}, {143, 25, 159, 20}, {948, 0, 54, 20}}},
+        // [3000, 23000]: the send and the row 2 reception start 5 pixels left of the window, the reception
+        // [5900, 9000] moves 150 pixels left, the one from 19000 fs lies at [800, 1100).
+        {"events cut at the left",
+         3000,
+         0,
+         handPacket,
+         {{-2, 0, 154, 20}, {143, 25, 159, 20}, {-2, 50, 154, 20}, {798, 25, 204, 20}}},
+        // [9500, 29500]: only the reception from 19000 fs is visible.
+        {"the other events out of the window", 9500, 0, handPacket, {{473, 25, 304, 20}}},
+    };
+    for (const OutlineCase_t& c : cases) {
+        ChronoFrame_t frame = chronoFrame(c.viewStart, 20000, 1000, 100, true);
+        frame.firstRow = c.firstRow;
+        std::vector<uint32_t> visible;
+        findVisibleEvents(data.vectEventInfo, data.eventIndex, frame.viewStart, frame.viewEnd, visible);
+        std::vector<Ring_t> rings;
+        for (const SDL_Rect& r : packetOutlines(data, visible, frame, c.packet)) rings.push_back({r.x, r.y, r.w, r.h});
+        EXPECT_EQ(rings, c.rings) << c.what;
+    }
+}
+
+TEST(ChronoPointer, EventsWithoutPacketsAreNeverOutlined) {
+    const ChronoData_t withPackets = handDataWithPackets();
+    EXPECT_FALSE(packetOfEvent(withPackets, 4).has_value());
+    EXPECT_EQ(packetOfEvent(withPackets, 2), (PacketId_t{4, 8}));
+    // Events that did not come from a log have no packets.
+    const ChronoData_t hand = handData();
+    const ChronoFrame_t frame = handFrame();
+    std::vector<uint32_t> visible;
+    findVisibleEvents(hand.vectEventInfo, hand.eventIndex, frame.viewStart, frame.viewEnd, visible);
+    EXPECT_FALSE(packetOfEvent(hand, 0).has_value());
+    EXPECT_TRUE(packetOutlines(hand, visible, frame, PacketId_t{0, 0}).empty());
+}
+
+namespace {
+
+// A left click at (x, y) on a view of handDataWithPackets' window, 1000 x 300 pixels: what it asks of the window,
+// and what it printed.
+struct Click_t {
+    ChronoRedraw_t redraw;
+    std::string printed;
+};
+Click_t clickOn(ChronogramView_t& view, const ChronoData_t& data, int32_t x, int32_t y) {
+    LogOutput events;
+    testing::internal::CaptureStdout();
+    handleChronoMouse(view, data, events, mouseButtonEvent(SDL_MOUSEBUTTONDOWN, x, y));
+    const ChronoRedraw_t redraw = handleChronoMouse(view, data, events, mouseButtonEvent(SDL_MOUSEBUTTONUP, x, y));
+    return {redraw, testing::internal::GetCapturedStdout()};
+}
+
+struct ClickCase_t {
+    const char* what;
+    int32_t x, y;  // pixels
+    std::optional<PacketId_t> outlined;
+    ChronoRedraw_t redraw;
+    bool printsLine;
+};
+
+}  // namespace
+
+// Each click after the one before, as a user goes; the frame is drawn again (in the same shades) only when the
+// outlined packet changes, and a click on a packet always prints its line.
+TEST(ChronoPointer, AClickOutlinesThePacketUntilAClickOnAnotherOrOnNone) {
+    const ChronoData_t data = handDataWithPackets();
+    ChronogramView_t view;
+    view.window.layout.windowWidth = 1000;
+    view.window.layout.windowHeight = 300;
+    view.view = ChronoView_t{0, 20000};
+    EXPECT_FALSE(view.outlinedPacket.has_value());
+    const std::vector<ClickCase_t> cases = {
+        {"empty space with no packet outlined", 600, 35, std::nullopt, ChronoRedraw_t::NONE, false},
+        {"the send of row 0", 150, 10, handPacket, ChronoRedraw_t::SAME_FRAME, true},
+        {"the same send again", 150, 10, handPacket, ChronoRedraw_t::NONE, true},
+        {"the same packet on row 2", 150, 60, handPacket, ChronoRedraw_t::NONE, true},
+        {"another packet", 320, 10, PacketId_t{4, 8}, ChronoRedraw_t::SAME_FRAME, true},
+        {"the ring's pixel left of a box, on no packet", 143, 60, std::nullopt, ChronoRedraw_t::SAME_FRAME, false},
+        {"the reception of row 1", 400, 30, handPacket, ChronoRedraw_t::SAME_FRAME, true},
+        {"a packet event without flow and seqno", 720, 10, std::nullopt, ChronoRedraw_t::SAME_FRAME, true},
+        {"the send again", 150, 10, handPacket, ChronoRedraw_t::SAME_FRAME, true},
+        {"the ruler", 150, 290, std::nullopt, ChronoRedraw_t::SAME_FRAME, false},
+    };
+    for (const ClickCase_t& c : cases) {
+        const Click_t click = clickOn(view, data, c.x, c.y);
+        EXPECT_EQ(view.outlinedPacket, c.outlined) << c.what;
+        EXPECT_EQ(click.redraw, c.redraw) << c.what;
+        EXPECT_EQ(click.printed.rfind("packet ", 0) == 0, c.printsLine) << c.what << ": " << click.printed;
+    }
+}
+
 TEST(ChronoPointer, PacketBoxIsTheDrawnOutline) {
     const ChronoData_t data = handData();
     const ChronoFrame_t frame = handFrame();
@@ -142,6 +269,9 @@ TEST(ChronoPointer, DetailsOfEachPacketWithTheItemsOfItsLogLine) {
     };
     ASSERT_EQ(loaded.data.vectEventInfo.size(), cases.size());
     ASSERT_EQ(loaded.data.lineStarts.size(), cases.size());
+    // The send's seqno is a 64-bit item; the ignored event's format has no flow and no seqno.
+    const std::vector<std::optional<PacketId_t>> packets = {PacketId_t{7, 41}, std::nullopt, PacketId_t{3, 12}};
+    EXPECT_EQ(loaded.data.packets, packets);
     // Asked out of log order, as a user's pointer goes.
     for (uint32_t p : {2u, 0u, 1u}) {
         const PacketDetails_t details = packetDetails(loaded.data, loaded.reader, p, 2);
@@ -156,7 +286,9 @@ TEST(ChronoPointer, LineStartsOfALogReadInTwoHalvesAreThoseOfItReadWhole) {
     loadItems(halves, 1);
     // The send's line follows the first header block; the others are found again by their items.
     EXPECT_EQ(whole.data.lineStarts, halves.data.lineStarts);
+    EXPECT_EQ(whole.data.packets, halves.data.packets);
     ASSERT_EQ(halves.data.lineStarts.size(), 3u);
+    ASSERT_EQ(halves.data.packets.size(), 3u);
     EXPECT_EQ(readPacketItems(halves.reader, halves.data.lineStarts[2]).back().value, "2");  // hopCount
     EXPECT_EQ(readPacketItems(halves.reader, halves.data.lineStarts[0]).front().key, "pktType");
 }

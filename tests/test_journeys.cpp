@@ -112,8 +112,8 @@ std::string countedTable(const std::vector<CountedPacket_t>& packets) {
     return table;
 }
 
-// The summary line of the packets (more than one, and more than one reached): their count, those that reached
-// their destination with their share, and the median of the latencies of those that also have a send.
+// The summary line of the packets (more than one): their count, those that reached their destination with their
+// share, and the median of the latencies of those that also have a send.
 std::string countedSummary(const std::vector<CountedPacket_t>& packets) {
     std::vector<int64_t> latencies;
     int64_t reached = 0;
@@ -129,8 +129,10 @@ std::string countedSummary(const std::vector<CountedPacket_t>& packets) {
     const size_t n = latencies.size();
     const int64_t twice = n % 2 == 1 ? 2 * latencies[n / 2] : latencies[n / 2 - 1] + latencies[n / 2];
     std::string median = std::to_string(twice / 2) + (twice % 2 != 0 ? ".5" : "");
-    return line + std::to_string(reached) + " reached their destination (" + share + " %), median latency " + median +
-           " fs" + (static_cast<int64_t>(n) < reached ? " (of the " + std::to_string(n) + " with a send)" : "");
+    return line + std::to_string(reached) +
+           (reached == 1 ? " reached its destination (" : " reached their destination (") + share +
+           " %), median latency " + median + " fs" +
+           (static_cast<int64_t>(n) < reached ? " (of the " + std::to_string(n) + " with a send)" : "");
 }
 
 // ============================================================================================================
@@ -487,6 +489,29 @@ TEST(JourneysFile, AGeneratedRunGivenDestinationsMatchesTheTestsOwnCount) {
     EXPECT_EQ(readFile(out), countedTable(counted));
     EXPECT_EQ(lastLine(r.out), countedSummary(counted));
     EXPECT_NE(lastLine(r.out).find("median latency"), std::string::npos) << r.out;
+}
+
+// Runs of flows of several sizes and seeds, with their routing lines, as the generator writes them.
+TEST(JourneysFile, GeneratedRunsOfFlowsMatchTheTestsOwnCount) {
+    struct Case_t {
+        std::string nodes, flows, packets, seed;
+    };
+    const std::vector<Case_t> cases = {
+        {"200", "3", "1", "1"}, {"50", "2", "7", "2"}, {"600", "5", "2", "8"}, {"150", "1", "9", "-4"}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.nodes + " nodes, " + c.flows + " flows, " + c.packets + " packets, seed " + c.seed);
+        const std::string dir = makeTempDir() + "/run";
+        const ProcessResult_t made = runProgram(generatorPath(), {"--flows", c.flows, dir, c.nodes, c.packets, c.seed});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string out = makeTempDir() + "/journeys.csv";
+        const ProcessResult_t r = runDravikWithoutDisplay({"-D", dir, "--journeys", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<CountedPacket_t> counted = countPackets(readFile(dir + "/events.log"));
+        EXPECT_EQ(counted.size(), std::stoul(c.flows) * std::stoul(c.packets));
+        EXPECT_EQ(readFile(out), countedTable(counted));
+        EXPECT_EQ(lastLine(r.out), countedSummary(counted));
+    }
 }
 
 TEST(JourneysFile, AnItemMissingFromALineIsReportedAndReadAsZero) {

@@ -92,7 +92,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "Home / End: centre the first / last event",
         "F1: show or hide these keys",
         "q with Ctrl (or any modifier): quit",
-        "left click: print the packet's line",
+        "left click: print the packet's line, ring it on every row",
         "left-button drag: move the time window",
         "wheel / with Shift: zoom about the pointer / scroll the rows",
         "pointer on a packet: its details",

@@ -1,6 +1,9 @@
 // Writes a synthetic but plausible simulation run into a directory: the scenario file, the node positions,
 // SLR zones and neighbour counts, and an events log written through the log system's events output.
-// Usage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]. The same arguments always give the same files.
+// Usage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]: SENDS packets, each sent by a random node and heard
+// by its neighbours; or make_sample_run --flows FLOWS DIRECTORY NODES PACKETS SEED [PREFIX]: FLOWS flows of PACKETS
+// packets each, flooded from their source to their destination (sample_flows.cpp). The same arguments always give
+// the same files.
 // Shared state: the scenario parameters and the log system's statics, both set up once in main.
 //
 // Sections:
@@ -8,7 +11,7 @@
 //   2. Scenario file
 //   3. Nodes: positions, SLR zones, neighbours
 //   4. Node files
-//   5. Channel and events
+//   5. Channel and events: random sends, or flows
 //   6. main
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "log_system.h"
+#include "sample_flows.h"
+#include "sample_run.h"
 #include "scenario_parameters.h"
 
 namespace {
@@ -33,30 +38,22 @@ namespace {
 struct runSettings_t {
     std::string directory;
     int nodes = 0;
-    int64_t sends = 0;
+    int64_t sends = 0;  // or, with flows, the packets of each flow
     int seed = 0;
-    std::string prefix;  // empty: the scenario has no prefix attribute
+    std::string prefix;  // empty: no prefix attribute in random sends' scenario, an empty one with flows
+    int flows = 0;       // 0: random sends
 };
 
-// The world is a thin square slab, shown in its X-Z plane; every length in nm, every time in fs.
-const distance_t worldSide_nm = 1000000;
-const distance_t worldThickness_nm = 20000;
-const simulationTime_t pulseDuration_fs = 100;
-const int beta = 100;           // pulse spacing, in pulse durations
-const int minPacketSize = 64;   // bits
-const int maxPacketSize = 192;  // bits
-const int maxConcurrentReceptions = 2;
-const int minIntervalBetweenSends_fs = 100000;
-const int minIntervalBetweenReceiveAndSend_fs = 10000;
-const double meanNeighbours = 10.0;    // sets the communication range for the node count
 const double neighbourhoodLoad = 0.3;  // share of time a neighbourhood's channel carries a packet
 const double collisionChance = 0.5;    // an overlapped reception is lost this often
-const int zonesPerSide = 8;            // SLR zones along X and Z
-const int flows = 16;
+const int sendFlows = 16;
+const int maxFlows = 1000;
+const int maxPacketsPerFlow = 1000000;
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "*** ERROR *** " << problem << "\n"
-              << "usage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]\n";
+              << "usage: make_sample_run DIRECTORY NODES SENDS SEED [PREFIX]\n"
+              << "       make_sample_run --flows FLOWS DIRECTORY NODES PACKETS SEED [PREFIX]\n";
     endProcess(1);
 }
 
@@ -70,12 +67,22 @@ int64_t parseCount(const char* text, int64_t low, int64_t high, const std::strin
     return value;
 }
 
+// DIRECTORY NODES SENDS SEED [PREFIX], after "--flows FLOWS" when it is there.
 runSettings_t parseArguments(int argc, char** argv) {
-    if (argc != 5 && argc != 6) usage("four or five arguments expected");
     runSettings_t settings;
+    const bool flows = argc > 1 && std::string(argv[1]) == "--flows";
+    if (flows) {
+        if (argc != 7 && argc != 8) usage("six or seven arguments expected with --flows");
+        settings.flows = static_cast<int>(parseCount(argv[2], 1, maxFlows, "FLOWS"));
+        argc -= 2;
+        argv += 2;
+    } else if (argc != 5 && argc != 6) {
+        usage("four or five arguments expected");
+    }
     settings.directory = argv[1];
-    settings.nodes = static_cast<int>(parseCount(argv[2], 1, 10000000, "NODES"));
-    settings.sends = parseCount(argv[3], 0, INT32_MAX, "SENDS");
+    settings.nodes = static_cast<int>(parseCount(argv[2], flows ? 2 : 1, 10000000, "NODES"));
+    settings.sends =
+        flows ? parseCount(argv[3], 0, maxPacketsPerFlow, "PACKETS") : parseCount(argv[3], 0, INT32_MAX, "SENDS");
     settings.seed = static_cast<int>(parseCount(argv[4], INT32_MIN, INT32_MAX, "SEED"));
     if (argc == 6) settings.prefix = argv[5];
     if (argc == 6 && (settings.prefix.empty() || settings.prefix.find_first_of("/\"<&") != std::string::npos))
@@ -101,16 +108,21 @@ void writeFileOrExit(const std::string& path, const std::string& text) {
     }
 }
 
-// A scenario that the simulator would run: its generic nodes are the run's nodes.
+// A scenario that the simulator would run: its generic nodes are the run's nodes. A run of flows has the relays'
+// backoff window, and a prefix attribute even when it is empty, which the viewer reads without a warning.
 void writeScenario(const runSettings_t& settings, distance_t range_nm) {
-    const std::string prefixAttribute = settings.prefix.empty() ? "" : " prefix=\"" + settings.prefix + "\"";
+    const bool flows = settings.flows > 0;
+    const std::string prefixAttribute = settings.prefix.empty() && !flows ? "" : " prefix=\"" + settings.prefix + "\"";
+    const std::string traffic = flows ? std::to_string(settings.flows) + " flows of " + std::to_string(settings.sends) +
+                                            (settings.sends == 1 ? " packet" : " packets")
+                                      : std::to_string(settings.sends) + " sends";
+    const int backoffWindow = flows ? relayBackoffWindow_fs : 100000;
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<scenario>\n"
         "  <name>sample run</name>\n"
         "  <description>Synthetic run: " +
-        std::to_string(settings.nodes) + " nodes, " + std::to_string(settings.sends) + " sends, seed " +
-        std::to_string(settings.seed) +
+        std::to_string(settings.nodes) + " nodes, " + traffic + ", seed " + std::to_string(settings.seed) +
         ".</description>\n"
         "  <world sizeX_nm=\"" +
         std::to_string(worldSide_nm) + "\" sizeY_nm=\"" + std::to_string(worldThickness_nm) + "\" sizeZ_nm=\"" +
@@ -121,8 +133,8 @@ void writeScenario(const runSettings_t& settings, distance_t range_nm) {
         "\"/>\n"
         "  </world>\n"
         "  <routing backoffRNGSeed=\"" +
-        std::to_string(settings.seed) +
-        "\" defaultBackoffWindow=\"100000\">"
+        std::to_string(settings.seed) + "\" defaultBackoffWindow=\"" + std::to_string(backoffWindow) +
+        "\">"
         "<flooding/></routing>\n"
         "  <log" +
         prefixAttribute +
@@ -148,18 +160,6 @@ void writeScenario(const runSettings_t& settings, distance_t range_nm) {
 // ============================================================================================================
 // 3. Nodes: positions, SLR zones, neighbours
 // ============================================================================================================
-
-struct node_t {
-    distance_t x, y, z;           // nm
-    int32_t zoneX, zoneY, zoneZ;  // SLR zone coordinates
-};
-
-// Neighbours of every node in one table: those of node i are entries first[i] to first[i + 1] - 1.
-struct neighbours_t {
-    std::vector<size_t> first;
-    std::vector<int32_t> node;
-    std::vector<simulationTime_t> delay_fs;  // propagation delay to that neighbour
-};
 
 std::vector<node_t> placeNodes(const std::vector<NodePosition>& positions) {
     const distance_t zoneSide_nm = worldSide_nm / zonesPerSide;
@@ -274,7 +274,7 @@ public:
           generator(static_cast<uint64_t>(static_cast<int64_t>(seed))),
           nextSendFree(_nodes.size(), 0),
           receptionEnds(_nodes.size() * maxConcurrentReceptions, 0),
-          seqnoByFlow(flows, 0) {
+          seqnoByFlow(sendFlows, 0) {
         const double meanDuration = packetDuration((minPacketSize + maxPacketSize) / 2);
         meanGap_fs = std::max(1.0, meanDuration * meanNeighbours / (neighbourhoodLoad * nodes.size()));
     }
@@ -290,7 +290,7 @@ public:
         packet.transmitter = sender;
         packet.size = size;
         packet.pktType = canonicalValue(generator) < 0.8 ? 0 : 1;
-        packet.flow = static_cast<int32_t>(UniformIntDraw_t{0, flows - 1}(generator));
+        packet.flow = static_cast<int32_t>(UniformIntDraw_t{0, sendFlows - 1}(generator));
         packet.seqno = seqnoByFlow[static_cast<size_t>(packet.flow)]++;
         packet.hopCount = static_cast<int32_t>(UniformIntDraw_t{0, 9}(generator));
         const node_t& origin = nodes[static_cast<size_t>(sender)];
@@ -324,10 +324,6 @@ private:
     std::vector<int32_t> seqnoByFlow;
     std::priority_queue<pendingEvent_t, std::vector<pendingEvent_t>, laterEvent_t> pending;
     eventCounts_t eventCounts;
-
-    static simulationTime_t packetDuration(int32_t size) {
-        return pulseDuration_fs + static_cast<simulationTime_t>(size - 1) * pulseDuration_fs * beta;
-    }
 
     // A random node free to send; when none of a few tries is, the node free soonest, and time waits for it.
     int32_t pickSender() {
@@ -400,6 +396,38 @@ private:
     }
 };
 
+// "events: s A, r B, c C, i D", the counts of the send, reception, collision and ignored reception lines.
+std::string eventCountsText(int64_t sent, int64_t received, int64_t collided, int64_t ignored) {
+    return "events: s " + std::to_string(sent) + ", r " + std::to_string(received) + ", c " + std::to_string(collided) +
+           ", i " + std::to_string(ignored);
+}
+
+// Writes the events of random sends; gives the line of their counts.
+std::string writeRandomSends(const runSettings_t& settings, const std::vector<node_t>& nodes,
+                             const neighbours_t& neighbours) {
+    Channel channel(nodes, neighbours, settings.seed);
+    for (int64_t i = 0; i < settings.sends; ++i) channel.send();
+    channel.finish();
+    const eventCounts_t& counts = channel.counts();
+    return eventCountsText(counts.sent, counts.received, counts.collided, counts.ignored) + "\n";
+}
+
+// Writes the events of the flows; gives a line per flow with its ends, then the line of the counts of each format.
+std::string writeFlows(const runSettings_t& settings, const std::vector<node_t>& nodes,
+                       const neighbours_t& neighbours) {
+    std::mt19937_64 generator(static_cast<uint64_t>(static_cast<int64_t>(settings.seed)));
+    const std::vector<flow_t> flows = chooseFlows(nodes, settings.flows, generator);
+    const flowRunCounts_t counts =
+        writeFlowRun(nodes, neighbours, flows, static_cast<int>(settings.sends), generator, LogSystem::EventsLogOutput);
+    std::string report;
+    for (size_t f = 0; f < flows.size(); ++f)
+        report += "flow " + std::to_string(f) + ": node " + std::to_string(flows[f].source) + " to node " +
+                  std::to_string(flows[f].destination) + "\n";
+    return report + eventCountsText(counts.sent, counts.received, counts.collided, counts.ignored) + ", rs " +
+           std::to_string(counts.routingSends) + ", rr " + std::to_string(counts.routingReceptions) + ", dr " +
+           std::to_string(counts.destinationReaches) + "\n";
+}
+
 }  // namespace
 
 // ============================================================================================================
@@ -430,15 +458,11 @@ int main(int argc, char** argv) {
     const neighbours_t neighbours = findNeighbours(nodes, range_nm);
     writeNodeFiles(settings, nodes, neighbours);
 
-    Channel channel(nodes, neighbours, settings.seed);
-    for (int64_t i = 0; i < settings.sends; ++i) channel.send();
-    channel.finish();
+    const std::string counts =
+        settings.flows > 0 ? writeFlows(settings, nodes, neighbours) : writeRandomSends(settings, nodes, neighbours);
     LogSystem::EventsLogOutput.close();
-
-    const eventCounts_t& counts = channel.counts();
     std::cout << "Sample run written to " << settings.directory << ": " << nodes.size() << " nodes, range " << range_nm
               << " nm, " << neighbours.node.size() << " neighbour pairs\n"
-              << "events: s " << counts.sent << ", r " << counts.received << ", c " << counts.collided << ", i "
-              << counts.ignored << "\n";
+              << counts;
     endProcess(0);
 }

@@ -229,6 +229,10 @@ struct FormatColumns_t {
     const OutputLineFormat* format;
     EventKind_t kind;
     LogColumn_t nodeId, transmitterId, time, beta, size;
+    // The format has "flow" and "seqno" items: its kept events carry their packet. Formats without both give
+    // events of no packet, and nothing is reported.
+    LogColumn_t flow, seqno;
+    bool hasPacket;
     // The format has time, beta and size items: reading them prints nothing, so lines whose events are not kept
     // leave them unread. Otherwise every line reads them, each missing one reported as on every line before.
     bool timingComplete;
@@ -239,6 +243,7 @@ struct FormatColumns_t {
 struct LogPart_t {
     std::vector<EventInfo_t> events;
     std::vector<long> lineStarts;  // bytes: where each kept event's line starts
+    std::vector<std::optional<PacketId_t>> packets;  // each kept event's packet
     std::vector<int32_t> transmitters;
     std::vector<bool> seenById;  // transmitters from 0 to denseIdLimit - 1 already listed
     std::set<int32_t> seenOthers;
@@ -288,10 +293,20 @@ const FormatColumns_t* columnsOfLine(LogOutput& reader, std::vector<FormatColumn
                             reader.columnOf("time"),
                             reader.columnOf("beta"),
                             reader.columnOf("size"),
+                            reader.columnOf("flow"),
+                            reader.columnOf("seqno"),
+                            false,
                             false};
+    columns.hasPacket = columns.flow.column >= 0 && columns.seqno.column >= 0;
     columns.timingComplete = columns.time.column >= 0 && columns.beta.column >= 0 && columns.size.column >= 0;
     known.push_back(columns);
     return &known.back();
+}
+
+// The packet of the current line, read only where its format has both items.
+std::optional<PacketId_t> packetOfLine(LogOutput& reader, const FormatColumns_t& columns) {
+    if (!columns.hasPacket) return std::nullopt;
+    return PacketId_t{reader.getLogItemIntValue(columns.flow), reader.getLogItemIntValue(columns.seqno)};
 }
 
 // Bytes done of the whole pass when the reader of [0, end) stands at `pos`: every part advances alike.
@@ -350,6 +365,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
                 part.events.push_back(
                     {static_cast<int32_t>(part.events.size()), columns.kind, start, time, beta, size, transmitterId});
                 part.lineStarts.push_back(lineStart);
+                part.packets.push_back(packetOfLine(reader, columns));
                 break;
             }
             case EventRole_t::IGNORED: break;
@@ -420,6 +436,7 @@ void appendEvents(ChronoData_t& data, const LogPart_t& part) {
         data.vectEventInfo.push_back(e);
     }
     data.lineStarts.insert(data.lineStarts.end(), part.lineStarts.begin(), part.lineStarts.end());
+    data.packets.insert(data.packets.end(), part.packets.begin(), part.packets.end());
 }
 
 // Readers of a long log at most, one part of the log each.
@@ -522,6 +539,7 @@ ChronoData_t loadNodeEvents(LogOutput& output, const ViewOptions_t& options, int
     }
     data.vectEventInfo.reserve(events);
     data.lineStarts.reserve(events);
+    data.packets.reserve(events);
     for (const LogPart_t& part : parts) {
         discoverTransmitters(rows, part.transmitters);
         appendEvents(data, part);

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "dravik/view_options.h"
 #include "dravik/node.h"
 #include "log.h"
+#include "packet_id.h"
 
 // One event of the chronogram node: a packet that it sent, received, lost in a collision or ignored.
 struct EventInfo_t {
@@ -98,6 +100,9 @@ struct ChronoData_t {
     // By position in vectEventInfo: the byte offset in the log of the event's line, where the items the event
     // does not keep are read again on demand. Empty when the events did not come from a log.
     std::vector<long> lineStarts;
+    // By position in vectEventInfo: the packet of the event, none when its line format lacks the "flow" or the
+    // "seqno" item. Empty when the events did not come from a log.
+    std::vector<std::optional<PacketId_t>> packets;
     // Where the reading of the log stopped, bytes: the end of its complete lines then, and the start of the header
     // lines read since its last data line (readEnd when none), from which a reading that goes on as the log grows
     // (readNewNodeEvents) starts again when the reader was moved since.

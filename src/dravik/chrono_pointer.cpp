@@ -1,6 +1,6 @@
-// Hit testing, packet texts, the hover panel's place and the time windows of the mouse in the chronogram,
-// computed from the frame, the data and the values given. No state; readPacketItems moves the reader it is given
-// and prints the reader's messages.
+// Hit testing, packet texts, the hover panel's place, the rings of an outlined packet and the time windows of the
+// mouse in the chronogram, computed from the frame, the data and the values given. No state; readPacketItems moves
+// the reader it is given and prints the reader's messages.
 #include "dravik/chrono_pointer.h"
 
 #include <algorithm>
@@ -34,6 +34,35 @@ std::optional<uint32_t> packetAtPixel(const ChronoData_t& data, const std::vecto
         if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) return visible[j];
     }
     return std::nullopt;
+}
+
+// ============================================================================================================
+// Outlined packet
+// ============================================================================================================
+
+std::optional<PacketId_t> packetOfEvent(const ChronoData_t& data, uint32_t position) {
+    return position < data.packets.size() ? data.packets[position] : std::nullopt;
+}
+
+std::vector<SDL_Rect> packetOutlines(const ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                     const ChronoFrame_t& frame, PacketId_t packet) {
+    std::vector<SDL_Rect> rings;
+    const int64_t lowest = -packetRingThickness;
+    const int64_t highest = static_cast<int64_t>(frame.windowWidth) + packetRingThickness;
+    for (uint32_t p : visible) {
+        if (!(packetOfEvent(data, p) == packet)) continue;
+        const EventInfo_t& e = data.vectEventInfo[p];
+        const PacketBox_t box =
+            packetBox(e, rowOfTransmitter(data.verticalPositionByNodeIdMap, e.transmitterId), frame);
+        const int64_t left = saturatingAdd(box.left, -packetRingThickness);
+        const int64_t right = saturatingAdd(box.right, packetRingThickness);
+        const int32_t top = box.top - packetRingThickness;
+        if (top < 0 || right <= 0 || left >= frame.windowWidth) continue;
+        const int64_t from = std::max(left, lowest), to = std::min(right, highest);
+        rings.push_back(SDL_Rect{static_cast<int32_t>(from), top, static_cast<int32_t>(to - from),
+                                 box.bottom + packetRingThickness - top});
+    }
+    return rings;
 }
 
 // ============================================================================================================

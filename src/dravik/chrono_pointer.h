@@ -1,7 +1,8 @@
 // The chronogram under the mouse: which packet is drawn on top at a window pixel, the items of its log line read
 // again from the events log, the texts that describe it (the console line of a click and the lines of the hover
-// panel) and the panel's place, and the time windows of a wheel zoom about the cursor and of a drag. Plain
-// functions of the frame, the data and the values given; only readPacketItems moves the reader it is given.
+// panel) and the panel's place, the rings that outline a clicked packet's events on every row, and the time windows
+// of a wheel zoom about the cursor and of a drag. Plain functions of the frame, the data and the values given; only
+// readPacketItems moves the reader it is given.
 #ifndef DRAVIK_CHRONO_POINTER_H
 #define DRAVIK_CHRONO_POINTER_H
 
@@ -31,6 +32,22 @@ PacketBox_t packetBox(const EventInfo_t& e, int32_t row, const ChronoFrame_t& fr
 // on the time ruler at the bottom of a window `windowHeight` pixels tall, which is drawn over the rows.
 std::optional<uint32_t> packetAtPixel(const ChronoData_t& data, const std::vector<uint32_t>& visible,
                                       const ChronoFrame_t& frame, int32_t windowHeight, int32_t x, int32_t y);
+
+// The packet of the event at `position` of `data`: none when its line has no flow and seqno, or when the data
+// holds no packets.
+std::optional<PacketId_t> packetOfEvent(const ChronoData_t& data, uint32_t position);
+
+// A clicked packet is outlined on every row by a ring this many pixels thick, just outside the outline of each of
+// its events, in a colour that no packet, label or ruler has.
+const int32_t packetRingThickness = 2;
+const SDL_Color packetRingColour = {255, 0, 255, 255};
+// The rings of the visible events of the frame (`visible`, in drawing order) that belong to `packet`, in that
+// order: each the outer edge of a ring around the event's packetBox, packetRingThickness pixels wide on every
+// side, so from the row's top edge to 20 pixels below it, inside the row. Cut to a band packetRingThickness pixels
+// beyond both sides of the window, so that the place of every side inside the window stays and a cut side does not
+// show; the rings of rows scrolled off above the window and of events right or left of it are left out.
+std::vector<SDL_Rect> packetOutlines(const ChronoData_t& data, const std::vector<uint32_t>& visible,
+                                     const ChronoFrame_t& frame, PacketId_t packet);
 
 // One item of a packet's log line that the kept event does not hold: its key and its value as text.
 struct PacketItem_t {

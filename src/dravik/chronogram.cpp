@@ -1,15 +1,15 @@
 // The chronogram: the time line of the chronogram node's events, one row per transmitter, with pulse-level
 // overlap marks, and its keyboard and mouse loop. Reads the chronogram data and the events log again for the
 // items of a packet under the mouse; the loop holds the view record (chronogram node, pulse duration, time window,
-// collision flag, shade counter, first row, time prompt, keys overlay, pointer, window size, the frame calls
-// and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the options
-// record, which the keys, the mouse, the window's size, the frames and the followed log change. Under --follow the
-// loop also holds the data, which the log's new lines extend.
+// collision flag, shade counter, first row, time prompt, keys overlay, pointer, outlined packet, window size, the
+// frame calls and meeting pulses its frames found, and the follow state and log watch of --follow), opened from the
+// options record, which the keys, the mouse, the window's size, the frames and the followed log change. Under
+// --follow the loop also holds the data, which the log's new lines extend.
 //
 // Sections: labels, drawing, loop, mouse, events. The overlap marks are computed in chrono_marks.cpp, the frame
 // context and the view arithmetic in chrono_view.cpp, the per-event draw records and the calls of a frame in
-// chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts and mouse time windows in
-// chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
+// chrono_calls.cpp, the time ruler in chrono_ruler.cpp, the hit test, packet texts, outlined packet's rings and
+// mouse time windows in chrono_pointer.cpp, the follow rules in chrono_follow.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -160,6 +160,20 @@ void drawVisibleEvents(ChronogramView_t& view, const ChronoData_t& data, const C
     view.shadeCounter = shadeAfter(view.shadeCounter, visible.size());
 }
 
+// The rings of the outlined packet's visible events, over the events.
+void drawPacketOutlines(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame) {
+    if (!view.outlinedPacket || data.eventIndex.eventCount != data.vectEventInfo.size()) return;
+    SDL_Renderer* renderer = view.window.renderer;
+    const SDL_Color& c = packetRingColour;
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    for (const SDL_Rect& ring :
+         packetOutlines(data, visibleEventsOf(view.visible, data, frame), frame, *view.outlinedPacket))
+        for (int32_t i = 0; i < packetRingThickness; i++) {
+            const SDL_Rect side{ring.x + i, ring.y + i, ring.w - 2 * i, ring.h - 2 * i};
+            SDL_RenderDrawRect(renderer, &side);
+        }
+}
+
 }  // namespace
 
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame) {
@@ -174,6 +188,7 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
         drawText(view.window, label.x, label.y, label.text, white);
 
     drawVisibleEvents(view, data, frame);
+    drawPacketOutlines(view, data, frame);
     drawChronoRuler(view.window, frame, chronoFollowNote(view.follow));
 }
 
@@ -302,13 +317,18 @@ ChronoRedraw_t turnWheel(ChronogramView_t& view, const ChronoData_t& data, LogOu
     return ChronoRedraw_t::FRAME_AND_LINE;
 }
 
-// The left button released at (x, y) after a press that did not drag: the packet there prints its line.
-void clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
-    if (data.eventIndex.eventCount != data.vectEventInfo.size()) return;
+// The left button released at (x, y) after a press that did not drag: the packet there prints its line and is
+// outlined on every row; a click on no packet takes the outline away. True when the outlined packet changed.
+bool clickAt(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events, int32_t x, int32_t y) {
+    if (data.eventIndex.eventCount != data.vectEventInfo.size()) return false;
     const ChronoFrame_t frame = chronogramFrame(view);
     const std::optional<uint32_t> packet =
         packetAtPixel(data, visibleEventsOf(view.visible, data, frame), frame, view.window.layout.windowHeight, x, y);
     if (packet) std::cout << packetConsoleLine(packetDetails(data, events, *packet, view.chronoNodeId)) << std::endl;
+    const std::optional<PacketId_t> outlined = packet ? packetOfEvent(data, *packet) : std::nullopt;
+    if (outlined == view.outlinedPacket) return false;
+    view.outlinedPacket = outlined;
+    return true;
 }
 
 }  // namespace
@@ -321,7 +341,8 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
             if (pressStarts(pointer.press, event)) pointer.viewAtPress = view.view;
             return ChronoRedraw_t::NONE;
         case SDL_MOUSEBUTTONUP:
-            if (clickEnds(pointer.press, event)) clickAt(view, data, events, event.button.x, event.button.y);
+            if (clickEnds(pointer.press, event) && clickAt(view, data, events, event.button.x, event.button.y))
+                return ChronoRedraw_t::SAME_FRAME;
             return ChronoRedraw_t::NONE;
         case SDL_MOUSEMOTION: return moveCursor(view, data, events, event.motion.x, event.motion.y);
         case SDL_MOUSEWHEEL: {

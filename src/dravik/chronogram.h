@@ -179,6 +179,8 @@ struct ChronogramView_t {
     Prompt_t prompt;                   // the time prompt of `g`
     bool helpShown = false;            // the keys overlay of F1
     ChronoPointer_t pointer;
+    // The packet of the last left click on a packet, outlined on every row; none after a click on no packet.
+    std::optional<PacketId_t> outlinedPacket;
     // With --follow: the follow state, and the watch of the log (none without the option).
     ChronoFollow_t follow;
     std::unique_ptr<ViewLogWatch_t> logWatch;
@@ -201,16 +203,18 @@ void presentChronogram(ChronogramView_t& view, const ChronoData_t& data);
 void printChronogramLine(const ChronogramView_t& view);
 // Prints the frame's console line, then draws and presents as presentChronogram.
 void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
-// drawChronogram's picture without its console line and present: background, labels, visible events, and the
-// time ruler at the bottom of the view's window (chrono_ruler.cpp), with the follow state under --follow. The
-// view's shade counter moves on past the drawn events. The data's index must be built for its events
-// (loadNodeEvents builds it); with an index of another event vector no event is drawn.
+// drawChronogram's picture without its console line and present: background, labels, visible events, the rings of
+// the outlined packet's events (packetOutlines) when there is one, and the time ruler at the bottom of the view's
+// window (chrono_ruler.cpp), with the follow state under --follow. The view's shade counter moves on past the drawn
+// events. The data's index must be built for its events (loadNodeEvents builds it); with an index of another event
+// vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command);
 // What an input event asks of the window: nothing, a new frame, a new frame with its console line, or the last
-// frame again in the same shades (the hover panel came, went or changed).
+// frame again in the same shades (the hover panel came, went or changed, or a click outlined another packet or
+// none).
 enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };
 // The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
 // (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
@@ -219,7 +223,8 @@ ChronoRedraw_t enterPromptTime(ChronogramView_t& view);
 // goes to the new bottom and a page holds the rows that now fit.
 void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height);
 // A mouse event (motion, left button, wheel) or the window leaving the cursor: the hovered packet and its panel
-// follow the cursor, a left click on a packet prints its line (items of its log line read again with `events`),
+// follow the cursor, a left click on a packet prints its line (items of its log line read again with `events`) and
+// outlines that packet's events on every row, a left click on no packet takes the outline away,
 // the wheel zooms about the cursor's time or, with Shift, scrolls rows, and a left drag pans the time window.
 ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
                                  const SDL_Event& event);

@@ -84,7 +84,7 @@ const std::vector<KeyBinding_t> bindings = {
     {SDLK_UNKNOWN, M::ANY, C::NONE, MAP_2D, "left-button drag", "pan"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, MAP_2D, "wheel", "zoom about the pointer"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, MAP_2D, "pointer on a node", "its details"},
-    {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "left click", "print the packet's line"},
+    {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "left click", "print the packet's line, ring it on every row"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "left-button drag", "move the time window"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "wheel / with Shift", "zoom about the pointer / scroll the rows"},
     {SDLK_UNKNOWN, M::ANY, C::NONE, CHRONOGRAM, "pointer on a packet", "its details"},
