@@ -295,7 +295,8 @@ TEST(JourneySegments, ThePanelTakesTheFreeSpaceUnderTheStatusPanelOrTheMapCorner
     };
     struct Case_t {
         std::string name;
-        std::vector<MapPoint_t> nodes;  // pixels
+        std::vector<MapPoint_t> nodes;   // pixels
+        std::vector<SDL_Rect> rings;     // pixels
         std::string placement;
     };
     // Nodes at 1000 times their pixel coordinates, in nm, drawn at one pixel per 1000 nm.
@@ -309,28 +310,32 @@ TEST(JourneySegments, ThePanelTakesTheFreeSpaceUnderTheStatusPanelOrTheMapCorner
     const MapFrame_t frame = thousandNmPerPixel();
     // Corners: x 744 - 10 - 600 = 134 or 10; y 864 - 32 - 8 - 184 = 640 or 40 + 120 + 8 = 168.
     const std::vector<Case_t> cases = {
-        {"no node", {}, "134,640 600x184"},
-        {"a node under both bottom corners", {{200, 700}}, "134,168 600x184"},
-        {"under the bottom right only", {{700, 700}}, "10,640 600x184"},
-        {"everywhere but the top left", {{200, 700}, {700, 200}}, "10,168 600x184"},
-        {"two under the top left, one under each other", {{300, 700}, {700, 200}, {50, 200}, {60, 200}},
+        {"no node", {}, {}, "134,640 600x184"},
+        {"a node under both bottom corners", {{200, 700}}, {}, "134,168 600x184"},
+        {"under the bottom right only", {{700, 700}}, {}, "10,640 600x184"},
+        {"everywhere but the top left", {{200, 700}, {700, 200}}, {}, "10,168 600x184"},
+        {"two under the top left, one under each other", {{300, 700}, {700, 200}, {50, 200}, {60, 200}}, {},
          "134,640 600x184"},
+        // Three nodes under the bottom left corner alone; a ring under each other corner, one of them reaching only
+        // 3 pixels into the top corners.
+        {"a ring weighs more than all the nodes", {{50, 700}, {60, 700}, {70, 700}},
+         {{700, 700, 27, 27}, {200, 142, 29, 29}}, "10,640 600x184"},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rect(journeyPanelPlacement(short864, 7, false, 7, nodesAt(c.nodes), frame)), c.placement);
+        EXPECT_EQ(rect(journeyPanelPlacement(short864, 7, false, 7, c.rings, nodesAt(c.nodes), frame)), c.placement);
         EXPECT_FALSE(journeyPanelInFreeSpace(short864, 7, false, 7));
     }
     const WindowLayout_t tall = layoutForWindowSize(1344, 1200, histoWidth, histoHeight, 1000000, 1000000);
     EXPECT_TRUE(journeyPanelInFreeSpace(tall, 7, false, 7));
-    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, false, 7, nodesAt({{800, 900}}), frame)), "744,792 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, false, 7, {}, nodesAt({{800, 900}}), frame)), "744,792 600x184");
     // 800 pixels tall: the legend has no room under the status panel (784 + 8 + 24 > 800) and stands over the map at
     // y 800 - 32 - 24 - 8 = 736, from x 10 to 460, across both bottom corners (y 576 to 760): a top corner is left.
     const WindowLayout_t short800 = layoutForWindowSize(1344, 800, histoWidth, histoHeight, 1000000, 1000000);
-    EXPECT_EQ(rect(journeyPanelPlacement(short800, 7, true, 7, {}, frame)), "134,168 600x184");
-    EXPECT_EQ(rect(journeyPanelPlacement(short800, 7, false, 7, {}, frame)), "134,576 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(short800, 7, true, 7, {}, {}, frame)), "134,168 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(short800, 7, false, 7, {}, {}, frame)), "134,576 600x184");
     // Under the legend's line: 8 and 24 pixels lower.
-    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, true, 7, {}, frame)), "744,824 600x184");
+    EXPECT_EQ(rect(journeyPanelPlacement(tall, 7, true, 7, {}, {}, frame)), "744,824 600x184");
 }
 
 TEST(JourneySegments, TheThreeDimensionalLinesJoinTheNodesPositionsOpaqueForTheStepShown) {

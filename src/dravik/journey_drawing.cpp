@@ -123,8 +123,16 @@ void drawJourneyPanel(const Window2d_t& window, const Journey_t& journey, const 
                       const MapFrame_t& frame, size_t statusLineCount, bool legendShown) {
     const vector<string> lines = journeyPanelLines(journey);
     const WindowLayout_t& layout = window.layout;
-    const SDL_Rect box =
-        journeyPanelPlacement(layout, statusLineCount, legendShown, lines.size(), step.vectGraphicNode, frame);
+    vector<SDL_Rect> rings;
+    for (const JourneyRing_t& ring : journeyRings(journey, step.vectGraphicNode, frame)) {
+        // The square of the outer circle; a ring beyond the int range covers no corner.
+        const int32_t r = ring.radius + 1;
+        if (!circleFitsCoordinates(ring.centre, r)) continue;
+        rings.push_back(SDL_Rect{static_cast<int>(ring.centre.x) - r, static_cast<int>(ring.centre.y) - r, 2 * r + 1,
+                                 2 * r + 1});
+    }
+    const SDL_Rect box = journeyPanelPlacement(layout, statusLineCount, legendShown, lines.size(), rings,
+                                               step.vectGraphicNode, frame);
     const bool free = journeyPanelInFreeSpace(layout, statusLineCount, legendShown, lines.size());
     // On the white free space the panel is black on white, as the status panel; over the map on light grey.
     drawBox(window, box, free ? SDL_Color{255, 255, 255, 255} : SDL_Color{225, 225, 225, 255}, lines,

@@ -50,7 +50,7 @@ std::vector<JourneyRing_t> journeyRings(const Journey_t& journey, const NodeVect
 
 // Draws the segments, the older ones first, then the rings.
 void drawJourney(const Window2d_t& window, const Journey_t& journey, const StepData& step, const MapFrame_t& frame);
-// Draws the journey's panel where journeyPanelPlacement puts it, clear of the step's nodes if it can.
+// Draws the journey's panel where journeyPanelPlacement puts it, clear of its rings and of the step's nodes if it can.
 void drawJourneyPanel(const Window2d_t& window, const Journey_t& journey, const StepData& step,
                       const MapFrame_t& frame, size_t statusLineCount, bool legendShown);
 

@@ -127,7 +127,8 @@ bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCoun
 }
 
 SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
-                               size_t lineCount, const NodeVect& nodes, const MapFrame_t& frame) {
+                               size_t lineCount, const vector<SDL_Rect>& rings, const NodeVect& nodes,
+                               const MapFrame_t& frame) {
     const optional<SDL_Rect> free = journeyPanelFreeSpace(layout, statusLineCount, legendShown, lineCount);
     if (free) return *free;
     const int height = boxHeight(lineCount);
@@ -137,13 +138,17 @@ SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCo
                                 {overMapLeft, bottom, histoWidth, height},
                                 {right, belowStackedHistogram(), histoWidth, height},
                                 {overMapLeft, belowStackedHistogram(), histoWidth, height}};
-    // A legend shown over the map takes its corner; one projection of each node counts it under every other corner.
+    // A legend shown over the map takes its corner. A ring overlapped weighs more than every node together; one
+    // projection of each node counts it under every corner.
     const ValueLegend_t legend = valueLegendLayout(layout, statusLineCount, 0.0f, 0.0f);
     const SDL_Rect legendLine{legend.minimum.x, legend.minimum.y, legend.bar.x + legend.bar.w - legend.minimum.x,
                               overlayLineHeight};
     size_t covered[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < 4; i++)
+    for (size_t i = 0; i < 4; i++) {
         if (legendShown && SDL_HasIntersection(&corners[i], &legendLine)) covered[i] = SIZE_MAX;
+        for (const SDL_Rect& ring : rings)
+            covered[i] += covered[i] != SIZE_MAX && SDL_HasIntersection(&corners[i], &ring) ? nodes.size() + 1 : 0;
+    }
     for (const GraphicNode& node : nodes) {
         const MapPoint_t p = projectNode(node, frame);
         for (size_t i = 0; i < 4; i++) covered[i] += covered[i] != SIZE_MAX && covers(corners[i], p) ? 1 : 0;

@@ -51,10 +51,12 @@ SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<
 // Where the panel of a packet's journey of `lineCount` lines stands: in the free space under the status panel of
 // `statusLineCount` lines (and under the node values' legend there when it is shown) when the window has room for
 // it; otherwise over the map, in the first of its corners (bottom right and bottom left above the prompt band, top
-// right and top left under the stacked histogram) that covers the fewest of the nodes' centres in `frame`, a corner
-// under the node values' legend over the map left out.
+// right and top left under the stacked histogram) that overlaps the fewest of the `rings` (the squares around the
+// journey's source and destination rings, pixels), then covers the fewest of the nodes' centres in `frame`; a corner
+// under the node values' legend over the map is left out.
 SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
-                               size_t lineCount, const NodeVect& nodes, const MapFrame_t& frame);
+                               size_t lineCount, const std::vector<SDL_Rect>& rings, const NodeVect& nodes,
+                               const MapFrame_t& frame);
 // Whether a panel placed by journeyPanelPlacement stands in free space rather than over the map.
 bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
                              size_t lineCount);
