@@ -11,21 +11,18 @@ bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& j
     journey.packet = packet;
     journey.events.clear();
     PacketJourneys_t table;  // of the one packet: the same row as the --journeys file's
-    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet),
-                                       [&](const JourneyColumns_t& columns) {
-                                           if (reader.getLogItemIntValue(columns.flow) != packet.flow ||
-                                               reader.getLogItemIntValue(columns.seqno) != packet.seqno)
-                                               return true;
-                                           const JourneyLine_t line = journeyLine(reader, columns);
-                                           const int32_t transmitter =
-                                               line.kind == JourneyKind_t::DESTINATION
-                                                   ? 0
-                                                   : reader.getLogItemIntValue(columns.transmitter);
-                                           journey.events.push_back(JourneyEvent_t{line.kind, line.time, line.node,
-                                                                                   transmitter, line.hopCount});
-                                           table.add(line);
-                                           return true;
-                                       });
+    const auto keep = [&](const JourneyColumns_t& columns) {
+        if (reader.getLogItemIntValue(columns.flow) != packet.flow ||
+            reader.getLogItemIntValue(columns.seqno) != packet.seqno)
+            return true;
+        const JourneyLine_t line = journeyLine(reader, columns);
+        const int32_t transmitter =
+            line.kind == JourneyKind_t::DESTINATION ? 0 : reader.getLogItemIntValue(columns.transmitter);
+        journey.events.push_back(JourneyEvent_t{line.kind, line.time, line.node, transmitter, line.hopCount});
+        table.add(line);
+        return true;
+    };
+    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet), keep);
     if (table.size() == 1) journey.row = table[0];
     return read;
 }
@@ -33,25 +30,24 @@ bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& j
 std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end) {
     std::optional<PacketId_t> last;
     simulationTime_t lastTime = INT64_MIN;  // fs
-    const bool read = passJourneyLines(reader, "finding the last packet of node " + std::to_string(node),
-                                       [&](const JourneyColumns_t& columns) {
-                                           if (columns.kind == JourneyKind_t::DESTINATION) return true;
-                                           const simulationTime_t time = reader.getLogItemLongValue(columns.time);
-                                           if (time >= end) return false;
-                                           if (reader.getLogItemIntValue(columns.nodeId) != node || time < lastTime)
-                                               return true;
-                                           lastTime = time;
-                                           last = PacketId_t{reader.getLogItemIntValue(columns.flow),
-                                                             reader.getLogItemIntValue(columns.seqno)};
-                                           return true;
-                                       });
-    if (!read) return std::nullopt;
+    // Until the first line at or after `end`, as a step's reading stops there.
+    const auto keepLatest = [&](const JourneyColumns_t& columns) {
+        if (columns.kind == JourneyKind_t::DESTINATION) return true;
+        const simulationTime_t time = reader.getLogItemLongValue(columns.time);
+        if (time >= end) return false;
+        if (reader.getLogItemIntValue(columns.nodeId) != node || time < lastTime) return true;
+        lastTime = time;
+        last = PacketId_t{reader.getLogItemIntValue(columns.flow), reader.getLogItemIntValue(columns.seqno)};
+        return true;
+    };
+    if (!passJourneyLines(reader, "finding the last packet of node " + std::to_string(node), keepLatest))
+        return std::nullopt;
     return last;
 }
 
 namespace {
 
-// A reader on the events log from its start; a pass stopped by a fatal message ends the process with it.
+// A pass stopped by a fatal message ends the process with the reader's messages, the fatal one last.
 void endOnFatal(LogOutput& reader, bool read) {
     if (read) return;
     printLogMessages(reader);
