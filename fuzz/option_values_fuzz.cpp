@@ -1,6 +1,6 @@
-// Fuzz target of the parsers of option and prompt values: the text of --flow, --packet and --steps, and the packet
-// typed in a prompt (spaces around it trimmed). A value accepted must read back the same from its own text; a value
-// refused must say why; the prompt's packet is the option's value once the spaces around it are gone.
+// Fuzz target of the parsers of option and prompt values: the text of --flow, --packet and --steps, the answer to
+// the flow prompt and the packet typed in the packet prompt. A value accepted must read back the same from its own
+// text; a value refused must say why; the prompt's packet is the option's value once the spaces around it are gone.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FlowParse_t again = parseFlow(std::to_string(flow.flow));
         check(again.valid && again.flow == flow.flow);
     }
+    const FlowEntryParse_t entry = parseFlowEntry(text);
+    check(entry.valid == entry.reason.empty());
+    if (!entry.valid) check(!entry.flow);
+    // An entry that names a flow names the one the option reads from the same text without its blanks.
+    if (entry.flow) check(parseFlowEntry(std::to_string(*entry.flow)).flow == entry.flow);
+    if (!entry.valid) check(!parseFlow(text).valid);
     const PacketParse_t packet = parsePacket(text);
     check(packet.valid == packet.reason.empty());
     if (packet.valid) {

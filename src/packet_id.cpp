@@ -32,6 +32,15 @@ FlowParse_t parseFlow(std::string_view text) {
     return result;
 }
 
+FlowEntryParse_t parseFlowEntry(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return FlowEntryParse_t{true, std::nullopt, ""};
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    const FlowParse_t flow = parseFlow(text);
+    if (!flow.valid) return FlowEntryParse_t{false, std::nullopt, flow.reason};
+    return FlowEntryParse_t{true, flow.flow, ""};
+}
+
 PacketParse_t parsePacket(std::string_view text) {
     PacketParse_t result{false, PacketId_t{}, ""};
     const size_t colon = text.find(':');

@@ -5,6 +5,7 @@
 #define DRAVIK_PACKET_ID_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,14 @@ struct PacketParse_t {
 
 // "F": an optional minus sign and decimal digits, within 32 bits; nothing else, no spaces.
 FlowParse_t parseFlow(std::string_view text);
+// The answer to the windows' flow prompt: blanks (spaces and tabs) around it are dropped; nothing left clears
+// the filter (flow none), otherwise the text is read as parseFlow reads it, with its reason of a refusal.
+struct FlowEntryParse_t {
+    bool valid;
+    std::optional<int32_t> flow;
+    std::string reason;
+};
+FlowEntryParse_t parseFlowEntry(std::string_view text);
 // "FLOW:SEQNO": two such integers around one colon.
 PacketParse_t parsePacket(std::string_view text);
 

@@ -227,11 +227,11 @@ TEST_F(ChronoEndToEnd, NegativeTimeSkipStartsTheWindowBeforeTimeZero) {
     EXPECT_EQ(quitAndFrames(), drawing(-5000, 15000, s.width));
 }
 
-// F1 shows the chronogram's keys in a dark box of white lines over the top left corner of the rows, 14 lines
-// high from y = 0 (352 pixels), and hides them again; neither press prints a frame line nor changes another pixel.
+// F1 shows the chronogram's keys in a dark box of white lines over the top left corner of the rows, 15 lines
+// high from y = 0 (376 pixels), and hides them again; neither press prints a frame line nor changes another pixel.
 TEST_F(ChronoEndToEnd, F1ShowsTheKeysOverTheTopLeftCornerAndHidesThemAgain) {
     ASSERT_NO_FATAL_FAILURE(startChronogram({"-D", fixturePath("chrono"), "--chrono", "2", "-s", "20000"}));
-    const int x0 = 10, y0 = 0, x1 = 710, y1 = 352;
+    const int x0 = 10, y0 = 0, x1 = 710, y1 = 376;
     // The first frame once presented: the label of node 2's row stands in white at the top left.
     const Screen_t before = screenWhen([](const Screen_t& s) { return s.count(white, 0, 0, 200, 25) > 0; });
     ASSERT_GT(before.count(white, 0, 0, 200, 25), 0);

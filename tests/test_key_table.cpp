@@ -45,6 +45,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "s, r, c, i: show or hide senders, receivers, collisions, ignored",
         "t, m: show or hide inactive nodes, node values",
         "g: go to a time",
+        "w: count one flow only (empty: every flow)",
         "#: select a node by its id and centre it",
         "Home / End: first / last step",
         "Return: play or stop",
@@ -70,6 +71,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "s, r, c, i: show or hide senders, receivers, collisions, ignored",
         "t, m: switch the inactive-nodes and node-value labels",
         "g: go to a time",
+        "w: count one flow only (empty: every flow)",
         "Home / End: first / last step",
         "Return: play or stop",
         "+ / -: play faster / slower",
@@ -89,6 +91,7 @@ TEST(KeyTable, EachViewsOverlayListsItsKeysAndMouseActionsOnceEach) {
         "c: show or hide the overlap marks",
         "f: fit the window to the node's activity",
         "g: go to a time",
+        "w: count one flow only (empty: every flow)",
         "Home / End: centre the first / last event",
         "F1: show or hide these keys",
         "q with Ctrl (or any modifier): quit",
@@ -151,6 +154,9 @@ TEST(KeyTable, KeysTakeTheirModifierRulesAndMeanWhatTheirViewMakesOfThem) {
         {MAP_3D, SDLK_e, 0, C::JOURNEY_PROMPT},
         {MAP_3D, SDLK_ESCAPE, 0, C::HIDE_JOURNEY},
         {CHRONOGRAM, SDLK_ESCAPE, 0, C::NONE},
+        {MAP_2D, SDLK_w, 0, C::SET_FLOW},
+        {MAP_3D, SDLK_w, KMOD_LSHIFT, C::SET_FLOW},
+        {CHRONOGRAM, SDLK_w, 0, C::SET_FLOW},
         {MAP_2D, SDLK_UNKNOWN, 0, C::NONE},  // the mouse rows are no keys
     };
     for (const Case_t& c : cases) {

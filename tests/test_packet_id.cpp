@@ -2,6 +2,7 @@
 // refusal of a malformed value with a message naming the option and status 1, before anything of the run is read.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,37 @@ TEST(FlowValue, AcceptsADecimalIntegerWithin32BitsAndNothingElse) {
         if (c.valid) {
             EXPECT_EQ(r.flow, c.flow);
         }
+    }
+}
+
+TEST(FlowPromptEntry, BlanksAroundAreDroppedNothingLeftClearsTheFilterAndTheRestIsReadAsTheOption) {
+    struct Case_t {
+        std::string text;
+        bool valid;
+        std::optional<int32_t> flow;
+    };
+    const std::vector<Case_t> cases = {
+        {"", true, std::nullopt},
+        {"   ", true, std::nullopt},
+        {" \t ", true, std::nullopt},
+        {"3", true, 3},
+        {"  3  ", true, 3},
+        {"\t-12\t", true, -12},
+        {" 2147483647", true, INT32_MAX},
+        {"-2147483648 ", true, INT32_MIN},
+        {" 2147483648 ", false, std::nullopt},
+        {"3 4", false, std::nullopt},
+        {" a ", false, std::nullopt},
+        {"1:2", false, std::nullopt},
+        {"- 3", false, std::nullopt},
+        {"+3", false, std::nullopt},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        const FlowEntryParse_t r = parseFlowEntry(c.text);
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(r.reason, c.valid ? "" : badFlow);
+        EXPECT_EQ(r.flow, c.flow);
     }
 }
 

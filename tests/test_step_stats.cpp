@@ -48,8 +48,9 @@ const std::vector<LogEvent_t> gappedEvents = {
 // The rows that the step rules give, counted from the log by awk: the first window [0, skip) (or the normal
 // length without a skip); an event at or after a window's end closes it when it holds events, and the next
 // window follows it; a window without events moves to the one of the grid that holds its first event. Packet
-// events only (keys s, r, c, i); a node is active once per window, when its id is below `nodes`. The columns of
-// time and node id are found from each format's header block.
+// events only (keys s, r, c, i), and with `flow` set only those whose flow item is that flow; a node is active once
+// per window, when its id is below `nodes`. The columns of time, node id and flow are found from each format's
+// header block.
 const char* const countingScript = R"AWK(
 function reset() { n = 0; sent = 0; received = 0; collisions = 0; ignored = 0; active = 0; split("", seen) }
 function emit() {
@@ -61,12 +62,14 @@ BEGIN { start = 0; length_ = skip != 0 ? skip : len; step = 0; reset() }
     split($0, q, "\""); column++
     if (q[4] == "time") timeColumn[format] = column
     if (q[4] == "nodeID") nodeColumn[format] = column
+    if (q[4] == "flow") flowColumn[format] = column
     next
 }
 /^#/ || NF == 0 { next }
 {
     k = keyOf[$1]
     if (k != "s" && k != "r" && k != "c" && k != "i") next
+    if (flow != "" && (!($1 in flowColumn) || $(flowColumn[$1]) != flow)) next
     t = $(timeColumn[$1]) + 0; id = $(nodeColumn[$1]) + 0
     if (t >= start + length_) {
         if (n > 0) { emit(); step++; start = start + length_; length_ = len; reset() }
@@ -79,13 +82,14 @@ BEGIN { start = 0; length_ = skip != 0 ? skip : len; step = 0; reset() }
 END { emit() }
 )AWK";
 
-// The header and the rows that awk counts in the log `events` of a run of `nodes` nodes.
-std::string awkTable(const std::string& events, int nodes, int64_t length, int64_t skip) {
+// The header and the rows that awk counts in the log `events` of a run of `nodes` nodes, of one flow's events
+// when `flow` is not empty.
+std::string awkTable(const std::string& events, int nodes, int64_t length, int64_t skip, const std::string& flow = "") {
     const std::string dir = makeTempDir();
     writeFile(dir + "/count.awk", countingScript);
-    const ProcessResult_t r =
-        runProgram("/usr/bin/awk", {"-v", "len=" + std::to_string(length), "-v", "skip=" + std::to_string(skip), "-v",
-                                    "nodes=" + std::to_string(nodes), "-f", dir + "/count.awk", events});
+    const ProcessResult_t r = runProgram(
+        "/usr/bin/awk", {"-v", "len=" + std::to_string(length), "-v", "skip=" + std::to_string(skip), "-v",
+                         "nodes=" + std::to_string(nodes), "-v", "flow=" + flow, "-f", dir + "/count.awk", events});
     EXPECT_EQ(r.status, 0) << r.err;
     return std::string(stepStatsHeader) + "\n" + r.out;
 }
@@ -183,6 +187,29 @@ TEST(StepStatsFile, RowsMatchTheCountsOfAnAwkScriptOverTheSameLog) {
         // The step model's lines stay on standard output; no step is drawn.
         EXPECT_NE(r.out.find("loadStep [0, "), std::string::npos);
         EXPECT_EQ(r.out.find("rendering step"), std::string::npos);
+    }
+}
+
+TEST(StepStatsFile, RowsOfOneFlowMatchTheCountsOfTheAwkScriptOverTheSameLog) {
+    const std::string sample = fixturePath("../../examples/sample-run");
+    const std::string noPrefix = "*** WARNING *** no \"prefix\" attribute in \"log\" element, using default\n";
+    struct Case_t {
+        std::string flow;
+        int64_t length, skip;
+    };
+    for (const Case_t& c : std::vector<Case_t>{{"0", 40000, 1500000}, {"5", 3000000, 0}, {"13", 100000, 0}}) {
+        SCOPED_TRACE(c.flow);
+        const std::string out = makeTempDir() + "/steps.csv";
+        const ProcessResult_t r =
+            runDravikWithoutDisplay({"-D", sample, "-s", std::to_string(c.length), "--initialTimeSkip",
+                                     std::to_string(c.skip), "--stats", out, "--flow", c.flow});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, noPrefix);
+        const std::string table = readFile(out);
+        EXPECT_EQ(table, awkTable(sample + "/events.log", 300, c.length, c.skip, c.flow));
+        // Fewer events than without the filter, in more than one step.
+        EXPECT_NE(table, awkTable(sample + "/events.log", 300, c.length, c.skip));
+        EXPECT_GT(splitLines(table).size(), 2u);
     }
 }
 

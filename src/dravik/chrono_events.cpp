@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "dravik/chrono_events.h"
+#include "dravik/flow_filter.h"
 #include "dravik/progress.h"
 
 // ============================================================================================================
@@ -222,6 +223,9 @@ struct LoadRules_t {
     simulationTime_t pulseDuration;  // fs
     int32_t chronoNodeId;
     bool discoverRows;
+    // Only the packet events of one flow are kept and discover rows, as if the log held no other (--flow).
+    bool oneFlow;
+    int32_t flow;
 };
 
 // The columns of one line format, looked up on its first line.
@@ -319,6 +323,7 @@ int64_t partProgress(long pos, long end, int64_t totalBytes) {
 void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_t& part, ProgressLine_t* progress,
                  PartMessages_t messages) {
     std::vector<FormatColumns_t> known;
+    const bool oneFlow = rules.oneFlow;
     long headerLinesStart = -1;  // bytes: the first header line since the last data line, -1 when none
     for (uint32_t lines = 1;; lines++) {
         if (!settleMessages(reader, messages)) {
@@ -345,6 +350,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
         }
         const FormatColumns_t& columns = *columnsOfLine(reader, known);
         if (!isPacketEvent(columns.kind)) continue;
+        if (__builtin_expect(oneFlow, false) && !columnNamesFlow(reader, columns.flow, rules.flow)) continue;
         const int32_t nodeId = reader.getLogItemIntValue(columns.nodeId);
         const int32_t transmitterId = reader.getLogItemIntValue(columns.transmitterId);
         const EventRole_t role = eventRole(rules.chronoNodeId, rules.discoverRows, nodeId, transmitterId);
@@ -407,7 +413,8 @@ bool sameFile(FILE* a, FILE* b) {
 }
 
 LoadRules_t loadRules(const ViewOptions_t& options) {
-    return LoadRules_t{options.pulseDuration, options.chronoNodeId, options.othersNodesToDisplay.empty()};
+    return LoadRules_t{options.pulseDuration, options.chronoNodeId, options.othersNodesToDisplay.empty(),
+                       options.flow.has_value(), options.flow.value_or(0)};
 }
 
 // The rows as the data holds them, moved out of it, with the table of the other nodes by id built again.

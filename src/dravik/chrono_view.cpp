@@ -109,6 +109,7 @@ bool printsFrameLine(Command_t command) {
         case Command_t::PAGE_UP:
         case Command_t::PAGE_DOWN:
         case Command_t::GO_TO_TIME:
+        case Command_t::SET_FLOW:
         case Command_t::TOGGLE_HELP:
         case Command_t::NONE:
         case Command_t::QUIT: return false;

@@ -18,6 +18,7 @@
 #include "dravik/chronogram.h"
 #include "dravik/chrono_pointer.h"
 #include "dravik/chrono_ruler.h"
+#include "dravik/flow_filter.h"
 #include "dravik/map_overlays.h"
 #include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
@@ -71,7 +72,14 @@ ChronogramView_t openChronogramView(const Window2d_t& window, const ViewOptions_
     view.chronoNodeId = options.chronoNodeId;
     view.pulseDuration = options.pulseDuration;
     view.view = ChronoView_t{options.initialTimeSkip, options.stepDuration};
+    view.flow = options.flow;
     return view;
+}
+
+ViewOptions_t chronoLoadOptions(const ChronogramView_t& view, const ViewOptions_t& options) {
+    ViewOptions_t load = options;
+    load.flow = view.flow;
+    return load;
 }
 
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view) {
@@ -189,7 +197,13 @@ void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const
 
     drawVisibleEvents(view, data, frame);
     drawPacketOutlines(view, data, frame);
-    drawChronoRuler(view.window, frame, chronoFollowNote(view.follow));
+    drawChronoRuler(view.window, frame, chronoRulerNote(view));
+}
+
+std::string chronoRulerNote(const ChronogramView_t& view) {
+    std::string note = chronoFollowNote(view.follow);
+    if (!view.flow) return note;
+    return note + (note.empty() ? "" : ", ") + "flow " + std::to_string(*view.flow);
 }
 
 // ============================================================================================================
@@ -236,7 +250,11 @@ void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command
         case Command_t::FIT_ACTIVITY:
         case Command_t::CENTRE_FIRST_EVENT:
         case Command_t::CENTRE_LAST_EVENT: view.view = viewOnActivity(view.view, data, command); break;
-        case Command_t::GO_TO_TIME: openPrompt(view.prompt, "go to time:"); break;
+        case Command_t::GO_TO_TIME:
+        case Command_t::SET_FLOW:
+            view.promptForFlow = command == Command_t::SET_FLOW;
+            openPrompt(view.prompt, view.promptForFlow ? flowPromptLabel : "go to time:");
+            break;
         default: break;
     }
 }
@@ -363,18 +381,46 @@ ChronoRedraw_t handleChronoMouse(ChronogramView_t& view, const ChronoData_t& dat
 
 namespace {
 
+// What the frames and the pointer kept of the events: found again from the data at the next frame.
+void forgetEvents(ChronogramView_t& view) {
+    view.visible.valid = false;
+    view.callCache.valid = false;
+    view.callCache.pulsesMeet.clear();
+    view.pointer.hovered.reset();
+    view.pointer.panel.clear();
+}
+
+}  // namespace
+
+ChronoRedraw_t enterPromptFlow(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options) {
+    std::optional<int32_t> flow;
+    if (!submittedFlow(view.prompt, events.fileName(), flow)) return ChronoRedraw_t::FRAME;
+    view.flow = flow;
+    events.setFilePos(0);
+    data = loadNodeEvents(events, chronoLoadOptions(view, options));
+    forgetEvents(view);
+    scrollRows(view, data, 0);
+    followHover(view, data, events);
+    return ChronoRedraw_t::FRAME_AND_LINE;
+}
+
+namespace {
+
 // A key of the open prompt: Ctrl+q quits, the prompt takes the others (q with another modifier is text).
-ChronoRedraw_t handlePromptKey(ChronogramView_t& view, const SDL_Keysym& key) {
+ChronoRedraw_t handlePromptKey(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options, const SDL_Keysym& key) {
     switch (promptKeyOrQuit(view.prompt, key)) {
         case PromptOutcome_t::IGNORED: return ChronoRedraw_t::NONE;
-        case PromptOutcome_t::SUBMITTED: return enterPromptTime(view);
+        case PromptOutcome_t::SUBMITTED:
+            return view.promptForFlow ? enterPromptFlow(view, data, events, options) : enterPromptTime(view);
         default: return ChronoRedraw_t::FRAME;
     }
 }
 
 // One input event: the quit event, a new window size, the mouse, text typed into the open prompt, or a key.
-ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& data, LogOutput& events,
-                                 const SDL_Event& event) {
+ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                                 const ViewOptions_t& options, const SDL_Event& event) {
     if (event.type == SDL_QUIT) quitView();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         resizeChronogram(view, event.window.data1, event.window.data2);
@@ -390,7 +436,7 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
         return ChronoRedraw_t::FRAME;
     }
     if (event.type != SDL_KEYDOWN) return ChronoRedraw_t::NONE;
-    if (view.prompt.open) return handlePromptKey(view, event.key.keysym);
+    if (view.prompt.open) return handlePromptKey(view, data, events, options, event.key.keysym);
     const Command_t command = keyCommand(CHRONOGRAM, event.key.keysym.sym, event.key.keysym.mod);
     if (command == Command_t::NONE) return ChronoRedraw_t::NONE;
     if (command == Command_t::QUIT) quitView();
@@ -401,15 +447,6 @@ ChronoRedraw_t handleChronoEvent(ChronogramView_t& view, const ChronoData_t& dat
     // The keys overlay leaves the frame under it as it was, its shades included.
     if (command == Command_t::TOGGLE_HELP) return ChronoRedraw_t::SAME_FRAME;
     return printsFrameLine(command) ? ChronoRedraw_t::FRAME_AND_LINE : ChronoRedraw_t::FRAME;
-}
-
-// What the frames and the pointer kept of the events: found again from the data at the next frame.
-void forgetEvents(ChronogramView_t& view) {
-    view.visible.valid = false;
-    view.callCache.valid = false;
-    view.callCache.pulsesMeet.clear();
-    view.pointer.hovered.reset();
-    view.pointer.panel.clear();
 }
 
 // Starts watching the followed log, and takes in what its writer added since it was read.
@@ -424,7 +461,8 @@ void startFollowing(ChronogramView_t& view, ChronoData_t& data, LogOutput& event
 
 ChronoRedraw_t followChronoLog(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
                                const ViewOptions_t& options) {
-    if (takeInLogChange(view.follow, events, options, data) == ChronoLogChange_t::NONE) return ChronoRedraw_t::NONE;
+    if (takeInLogChange(view.follow, events, chronoLoadOptions(view, options), data) == ChronoLogChange_t::NONE)
+        return ChronoRedraw_t::NONE;
     forgetEvents(view);
     scrollRows(view, data, 0);
     followHover(view, data, events);
@@ -450,7 +488,7 @@ void mainSDLLoopChrono(const Window2d_t& window, ChronoData_t data, LogOutput& e
         if (SDL_WaitEvent(&event) == 0) continue;
         const bool logChanged = view.logWatch && takeLogChangeEvent(*view.logWatch, event);
         switch (logChanged ? followChronoLog(view, data, events, options)
-                           : handleChronoEvent(view, data, events, event)) {
+                           : handleChronoEvent(view, data, events, options, event)) {
             case ChronoRedraw_t::NONE: break;
             case ChronoRedraw_t::SAME_FRAME:
                 view.shadeCounter = view.frameShade;

@@ -176,7 +176,9 @@ struct ChronogramView_t {
     ChronoVisible_t visible;           // the visible events of the last time window drawn or pointed at
     ChronoCallCache_t callCache;       // the calls of the last frame drawn
     size_t composedFromCalls = 512;    // a frame of fewer calls draws them one by one, cheaper than a texture
-    Prompt_t prompt;                   // the time prompt of `g`
+    Prompt_t prompt;                   // the time prompt of `g`, the flow prompt of `w`
+    bool promptForFlow = false;        // the prompt asks for the flow rather than a time
+    std::optional<int32_t> flow;       // the flow whose packets the events were read with; none for every flow
     bool helpShown = false;            // the keys overlay of F1
     ChronoPointer_t pointer;
     // The packet of the last left click on a packet, outlined on every row; none after a click on no packet.
@@ -186,8 +188,11 @@ struct ChronogramView_t {
     std::unique_ptr<ViewLogWatch_t> logWatch;
 };
 
-// The view of a window at the start: the window from the initial time skip, as wide as a step.
+// The view of a window at the start: the window from the initial time skip, as wide as a step, and the options'
+// flow filter.
 ChronogramView_t openChronogramView(const Window2d_t& window, const ViewOptions_t& options);
+// The options the view's events are read with: the view's flow filter in place of the options' one.
+ViewOptions_t chronoLoadOptions(const ChronogramView_t& view, const ViewOptions_t& options);
 // The frame of the view: its time window, width, collision flag and first row, and the scenario's pulse duration.
 ChronoFrame_t chronogramFrame(const ChronogramView_t& view);
 // The band of the open prompt in a window of windowWidth x windowHeight pixels: the full width, just above the
@@ -209,6 +214,9 @@ void drawChronogram(ChronogramView_t& view, const ChronoData_t& data);
 // events. The data's index must be built for its events (loadNodeEvents builds it); with an index of another event
 // vector no event is drawn.
 void drawChronogramFrame(ChronogramView_t& view, const ChronoData_t& data, const ChronoFrame_t& frame);
+// The note of the ruler between the window's start and end times: the follow state under --follow, then the flow
+// the packets are of ("flow 4") when the events were read for one; empty without either.
+std::string chronoRulerNote(const ChronogramView_t& view);
 // The view after a key's action (any but NONE and QUIT): a new time window, first row or collision flag, or the
 // prompt opened. Zooming in prints the new width; the rows and the node's activity come from `data`.
 void applyChronoAction(ChronogramView_t& view, const ChronoData_t& data, Command_t command);
@@ -219,6 +227,11 @@ enum class ChronoRedraw_t { NONE, FRAME, FRAME_AND_LINE, SAME_FRAME };
 // The prompt's text submitted: a time that parseTimeEntry takes closes the prompt and centres the window on it
 // (FRAME_AND_LINE); a refused one leaves the window and the text, and shows why in the prompt (FRAME).
 ChronoRedraw_t enterPromptTime(ChronogramView_t& view);
+// The flow prompt's text submitted (submittedFlow): a flow taken, or none, becomes the view's filter and the
+// events are read again from the start of `events` under it, with their counts on standard output
+// (FRAME_AND_LINE); a refused one leaves the data and the text, and shows why in the prompt (FRAME).
+ChronoRedraw_t enterPromptFlow(ChronogramView_t& view, ChronoData_t& data, LogOutput& events,
+                               const ViewOptions_t& options);
 // The window's new size in pixels: the time window keeps its start and length over the new width, the ruler
 // goes to the new bottom and a page holds the rows that now fit.
 void resizeChronogram(ChronogramView_t& view, int32_t width, int32_t height);

@@ -129,7 +129,8 @@ void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
 // Each step as the 2D window draws it after its step line: the frame, the journey of --packet and the status panel
 // over it.
 void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     MapView_t view = openMapView(openExportWindow2d(options), options.nodeZoom, startFilters(inputs));
     if (options.packet) view.journey = loadJourney(inputs.eventsPath, *options.packet);
     RgbImage_t image;
@@ -153,7 +154,8 @@ void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
 // status line, and the lines of the journey of --packet; the frame-rate label, which a window shows from its second
 // frame on, has no meaning here.
 void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     const DisplayFilters_t filters = startFilters(inputs);
     const std::pair<int, int> size = windowSizeForDesktop(exportDesktop.width, exportDesktop.height);
     Renderer renderer;

@@ -57,6 +57,7 @@ const std::vector<KeyBinding_t> bindings = {
     {SDLK_c, M::ANY, C::TOGGLE_COLLISIONS, CHRONOGRAM, "c", "show or hide the overlap marks"},
     {SDLK_f, M::ANY, C::FIT_ACTIVITY, CHRONOGRAM, "f", "fit the window to the node's activity"},
     {SDLK_g, M::ANY, C::GO_TO_TIME, everyView, "g", "go to a time"},
+    {SDLK_w, M::ANY, C::SET_FLOW, everyView, "w", "count one flow only (empty: every flow)"},
     // "#" is Shift with "3" on US keyboards.
     {SDLK_HASH, M::ANY, C::FIND_NODE, MAP_2D, "#", "select a node by its id and centre it"},
     {SDLK_3, M::SHIFT, C::FIND_NODE, MAP_2D, "#", "select a node by its id and centre it"},

@@ -23,6 +23,7 @@ enum class Command_t {
     QUIT,
     TOGGLE_HELP,  // F1
     GO_TO_TIME,   // g: opens the time prompt
+    SET_FLOW,     // w: opens the flow prompt
     // Both maps
     NEXT_STEP,
     PREVIOUS_STEP,

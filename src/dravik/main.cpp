@@ -7,6 +7,7 @@
 #include "dravik/chrono_launch.h"
 #include "dravik/chronogram.h"
 #include "dravik/export_views.h"
+#include "dravik/flow_filter.h"
 #include "dravik/input_files.h"
 #include "dravik/journeys_file.h"
 #include "dravik/map3d.h"
@@ -19,12 +20,13 @@ int main(int argc, char** argv) {
     const ProgramArguments_t program = programArguments(argc, argv);
     std::cout << "Dravik 0.9.5+" << std::endl;
     ScenarioParameters::initialize(argc, argv, ProgramKind_t::VIEWER);
-    const ViewOptions_t options = viewOptions();
+    ViewOptions_t options = viewOptions();
     // An output that names one of the run's inputs is refused before anything of the run is read.
     if (!options.statsFileName.empty()) refuseOutputOverInputs("--stats", options.statsFileName, runPaths());
     if (!options.journeysFileName.empty())
         refuseOutputOverInputs("--journeys", options.journeysFileName, runPaths());
     const RunInputs_t inputs = initialiseVisualizer();
+    dropAbsentFlow(options, inputs.eventsPath);
     // The step counts and the journeys are written without a window, whatever view the other options name; the
     // images of the view they name, without a window either.
     if (!options.statsFileName.empty()) writeStepStats(inputs, options);

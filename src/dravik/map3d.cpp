@@ -20,6 +20,7 @@
 #include "dravik/display_check.h"
 #include "dravik/journey_drawing.h"
 #include "dravik/map_pointer.h"
+#include "dravik/flow_filter.h"
 #include "dravik/prompt_window.h"
 #include "dravik/step_status.h"
 #include "dravik/time_text.h"
@@ -213,6 +214,10 @@ bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTi
             openPrompt(navigation.prompt, "go to time:");
             navigation.promptKind = GlPromptKind_t::TIME;
             return true;
+        case Command_t::SET_FLOW:
+            openPrompt(navigation.prompt, flowPromptLabel);
+            navigation.promptKind = GlPromptKind_t::FLOW;
+            return true;
         case Command_t::JOURNEY_PROMPT:
             openPrompt(navigation.prompt, "packet (flow:seqno):");
             navigation.promptKind = GlPromptKind_t::PACKET;
@@ -380,15 +385,21 @@ bool glEnterPacket(GlNavigation_t& navigation, StepModel& model) {
     return true;
 }
 
-// A key of the open prompt; true when a good time was entered (the step holding it is then entered, and drawn even
-// when it holds no events) or a packet's journey is to be shown.
+// A key of the open prompt; true when a good time or flow was entered (the step holding the time, or the current
+// step's start under the new flow filter, is then entered, and drawn even when it holds no events) or a packet's
+// journey is to be shown.
 bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
     if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED) return false;
     if (navigation.promptKind == GlPromptKind_t::PACKET) return glEnterPacket(navigation, model);
-    simulationTime_t time = 0;
-    if (!submittedTime(navigation.prompt, time)) return false;
+    const bool forFlow = navigation.promptKind == GlPromptKind_t::FLOW;
+    simulationTime_t time = model.step().startTime;
+    optional<int32_t> flow;
+    if (forFlow ? !submittedFlow(navigation.prompt, model.reader().fileName(), flow)
+                : !submittedTime(navigation.prompt, time))
+        return false;
     stopPlayback(navigation.playback);
-    followStepCommand(navigation.follow, model, Command_t::GO_TO_TIME);
+    followStepCommand(navigation.follow, model, forFlow ? Command_t::SET_FLOW : Command_t::GO_TO_TIME);
+    if (forFlow) model.setFlow(flow);
     model.jumpTo(time);
     return true;
 }
@@ -473,7 +484,8 @@ void glShowSelectedJourney(GlNavigation_t& navigation, StepModel& model) {
 }
 
 void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     model.advanceStep(0);
     DisplayFilters_t filters = startFilters(inputs);
     // Without a display the loop would run unseen: it stops here, once the first step is read.

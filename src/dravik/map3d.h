@@ -61,12 +61,12 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
 // and the legend follow the toggles; the static layer does not.
 bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
 
-// What the open prompt asks for: a time (g) or a packet whose journey to show (e).
-enum class GlPromptKind_t { TIME, PACKET };
+// What the open prompt asks for: a time (g), the flow counted (w) or a packet whose journey to show (e).
+enum class GlPromptKind_t { TIME, FLOW, PACKET };
 
-// What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time and packet
-// prompts (g, e), the playback (Return, +, -), the status of the step drawn last, the node selected by a click,
-// the chronograms opened from it (o), and the packet's journey shown as lines (--packet, y, e) until Escape.
+// What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time, flow and
+// packet prompts (g, w, e), the playback (Return, +, -), the status of the step drawn last, the node selected by a
+// click, the chronograms opened from it (o), and the packet's journey shown as lines (--packet, y, e) until Escape.
 struct GlNavigation_t {
     bool helpShown = false;
     Prompt_t prompt;

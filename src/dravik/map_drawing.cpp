@@ -367,9 +367,9 @@ void redrawMap(MapView_t& view, int stepNum, const StepData& data) {
 void composeMap(MapView_t& view, int stepNum, const StepData& data) {
     const MapFrame_t frame = mapFrame(view);
     drawMapFrame(view, data, frame);
-    drawValueLegend(view);
+    drawValueLegend(view, data);
     if (view.journey)
-        drawJourneyPanel(view.window, *view.journey, data, frame, statusLineCount(view.navigation),
+        drawJourneyPanel(view.window, *view.journey, data, frame, statusLineCount(view.navigation, data),
                          valueLegendShown(view.filters));
     drawNavigation(view.window, view.navigation, frame, static_cast<unsigned long>(stepNum), data);
 }

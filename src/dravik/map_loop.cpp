@@ -4,6 +4,7 @@
 // hidden, lays the map out again when the window's size changes, and redraws only after a change. Owns the step
 // model and the view record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
+#include "dravik/flow_filter.h"
 #include "dravik/map_pointer.h"
 #include "dravik/prompt_window.h"
 #include "dravik/time_text.h"
@@ -45,6 +46,10 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
         case Command_t::FIND_NODE:
             openPrompt(navigation.prompt, "node id:");
             navigation.promptKind = MapPromptKind_t::NODE_ID;
+            break;
+        case Command_t::SET_FLOW:
+            openPrompt(navigation.prompt, flowPromptLabel);
+            navigation.promptKind = MapPromptKind_t::FLOW;
             break;
         case Command_t::JOURNEY_PROMPT:
             openPrompt(navigation.prompt, "packet (flow:seqno):");
@@ -230,7 +235,20 @@ void enterPacket(MapView_t& view, StepModel& model) {
     followPromptTextInput(prompt);
 }
 
-// A key of the open prompt; true when a good time was entered and the step holding it must be drawn.
+// The flow submitted in the prompt: a good one (or none) becomes the step model's filter, and the step holding the
+// current step's start is entered again under it; true then. A refused one leaves the prompt open with why.
+bool enterFlow(MapView_t& view, StepModel& model) {
+    MapNavigation_t& navigation = view.navigation;
+    optional<int32_t> flow;
+    if (!submittedFlow(navigation.prompt, model.reader().fileName(), flow)) return false;
+    stopPlayback(navigation.playback);
+    followStepCommand(navigation.follow, model, Command_t::SET_FLOW);
+    const simulationTime_t start = model.step().startTime;
+    model.setFlow(flow);
+    return enterTime(model, start);
+}
+
+// A key of the open prompt; true when a good time or flow was entered and the step it gives must be drawn.
 bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     MapNavigation_t& navigation = view.navigation;
     const PromptOutcome_t outcome = promptKeyOrQuit(navigation.prompt, key);
@@ -245,6 +263,7 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
         enterPacket(view, model);
         return false;
     }
+    if (navigation.promptKind == MapPromptKind_t::FLOW) return enterFlow(view, model);
     simulationTime_t time = 0;
     if (!submittedTime(navigation.prompt, time)) return false;
     stopPlayback(navigation.playback);
@@ -351,7 +370,8 @@ bool processSDLEvent(MapView_t& view, StepModel& model) {
 }
 
 void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     model.advanceStep(0);
     // The journey of --packet is found before the window opens, which then shows it from its first frame.
     optional<Journey_t> journey = options.packet ? loadJourney(inputs.eventsPath, *options.packet) : nullopt;

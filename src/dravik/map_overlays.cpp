@@ -220,15 +220,15 @@ bool valueLegendShown(const DisplayFilters_t& filters) {
     return filters.hasComplementaryFloat && filters.drawComplementaryFloat;
 }
 
-size_t statusLineCount(const MapNavigation_t& navigation) {
-    return statusLines(0, StepData{}, Playback_t{}).size() + (navigation.follow.on ? 1 : 0);
+size_t statusLineCount(const MapNavigation_t& navigation, const StepData& step) {
+    return statusLines(0, step, Playback_t{}).size() + (navigation.follow.on ? 1 : 0);
 }
 
-void drawValueLegend(const MapView_t& view) {
+void drawValueLegend(const MapView_t& view, const StepData& step) {
     if (!valueLegendShown(view.filters)) return;
     const Window2d_t& window = view.window;
-    const ValueLegend_t legend =
-        valueLegendLayout(window.layout, statusLineCount(view.navigation), view.valueMinimum, view.valueMaximum);
+    const ValueLegend_t legend = valueLegendLayout(window.layout, statusLineCount(view.navigation, step),
+                                                   view.valueMinimum, view.valueMaximum);
     for (int column = 0; column < legend.bar.w; column++) {
         const SDL_Color c = legendColour(column, view.valueMinimum, view.valueMaximum);
         SDL_SetRenderDrawColor(window.renderer, c.r, c.g, c.b, c.a);

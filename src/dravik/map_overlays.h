@@ -87,10 +87,10 @@ ValueLegend_t valueLegendLayout(const WindowLayout_t& layout, size_t statusLineC
 SDL_Color legendColour(int column, float minimum, float maximum);
 // Whether the node values' legend is drawn: values loaded and shown (m).
 bool valueLegendShown(const DisplayFilters_t& filters);
-// The number of lines of the status panel, which the placements under its free space depend on.
-size_t statusLineCount(const MapNavigation_t& navigation);
-// Draws the legend when it is shown.
-void drawValueLegend(const MapView_t& view);
+// The number of lines of the status panel of `step`, which the placements under its free space depend on.
+size_t statusLineCount(const MapNavigation_t& navigation, const StepData& step);
+// Draws the legend when it is shown, under the status panel of `step`.
+void drawValueLegend(const MapView_t& view, const StepData& step);
 
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is
 // open, the notice in its band) as the navigation record asks; the frame's filters say whether zones and node

@@ -32,11 +32,12 @@ struct MapPointer_t {
     int cursorX = 0, cursorY = 0;    // the cursor where the hovered node was last looked for, pixels
 };
 
-// What the open prompt asks for: a time (g), a node id (#) or a packet whose journey to show (e).
-enum class MapPromptKind_t { TIME, NODE_ID, PACKET };
+// What the open prompt asks for: a time (g), a node id (#), the flow counted (w) or a packet whose journey to show
+// (e).
+enum class MapPromptKind_t { TIME, NODE_ID, FLOW, PACKET };
 
 // What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
-// toggle (F2), the time prompt (g) and the playback (Return, +, -).
+// toggle (F2), the prompt (g, #, w) and the playback (Return, +, -).
 struct MapNavigation_t {
     bool helpShown = false;
     // F2 pressed an odd number of times: hides the status panel where the layout has room for it, shows it over

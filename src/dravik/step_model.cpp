@@ -5,6 +5,7 @@
 // to standard error (a few of those to standard output), each message printed right after the reading that gave it.
 #include "dravik/step_model.h"
 
+#include "dravik/flow_filter.h"
 #include "dravik/input_files.h"
 #include "dravik/time_seek.h"
 
@@ -128,10 +129,11 @@ void StepTable_t::clear() {
 // ============================================================================================================
 
 StepModel::StepModel(const string& eventsPath, const NodeVect& nodes, simulationTime_t initialTimeSkip,
-                     simulationTime_t normalStepDuration)
+                     simulationTime_t normalStepDuration, std::optional<int32_t> flow)
     : initialTimeSkip(initialTimeSkip), normalStepDuration(normalStepDuration) {
     output.open(eventsPath);
     data.vectGraphicNode = nodes;
+    data.flow = flow;
     // From here on only loadStep marks nodes, and it lists them.
     clearStepData(data);
 }
@@ -179,6 +181,7 @@ void StepModel::readStep() {
         if (lineType != LogOutput::DATA) continue;
         const EventKind_t kind = eventKindOfKey(output.currentLineFormatKey());
         if (!isPacketEvent(kind)) continue;
+        if (data.flow && !lineOfFlow(output, flowColumn, *data.flow)) continue;
         const simulationTime_t time = output.getLogItemLongValue("time");
         const int32_t id = output.getLogItemIntValue("nodeID");
         // The sum wraps in 32 bits, as the sender's counters do.
@@ -281,7 +284,7 @@ bool StepModel::enterAt(simulationTime_t startTime, long pos, simulationTime_t t
 }
 
 bool StepModel::enterAfterLastEvent() {
-    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()));
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()), data.flow);
     simulationTime_t start = gridOrigin;
     if (lastEvent.found && lastEvent.time >= gridOrigin) {
         const simulationTime_t cell = gridStepStart(lastEvent.time);
@@ -326,6 +329,8 @@ LogOutput::Change_t StepModel::refreshLog() {
     if (change == LogOutput::Change_t::GREW && gridOfEmptyStep) gridKnown = false;
     if (change != LogOutput::Change_t::REPLACED) return change;
     reopenReplacedLog(output);
+    // The formats of the old log are gone: a column found in one of them names nothing.
+    flowColumn = LogColumn_t{};
     gridKnown = disordered = disorderReported = false;
     gridOrigin = 0;
     first();
@@ -333,14 +338,19 @@ LogOutput::Change_t StepModel::refreshLog() {
 }
 
 bool StepModel::last() {
-    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()));
+    const EventLine_t lastEvent = lastEventBefore(output, static_cast<long>(output.completeSize()), data.flow);
     return lastEvent.found ? jumpTo(lastEvent.time) : first();
+}
+
+void StepModel::setFlow(std::optional<int32_t> flow) {
+    data.flow = flow;
+    gridKnown = false;
 }
 
 bool StepModel::enterStepBefore() {
     const simulationTime_t start = data.startTime;
     if (disordered) return stepForwardTo(start > INT64_MIN ? start - 1 : start);
-    const EventLine_t before = lastEventBefore(output, static_cast<long>(stepTable.back().fpos));
+    const EventLine_t before = lastEventBefore(output, static_cast<long>(stepTable.back().fpos), data.flow);
     if (!before.found || before.time < gridOrigin) return first();
     return jumpTo(before.time);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct StepData {
     // The reading stopped at a packet event at or after the step's end: no line that a writer may still add to the
     // log can change the step. False for a step read up to the end of the log's complete lines.
     bool complete = false;
+    // The flow whose packet events the step counts (--flow, the flow prompt); none for every flow.
+    std::optional<int32_t> flow;
 };
 
 // One entry of the step table: the start time asked for and the log position where the step's reading began.
@@ -80,9 +83,10 @@ void printStepLine(int stepNum, const StepData& data);
 // the normal length; a jump finds its step on that grid by bisection over the log.
 class StepModel {
 public:
-    // Opens the log at `eventsPath`; the step's nodes are a copy of `nodes`. No step is entered yet.
+    // Opens the log at `eventsPath`; the step's nodes are a copy of `nodes`; the steps count the packet events of
+    // `flow` only when one is given (flow_filter.h). No step is entered yet.
     StepModel(const std::string& eventsPath, const NodeVect& nodes, simulationTime_t initialTimeSkip,
-              simulationTime_t normalStepDuration);
+              simulationTime_t normalStepDuration, std::optional<int32_t> flow = std::nullopt);
     StepModel(const StepModel&) = delete;
     StepModel& operator=(const StepModel&) = delete;
 
@@ -121,6 +125,9 @@ public:
     bool jumpTo(simulationTime_t time);
     // The last step that holds events, found from the end of the log.
     bool last();
+    // From now on the steps count the packet events of `flow` only, or of every flow for none. The grid of the
+    // steps, which the first step fixes, is found again at the next jump; the caller enters the step it shows.
+    void setFlow(std::optional<int32_t> flow);
 
     // For a log that its writer may still be writing. Whether the current step was read up to a packet event at or
     // after its end, and no later line can change it; a step read up to the end of the log's complete lines is not.
@@ -154,6 +161,7 @@ private:
     // The nodes that the step's events marked: a step is cleared at the cost of its events, not of the number of
     // nodes. Only loadStep marks nodes, so the list is complete.
     std::vector<uint32_t> markedNodes;
+    LogColumn_t flowColumn;  // the "flow" item's column in the format of the last line read under a flow filter
 
     // Clears the step as clearStepData does, through the list of marked nodes.
     void clearStep();

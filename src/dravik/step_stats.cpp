@@ -33,7 +33,8 @@ void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
 
     StepRange_t range = options.stepRange;
     if (!range.given) range.all = true;
-    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration);
+    StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
+                    options.flow);
     const StepPassEnd_t end = passSteps(model, range, "counting steps", [&](unsigned long number) {
         fprintf(out.file, "%s\n", stepStatsRow(number, model.step(), static_cast<size_t>(model.step().nbActiveNodes)).c_str());
     });

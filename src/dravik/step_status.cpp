@@ -7,7 +7,7 @@ using namespace std;
 
 vector<string> stepStatusLines(unsigned long stepNumber, const StepData& step) {
     const simulationTime_t start = step.startTime, end = nextStepStart(step);  // fs
-    return vector<string>{
+    vector<string> lines{
         "step " + to_string(stepNumber),
         "[" + humanTime(start) + ", " + humanTime(end) + ")",
         "[" + to_string(start) + " fs, " + to_string(end) + " fs)",
@@ -15,6 +15,8 @@ vector<string> stepStatusLines(unsigned long stepNumber, const StepData& step) {
             to_string(step.nbCollisions) + ", ignored " + to_string(step.nbIgnored),
         "active nodes " + to_string(step.nbActiveNodes),
     };
+    if (step.flow) lines.push_back("flow " + to_string(*step.flow));
+    return lines;
 }
 
 vector<string> playbackStatusLines(const Playback_t& playback) {

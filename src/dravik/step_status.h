@@ -16,10 +16,11 @@
 //   "[5000 fs, 6000 fs)"
 //   "sends 1, receptions 2, collisions 0, ignored 0"
 //   "active nodes 3"
+//   "flow 4", only when the step counts one flow's events
 //   "stopped, 5 steps/s" or "playing, 5 steps/s"
 //   "F1: keys"
 std::vector<std::string> statusLines(unsigned long stepNumber, const StepData& step, const Playback_t& playback);
-// The first five lines alone, those of the step.
+// The lines of the step alone: the first five, and the flow's.
 std::vector<std::string> stepStatusLines(unsigned long stepNumber, const StepData& step);
 // The last two lines: the playback's state and speed, and the hint.
 std::vector<std::string> playbackStatusLines(const Playback_t& playback);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "dravik/flow_filter.h"
 #include "dravik/node.h"
 
 namespace {
@@ -23,7 +24,8 @@ void lineStartFrom(LogOutput& reader, long offset) {
 
 }  // namespace
 
-EventLine_t nextEventLine(LogOutput& reader, long limit) {
+EventLine_t nextEventLine(LogOutput& reader, long limit, std::optional<int32_t> flow) {
+    LogColumn_t flowColumn;
     for (;;) {
         const long pos = reader.getFilePos();
         printLogMessages(reader);
@@ -36,6 +38,7 @@ EventLine_t nextEventLine(LogOutput& reader, long limit) {
         }
         reader.readNextLine();
         if (!reader.hasFormat() || !isPacketEvent(eventKindOfKey(reader.currentLineFormatKey()))) continue;
+        if (flow && !lineOfFlow(reader, flowColumn, *flow)) continue;
         EventLine_t line;
         line.found = true;
         line.pos = pos;
@@ -82,13 +85,13 @@ EventSearch_t firstEventAtOrAfter(LogOutput& reader, simulationTime_t time) {
     return search;
 }
 
-EventLine_t lastEventBefore(LogOutput& reader, long pos) {
+EventLine_t lastEventBefore(LogOutput& reader, long pos, std::optional<int32_t> flow) {
     for (long blockEnd = pos; blockEnd > 0;) {
         const long blockStart = std::max(0L, blockEnd - linearSpan);
         lineStartFrom(reader, blockStart);
         EventLine_t last;
-        for (EventLine_t line = nextEventLine(reader, blockEnd); line.found && line.end <= pos;
-             line = nextEventLine(reader, blockEnd))
+        for (EventLine_t line = nextEventLine(reader, blockEnd, flow); line.found && line.end <= pos;
+             line = nextEventLine(reader, blockEnd, flow))
             last = line;
         if (last.found) return last;
         blockEnd = blockStart;

@@ -4,6 +4,9 @@
 #ifndef DRAVIK_TIME_SEEK_H
 #define DRAVIK_TIME_SEEK_H
 
+#include <cstdint>
+#include <optional>
+
 #include "common.h"
 #include "log.h"
 
@@ -14,9 +17,10 @@ struct EventLine_t {
     simulationTime_t time = 0;
 };
 
-// The first packet event line starting at or after the reader's position and before `limit` (bytes); the
-// reader is left after it. Header lines are skipped unread and lines of other kinds read past.
-EventLine_t nextEventLine(LogOutput& reader, long limit);
+// The first packet event line starting at or after the reader's position and before `limit` (bytes), of flow
+// `flow` only when one is given (flow_filter.h); the reader is left after it. Header lines are skipped unread
+// and lines of other kinds read past.
+EventLine_t nextEventLine(LogOutput& reader, long limit, std::optional<int32_t> flow = std::nullopt);
 
 // Where the first packet event at or after `time` starts, in a log whose events are in time order: `found`
 // false when every event is earlier. `ordered` false when the probes met times going backwards, and the
@@ -27,8 +31,8 @@ struct EventSearch_t {
 };
 EventSearch_t firstEventAtOrAfter(LogOutput& reader, simulationTime_t time);
 
-// The last packet event line that ends at or before `pos` (a line start, bytes), searched backwards a block at
-// a time; `found` false when there is none.
-EventLine_t lastEventBefore(LogOutput& reader, long pos);
+// The last packet event line that ends at or before `pos` (a line start, bytes), of flow `flow` only when one is
+// given, searched backwards a block at a time; `found` false when there is none.
+EventLine_t lastEventBefore(LogOutput& reader, long pos, std::optional<int32_t> flow = std::nullopt);
 
 #endif
