@@ -153,6 +153,7 @@ TEST(PacketJourney, ANodesLastPacketIsTheLatestItHandledBeforeTheTime) {
         int32_t node;
         simulationTime_t end;  // fs
         std::optional<PacketId_t> packet;
+        std::optional<int32_t> flow = std::nullopt;  // the maps' flow filter
     };
     const std::vector<Case_t> cases = {
         {2, 1000, PacketId_t{1, 3}},  // its collision at 700
@@ -165,10 +166,15 @@ TEST(PacketJourney, ANodesLastPacketIsTheLatestItHandledBeforeTheTime) {
         {0, 101, PacketId_t{1, 3}},
         {6, 150, std::nullopt},
         {42, 5000, std::nullopt},  // no such node
+        {3, 1000, std::nullopt, 1},          // under flow 1: its first line of flow 1 is at 1200
+        {3, 2000, PacketId_t{1, 3}, 1},
+        {3, 2000, PacketId_t{5, 5}, 5},      // under flow 5: its reception at 800
+        {4, 2000, PacketId_t{2, 1}, 2},
     };
     for (const Case_t& c : cases) {
-        SCOPED_TRACE("node " + std::to_string(c.node) + " before " + std::to_string(c.end));
-        const std::optional<PacketId_t> got = loadLastPacketOfNode(eventsPath(), c.node, c.end);
+        SCOPED_TRACE("node " + std::to_string(c.node) + " before " + std::to_string(c.end) +
+                     (c.flow ? " flow " + std::to_string(*c.flow) : ""));
+        const std::optional<PacketId_t> got = loadLastPacketOfNode(eventsPath(), c.node, c.end, c.flow);
         ASSERT_EQ(got.has_value(), c.packet.has_value());
         if (got) {
             EXPECT_EQ(packetText(*got), packetText(*c.packet));
@@ -386,9 +392,9 @@ TEST(PacketJourney, APromptedPacketIsShownOrRefusedWithItsReason) {
     }
     // The last packet of node 5 before the end of the first step: 7:7, its collision at 950 fs.
     testing::internal::CaptureStdout();
-    const std::optional<Journey_t> last = lastJourneyOfNode(eventsPath(), 5, 1000);
+    const std::optional<Journey_t> last = lastJourneyOfNode(eventsPath(), 5, 1000, std::nullopt);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(packetText(last->packet), "7:7");
-    EXPECT_FALSE(lastJourneyOfNode(eventsPath(), 6, 150).has_value());
+    EXPECT_FALSE(lastJourneyOfNode(eventsPath(), 6, 150, std::nullopt).has_value());
 }

@@ -478,8 +478,9 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) 
 
 void glShowSelectedJourney(GlNavigation_t& navigation, StepModel& model) {
     if (!navigation.selection) return;
+    const StepData& step = model.step();
     optional<Journey_t> journey = lastJourneyOfNode(
-        model.reader().fileName(), static_cast<int32_t>(navigation.selection->id), nextStepStart(model.step()));
+        model.reader().fileName(), static_cast<int32_t>(navigation.selection->id), nextStepStart(step), step.flow);
     if (journey) navigation.journey = move(journey);
 }
 

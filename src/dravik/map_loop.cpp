@@ -117,7 +117,7 @@ void showSelectedJourney(MapView_t& view, StepModel& model) {
     }
     const uint32_t id = step.vectGraphicNode[*selected].id;
     optional<Journey_t> journey =
-        lastJourneyOfNode(model.reader().fileName(), static_cast<int32_t>(id), nextStepStart(step));
+        lastJourneyOfNode(model.reader().fileName(), static_cast<int32_t>(id), nextStepStart(step), step.flow);
     if (!journey) {
         navigation.notice = "j: node " + to_string(id) + " sent, received, lost or ignored no packet up to this step";
         return;

@@ -34,7 +34,7 @@ void centreOnNode(MapView_t& view, const StepData& step, size_t index);
 // without a selection, or when the process does not start, says so in the navigation's notice instead.
 void openSelectedChronogram(MapView_t& view, const StepData& step);
 // Shows the journey of the packet that the selected node last sent, received, lost or ignored up to the end of the
-// model's step; without a selection, or when the node handled no packet, says so in the navigation's notice instead.
+// model's step (of the step's flow under a flow filter); without a selection, or when the node handled no packet, says so in the navigation's notice instead.
 void showSelectedJourney(MapView_t& view, StepModel& model);
 // Takes the layout of the window's new size; the zoom and the pan stay, so the world point at the centre of the
 // map area stays there. The frame is stale.

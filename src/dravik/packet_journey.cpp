@@ -27,7 +27,8 @@ bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& j
     return read;
 }
 
-std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end) {
+std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end,
+                                           std::optional<int32_t> flow) {
     std::optional<PacketId_t> last;
     simulationTime_t lastTime = INT64_MIN;  // fs
     // Until the first line at or after `end`, as a step's reading stops there.
@@ -36,8 +37,10 @@ std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simu
         const simulationTime_t time = reader.getLogItemLongValue(columns.time);
         if (time >= end) return false;
         if (reader.getLogItemIntValue(columns.nodeId) != node || time < lastTime) return true;
+        const int32_t lineFlow = reader.getLogItemIntValue(columns.flow);
+        if (flow && lineFlow != *flow) return true;
         lastTime = time;
-        last = PacketId_t{reader.getLogItemIntValue(columns.flow), reader.getLogItemIntValue(columns.seqno)};
+        last = PacketId_t{lineFlow, reader.getLogItemIntValue(columns.seqno)};
         return true;
     };
     if (!passJourneyLines(reader, "finding the last packet of node " + std::to_string(node), keepLatest))
@@ -69,10 +72,11 @@ std::optional<Journey_t> loadJourney(const std::string& eventsPath, const Packet
     return journey;
 }
 
-std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end) {
+std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
+                                               std::optional<int32_t> flow) {
     LogOutput reader;
     reader.open(eventsPath);
-    const std::optional<PacketId_t> packet = lastPacketOfNode(reader, node, end);
+    const std::optional<PacketId_t> packet = lastPacketOfNode(reader, node, end, flow);
     endOnFatal(reader, !reader.stopped());
     return packet;
 }
@@ -88,8 +92,9 @@ std::optional<Journey_t> promptedJourney(const std::string& eventsPath, const st
     return journey;
 }
 
-std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end) {
-    const std::optional<PacketId_t> packet = loadLastPacketOfNode(eventsPath, node, end);
+std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
+                                           std::optional<int32_t> flow) {
+    const std::optional<PacketId_t> packet = loadLastPacketOfNode(eventsPath, node, end, flow);
     if (!packet) return std::nullopt;
     return loadJourney(eventsPath, *packet);
 }

@@ -36,21 +36,25 @@ struct Journey_t {
 bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& journey);
 // The packet whose send, reception, collision or ignored reception at `node` comes last before `end` (fs), the later
 // line of two at the same time, read from the reader's position up to the first such line of any node at or after
-// `end`, as a step's reading stops there; none when the node has no such line. Progress and messages as above.
-std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end);
+// `end`, as a step's reading stops there; none when the node has no such line. With a flow, the lines of that flow
+// only, as the maps count them under a flow filter. Progress and messages as above.
+std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end,
+                                           std::optional<int32_t> flow);
 
 // The journey of `packet` in the events log at `eventsPath`, its console line printed on standard output; a packet
 // without any journey line gives none, with one warning on standard error. A fatal reader message ends the process.
 std::optional<Journey_t> loadJourney(const std::string& eventsPath, const PacketId_t& packet);
 // lastPacketOfNode over the events log at `eventsPath` from its start; a fatal reader message ends the process.
-std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end);
+std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
+                                               std::optional<int32_t> flow);
 
 // The journey of the packet typed in a prompt (parsePacketPrompt), as loadJourney gives it; none, with the message
 // that the prompt refuses the entry with in `refusal`, for a text that is not a packet or a packet without lines.
 std::optional<Journey_t> promptedJourney(const std::string& eventsPath, const std::string& text, std::string& refusal);
 // The journey of the packet that `node` last handled before `end` (fs), as loadLastPacketOfNode and loadJourney give
 // them; none when the node handled no packet.
-std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end);
+std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
+                                           std::optional<int32_t> flow);
 
 // "journey flow F seqno S: source N at T fs, n sends, n receptions, n collisions, n ignored, n nodes reached, max hop
 // H, destination D at T fs"; "source unknown" without a send, "max hop none" without a send or a reception,
