@@ -1,5 +1,6 @@
-// Fuzz target of the parsers of option and prompt values: the text of --flow, --packet and --steps, and the answer
-// to the flow prompt. A value accepted must read back the same from its own text; a value refused must say why.
+// Fuzz target of the parsers of option and prompt values: the text of --flow, --packet and --steps, the answer to
+// the flow prompt and the packet typed in the packet prompt. A value accepted must read back the same from its own
+// text; a value refused must say why; the prompt's packet is the option's value once the spaces around it are gone.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PacketParse_t again = parsePacket(packetText(packet.packet));
         check(again.valid && again.packet == packet.packet);
     }
+    // The prompt's packet: the value of --packet once the spaces around it are gone.
+    const PacketParse_t prompt = parsePacketPrompt(text);
+    check(prompt.valid == prompt.reason.empty());
+    const size_t first = text.find_first_not_of(' ');
+    const std::string_view trimmed = first == std::string_view::npos
+                                         ? std::string_view()
+                                         : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    const PacketParse_t bare = parsePacket(trimmed);
+    check(prompt.valid == bare.valid && (!prompt.valid || prompt.packet == bare.packet));
     const StepRangeParse_t steps = parseStepRange(std::string(text));
     check(steps.valid == steps.reason.empty());
     if (steps.valid && !steps.range.all) check(steps.range.first <= steps.range.last);

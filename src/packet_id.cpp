@@ -53,6 +53,12 @@ PacketParse_t parsePacket(std::string_view text) {
     return result;
 }
 
+PacketParse_t parsePacketPrompt(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return parsePacket("");
+    return parsePacket(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
 std::string packetText(const PacketId_t& packet) {
     return std::to_string(packet.flow) + ":" + std::to_string(packet.seqno);
 }

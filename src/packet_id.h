@@ -41,6 +41,9 @@ FlowEntryParse_t parseFlowEntry(std::string_view text);
 // "FLOW:SEQNO": two such integers around one colon.
 PacketParse_t parsePacket(std::string_view text);
 
+// The packet typed in a prompt: "FLOW:SEQNO" between any number of spaces, as parsePacket reads it.
+PacketParse_t parsePacketPrompt(std::string_view text);
+
 // "FLOW:SEQNO" of a packet, as parsePacket reads it.
 std::string packetText(const PacketId_t& packet);
 

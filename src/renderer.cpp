@@ -87,7 +87,7 @@ const GLuint inColorLocation = 2;
 // ============================================================================================================
 
 // Everything a Renderer owns: window and context, GL objects, camera, frame counter, queued texts, glyphs
-// and the two point layers with their upload flags.
+// and the two point layers and the lines with their upload flags.
 struct RenderImpl {
     int width = 0, height = 0;  // window size, pixels
     float dpi = 0.0f;
@@ -112,6 +112,9 @@ struct RenderImpl {
     bool loadedStaticPoints = false;
     std::vector<Point> dynPoints;
     bool loadedDynPoints = false;
+    GLuint lineVao = 0, lineVbo = 0;
+    std::vector<Point> lines;  // vertex pairs, world units
+    bool loadedLines = false;
     GLuint overlayVao = 0, overlayVbo = 0;
     std::vector<Point> overlay;  // the frame's overlay triangles, text space
     // The glyph quads of the texts of a frame and their textures, in drawing order; reused from frame to frame.
@@ -202,9 +205,11 @@ void Renderer::openWindow(const std::string& title) {
     createPointLayer(impl->staticVao, impl->staticVbo);
     createPointLayer(impl->dynamicVao, impl->dynamicVbo);
     createPointLayer(impl->overlayVao, impl->overlayVbo);
+    createPointLayer(impl->lineVao, impl->lineVbo);
     loadTextProjection(impl->fontProgram, impl->width, impl->height);
     impl->loadedDynPoints = false;
     impl->loadedStaticPoints = false;
+    impl->loadedLines = false;
     impl->fpsTime = std::chrono::steady_clock::now();
 }
 
@@ -321,6 +326,11 @@ void Renderer::addDynamicPoint(const Point& point) {
     impl->loadedDynPoints = false;
 }
 
+void Renderer::setLines(const std::vector<Point>& vertices) {
+    impl->lines = vertices;
+    impl->loadedLines = false;
+}
+
 void Renderer::addText(const Text& text) { impl->texts.push_back(text); }
 
 void Renderer::addOverlayTriangles(const std::vector<Point>& vertices) {
@@ -355,6 +365,10 @@ void Renderer::reloadPoints() {
         uploadPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints, GL_DYNAMIC_DRAW);
         impl->loadedDynPoints = true;
     }
+    if (!impl->loadedLines) {
+        uploadPoints(impl->lineVao, impl->lineVbo, impl->lines, GL_DYNAMIC_DRAW);
+        impl->loadedLines = true;
+    }
 }
 
 void Renderer::drawFrame() {
@@ -364,6 +378,8 @@ void Renderer::drawFrame() {
     glUseProgram(impl->program);
     drawPoints(impl->staticVao, impl->staticVbo, impl->staticPoints.size(), staticPointSize(impl->fontSize));
     drawPoints(impl->dynamicVao, impl->dynamicVbo, impl->dynPoints.size(), dynamicPointSize(impl->fontSize));
+    glBindVertexArray(impl->lineVao);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(impl->lines.size()));
     drawOverlay();
     redrawFont();
     impl->texts.clear();

@@ -160,7 +160,8 @@ GLuint createShader(GLenum shaderType, const char* source);
 void linkProgram(GLuint program);
 
 // Draws, every frame and in this order: the static points (uploaded once), the dynamic points (uploaded
-// after each change), the queued overlay triangles, then the queued text items; overlay and text last one frame.
+// after each change), the lines (uploaded after each change), the queued overlay triangles, then the queued text
+// items; overlay and text last one frame.
 // createWindow comes first; only point and text additions may precede it. All calls belong to the thread that created
 // the window.
 class Renderer {
@@ -205,6 +206,8 @@ public:
     void addStaticPoint(const Point& point);
     void clearDynamicPoints();
     void addDynamicPoint(const Point& point);
+    // Replaces the lines of the scene: each two vertices a line, world units, one pixel wide.
+    void setLines(const std::vector<Point>& vertices);
     void addText(const Text& text);
     // Queues triangles (three vertices each) for the next frame, positions in text space (z unused), drawn over the
     // points and under the text.

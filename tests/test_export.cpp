@@ -17,22 +17,6 @@
 #include "dravik/png_image.h"
 #include "gui_support.h"
 
-namespace {
-
-// An image file as ImageMagick reads it: "WIDTHxHEIGHT" and the pixels, 3 bytes each, rows from the top.
-struct DecodedImage_t {
-    std::string size;
-    std::string rgb;
-};
-DecodedImage_t decode(const std::string& path) {
-    DecodedImage_t image;
-    image.size = runProgram("/usr/bin/identify", {"-format", "%wx%h", path}).out;
-    image.rgb = runProgram("/usr/bin/convert", {path, "-depth", "8", "rgb:-"}).out;
-    return image;
-}
-
-}  // namespace
-
 TEST(ExportNames, StepImagesHaveSixDigitsAtLeastAndTheChronogramItsNode) {
     const std::vector<std::pair<unsigned long, std::string>> steps = {
         {0, "step-000000.png"},
@@ -89,7 +73,7 @@ TEST(ExportPng, ImagesReadBackAsWrittenWhateverTheirSizeAndContent) {
         std::string error;
         const std::string path = dir + "/image.png";
         ASSERT_TRUE(savePng(path, image, error)) << error;
-        const DecodedImage_t read = decode(path);
+        const DecodedImage_t read = decodeImage(path);
         EXPECT_EQ(read.size, std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_TRUE(read.rgb == std::string(image.pixels.begin(), image.pixels.end()));
         EXPECT_EQ(directoryNames(dir), std::vector<std::string>{"image.png"});
@@ -165,7 +149,7 @@ TEST(ExportRun, TheMapsAndTheChronogramWriteOneImageOfTheirWindowsSizeWithTheirC
         // The directory is created, and holds the images alone: no temporary file is left.
         EXPECT_EQ(directoryNames(dir), c.images);
         for (const std::string& image : c.images) {
-            const DecodedImage_t read = decode(dir + "/" + image);
+            const DecodedImage_t read = decodeImage(dir + "/" + image);
             EXPECT_EQ(read.size, c.size) << image;
             // Not a blank frame: more than one colour.
             EXPECT_NE(read.rgb.find_first_not_of(read.rgb.substr(0, 3)), std::string::npos) << image;
@@ -287,7 +271,7 @@ TEST(ExportPng, FilesWrittenByTheirOwnThreadAreCompleteOnceFinishedAndAFailureNa
             EXPECT_EQ(error, "No such file or directory");
         }
         for (size_t i = 0; c.saved && i < c.paths.size(); i++)
-            EXPECT_TRUE(decode(c.paths[i]).rgb == std::string(18, static_cast<char>(40 * i))) << c.paths[i];
+            EXPECT_TRUE(decodeImage(c.paths[i]).rgb == std::string(18, static_cast<char>(40 * i))) << c.paths[i];
     }
 }
 
@@ -297,7 +281,7 @@ TEST(ExportPng, TheRenderersByteOrderIsWrittenAsRedGreenBlue) {
     const RgbImage_t image{2, 1, {10, 20, 30, 255, 200, 100, 50, 0}, PixelLayout_t::BGRX};
     std::string error;
     ASSERT_TRUE(savePng(path, image, error)) << error;
-    EXPECT_TRUE(decode(path).rgb == std::string({30, 20, 10, 50, 100, static_cast<char>(200)}));
+    EXPECT_TRUE(decodeImage(path).rgb == std::string({30, 20, 10, 50, 100, static_cast<char>(200)}));
 }
 
 TEST(ExportPng, ImagesOfAtMost256ColoursAreWrittenWithAPaletteAndTheOthersInRgb) {
@@ -342,7 +326,7 @@ TEST(ExportPng, ImagesOfAtMost256ColoursAreWrittenWithAPaletteAndTheOthersInRgb)
         ASSERT_TRUE(savePng(path, image, error)) << error;
         // The colour type in the header: 3 for a palette, 2 for RGB (byte 25 of the file).
         EXPECT_EQ(readFile(path).at(25), c.indexed ? 3 : 2);
-        EXPECT_TRUE(decode(path).rgb == expectedRgb);
+        EXPECT_TRUE(decodeImage(path).rgb == expectedRgb);
     }
 }
 

@@ -260,9 +260,10 @@ TEST(Map3dInput, KeysMapToCommandsAndShiftMakesCameraMovesTenTimesLonger) {
         {"alt q", SDLK_q, KMOD_RALT, Command_t::QUIT, none},
         {"q with num lock lit", SDLK_q, KMOD_NUM, Command_t::QUIT, none},
         {"q with caps lock lit", SDLK_q, KMOD_CAPS, Command_t::QUIT, none},
-        {"an unbound key", SDLK_y, 0, Command_t::NONE, none},
-        {"yaw has no key", SDLK_y, 0, Command_t::NONE, none},
-        {"escape", SDLK_ESCAPE, 0, Command_t::NONE, none},
+        {"an unbound key", SDLK_d, 0, Command_t::NONE, none},
+        {"y shows the journey: yaw still has no key", SDLK_y, 0, Command_t::SHOW_JOURNEY, none},
+        {"shift j rolls as j does", SDLK_j, KMOD_LSHIFT, Command_t::ROTATE_CAMERA, {0, 0, -5}},
+        {"escape hides the journey", SDLK_ESCAPE, 0, Command_t::HIDE_JOURNEY, none},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);

@@ -267,11 +267,11 @@ struct Area_t {
 };
 
 // In the grid's 1344 x 864 window: the free space under the histogram column (the fourth box ends at 580), its
-// playback line (the sixth, 24 pixels a line after an 8-pixel margin), the keys overlay (20 lines) under the
+// playback line (the sixth, 24 pixels a line after an 8-pixel margin), the keys overlay (23 lines) under the
 // stacked histogram, and the prompt band along the bottom edge.
 const Area_t statusPanel{744, 600, 1344, 784};
 const Area_t playbackLine{744, 728, 1344, 752};
-const Area_t keysOverlay{10, 168, 710, 664};
+const Area_t keysOverlay{10, 168, 710, 736};
 const Area_t promptArea{0, 832, 1344, 864};
 const Area_t wholeWindow{0, 0, 1344, 864};
 
@@ -327,7 +327,7 @@ TEST_F(MapEndToEnd, F1ShowsTheKeysOverTheMapAndHidesThemAgain) {
     const int grey = overlay.count(overlayGrey, keysOverlay.x0, keysOverlay.y0, keysOverlay.x1, keysOverlay.y1);
     const int text = overlay.count(white, keysOverlay.x0, keysOverlay.y0, keysOverlay.x1, keysOverlay.y1);
     EXPECT_GT(grey, keysOverlay.size() / 2);
-    EXPECT_GT(text, 1000);                                           // twenty lines of white text
+    EXPECT_GT(text, 1000);                                           // twenty-three lines of white text
     EXPECT_EQ(grey + text, keysOverlay.size());                      // the box is grey with white text, nothing else
     EXPECT_EQ(differences(overlay, before, keysOverlay, false), 0);  // nothing else moved
     pressKey("F1");

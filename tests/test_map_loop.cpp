@@ -138,8 +138,10 @@ TEST(MapKeys, EachKeyHasItsAction) {
         {SDLK_q, KMOD_LALT, A::QUIT},
         {SDLK_q, KMOD_CAPS, A::QUIT},  // even a lit lock key
         {SDLK_q, KMOD_NUM, A::QUIT},
-        {SDLK_y, 0, A::NONE},
-        {SDLK_ESCAPE, 0, A::NONE},
+        {SDLK_d, 0, A::NONE},
+        {SDLK_ESCAPE, 0, A::HIDE_JOURNEY},
+        {SDLK_j, 0, A::SHOW_JOURNEY},
+        {SDLK_e, 0, A::JOURNEY_PROMPT},
         {SDLK_RETURN, 0, A::TOGGLE_PLAYBACK},  // starts and stops the playback
         {SDLK_o, 0, A::OPEN_CHRONOGRAM},
     };

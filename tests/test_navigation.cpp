@@ -314,7 +314,7 @@ TEST(NavigationKeys, TheNewKeysOfThe2dMapHaveTheirActions) {
         {SDLK_KP_MINUS, 0, A::SLOWER},
         {SDLK_F1, 0, A::TOGGLE_HELP},
         {SDLK_F2, 0, A::TOGGLE_STATUS},
-        {SDLK_ESCAPE, 0, A::NONE},  // Escape only cancels an open prompt
+        {SDLK_ESCAPE, 0, A::HIDE_JOURNEY},  // and cancels an open prompt, which takes the key first
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " modifiers " + std::to_string(c.modifiers));

@@ -244,3 +244,10 @@ SDL_Event mouseButtonEvent(uint32_t type, int x, int y, uint8_t button) {
     e.button.y = y;
     return e;
 }
+
+DecodedImage_t decodeImage(const std::string& path) {
+    DecodedImage_t image;
+    image.size = runProgram("/usr/bin/identify", {"-format", "%wx%h", path}).out;
+    image.rgb = runProgram("/usr/bin/convert", {path, "-depth", "8", "rgb:-"}).out;
+    return image;
+}

@@ -53,6 +53,12 @@ void appendFile(const std::string& path, const std::string& content);
 void overwriteFileStart(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 std::string fixturePath(const std::string& relative);
+// An image file as ImageMagick reads it: "WIDTHxHEIGHT" and the pixels, 3 bytes each, rows from the top.
+struct DecodedImage_t {
+    std::string size;
+    std::string rgb;
+};
+DecodedImage_t decodeImage(const std::string& path);
 // The names in a directory, sorted, "." and ".." left out; hidden names are kept, so temporary files show.
 std::vector<std::string> directoryNames(const std::string& dir);
 

@@ -23,6 +23,7 @@
 #include "dravik/map3d.h"
 #include "dravik/map_drawing.h"
 #include "dravik/output_file.h"
+#include "dravik/packet_journey.h"
 #include "dravik/png_image.h"
 #include "dravik/step_pass.h"
 
@@ -126,11 +127,13 @@ void noteRangeCut(const StepRange_t& range, const StepPassEnd_t& end) {
 // 2D map
 // ============================================================================================================
 
-// Each step as the 2D window draws it after its step line: the frame and the status panel over it.
+// Each step as the 2D window draws it after its step line: the frame, the journey of --packet and the status panel
+// over it.
 void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
                     options.flow);
     MapView_t view = openMapView(openExportWindow2d(options), options.nodeZoom, startFilters(inputs));
+    if (options.packet) view.journey = loadJourney(inputs.eventsPath, *options.packet);
     RgbImage_t image;
     BackgroundPng_t writing;
     const StepRange_t range = exportedSteps(options.stepRange);
@@ -149,7 +152,8 @@ void exportMap2d(const RunInputs_t& inputs, const ViewOptions_t& options) {
 // ============================================================================================================
 
 // Each step as the 3D window's first frame shows it: the node points, the step's activity, the legend and the
-// status line; the frame-rate label, which a window shows from its second frame on, has no meaning here.
+// status line, and the lines of the journey of --packet; the frame-rate label, which a window shows from its second
+// frame on, has no meaning here.
 void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
                     options.flow);
@@ -160,6 +164,7 @@ void exportMap3d(const RunInputs_t& inputs, const ViewOptions_t& options) {
     glRenderStaticStep(renderer, model.step(), filters);
     glRecenterView(renderer, model.step().vectGraphicNode);
     GlNavigation_t navigation;
+    if (options.packet) navigation.journey = loadJourney(inputs.eventsPath, *options.packet);
     RgbImage_t image;
     BackgroundPng_t writing;
     const StepRange_t range = exportedSteps(options.stepRange);

@@ -9,27 +9,16 @@
 #include "dravik/run_index.h"
 #include "dravik/progress.h"
 
-namespace {
-
-// The columns of one line format, looked up on its first line.
-struct JourneyColumns_t {
-    const OutputLineFormat* format;
-    JourneyKind_t kind;
-    LogColumn_t time, nodeId, flow, seqno, hopCount;
-};
-
 const JourneyColumns_t& columnsOfLine(LogOutput& reader, std::vector<JourneyColumns_t>& known) {
     const OutputLineFormat* format = reader.lineFormat();
     for (const JourneyColumns_t& columns : known)
         if (columns.format == format) return columns;
     known.push_back(JourneyColumns_t{format, journeyKindOfKey(format->formatKey), reader.columnOf("time"),
-                                     reader.columnOf("nodeID"), reader.columnOf("flow"), reader.columnOf("seqno"),
-                                     reader.columnOf("hopCount")});
+                                     reader.columnOf("nodeID"), reader.columnOf("transmitterID"),
+                                     reader.columnOf("flow"), reader.columnOf("seqno"), reader.columnOf("hopCount")});
     return known.back();
 }
 
-// The items of a journey line, in the column order of the standard formats, so that the messages of missing items
-// come in that order.
 JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& c) {
     JourneyLine_t line;
     line.kind = c.kind;
@@ -40,6 +29,8 @@ JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& c) {
     line.hopCount = hasHopCount(c.kind) ? reader.getLogItemIntValue(c.hopCount) : 0;
     return line;
 }
+
+namespace {
 
 [[noreturn]] void failToWrite(const std::string& path, const std::string& reason) {
     fatalError("*** ERROR *** cannot write the journeys file " + path + ": " + reason);
@@ -61,26 +52,10 @@ void writeRows(FILE* file, const PacketJourneys_t& journeys) {
 }  // namespace
 
 bool readJourneys(LogOutput& reader, PacketJourneys_t& journeys) {
-    ProgressLine_t progress = startProgress("reading the journeys", reader.completeSize(), ProgressClock_t::now());
-    std::vector<JourneyColumns_t> known;
-    for (uint32_t lines = 1;; lines++) {
-        if (reader.stopped()) break;
-        printLogMessages(reader);
-        if (lines % 65536 == 0) reportProgress(progress, reader.getFilePos(), ProgressClock_t::now());
-        const LogOutput::LineType type = reader.readNextLine();
-        if (type == LogOutput::END_OF_FILE) break;
-        if (type == LogOutput::COMMENT) continue;
-        if (reader.lineFormat() == nullptr) {
-            reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
-            continue;
-        }
-        const JourneyColumns_t& columns = columnsOfLine(reader, known);
-        if (columns.kind != JourneyKind_t::OTHER) journeys.add(journeyLine(reader, columns));
-    }
-    endProgress(progress);
-    if (reader.stopped()) return false;
-    printLogMessages(reader);
-    return true;
+    return passJourneyLines(reader, "reading the journeys", [&](const JourneyColumns_t& columns) {
+        journeys.add(journeyLine(reader, columns));
+        return true;
+    });
 }
 
 void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {

@@ -73,6 +73,11 @@ const std::vector<KeyBinding_t> bindings = {
     {SDLK_MINUS, M::ANY, C::SLOWER, maps, "+ / -", "play faster / slower"},
     {SDLK_KP_MINUS, M::ANY, C::SLOWER, maps, "+ / -", "play faster / slower"},
     {SDLK_o, M::ANY, C::OPEN_CHRONOGRAM, maps, "o", "open the selected node's chronogram"},
+    // Shift+j rolls the 3D camera as j does: the 3D map's key is y.
+    {SDLK_j, M::ANY, C::SHOW_JOURNEY, MAP_2D, "j", "show the journey of the selected node's last packet"},
+    {SDLK_y, M::ANY, C::SHOW_JOURNEY, MAP_3D, "y", "show the journey of the selected node's last packet"},
+    {SDLK_e, M::ANY, C::JOURNEY_PROMPT, maps, "e", "show the journey of a packet (flow:seqno)"},
+    {SDLK_ESCAPE, M::ANY, C::HIDE_JOURNEY, maps, "Escape", "hide the journey"},
     // Shift+F1 comes first: F1 takes any modifiers.
     {SDLK_F1, M::SHIFT, C::TOGGLE_RUN_KEYS, everyView, "F1 / Shift+F1", "show or hide these keys / the overview's keys"},
     {SDLK_F1, M::ANY, C::TOGGLE_HELP, everyView, "F1 / Shift+F1", "show or hide these keys / the overview's keys"},

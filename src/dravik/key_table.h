@@ -39,6 +39,9 @@ enum class Command_t {
     TOGGLE_TOTALS,     // b: the nodes coloured by their totals over the run or from the mark
     NEXT_TOTALS_KIND,  // x: the count that colours them
     TOGGLE_MARK,       // l: the mark at the current step
+    JOURNEY_PROMPT,   // e: opens the packet prompt, whose packet's journey is shown
+    SHOW_JOURNEY,     // j in the 2D map, y in the 3D map: the journey of the selected node's last packet
+    HIDE_JOURNEY,     // Escape
     // The 2D map, and the chronogram's time window for the zooms
     ZOOM_OUT,
     ZOOM_IN,

@@ -2,10 +2,10 @@
 // Renderer. The points, the legend, the camera aim and the meaning of each input are computed by plain
 // functions; the thin drawing and event functions apply them. The loop holds the step model, the renderer and
 // the filter record, which the keys toggle, and the navigation record (keys overlay, prompt, playback, status of
-// the step drawn, pointer, selected node and the chronograms opened from it); the step lines and the console
-// lines of clicked nodes go to standard output. The static layer of node points is built once from the first
-// step and never rebuilt: toggling inactive nodes or the complementary colouring changes only the legend, not the
-// node points.
+// the step drawn, pointer, selected node and the chronograms opened from it, the journey shown as lines); the step
+// lines and the console lines of clicked nodes and journeys go to standard output. The static layer of node points
+// is built once from the first step and never rebuilt: toggling inactive nodes or the complementary colouring
+// changes only the legend, not the node points.
 //
 // Sections:
 //   - Point layers
@@ -19,6 +19,7 @@
 #include "dravik/map3d.h"
 #include "dravik/map3d_run.h"
 #include "dravik/display_check.h"
+#include "dravik/journey_drawing.h"
 #include "dravik/map_pointer.h"
 #include "dravik/flow_filter.h"
 #include "dravik/prompt_window.h"
@@ -211,9 +212,16 @@ bool applyGlNavigation(GlNavigation_t& navigation, Command_t command, playbackTi
     if (applyPlaybackCommand(navigation.playback, command, now)) return true;
     switch (command) {
         case Command_t::GO_TO_TIME:
+            openPrompt(navigation.prompt, "go to time:");
+            navigation.promptKind = GlPromptKind_t::TIME;
+            return true;
         case Command_t::SET_FLOW:
-            navigation.promptForFlow = command == Command_t::SET_FLOW;
-            openPrompt(navigation.prompt, navigation.promptForFlow ? flowPromptLabel : "go to time:");
+            openPrompt(navigation.prompt, flowPromptLabel);
+            navigation.promptKind = GlPromptKind_t::FLOW;
+            return true;
+        case Command_t::JOURNEY_PROMPT:
+            openPrompt(navigation.prompt, "packet (flow:seqno):");
+            navigation.promptKind = GlPromptKind_t::PACKET;
             return true;
         case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); return true;
         case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); return true;
@@ -276,6 +284,9 @@ void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int s
                            const DisplayFilters_t& filters) {
     glRenderStep(renderer, stepNum, data, filters);
     glDrawTotals(renderer, navigation, data);
+    const optional<Journey_t>& journey = navigation.journey;
+    renderer.setLines(journey ? journeyLinePoints(*journey, data.vectGraphicNode, data.startTime, nextStepStart(data))
+                              : vector<Point>{});
     navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
 }
 
@@ -377,16 +388,35 @@ bool glEnterTime(StepModel& model, GlNavigation_t& navigation, simulationTime_t 
     return true;
 }
 
-// A key of the open prompt; true when a good time or flow was entered: the step holding the time, or the current
-// step's start under the new flow filter, is then entered, and drawn even when it holds no events.
+// The packet submitted in the prompt: one with journey lines becomes the journey shown and closes the prompt (true:
+// the lines are rebuilt); anything else is refused with a message and changes nothing.
+bool glEnterPacket(GlNavigation_t& navigation, StepModel& model) {
+    Prompt_t& prompt = navigation.prompt;
+    string refusal;
+    optional<Journey_t> journey = promptedJourney(model.reader().fileName(), prompt.text, refusal);
+    if (!journey) {
+        refusePromptEntry(prompt, refusal);
+        return false;
+    }
+    navigation.journey = move(journey);
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+    return true;
+}
+
+// A key of the open prompt; true when a good time or flow was entered (the step holding the time, or the current
+// step's start under the new flow filter, is then entered, and drawn even when it holds no events) or a packet's
+// journey is to be shown.
 bool glPromptKey(const SDL_Keysym& key, StepModel& model, GlNavigation_t& navigation) {
     if (promptKeyOrQuit(navigation.prompt, key) != PromptOutcome_t::SUBMITTED) return false;
+    if (navigation.promptKind == GlPromptKind_t::PACKET) return glEnterPacket(navigation, model);
+    const bool forFlow = navigation.promptKind == GlPromptKind_t::FLOW;
     simulationTime_t time = model.step().startTime;
     optional<int32_t> flow;
-    if (navigation.promptForFlow ? !submittedFlow(navigation.prompt, model.reader().fileName(), flow)
-                                 : !submittedTime(navigation.prompt, time))
+    if (forFlow ? !submittedFlow(navigation.prompt, model.reader().fileName(), flow)
+                : !submittedTime(navigation.prompt, time))
         return false;
-    if (!navigation.promptForFlow) return glEnterTime(model, navigation, time);
+    if (!forFlow) return glEnterTime(model, navigation, time);
     stopPlayback(navigation.playback);
     followStepCommand(navigation.follow, model, Command_t::SET_FLOW);
     model.setFlow(flow);
@@ -455,6 +485,14 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
         const GlInput_t input = glEventInput(event, navigation, model);
         if (input.command == Command_t::OPEN_CHRONOGRAM) glOpenSelectedChronogram(navigation, model.step());
         applyGlRunAction(navigation, input.command, model.step(), model.stepNumber());
+        if (input.command == Command_t::SHOW_JOURNEY) {
+            glShowSelectedJourney(navigation, model);
+            reprocess = true;
+        }
+        if (input.command == Command_t::HIDE_JOURNEY && navigation.journey) {
+            navigation.journey.reset();
+            reprocess = true;
+        }
         if (applyGlInput(input, renderer, model, filters)) reprocess = true;
     }
     return reprocess;
@@ -470,6 +508,14 @@ void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step) 
     if (!error.empty()) cerr << "*** WARNING *** the chronogram did not start: " << error << endl;
 }
 
+void glShowSelectedJourney(GlNavigation_t& navigation, StepModel& model) {
+    if (!navigation.selection) return;
+    const StepData& step = model.step();
+    optional<Journey_t> journey = lastJourneyOfNode(
+        model.reader().fileName(), static_cast<int32_t>(navigation.selection->id), nextStepStart(step), step.flow);
+    if (journey) navigation.journey = move(journey);
+}
+
 void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
                     options.flow);
@@ -483,6 +529,7 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
     glRecenterView(renderer, model.step().vectGraphicNode);
     GlNavigation_t navigation;
     navigation.chronograms.program = program;
+    if (options.packet) navigation.journey = loadJourney(inputs.eventsPath, *options.packet);
     if (options.followLog) {
         navigation.follow.on = true;
         navigation.logWatch = make_unique<ViewLogWatch_t>();

@@ -19,6 +19,7 @@
 #include "dravik/key_table.h"
 #include "dravik/map3d_pointer.h"
 #include "dravik/node_totals.h"
+#include "dravik/packet_journey.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
 #include "dravik/run_overview.h"
@@ -62,14 +63,18 @@ GlInput_t glMouseMotionInput(uint32_t buttons, int32_t xrel, int32_t yrel);
 // and the legend follow the toggles; the static layer does not.
 bool applyGlToggle(const GlInput_t& input, DisplayFilters_t& filters);
 
-// What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time prompt
-// (g) and the flow prompt (w), the playback (Return, +, -), the status of the step drawn last, the node selected
-// by a click, and the chronograms opened from it (o).
+// What the open prompt asks for: a time (g), the flow counted (w) or a packet whose journey to show (e).
+enum class GlPromptKind_t { TIME, FLOW, PACKET };
+
+// What the 3D map shows besides the scene and how it steps on its own: the keys overlay (F1), the time, flow and
+// packet prompts (g, w, e), the playback (Return, +, -), the status of the step drawn last, the node selected by a
+// click, the chronograms opened from it (o), and the packet's journey shown as lines (--packet, y, e) until Escape.
 struct GlNavigation_t {
     bool helpShown = false;
     uint8_t helpPage = 0;  // the overlay shown: 0 the keys (F1), 1 the overview's keys (Shift+F1)
     Prompt_t prompt;
-    bool promptForFlow = false;  // the prompt asks for the flow counted (w) rather than a time (g)
+    GlPromptKind_t promptKind = GlPromptKind_t::TIME;
+    std::optional<Journey_t> journey;
     Playback_t playback;
     std::vector<std::string> stepStatus;  // stepStatusLines of the step drawn last
     PressDrag_t pointer;
@@ -113,7 +118,8 @@ void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters)
 // Takes the playback's step when it is due, then handles every pending input without waiting; true when the step
 // or a display filter changed.
 bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation);
-// Prints the step line, rebuilds the dynamic layer and keeps the step's status for the status line.
+// Prints the step line, rebuilds the dynamic layer and the journey's lines, and keeps the step's status for the
+// status line.
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
                            const DisplayFilters_t& filters);
 // Queues the status line, the keys overlay when shown and the prompt when open, for the next frame.
@@ -129,6 +135,9 @@ void glDrawSelection(Renderer& renderer, GlNavigation_t& navigation, const StepD
 // Opens the selected node's chronogram, its window starting at the step's start; nothing without a selection. A
 // chronogram that did not start is reported on standard error.
 void glOpenSelectedChronogram(GlNavigation_t& navigation, const StepData& step);
+// Shows the journey of the packet that the selected node last sent, received, lost or ignored up to the end of the
+// step (its console line printed); nothing without a selection or when the node handled no packet.
+void glShowSelectedJourney(GlNavigation_t& navigation, StepModel& model);
 // Aims the camera at the node cloud.
 void glRecenterView(Renderer& renderer, const std::vector<GraphicNode>& nodes);
 // The 3D map mode: opens the window and polls, updates and redraws until the user quits; the chronograms it opens

@@ -1,5 +1,6 @@
 // One frame of the 2D map: the nodes coloured by their activity in the step, the SLR zone and complementary
-// circles behind them, the toggle labels, and the four per-kind and the stacked channel-usage histograms.
+// circles behind them, a packet's journey over them (journey_drawing.h), the toggle labels, and the four per-kind and
+// the stacked channel-usage histograms.
 // The geometry and colours are computed first as draw records, then drawn; the view's overlays (map_overlays.h)
 // go over the frame before it is presented. Reads the step and the view record; draws to the view's renderer,
 // keeps the pixel runs of each circle radius drawn so far and the storage of the frame's circles in the view,
@@ -27,6 +28,7 @@
 #include <functional>
 #include <thread>
 
+#include "dravik/journey_drawing.h"
 #include "dravik/map_drawing.h"
 #include "dravik/map_overlays.h"
 #include "dravik/map_run_view.h"
@@ -376,6 +378,9 @@ void composeMap(MapView_t& view, int stepNum, const StepData& data) {
     drawValueLegend(view, data);
     const unsigned long number = static_cast<unsigned long>(stepNum);
     drawMapRun(view, data, number);
+    if (view.journey)
+        drawJourneyPanel(view.window, *view.journey, data, frame, statusLineCount(view.navigation, data),
+                         valueLegendShown(view.filters));
     const optional<size_t>& hovered = view.navigation.pointer.hovered;
     const string hoveredTotals = hovered ? mapNodeTotalsLine(view, data, number, *hovered) : "";
     drawNavigation(view.window, view.navigation, frame, number, data, hoveredTotals);
@@ -387,6 +392,7 @@ void drawMapFrame(MapView_t& view, const StepData& data, const MapFrame_t& frame
     SDL_RenderClear(window.renderer);
     drawNodes(view, data, frame);
     drawSelection(view, data, frame);
+    if (view.journey) drawJourney(window, *view.journey, data, frame);
     drawDrawingModesStates(window, frame);
     const HistogramPlacement_t place = histogramPlacement(frame.windowWidth, frame.histoWidth, frame.histoHeight);
     drawHisto(window, data.histoIgnored, place.ignored.x, place.ignored.y, ignoredBars, data.nbIgnored);

@@ -1,8 +1,8 @@
 // The 2D map mode's loop: it enters the first step, opens the window, and then waits for input (with a time
 // limit while playing or while a chronogram it opened runs), turning keys into step changes (through the step
-// model), view changes, navigation changes (overlays, prompt, playback) and chronograms opened, lays the map out
-// again when the window's size changes, and redraws only after a change. Owns the step model and the view
-// record, with the chronogram processes that it reaps; writes the step lines to standard output.
+// model), view changes, navigation changes (overlays, prompts, playback), chronograms opened and journeys shown or
+// hidden, lays the map out again when the window's size changes, and redraws only after a change. Owns the step
+// model and the view record, with the chronogram processes that it reaps; writes the step lines to standard output.
 #include "dravik/map_loop.h"
 #include "dravik/flow_filter.h"
 #include "dravik/map_pointer.h"
@@ -51,6 +51,10 @@ bool applyNavigationAction(MapNavigation_t& navigation, Command_t command, playb
         case Command_t::SET_FLOW:
             openPrompt(navigation.prompt, flowPromptLabel);
             navigation.promptKind = MapPromptKind_t::FLOW;
+            break;
+        case Command_t::JOURNEY_PROMPT:
+            openPrompt(navigation.prompt, "packet (flow:seqno):");
+            navigation.promptKind = MapPromptKind_t::PACKET;
             break;
         case Command_t::TOGGLE_HELP: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 0); break;
         case Command_t::TOGGLE_RUN_KEYS: toggleKeysOverlay(navigation.helpShown, navigation.helpPage, 1); break;
@@ -105,6 +109,25 @@ void openSelectedChronogram(MapView_t& view, const StepData& step) {
     if (error.empty()) return;
     navigation.notice = "o: the chronogram did not start: " + error;
     navigation.frameStale = true;
+}
+
+void showSelectedJourney(MapView_t& view, StepModel& model) {
+    MapNavigation_t& navigation = view.navigation;
+    const optional<size_t>& selected = navigation.pointer.selected;
+    const StepData& step = model.step();
+    navigation.frameStale = true;
+    if (!selected || *selected >= step.vectGraphicNode.size()) {
+        navigation.notice = "j: select a node first (click it, or # and its id)";
+        return;
+    }
+    const uint32_t id = step.vectGraphicNode[*selected].id;
+    optional<Journey_t> journey =
+        lastJourneyOfNode(model.reader().fileName(), static_cast<int32_t>(id), nextStepStart(step), step.flow);
+    if (!journey) {
+        navigation.notice = "j: node " + to_string(id) + " sent, received, lost or ignored no packet up to this step";
+        return;
+    }
+    view.journey = move(journey);
 }
 
 void resizeMap(MapView_t& view, const WindowLayout_t& layout) {
@@ -210,6 +233,21 @@ void enterNodeId(MapView_t& view, StepModel& model) {
     selectNode(view, model.step(), model.stepNumber(), index);
 }
 
+// The packet submitted in the prompt: one with journey lines shows its journey and closes the prompt; anything else
+// is refused with a message and changes nothing.
+void enterPacket(MapView_t& view, StepModel& model) {
+    Prompt_t& prompt = view.navigation.prompt;
+    string refusal;
+    optional<Journey_t> journey = promptedJourney(model.reader().fileName(), prompt.text, refusal);
+    if (!journey) {
+        refusePromptEntry(prompt, refusal);
+        return;
+    }
+    view.journey = move(journey);
+    closePrompt(prompt);
+    followPromptTextInput(prompt);
+}
+
 // The flow submitted in the prompt: a good one (or none) becomes the step model's filter, and the step holding the
 // current step's start is entered again under it; true then. A refused one leaves the prompt open with why.
 bool enterFlow(MapView_t& view, StepModel& model) {
@@ -232,6 +270,10 @@ bool handlePromptKey(const SDL_Keysym& key, MapView_t& view, StepModel& model) {
     if (outcome != PromptOutcome_t::SUBMITTED) return false;
     if (navigation.promptKind == MapPromptKind_t::NODE_ID) {
         enterNodeId(view, model);
+        return false;
+    }
+    if (navigation.promptKind == MapPromptKind_t::PACKET) {
+        enterPacket(view, model);
         return false;
     }
     if (navigation.promptKind == MapPromptKind_t::FLOW) return enterFlow(view, model);
@@ -301,6 +343,11 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
         case Command_t::FIRST_STEP: return enterFirstStep(model);
         case Command_t::LAST_STEP: return enterLastStep(model);
         case Command_t::OPEN_CHRONOGRAM: openSelectedChronogram(view, model.step()); return false;
+        case Command_t::SHOW_JOURNEY: showSelectedJourney(view, model); return false;
+        case Command_t::HIDE_JOURNEY:
+            view.journey.reset();
+            view.navigation.frameStale = true;
+            return false;
         default: applyViewAction(view, binding->command, binding->filter); return true;
     }
 }
@@ -353,8 +400,11 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
                     options.flow);
     model.advanceStep(0);
+    // The journey of --packet is found before the window opens, which then shows it from its first frame.
+    optional<Journey_t> journey = options.packet ? loadJourney(inputs.eventsPath, *options.packet) : nullopt;
     MapView_t view = openMapView(initialiseSDL(options.worldXSize, options.worldZSize), options.nodeZoom,
                                  startFilters(inputs));
+    view.journey = move(journey);
     view.worldXSize = options.worldXSize;
     view.worldZSize = options.worldZSize;
     view.valueMinimum = inputs.valueMinimum;

@@ -1,6 +1,7 @@
 // The 2D map mode's loop and the meaning of its keys: steps through the step model, view changes (zoom, pan,
-// filters, window size) and navigation changes (overlays, prompt, playback) on the view record, and the selected
-// node's chronogram opened in a process of its own; the model and the view are held by the loop.
+// filters, window size) and navigation changes (overlays, prompts, playback) on the view record, the selected
+// node's chronogram opened in a process of its own, and a packet's journey shown or hidden; the model and the view
+// are held by the loop.
 #ifndef DRAVIK_MAP_LOOP_H
 #define DRAVIK_MAP_LOOP_H
 
@@ -32,6 +33,9 @@ void centreOnNode(MapView_t& view, const StepData& step, size_t index);
 // Opens the chronogram of the selected node, its window starting at the step's start, in a process of its own;
 // without a selection, or when the process does not start, says so in the navigation's notice instead.
 void openSelectedChronogram(MapView_t& view, const StepData& step);
+// Shows the journey of the packet that the selected node last sent, received, lost or ignored up to the end of the
+// model's step (of the step's flow under a flow filter); without a selection, or when the node handled no packet, says so in the navigation's notice instead.
+void showSelectedJourney(MapView_t& view, StepModel& model);
 // Takes the layout of the window's new size; the zoom and the pan stay, so the world point at the centre of the
 // map area stays there. The frame is stale.
 void resizeMap(MapView_t& view, const WindowLayout_t& layout);

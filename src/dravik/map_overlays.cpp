@@ -102,6 +102,63 @@ SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const optional<SDL_R
     return besideSpot(corner, spot, bottom);
 }
 
+namespace {
+
+// The panel under the status panel's free space and the legend there, when the window has room for it.
+optional<SDL_Rect> journeyPanelFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                                         size_t lineCount) {
+    const optional<SDL_Rect> free = statusPanelFreeSpace(layout, statusLineCount);
+    if (!free) return nullopt;
+    const int top = free->y + free->h + (legendShown ? boxMargin + overlayLineHeight : 0) + boxMargin;
+    const SDL_Rect panel{free->x, top, free->w, boxHeight(lineCount)};
+    if (panel.y + panel.h > layout.windowHeight) return nullopt;
+    return panel;
+}
+
+bool covers(const SDL_Rect& box, const MapPoint_t& p) {
+    return p.x >= box.x && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h;
+}
+
+}  // namespace
+
+bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                             size_t lineCount) {
+    return journeyPanelFreeSpace(layout, statusLineCount, legendShown, lineCount).has_value();
+}
+
+SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                               size_t lineCount, const vector<SDL_Rect>& rings, const NodeVect& nodes,
+                               const MapFrame_t& frame) {
+    const optional<SDL_Rect> free = journeyPanelFreeSpace(layout, statusLineCount, legendShown, lineCount);
+    if (free) return *free;
+    const int height = boxHeight(lineCount);
+    const int right = max(overMapLeft, layout.renderWidth - overMapLeft - histoWidth);
+    const int bottom = promptBand(layout.windowWidth, layout.windowHeight).y - boxMargin - height;
+    const SDL_Rect corners[] = {{right, bottom, histoWidth, height},
+                                {overMapLeft, bottom, histoWidth, height},
+                                {right, belowStackedHistogram(), histoWidth, height},
+                                {overMapLeft, belowStackedHistogram(), histoWidth, height}};
+    // A legend shown over the map takes its corner. A ring overlapped weighs more than every node together; one
+    // projection of each node counts it under every corner.
+    const ValueLegend_t legend = valueLegendLayout(layout, statusLineCount, 0.0f, 0.0f);
+    const SDL_Rect legendLine{legend.minimum.x, legend.minimum.y, legend.bar.x + legend.bar.w - legend.minimum.x,
+                              overlayLineHeight};
+    size_t covered[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 4; i++) {
+        if (legendShown && SDL_HasIntersection(&corners[i], &legendLine)) covered[i] = SIZE_MAX;
+        for (const SDL_Rect& ring : rings)
+            covered[i] += covered[i] != SIZE_MAX && SDL_HasIntersection(&corners[i], &ring) ? nodes.size() + 1 : 0;
+    }
+    for (const GraphicNode& node : nodes) {
+        const MapPoint_t p = projectNode(node, frame);
+        for (size_t i = 0; i < 4; i++) covered[i] += covered[i] != SIZE_MAX && covers(corners[i], p) ? 1 : 0;
+    }
+    size_t best = 0;
+    for (size_t i = 1; i < 4; i++)
+        if (covered[i] < covered[best]) best = i;
+    return corners[best];
+}
+
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount) {
     const int height = boxHeight(lineCount);
     const int top = belowStackedHistogram() + height <= layout.windowHeight ? belowStackedHistogram() : 0;
@@ -159,13 +216,19 @@ void drawBox(const Window2d_t& window, const SDL_Rect& box, SDL_Color fill, cons
     for (const TextDraw_t& t : boxTexts(box, lines, text)) drawText(window, t.x, t.y, t.text, t.colour);
 }
 
+bool valueLegendShown(const DisplayFilters_t& filters) {
+    return filters.hasComplementaryFloat && filters.drawComplementaryFloat;
+}
+
+size_t statusLineCount(const MapNavigation_t& navigation, const StepData& step) {
+    return statusLines(0, step, Playback_t{}).size() + (navigation.follow.on ? 1 : 0);
+}
+
 void drawValueLegend(const MapView_t& view, const StepData& step) {
-    if (!view.filters.hasComplementaryFloat || !view.filters.drawComplementaryFloat) return;
+    if (!valueLegendShown(view.filters)) return;
     const Window2d_t& window = view.window;
-    const size_t statusLineCount =
-        statusLines(0, step, Playback_t{}).size() + (view.navigation.follow.on ? 1 : 0);
-    const ValueLegend_t legend =
-        valueLegendLayout(window.layout, statusLineCount, view.valueMinimum, view.valueMaximum);
+    const ValueLegend_t legend = valueLegendLayout(window.layout, statusLineCount(view.navigation, step),
+                                                   view.valueMinimum, view.valueMaximum);
     for (int column = 0; column < legend.bar.w; column++) {
         const SDL_Color c = legendColour(column, view.valueMinimum, view.valueMaximum);
         SDL_SetRenderDrawColor(window.renderer, c.r, c.g, c.b, c.a);

@@ -1,6 +1,7 @@
 // What the 2D map draws over its frame: the status panel of the step (in the space the layout leaves free under
 // the histograms, or over the map on F2 where there is none), the lines of the hovered node (clear of the cursor
-// and the node), the overlay listing the keys (F1), the time prompt and the notice shown in its band. Placements
+// and the node), the overlay listing the keys (F1), the time prompt and the notice shown in its band, and the place of
+// a journey's panel. Placements
 // and texts are plain functions of the layout and the step; the drawing functions read the view's navigation
 // record and write only to the window given.
 #ifndef DRAVIK_MAP_OVERLAYS_H
@@ -47,6 +48,18 @@ HoverSpot_t hoverSpot(const MapPoint_t& centre, int32_t nodeZoom, int cursorX, i
 // both is covered, by the corner's box.
 SDL_Rect nodeDetailsPlacement(const WindowLayout_t& layout, const std::optional<SDL_Rect>& panel, size_t lineCount,
                               const HoverSpot_t& spot);
+// Where the panel of a packet's journey of `lineCount` lines stands: in the free space under the status panel of
+// `statusLineCount` lines (and under the node values' legend there when it is shown) when the window has room for
+// it; otherwise over the map, in the first of its corners (bottom right and bottom left above the prompt band, top
+// right and top left under the stacked histogram) that overlaps the fewest of the `rings` (the squares around the
+// journey's source and destination rings, pixels), then covers the fewest of the nodes' centres in `frame`; a corner
+// under the node values' legend over the map is left out.
+SDL_Rect journeyPanelPlacement(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                               size_t lineCount, const std::vector<SDL_Rect>& rings, const NodeVect& nodes,
+                               const MapFrame_t& frame);
+// Whether a panel placed by journeyPanelPlacement stands in free space rather than over the map.
+bool journeyPanelInFreeSpace(const WindowLayout_t& layout, size_t statusLineCount, bool legendShown,
+                             size_t lineCount);
 // The keys overlay of `lineCount` lines: over the map under the stacked histogram when the window is tall
 // enough, over the top of the window otherwise.
 SDL_Rect helpOverlayPlacement(const WindowLayout_t& layout, size_t lineCount);
@@ -72,7 +85,11 @@ ValueLegend_t valueLegendLayout(const WindowLayout_t& layout, size_t statusLineC
 // The colour of column `column` of the bar: that of the value at the same place between `minimum` and
 // `maximum`, on the ramp of the node values (complementaryColour, through the low 8 bits of each component).
 SDL_Color legendColour(int column, float minimum, float maximum);
-// Draws the legend when node values were loaded and are shown (m), under the status panel of `step`.
+// Whether the node values' legend is drawn: values loaded and shown (m).
+bool valueLegendShown(const DisplayFilters_t& filters);
+// The number of lines of the status panel of `step`, which the placements under its free space depend on.
+size_t statusLineCount(const MapNavigation_t& navigation, const StepData& step);
+// Draws the legend when it is shown, under the status panel of `step`.
 void drawValueLegend(const MapView_t& view, const StepData& step);
 
 // Draws the status panel with the lines of the hovered node, the keys overlay and the prompt (or, while none is

@@ -1,6 +1,6 @@
 // The 2D map as its loop holds it: the view record (layout, pan, zoom, filters, window, the circles of the last
-// frame and the painter's threads, the navigation and pointer records, the chronograms it opened) and the frame
-// context read from it once per frame. Records and two plain functions.
+// frame and the painter's threads, the navigation and pointer records, the chronograms it opened, the journey
+// shown) and the frame context read from it once per frame. Records and two plain functions.
 #ifndef DRAVIK_MAP_VIEW_H
 #define DRAVIK_MAP_VIEW_H
 
@@ -17,6 +17,7 @@
 #include "dravik/display_filters.h"
 #include "dravik/map_window.h"
 #include "dravik/node_totals.h"
+#include "dravik/packet_journey.h"
 #include "dravik/playback.h"
 #include "dravik/prompt.h"
 #include "dravik/run_overview.h"
@@ -33,8 +34,9 @@ struct MapPointer_t {
     int cursorX = 0, cursorY = 0;    // the cursor where the hovered node was last looked for, pixels
 };
 
-// What the open prompt asks for: a time (g), a node id (#) or the flow counted (w).
-enum class MapPromptKind_t { TIME, NODE_ID, FLOW };
+// What the open prompt asks for: a time (g), a node id (#), the flow counted (w) or a packet whose journey to show
+// (e).
+enum class MapPromptKind_t { TIME, NODE_ID, FLOW, PACKET };
 
 // What the 2D map shows over its frame and how it steps on its own: the keys overlay (F1), the status panel's
 // toggle (F2), the prompt (g, #, w) and the playback (Return, +, -).
@@ -94,6 +96,8 @@ struct MapView_t {
     std::string eventsPath;
     std::vector<SDL_Color> totalsColours;
     uint64_t totalsLargest = 0;
+    // The packet's journey shown over the map (--packet, j, e), until Escape.
+    std::optional<Journey_t> journey;
 };
 
 // The view with its window opened by initialiseSDL, at the layout's zoom.

@@ -1,0 +1,147 @@
+// One packet's journey: the pass over the events log that keeps its lines and accounts them into its --journeys
+// row, the pass that finds a node's last packet, the console line, the warning and the panel's lines. Writes the
+// console line on standard output, the warning, the progress line and the reader's messages where they go.
+#include "dravik/packet_journey.h"
+
+#include <iostream>
+
+#include "dravik/journeys_file.h"
+
+bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& journey) {
+    journey.packet = packet;
+    journey.events.clear();
+    PacketJourneys_t table;  // of the one packet: the same row as the --journeys file's
+    const auto keep = [&](const JourneyColumns_t& columns) {
+        if (reader.getLogItemIntValue(columns.flow) != packet.flow ||
+            reader.getLogItemIntValue(columns.seqno) != packet.seqno)
+            return true;
+        const JourneyLine_t line = journeyLine(reader, columns);
+        const int32_t transmitter =
+            line.kind == JourneyKind_t::DESTINATION ? 0 : reader.getLogItemIntValue(columns.transmitter);
+        journey.events.push_back(JourneyEvent_t{line.kind, line.time, line.node, transmitter, line.hopCount});
+        table.add(line);
+        return true;
+    };
+    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet), keep);
+    if (table.size() == 1) journey.row = table[0];
+    return read;
+}
+
+std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end,
+                                           std::optional<int32_t> flow) {
+    std::optional<PacketId_t> last;
+    simulationTime_t lastTime = INT64_MIN;  // fs
+    // Until the first line at or after `end`, as a step's reading stops there.
+    const auto keepLatest = [&](const JourneyColumns_t& columns) {
+        if (columns.kind == JourneyKind_t::DESTINATION) return true;
+        const simulationTime_t time = reader.getLogItemLongValue(columns.time);
+        if (time >= end) return false;
+        if (reader.getLogItemIntValue(columns.nodeId) != node || time < lastTime) return true;
+        const int32_t lineFlow = reader.getLogItemIntValue(columns.flow);
+        if (flow && lineFlow != *flow) return true;
+        lastTime = time;
+        last = PacketId_t{lineFlow, reader.getLogItemIntValue(columns.seqno)};
+        return true;
+    };
+    if (!passJourneyLines(reader, "finding the last packet of node " + std::to_string(node), keepLatest))
+        return std::nullopt;
+    return last;
+}
+
+namespace {
+
+// A pass stopped by a fatal message ends the process with the reader's messages, the fatal one last.
+void endOnFatal(LogOutput& reader, bool read) {
+    if (read) return;
+    printLogMessages(reader);
+    endProcess(1);
+}
+
+}  // namespace
+
+std::optional<Journey_t> loadJourney(const std::string& eventsPath, const PacketId_t& packet) {
+    LogOutput reader;
+    reader.open(eventsPath);
+    Journey_t journey;
+    endOnFatal(reader, readPacketJourney(reader, packet, journey));
+    if (journey.events.empty()) {
+        std::cerr << absentPacketWarning(packet) << std::endl;
+        return std::nullopt;
+    }
+    std::cout << journeyConsoleLine(journey) << std::endl;
+    return journey;
+}
+
+std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
+                                               std::optional<int32_t> flow) {
+    LogOutput reader;
+    reader.open(eventsPath);
+    const std::optional<PacketId_t> packet = lastPacketOfNode(reader, node, end, flow);
+    endOnFatal(reader, !reader.stopped());
+    return packet;
+}
+
+std::optional<Journey_t> promptedJourney(const std::string& eventsPath, const std::string& text, std::string& refusal) {
+    const PacketParse_t parsed = parsePacketPrompt(text);
+    if (!parsed.valid) {
+        refusal = "not FLOW:SEQNO";
+        return std::nullopt;
+    }
+    std::optional<Journey_t> journey = loadJourney(eventsPath, parsed.packet);
+    if (!journey) refusal = "no line of packet " + packetText(parsed.packet);
+    return journey;
+}
+
+std::optional<Journey_t> lastJourneyOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
+                                           std::optional<int32_t> flow) {
+    const std::optional<PacketId_t> packet = loadLastPacketOfNode(eventsPath, node, end, flow);
+    if (!packet) return std::nullopt;
+    return loadJourney(eventsPath, *packet);
+}
+
+// ============================================================================================================
+// Texts
+// ============================================================================================================
+
+namespace {
+
+std::string fs(simulationTime_t time) { return std::to_string(time) + " fs"; }
+
+std::string maxHopText(const PacketJourney_t& row) {
+    return "max hop " + (row.sends + row.receptions > 0 ? std::to_string(row.maxHop) : std::string("none"));
+}
+
+}  // namespace
+
+std::string journeyConsoleLine(const Journey_t& journey) {
+    const PacketJourney_t& r = journey.row;
+    std::string line = "journey flow " + std::to_string(journey.packet.flow) + " seqno " +
+                       std::to_string(journey.packet.seqno) + ": ";
+    line += r.sends > 0 ? "source " + std::to_string(r.source) + " at " + fs(r.firstSend) : "source unknown";
+    line += ", " + std::to_string(r.sends) + " sends, " + std::to_string(r.receptions) + " receptions, " +
+            std::to_string(r.collisions) + " collisions, " + std::to_string(r.ignored) + " ignored, " +
+            std::to_string(r.nodesReached) + " nodes reached, " + maxHopText(r) + ", ";
+    line += r.reached ? "destination " + std::to_string(r.destination) + " at " + fs(r.destinationReached)
+                      : "destination not reached";
+    return line;
+}
+
+std::string absentPacketWarning(const PacketId_t& packet) {
+    return "*** WARNING *** packet " + packetText(packet) + " has no line in the events log: no journey shown";
+}
+
+std::vector<std::string> journeyPanelLines(const Journey_t& journey) {
+    const PacketJourney_t& r = journey.row;
+    std::string latency = "latency unknown";
+    if (r.reached && r.sends > 0)
+        latency = "latency " + int128Text(static_cast<__int128>(r.destinationReached) - r.firstSend) + " fs";
+    return {"packet " + packetText(journey.packet),
+            r.sends > 0 ? "source " + std::to_string(r.source) + ", first send " + fs(r.firstSend) : "source unknown",
+            "last event " + fs(r.lastEvent),
+            "sends " + std::to_string(r.sends) + ", receptions " + std::to_string(r.receptions) + ", collisions " +
+                std::to_string(r.collisions) + ", ignored " + std::to_string(r.ignored),
+            "nodes reached " + std::to_string(r.nodesReached) + ", " + maxHopText(r),
+            r.reached ? "destination " + std::to_string(r.destination) + " at " + fs(r.destinationReached)
+                      : "destination not reached",
+            latency};
+}
