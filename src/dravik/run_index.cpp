@@ -464,6 +464,12 @@ void startBackgroundSummary(BackgroundSummary_t& background, const std::string& 
     });
 }
 
+void startIndexing(BackgroundSummary_t& background, const std::string& logPath) {
+    struct stat status;
+    if (stat(logPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= indexedLogBytes)
+        startBackgroundSummary(background, logPath);
+}
+
 bool finishBackgroundSummary(BackgroundSummary_t& background) {
     if (background.thread.joinable()) background.thread.join();
     return background.complete;
