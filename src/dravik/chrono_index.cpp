@@ -31,6 +31,6 @@ ChronoData_t loadChronogramData(LogOutput& output, const std::string& logPath, c
     if (options.followLog || options.flow) return loadNodeEvents(output, options);
     RunSummary_t summary;
     if (indexServes(logPath, output, summary)) return loadNodeEventsByIndex(output, options, summary);
-    startBackgroundSummary(indexing, logPath);
+    startIndexing(indexing, logPath);
     return loadNodeEvents(output, options);
 }

@@ -67,7 +67,7 @@ void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {
     reader.open(inputs.eventsPath);
     // The run's index is made meanwhile, on another thread, when the log has none.
     BackgroundSummary_t indexing;
-    startBackgroundSummary(indexing, inputs.eventsPath);
+    startIndexing(indexing, inputs.eventsPath);
     PacketJourneys_t journeys;
     memoryUse = "gathering the packets' journeys";
     if (!readJourneys(reader, journeys)) {

@@ -206,7 +206,9 @@ bool readNodeLines(IndexCursor_t& in, NodeLines_t& lines, int64_t readEnd) {
 
 // Whether the numbers read make a summary that every reader of it can trust not to lead out of bounds.
 bool consistent(const RunSummary_t& s) {
-    if (s.bucketWidth <= 0 || (s.bucketWidth & (s.bucketWidth - 1)) != 0 || s.readEnd < 0 || s.dataLines < 0)
+    // A width of 2^52 fs holds the widest span in the finest buckets: a pass never makes a wider one.
+    if (s.bucketWidth <= 0 || s.bucketWidth > (int64_t(1) << 52) || (s.bucketWidth & (s.bucketWidth - 1)) != 0 ||
+        s.readEnd < 0 || s.dataLines < 0)
         return false;
     if (s.packetEvents == 0) return s.levels.empty();
     if (s.levels.empty() || s.levels[0].empty() || s.levels[0].size() > finestBucketsCapacity) return false;
@@ -312,11 +314,12 @@ bool identityOf(const std::string& path, int64_t linesEnd, LogIdentity_t& identi
     return ok;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+// Reads the file when it is a regular one of at most `limit` bytes.
+bool readWholeFile(const std::string& path, int64_t limit, std::string& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status;
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= limit;
     if (ok) {
         bytes.resize(static_cast<size_t>(status.st_size));
         size_t done = 0;
@@ -348,7 +351,10 @@ std::string cacheDirectory() {
 IndexState_t loadIndexFile(const std::string& indexPath, const std::string& logPath, RunSummary_t& summary) {
     std::string bytes;
     LogIdentity_t recorded, now;
-    if (indexPath.empty() || !readWholeFile(indexPath, bytes) || !decodeRunIndex(bytes, summary, recorded))
+    // An index holds less than its log, plus tables of at most nodeIdLimit nodes: a larger file is not one.
+    struct stat log;
+    if (indexPath.empty() || stat(logPath.c_str(), &log) != 0 ||
+        !readWholeFile(indexPath, log.st_size + (int64_t(256) << 20), bytes) || !decodeRunIndex(bytes, summary, recorded))
         return IndexState_t::NONE;
     if (!identityOf(logPath, summary.readEnd, now) || now.device != recorded.device || now.inode != recorded.inode ||
         now.headHash != recorded.headHash || now.tailHash != recorded.tailHash)
@@ -462,6 +468,12 @@ void startBackgroundSummary(BackgroundSummary_t& background, const std::string& 
         background.complete = summarizeRun(logPath, background.summary, rules, &background.progress);
         background.progress.done = true;
     });
+}
+
+void startIndexing(BackgroundSummary_t& background, const std::string& logPath) {
+    struct stat status;
+    if (stat(logPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= indexedLogBytes)
+        startBackgroundSummary(background, logPath);
 }
 
 bool finishBackgroundSummary(BackgroundSummary_t& background) {

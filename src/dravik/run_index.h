@@ -81,6 +81,8 @@ struct BackgroundSummary_t {
     ~BackgroundSummary_t();
 };
 void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath);
+// The same for a pass that only leaves the index behind: nothing is started for a log too short to be indexed.
+void startIndexing(BackgroundSummary_t& background, const std::string& logPath);
 // Waits for the pass to end; true when the summary is complete.
 bool finishBackgroundSummary(BackgroundSummary_t& background);
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -170,14 +169,14 @@ struct NodeLine_t {
     bool hasTransmitter;
 };
 
-// The tables of the node ids of one class (id % classes), filled from the record's tables and put back into them at
-// the end, each as long as the largest id it holds + 1.
+// The node tables, filled from the record's tables and put back into them at the end, each as long as the largest id
+// it holds + 1.
 class PassNodes_t {
 public:
-    PassNodes_t(const RunSummary_t& s, int32_t nodeClass, int32_t classes) : mine(nodeClass), classes(classes) {
+    explicit PassNodes_t(const RunSummary_t& s) {
         const NodeLines_t& lines = s.nodeLines;
         nodes.resize(std::max({s.nodeTotals.size(), lines.transmitters.size(), lines.blocksByNode.size()}));
-        for (size_t id = mine; id < nodes.size(); id += static_cast<size_t>(classes)) {
+        for (size_t id = 0; id < nodes.size(); id++) {
             PassNode_t& n = nodes[id];
             if (id < s.nodeTotals.size()) n.totals = s.nodeTotals[id], totalsCount = id + 1;
             if (id < lines.transmitters.size()) {
@@ -194,28 +193,25 @@ public:
         }
     }
     void note(const NodeLine_t& line) {
-        if (line.nodeId % classes == mine) noteEvent(line);
-        if (line.hasTransmitter && line.transmitterId % classes == mine) noteTransmitter(line);
+        noteEvent(line);
+        if (line.hasTransmitter) noteTransmitter(line);
     }
-    // Writes the tables' entries of the class into the record's, which grow as needed.
+    // Puts the tables into the record's.
     void finish(RunSummary_t& s) {
-        if (s.nodeTotals.size() < totalsCount) s.nodeTotals.resize(totalsCount);
-        for (size_t id = mine; id < totalsCount; id += static_cast<size_t>(classes)) s.nodeTotals[id] = nodes[id].totals;
-        std::vector<FirstTransmissions_t>& transmitters = s.nodeLines.transmitters;
-        if (transmitters.size() < transmittersCount) transmitters.resize(transmittersCount);
-        for (size_t id = mine; id < transmittersCount; id += static_cast<size_t>(classes))
-            transmitters[id] = FirstTransmissions_t{nodes[id].firstLine, nodes[id].firstNodeId, nodes[id].otherNodeLine};
-        for (size_t id = mine; id < nodes.size(); id += static_cast<size_t>(classes))
+        s.nodeTotals.resize(totalsCount);
+        for (size_t id = 0; id < totalsCount; id++) s.nodeTotals[id] = nodes[id].totals;
+        s.nodeLines.transmitters.resize(transmittersCount);
+        for (size_t id = 0; id < transmittersCount; id++)
+            s.nodeLines.transmitters[id] =
+                FirstTransmissions_t{nodes[id].firstLine, nodes[id].firstNodeId, nodes[id].otherNodeLine};
+        for (size_t id = 0; id < nodes.size(); id++)
             if (nodes[id].pendingBytes != 0) flush(static_cast<int32_t>(id));
-        if (s.nodeLines.blocksByNode.size() < lists.size()) s.nodeLines.blocksByNode.resize(lists.size());
-        for (size_t id = mine; id < lists.size(); id += static_cast<size_t>(classes))
-            s.nodeLines.blocksByNode[id] = std::move(lists[id]);
+        s.nodeLines.blocksByNode = std::move(lists);
     }
 
 private:
-    int32_t mine, classes;
     std::vector<PassNode_t> nodes;
-    std::vector<std::vector<uint8_t>> lists;  // the block lists of the class's ids
+    std::vector<std::vector<uint8_t>> lists;  // the block lists
     size_t totalsCount = 0, transmittersCount = 0;
 
     PassNode_t& entry(int32_t id) {
@@ -251,19 +247,16 @@ private:
     }
 };
 
-// The node tables filled on threads of their own, one per class of node ids, from batches of lines that the pass
-// hands over to all of them: their memory is touched at random, one line after another, and that wait overlaps the
-// reading of the next lines.
-class NodeWorkers_t {
+// The node tables filled on a thread of their own, from batches of lines that the pass hands over: their memory is
+// touched at random, one line after another, and that wait overlaps the reading of the next lines.
+class NodeWorker_t {
 public:
-    explicit NodeWorkers_t(const RunSummary_t& summary) {
-        for (int32_t k = 0; k < workerCount; k++) workers[k].nodes = std::make_unique<PassNodes_t>(summary, k, workerCount);
-        for (Worker_t& w : workers) w.thread = std::thread([this, &w] { run(w); });
+    explicit NodeWorker_t(const RunSummary_t& summary) : nodes(summary), thread([this] { run(); }) {
         filling.reserve(batchLines);
     }
-    ~NodeWorkers_t() { end(); }
-    NodeWorkers_t(const NodeWorkers_t&) = delete;
-    NodeWorkers_t& operator=(const NodeWorkers_t&) = delete;
+    ~NodeWorker_t() { end(); }
+    NodeWorker_t(const NodeWorker_t&) = delete;
+    NodeWorker_t& operator=(const NodeWorker_t&) = delete;
 
     void add(const NodeLine_t& line) {
         filling.push_back(line);
@@ -272,61 +265,50 @@ public:
     // Waits for every line handed over, then puts the tables into the record.
     void finish(RunSummary_t& summary) {
         end();
-        for (Worker_t& w : workers) w.nodes->finish(summary);
+        nodes.finish(summary);
     }
 
 private:
-    static constexpr int32_t workerCount = 2;
     static constexpr size_t batchLines = 1 << 14;
     static constexpr size_t batchesWaiting = 4;
-    typedef std::shared_ptr<const std::vector<NodeLine_t>> Batch_t;
-    // Apart in memory: each thread writes its own.
-    struct alignas(64) Worker_t {
-        std::unique_ptr<PassNodes_t> nodes;
-        std::deque<Batch_t> batches;
-        std::thread thread;
-    };
-    Worker_t workers[workerCount];
+    // Apart in memory: the reading thread writes `filling`, the other one the tables.
+    alignas(64) PassNodes_t nodes;
     alignas(64) std::vector<NodeLine_t> filling;
     alignas(64) std::mutex lock;
     std::condition_variable changed;
+    std::deque<std::vector<NodeLine_t>> batches;
     bool ended = false;
+    std::thread thread;
 
-    bool roomForBatch() const {
-        for (const Worker_t& w : workers)
-            if (w.batches.size() >= batchesWaiting) return false;
-        return true;
-    }
     void hand() {
-        const Batch_t batch = std::make_shared<const std::vector<NodeLine_t>>(std::move(filling));
         std::unique_lock<std::mutex> held(lock);
-        changed.wait(held, [this] { return roomForBatch(); });
-        for (Worker_t& w : workers) w.batches.push_back(batch);
+        changed.wait(held, [this] { return batches.size() < batchesWaiting; });
+        batches.push_back(std::move(filling));
         changed.notify_all();
         held.unlock();
         filling = std::vector<NodeLine_t>();
         filling.reserve(batchLines);
     }
     void end() {
-        if (!workers[0].thread.joinable()) return;
+        if (!thread.joinable()) return;
         if (!filling.empty()) hand();
         {
             std::lock_guard<std::mutex> held(lock);
             ended = true;
         }
         changed.notify_all();
-        for (Worker_t& w : workers) w.thread.join();
+        thread.join();
     }
-    void run(Worker_t& w) {
+    void run() {
         for (;;) {
             std::unique_lock<std::mutex> held(lock);
-            changed.wait(held, [this, &w] { return !w.batches.empty() || ended; });
-            if (w.batches.empty()) return;
-            const Batch_t batch = std::move(w.batches.front());
-            w.batches.pop_front();
+            changed.wait(held, [this] { return !batches.empty() || ended; });
+            if (batches.empty()) return;
+            std::vector<NodeLine_t> batch = std::move(batches.front());
+            batches.pop_front();
             changed.notify_all();
             held.unlock();
-            for (const NodeLine_t& line : *batch) w.nodes->note(line);
+            for (const NodeLine_t& line : batch) nodes.note(line);
         }
     }
 };
@@ -349,7 +331,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     NodeLines_t& lines = summary.nodeLines;
     if (summary.flow) lines.usable = false;
     FinestBuckets_t finest(summary);
-    NodeWorkers_t nodes(summary);
+    NodeWorker_t nodes(summary);
     std::vector<PassFormat_t> formats;
     LogColumn_t flowColumn;
     if (progress != nullptr) progress->bytesTotal = reader.completeSize();

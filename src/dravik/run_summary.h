@@ -36,7 +36,7 @@ struct FirstTransmissions_t {
 };
 
 // What lets the chronogram of one node read only the blocks of the log that hold its lines. The log is cut into
-// blocks that start at a data line: block k runs from blockStarts[k] to blockStarts[k + 1] (the last one to
+// blocks of about 8 KiB that start at a packet event line: block k runs from blockStarts[k] to blockStarts[k + 1] (the last one to
 // `RunSummary_t::readEnd`).
 struct NodeLines_t {
     std::vector<int64_t> blockStarts;  // bytes, increasing

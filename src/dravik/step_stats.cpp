@@ -34,7 +34,7 @@ void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
 
     // The run's index is made meanwhile, on another thread, when the log has none.
     BackgroundSummary_t indexing;
-    startBackgroundSummary(indexing, inputs.eventsPath);
+    startIndexing(indexing, inputs.eventsPath);
     StepRange_t range = options.stepRange;
     if (!range.given) range.all = true;
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
