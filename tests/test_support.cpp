@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -83,10 +84,42 @@ ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const st
     return runProgram(SIMULATOR_BINARY, args, workDir);
 }
 
+namespace {
+
+// The temporary directories of a test process, removed when it exits. A death test's child or a forked program
+// that exits shares the list but not the owner's process id, and leaves the directories to the owner.
+struct TempDirs_t {
+    pid_t owner;
+    std::vector<std::string> paths;
+};
+
+TempDirs_t& tempDirs() {
+    static TempDirs_t dirs{getpid(), {}};
+    return dirs;
+}
+
+void removeTempDirs() {
+    const TempDirs_t& dirs = tempDirs();
+    if (getpid() != dirs.owner) return;
+    for (const std::string& path : dirs.paths) {
+        std::error_code ignored;
+        // A test may have left a directory without write permission: its entries could not be removed.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
+            if (entry.is_directory(ignored)) std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                                                          std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+}
+
+}  // namespace
+
 std::string makeTempDir() {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/dravik-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) abort();
+    TempDirs_t& dirs = tempDirs();
+    if (dirs.paths.empty()) atexit(removeTempDirs);
+    dirs.paths.push_back(pattern);
     return pattern;
 }
 

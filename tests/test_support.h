@@ -44,7 +44,8 @@ bool waitForEnd(int pid, int timeoutMs, int& status);
 // The parameter object's start-up as the simulator runs it.
 ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const std::string& workDir = "");
 
-// A new empty directory under the system's temporary directory.
+// A new empty directory under the system's temporary directory, removed with its contents when the test process
+// exits.
 std::string makeTempDir();
 void writeFile(const std::string& path, const std::string& content);
 // Appends to the file, which is created when missing; the bytes are in the file when it returns.
