@@ -214,8 +214,10 @@ TEST_F(ChronoOverviewEndToEnd, AClickOnTheStripCentresTheTimeWindowOnThatTimeAnd
     // The 1344 x 864 window: the ruler from y = 808, the prompt band above it from 776, the strip above that.
     const int width = 1344, top = 728, height = 48;
     pressKey("v");
-    const Screen_t shown =
-        screenWhen([&](const Screen_t& s) { return s.count(stripGrey, 0, top, width, top + height) > 0; });
+    // The strip's ground shows at once; its bars and its mark once the run's summary is read.
+    const Screen_t shown = screenWhen([&](const Screen_t& s) {
+        return s.count(stripGrey, 0, top, width, top + height) > 0 && s.at(0, top) == white;
+    });
     EXPECT_GT(shown.count(stripGrey, 0, top, width, top + height), width * height / 2);
     // The window [0, 2000) lies before the run's first event: marked at the strip's left end, 2 pixels wide.
     EXPECT_EQ(shown.at(0, top), white);
