@@ -32,6 +32,7 @@ int benchOverlapLog(const std::vector<std::string>& args);    // DIR BIG_RUN: wr
 int benchFigure13(const std::vector<std::string>& args);      // RUN (10^7 lines, 10^4 nodes) NODE
 int benchChronoOpen(const std::vector<std::string>& args);    // RUN_DIR NODE whole|index
 int benchFigure14(const std::vector<std::string>& args);      // RUN_DIR (the run overview of the 2D map)
+int benchFigure15(const std::vector<std::string>& args);      // RUN (10^8 lines) NODE
 int benchOverviewTimes(const std::vector<std::string>& args); // RUN_DIR
 int benchOverlapRun(const std::vector<std::string>& args);    // DIR PACKETS SEED: writes figure 11's run
 

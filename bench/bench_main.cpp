@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         {"figure12", benchFigure12},
         {"figure13", benchFigure13},
         {"figure14", benchFigure14},
+        {"figure15", benchFigure15},
         {"chrono-open", benchChronoOpen},
         {"overview-times", benchOverviewTimes},
         {"chrono-pass", benchChronoPass},
