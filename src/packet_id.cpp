@@ -20,22 +20,25 @@ bool parseInt32(std::string_view text, int32_t& value) {
     return true;
 }
 
+// `text` without the `blanks` at its two ends; empty when it holds nothing else.
+std::string_view withoutBlanks(std::string_view text, const char* blanks) {
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
+}
+
 }  // namespace
 
 FlowParse_t parseFlow(std::string_view text) {
     FlowParse_t result{false, 0, ""};
-    if (!parseInt32(text, result.flow)) {
-        result.reason = "the flow must be a decimal integer within 32 bits";
-        return result;
-    }
-    result.valid = true;
+    result.valid = parseInt32(text, result.flow);
+    if (!result.valid) result.reason = "the flow must be a decimal integer within 32 bits";
     return result;
 }
 
 FlowEntryParse_t parseFlowEntry(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return FlowEntryParse_t{true, std::nullopt, ""};
-    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    text = withoutBlanks(text, " \t");
+    if (text.empty()) return FlowEntryParse_t{true, std::nullopt, ""};
     const FlowParse_t flow = parseFlow(text);
     if (!flow.valid) return FlowEntryParse_t{false, std::nullopt, flow.reason};
     return FlowEntryParse_t{true, flow.flow, ""};
@@ -44,20 +47,13 @@ FlowEntryParse_t parseFlowEntry(std::string_view text) {
 PacketParse_t parsePacket(std::string_view text) {
     PacketParse_t result{false, PacketId_t{}, ""};
     const size_t colon = text.find(':');
-    if (colon == std::string_view::npos || !parseInt32(text.substr(0, colon), result.packet.flow) ||
-        !parseInt32(text.substr(colon + 1), result.packet.seqno)) {
-        result.reason = "the packet must be FLOW:SEQNO, two decimal integers within 32 bits";
-        return result;
-    }
-    result.valid = true;
+    result.valid = colon != std::string_view::npos && parseInt32(text.substr(0, colon), result.packet.flow) &&
+                   parseInt32(text.substr(colon + 1), result.packet.seqno);
+    if (!result.valid) result.reason = "the packet must be FLOW:SEQNO, two decimal integers within 32 bits";
     return result;
 }
 
-PacketParse_t parsePacketPrompt(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return parsePacket("");
-    return parsePacket(text.substr(first, text.find_last_not_of(' ') + 1 - first));
-}
+PacketParse_t parsePacketPrompt(std::string_view text) { return parsePacket(withoutBlanks(text, " ")); }
 
 std::string packetText(const PacketId_t& packet) {
     return std::to_string(packet.flow) + ":" + std::to_string(packet.seqno);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <thread>
@@ -282,6 +283,11 @@ protected:
     // the view had before; the first pixel where the two differ inside the view's width, or "".
     std::string viewAgainstStraightforward(ChronogramView_t& view, const ChronoData_t& data,
                                            const ChronoFrame_t& frame);
+    // Checks viewAgainstStraightforward on every window of `windows`, in a new view each time, at the canvas's width
+    // and at 777 pixels, gathering calls on two threads from the usual count of events and from 2, with collisions
+    // shown or hidden as each entry of `collisions` says; stops at the first frame that differs.
+    void expectWindowsAsStraightforward(const ChronoData_t& data, const std::vector<ChronoView_t>& windows,
+                                        std::initializer_list<bool> collisions);
 
     // A chronogram view of the canvas's width in the window, gathering a frame's calls on two threads from
     // `twoThreadEvents` visible events on.
@@ -1059,24 +1065,31 @@ std::vector<ChronoView_t> overlapWindows(const ChronoData_t& data) {
 
 }  // namespace
 
+void DrawingIdentity::expectWindowsAsStraightforward(const ChronoData_t& data, const std::vector<ChronoView_t>& windows,
+                                                     std::initializer_list<bool> collisions) {
+    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
+        for (const ChronoView_t& window : windows) {
+            for (int32_t windowWidth : {canvasWidth, 777}) {
+                for (bool shown : collisions) {
+                    ChronogramView_t view = canvasChronogram(twoThreadEvents);
+                    view.window.layout.windowWidth = windowWidth;
+                    const ChronoFrame_t frame =
+                        chronoFrame(window.currentTime, window.stepDuration, windowWidth, overlapPulse, shown);
+                    ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
+                        << "window " << window.currentTime << " + " << window.stepDuration << " fs in " << windowWidth
+                        << " pixels, collisions " << shown << ", two threads from " << twoThreadEvents;
+                }
+            }
+        }
+    }
+}
+
 // Every packet overlaps every other, their long trains of one interval meeting pulse for pulse or not at all: at
 // every zoom, in windows as wide as the canvas and of an odd width, the calls gathered on one thread and on two, the
 // frame of the view's loop and the straightforward drawing agree on the window's part of the canvas.
 TEST_P(DrawingIdentity, ChronogramFramesOfPacketsThatAllOverlapMatchTheStraightforwardAlgorithmAtEveryZoom) {
     const ChronoData_t data = overlapData();
-    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
-        for (const ChronoView_t& window : overlapWindows(data)) {
-            for (int32_t windowWidth : {canvasWidth, 777}) {
-                ChronogramView_t view = canvasChronogram(twoThreadEvents);
-                view.window.layout.windowWidth = windowWidth;
-                const ChronoFrame_t frame =
-                    chronoFrame(window.currentTime, window.stepDuration, windowWidth, overlapPulse, true);
-                ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
-                    << "window " << window.currentTime << " + " << window.stepDuration << " fs in " << windowWidth
-                    << " pixels, two threads from " << twoThreadEvents;
-            }
-        }
-    }
+    expectWindowsAsStraightforward(data, overlapWindows(data), {true});
 }
 
 // One view over the run of packets that all overlap, zooming from 1 ns to far wider than the run and back as its
@@ -1150,21 +1163,7 @@ TEST_P(DrawingIdentity, ChronogramFramesOfPacketsLongerThanTheRunMatchTheStraigh
     }
     ASSERT_GT(meeting, 0u);
     ASSERT_GT(apart, 0u);
-    for (size_t twoThreadEvents : {chronoTwoThreadEvents, size_t{2}}) {
-        for (const ChronoView_t& window : longerThanTheRunWindows(data)) {
-            for (int32_t windowWidth : {canvasWidth, 777}) {
-                for (bool collisions : {true, false}) {
-                    ChronogramView_t view = canvasChronogram(twoThreadEvents);
-                    view.window.layout.windowWidth = windowWidth;
-                    const ChronoFrame_t frame =
-                        chronoFrame(window.currentTime, window.stepDuration, windowWidth, overlapPulse, collisions);
-                    ASSERT_EQ(viewAgainstStraightforward(view, data, frame), "")
-                        << "window " << window.currentTime << " + " << window.stepDuration << " fs in " << windowWidth
-                        << " pixels, collisions " << collisions << ", two threads from " << twoThreadEvents;
-                }
-            }
-        }
-    }
+    expectWindowsAsStraightforward(data, longerThanTheRunWindows(data), {true, false});
 }
 
 INSTANTIATE_TEST_SUITE_P(TextureAndWindow, DrawingIdentity, testing::Values(Surface_t::TEXTURE, Surface_t::WINDOW),

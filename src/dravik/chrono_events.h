@@ -10,22 +10,12 @@
 #include <set>
 #include <vector>
 
+#include "dravik/chrono_event_index.h"
 #include "dravik/run_summary.h"
 #include "dravik/view_options.h"
 #include "dravik/node.h"
 #include "log.h"
 #include "packet_id.h"
-
-// One event of the chronogram node: a packet that it sent, received, lost in a collision or ignored.
-struct EventInfo_t {
-    int32_t eventId;             // index among the kept events: 0, 1, 2, ... in log order
-    EventKind_t type;            // a packet event kind, from the line format key "s", "r", "c" or "i"
-    simulationTime_t startDate;  // fs: endDate minus the packet duration (after endDate when that is negative)
-    simulationTime_t endDate;    // fs: the line's "time", the moment the packet ends
-    int32_t beta;                // spacing between two pulse starts, in pulse durations
-    int32_t size;                // packet size in bits, one pulse slot per bit
-    int32_t transmitterId;       // the node that sent the packet; selects the row
-};
 
 // Rows of the chronogram: row 0 is the chronogram node, rows 1, 2, ... the other nodes in order.
 struct ChronoRows_t {
@@ -59,36 +49,6 @@ EventRole_t eventRole(int32_t chronoNodeId, bool discoverRows, int32_t nodeId, i
 simulationTime_t packetDuration(simulationTime_t pulseDuration, int32_t beta, int32_t size);
 // Start of pulse `index` of a packet starting at `startDate`, fs (64 bits, wrapping).
 simulationTime_t pulseStart(simulationTime_t startDate, int64_t index, int32_t beta, simulationTime_t pulseDuration);
-
-// The kept events sorted by date, to find the events whose time span meets a given span without looking at
-// every event. The span of an event is [min(startDate, endDate), max(startDate, endDate)]. Events are filed
-// by span class (the bit length of their span length), and inside a class sorted by the earlier date: an
-// event of a class whose longest span is S meets [low, high] only if its earlier date lies in [low - S, high].
-struct EventSpanClass_t {
-    uint64_t longestSpan;                 // fs
-    std::vector<simulationTime_t> lows;   // earlier dates, fs, increasing
-    std::vector<simulationTime_t> highs;  // later dates, fs, in the order of `lows`
-    std::vector<uint32_t> positions;      // positions in the event vector, in the order of `lows`
-};
-struct EventIndex_t {
-    size_t eventCount = 0;                  // size of the event vector the index was built from
-    std::vector<EventSpanClass_t> classes;  // the classes that hold events
-    // By position in the event vector: whether another event overlaps the event (eventsOverlap). Empty when
-    // not worked out: the index then knows nothing of overlaps (an event ends before it starts, or the event
-    // identifiers are not the positions).
-    std::vector<uint8_t> overlapsAnother;
-};
-
-void buildEventIndex(const std::vector<EventInfo_t>& events, EventIndex_t& index);
-// Whether another event may overlap the event at `position`: false only when the index knows none does.
-bool mayOverlapAnother(const EventIndex_t& index, uint32_t position);
-// Appends to `found` the positions of the events whose span meets [low, high] (closed, low <= high),
-// class by class.
-void findEventsMeeting(const EventIndex_t& index, simulationTime_t low, simulationTime_t high,
-                       std::vector<uint32_t>& found);
-// At least the number of events findEventsMeeting would find, at most a little more: the events of each class
-// whose earlier date lies where that class's search looks.
-size_t countEventsNear(const EventIndex_t& index, simulationTime_t low, simulationTime_t high);
 
 // What the chronogram shows, read once from the events log.
 struct ChronoData_t {

@@ -32,10 +32,6 @@ JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& c) {
 
 namespace {
 
-[[noreturn]] void failToWrite(const std::string& path, const std::string& reason) {
-    fatalError("*** ERROR *** cannot write the journeys file " + path + ": " + reason);
-}
-
 // Writes the header and the rows, a buffer of rows at a time.
 void writeRows(FILE* file, const PacketJourneys_t& journeys) {
     const size_t flushAt = 1 << 20;  // bytes
@@ -59,10 +55,7 @@ bool readJourneys(LogOutput& reader, PacketJourneys_t& journeys) {
 }
 
 void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    const std::string& path = options.journeysFileName;
-    OutputFile_t out;
-    std::string error;
-    if (!openOutputFile(path, out, error)) failToWrite(path, error);
+    OutputFile_t out = openTableFile(options.journeysFileName, "journeys");
     LogOutput reader;
     reader.open(inputs.eventsPath);
     // The run's index is made meanwhile, on another thread, when the log has none.
@@ -78,7 +71,7 @@ void writeJourneys(const RunInputs_t& inputs, const ViewOptions_t& options) {
     }
     memoryUse.clear();
     writeRows(out.file, journeys);
-    if (!commitOutputFile(out, error)) failToWrite(path, error);
+    commitTableFile(out, "journeys");
     std::cout << journeySummaryLine(summarizeJourneys(journeys)) << std::endl;
     finishBackgroundSummary(indexing);
     endProcess(0);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common.h"
+
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -158,4 +160,24 @@ bool ensureDirectory(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+[[noreturn]] void failToWriteTable(const std::string& path, const char* what, const std::string& reason) {
+    fatalError("*** ERROR *** cannot write the " + std::string(what) + " file " + path + ": " + reason);
+}
+
+}  // namespace
+
+OutputFile_t openTableFile(const std::string& path, const char* what) {
+    OutputFile_t out;
+    std::string error;
+    if (!openOutputFile(path, out, error)) failToWriteTable(path, what, error);
+    return out;
+}
+
+void commitTableFile(OutputFile_t& out, const char* what) {
+    std::string error;
+    if (!commitOutputFile(out, error)) failToWriteTable(out.path, what, error);
 }

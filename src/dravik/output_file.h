@@ -27,6 +27,11 @@ bool commitOutputFile(OutputFile_t& out, std::string& error);
 // Closes the stream and removes the temporary file.
 void discardOutputFile(OutputFile_t& out);
 
+// The same for a CSV table written without a window, whose failure is the one fatal path: the message
+// "*** ERROR *** cannot write the WHAT file PATH: REASON" and exit status 1 (`what` is "statistics", say).
+OutputFile_t openTableFile(const std::string& path, const char* what);
+void commitTableFile(OutputFile_t& out, const char* what);
+
 // The directory part of a path ("." when it has none, "/" for a name in the root) and the name after it.
 std::string directoryOf(const std::string& path);
 std::string baseNameOf(const std::string& path);

@@ -17,19 +17,8 @@ std::string stepStatsRow(unsigned long number, const StepData& step, size_t acti
            std::to_string(step.nbCollisions) + "," + std::to_string(step.nbIgnored) + "," + std::to_string(activeNodes);
 }
 
-namespace {
-
-[[noreturn]] void failToWrite(const std::string& path, const std::string& reason) {
-    fatalError("*** ERROR *** cannot write the statistics file " + path + ": " + reason);
-}
-
-}  // namespace
-
 void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    const std::string& path = options.statsFileName;
-    OutputFile_t out;
-    std::string error;
-    if (!openOutputFile(path, out, error)) failToWrite(path, error);
+    OutputFile_t out = openTableFile(options.statsFileName, "statistics");
     fprintf(out.file, "%s\n", stepStatsHeader);
 
     // The run's index is made meanwhile, on another thread, when the log has none.
@@ -40,9 +29,10 @@ void writeStepStats(const RunInputs_t& inputs, const ViewOptions_t& options) {
     StepModel model(inputs.eventsPath, inputs.vectGraphicNode, options.initialTimeSkip, options.stepDuration,
                     options.flow);
     const StepPassEnd_t end = passSteps(model, range, "counting steps", [&](unsigned long number) {
-        fprintf(out.file, "%s\n", stepStatsRow(number, model.step(), static_cast<size_t>(model.step().nbActiveNodes)).c_str());
+        fprintf(out.file, "%s\n",
+                stepStatsRow(number, model.step(), static_cast<size_t>(model.step().nbActiveNodes)).c_str());
     });
-    if (!commitOutputFile(out, error)) failToWrite(path, error);
+    commitTableFile(out, "statistics");
     if (end.rangeCut) std::cerr << rangeCutNote(range, end.lastStep) << std::endl;
     finishBackgroundSummary(indexing);
     endProcess(0);
