@@ -20,8 +20,8 @@ bool indexServes(const std::string& logPath, const LogOutput& output, int32_t ch
     if (fstat(fileno(output.outputFile), &opened) != 0 || opened.st_ino != status.st_ino ||
         opened.st_dev != status.st_dev)
         return false;
-    return loadRunIndex(logPath, summary, chronoNodeId) == IndexState_t::SAME && summary.nodeLines.usable && !summary.messagesMet &&
-           summary.readEnd == output.completeSize();
+    return loadRunIndex(logPath, summary, chronoNodeId) == IndexState_t::SAME && summary.nodeLines.usable &&
+           !summary.messagesMet && summary.readEnd == output.completeSize();
 }
 
 }  // namespace
@@ -31,7 +31,8 @@ ChronoData_t loadChronogramData(LogOutput& output, const std::string& logPath, c
     // The index holds every flow's lines.
     if (options.followLog || options.flow) return loadNodeEvents(output, options);
     RunSummary_t summary;
-    if (indexServes(logPath, output, options.chronoNodeId, summary)) return loadNodeEventsByIndex(output, options, summary);
+    if (indexServes(logPath, output, options.chronoNodeId, summary))
+        return loadNodeEventsByIndex(output, options, summary);
     startIndexing(indexing, logPath);
     return loadNodeEvents(output, options);
 }
