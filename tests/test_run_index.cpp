@@ -145,6 +145,53 @@ TEST(RunIndexBytes, DamagedBytesAreRefusedWhateverTheyAre) {
     EXPECT_TRUE(decodeRunIndex(good, summary, identity));
 }
 
+TEST(RunIndexBytes, ReadForOneNodeKeepTheBlockListOfThatNodeAloneAndAllTheRest) {
+    const std::string path = writtenLog(indexedLog(30000, 200, 5));
+    const RunSummary_t summary = wholePass(path);
+    const std::string bytes = encodeRunIndex(summary, LogIdentity_t{1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(summary.nodeLines.blocksByNode.size(), 200u);
+    // The first node, one inside, the last one, and ids that have no list.
+    for (int32_t node : {0, 57, 199, 200, -1}) {
+        RunSummary_t expected = summary;
+        for (size_t id = 0; id < expected.nodeLines.blocksByNode.size(); id++)
+            if (static_cast<int32_t>(id) != node) expected.nodeLines.blocksByNode[id].clear();
+        RunSummary_t back;
+        LogIdentity_t identity;
+        ASSERT_TRUE(decodeRunIndex(bytes, back, identity, node)) << "node " << node;
+        expectSameSummary(expected, back);
+        EXPECT_EQ(identity.tailHash, 6u);
+        EXPECT_EQ(nodeLineRanges(back, node), nodeLineRanges(summary, node)) << "node " << node;
+    }
+    EXPECT_FALSE(summary.nodeLines.blocksByNode[57].empty());
+}
+
+TEST(RunIndexBytes, DamagedBytesAreRefusedAlsoWhenReadForOneNode) {
+    const std::string path = writtenLog(indexedLog(3000, 50, 6));
+    const std::string good = encodeRunIndex(wholePass(path), LogIdentity_t());
+    std::mt19937 random(7);
+    RunSummary_t summary;
+    LogIdentity_t identity;
+    for (size_t length = 0; length < good.size(); length += 1 + length / 8)
+        EXPECT_FALSE(decodeRunIndex(good.substr(0, length), summary, identity, 3)) << "cut at " << length;
+    for (int k = 0; k < 1000; k++) {
+        std::string bad = good;
+        bad[random() % bad.size()] ^= static_cast<char>(1 + random() % 255);
+        EXPECT_FALSE(decodeRunIndex(bad, summary, identity, static_cast<int32_t>(random() % 50))) << "flip " << k;
+    }
+    EXPECT_TRUE(decodeRunIndex(good, summary, identity, 3));
+}
+
+TEST(RunIndex, AnIndexLoadedForOneNodeHoldsThatNodesBlocks) {
+    const std::string path = writtenLog(indexedLog(20000, 100, 8));
+    const RunSummary_t reference = throughIndex(path);
+    RunSummary_t loaded;
+    ASSERT_EQ(loadRunIndex(path, loaded, 42), IndexState_t::SAME);
+    EXPECT_EQ(loaded.nodeLines.blocksByNode[42], reference.nodeLines.blocksByNode[42]);
+    EXPECT_TRUE(loaded.nodeLines.blocksByNode[41].empty());
+    EXPECT_EQ(loaded.nodeTotals.size(), reference.nodeTotals.size());
+    EXPECT_EQ(loaded.dataLines, reference.dataLines);
+}
+
 TEST(RunIndex, TheSummaryIsTheSameWithAndWithoutTheIndexWhichTheFirstPassSaves) {
     const std::string path = writtenLog(indexedLog(20000, 100, 4));
     const RunSummary_t reference = wholePass(path);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -289,3 +291,50 @@ TEST(RunSummary, AReaderMessageMakesTheNodeLinesUnusable) {
 }
 
 }  // namespace
+
+TEST(RunSummary, EachFormatIsReadThroughItsOwnColumns) {
+    // Two formats of sends and one of receptions, whose items come in other orders, lines of each in turn; the
+    // "flow" item of each names flow 1 or 2.
+    const char* const formats[3][2] = {{"s", "time nodeID transmitterID beta size flow"},
+                                       {"s", "size flow transmitterID beta nodeID time"},
+                                       {"r", "flow nodeID time size transmitterID beta"}};
+    std::string log;
+    std::vector<KindCounts_t> all(7), flowTwo(7);
+    for (int k = 0; k < 300; k++) {
+        const int id = k % 3, node = (k * 5) % 7, transmitter = (k * 3) % 7, flow = 1 + k % 2;
+        // Each format declared right before its first line, as the writer does.
+        if (k < 3) {
+            log += "#<lineFormat id=\"" + std::to_string(id) + "\" key=\"" + formats[id][0] + "\" description=\"e\">\n";
+            std::istringstream keys(formats[id][1]);
+            for (std::string key; keys >> key;)
+                log += "#    <item type=\"" + std::string(key == "time" ? "Integer 64" : "Integer 32") + "\" key=\"" +
+                       key + "\">x</item>\n";
+            log += "#</lineFormat>\n";
+        }
+        const int64_t time = 1000 + 17 * k;
+        const std::map<std::string, int64_t> values{{"time", time}, {"nodeID", node}, {"transmitterID", transmitter},
+                                                    {"beta", 100}, {"size", 8}, {"flow", flow}};
+        log += std::to_string(id);
+        std::istringstream keys(formats[id][1]);
+        for (std::string key; keys >> key;) log += " " + std::to_string(values.at(key));
+        log += "\n";
+        countInto(all[static_cast<size_t>(node)], formats[id][0][0]);
+        if (flow == 2) countInto(flowTwo[static_cast<size_t>(node)], formats[id][0][0]);
+    }
+    const std::string path = makeTempDir() + "/events.log";
+    writeFile(path, log);
+    const RunSummary_t s = summaryOfFile(path);
+    expectSameCounts(all, s.nodeTotals);
+    EXPECT_EQ(s.packetEvents, 300u);
+    EXPECT_EQ(s.firstTime, 1000);
+    EXPECT_EQ(s.lastTime, 1000 + 17 * 299);
+    EXPECT_TRUE(s.nodeLines.usable);
+    EXPECT_EQ(s.nodeLines.transmitters[3].firstLine, static_cast<int64_t>(log.find("\n1 8 2 3 100 5 1017\n") + 1));
+    LogOutput reader;
+    reader.open(path);
+    RunSummary_t ofFlow;
+    ofFlow.flow = 2;
+    EXPECT_TRUE(readRunSummary(reader, ofFlow, SummaryMessages_t::PRINTED));
+    expectSameCounts(flowTwo, ofFlow.nodeTotals);
+    EXPECT_EQ(ofFlow.packetEvents, 150u);
+}

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "dravik/output_file.h"
 
@@ -173,7 +174,7 @@ int64_t lineOffset(IndexCursor_t& in, int64_t end) {
     return static_cast<int64_t>(plusOne) - 1;
 }
 
-bool readNodeLines(IndexCursor_t& in, NodeLines_t& lines, int64_t readEnd) {
+bool readNodeLines(IndexCursor_t& in, NodeLines_t& lines, int64_t readEnd, std::optional<int32_t> onlyNode) {
     const size_t blocks = in.count(1);
     int64_t start = 0;
     for (size_t k = 0; k < blocks && in.ok; k++) {
@@ -188,7 +189,7 @@ bool readNodeLines(IndexCursor_t& in, NodeLines_t& lines, int64_t readEnd) {
     for (size_t id = 0; id < nodes && in.ok; id++) {
         const size_t length = in.count(1);
         // The lists are not checked here: their readers stop at a block that is not after the one before.
-        lines.blocksByNode[id].assign(in.at, in.at + length);
+        if (!onlyNode || static_cast<size_t>(*onlyNode) == id) lines.blocksByNode[id].assign(in.at, in.at + length);
         in.at += length;
     }
     const size_t transmitters = in.count(3);
@@ -243,16 +244,19 @@ std::string runIndexHash(const std::string& bytes) {
     return hash;
 }
 
-bool decodeRunIndex(const std::string& bytes, RunSummary_t& s, LogIdentity_t& identity) {
+namespace {
+
+// decodeRunIndex of the `size` bytes at `bytes`.
+bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdentity_t& identity,
+                      std::optional<int32_t> onlyNode) {
     const size_t headerBytes = sizeof indexMagic + 8 * 7;
-    if (bytes.size() < headerBytes + 8 || memcmp(bytes.data(), indexMagic, sizeof indexMagic) != 0) return false;
-    const size_t bodyEnd = bytes.size() - 8;
-    IndexCursor_t in{reinterpret_cast<const unsigned char*>(bytes.data()) + sizeof indexMagic,
-                     reinterpret_cast<const unsigned char*>(bytes.data()) + bodyEnd};
+    if (size < headerBytes + 8 || memcmp(bytes, indexMagic, sizeof indexMagic) != 0) return false;
+    const size_t bodyEnd = size - 8;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes);
+    IndexCursor_t in{at + sizeof indexMagic, at + bodyEnd};
     if (in.fixed() != indexVersion) return false;
-    IndexCursor_t sum{reinterpret_cast<const unsigned char*>(bytes.data()) + bodyEnd,
-                      reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size()};
-    if (sum.fixed() != hashBytes(bytes.data(), bodyEnd)) return false;
+    IndexCursor_t sum{at + bodyEnd, at + size};
+    if (sum.fixed() != hashBytes(bytes, bodyEnd)) return false;
     identity.size = static_cast<int64_t>(in.fixed());
     identity.modifiedNs = static_cast<int64_t>(in.fixed());
     identity.device = in.fixed();
@@ -269,9 +273,17 @@ bool decodeRunIndex(const std::string& bytes, RunSummary_t& s, LogIdentity_t& id
     std::vector<KindCounts_t> finest = countsTable(in, finestBucketsCapacity);
     if (!finest.empty()) s.levels.push_back(std::move(finest));
     s.nodeTotals = countsTable(in, static_cast<size_t>(nodeIdLimit));
-    if (!in.ok || !readNodeLines(in, s.nodeLines, s.readEnd) || in.at != in.end || !consistent(s)) return false;
+    if (!in.ok || !readNodeLines(in, s.nodeLines, s.readEnd, onlyNode) || in.at != in.end || !consistent(s))
+        return false;
     rebuildCoarserLevels(s);
     return true;
+}
+
+}  // namespace
+
+bool decodeRunIndex(const std::string& bytes, RunSummary_t& s, LogIdentity_t& identity,
+                    std::optional<int32_t> onlyNode) {
+    return decodeIndexBytes(bytes.data(), bytes.size(), s, identity, onlyNode);
 }
 
 // ============================================================================================================
@@ -314,18 +326,26 @@ bool identityOf(const std::string& path, int64_t linesEnd, LogIdentity_t& identi
     return ok;
 }
 
+// A file's bytes, read into memory that is not cleared first: an index may weigh megabytes.
+struct FileBytes_t {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
 // Reads the file when it is a regular one of at most `limit` bytes.
-bool readWholeFile(const std::string& path, int64_t limit, std::string& bytes) {
+bool readWholeFile(const std::string& path, int64_t limit, FileBytes_t& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status;
     bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= limit;
     if (ok) {
-        bytes.resize(static_cast<size_t>(status.st_size));
+        bytes.size = static_cast<size_t>(status.st_size);
+        bytes.data.reset(new char[bytes.size]);
         size_t done = 0;
         ssize_t got = 1;
-        while (done < bytes.size() && (got = read(fd, &bytes[done], bytes.size() - done)) > 0) done += static_cast<size_t>(got);
-        ok = done == bytes.size();
+        while (done < bytes.size && (got = read(fd, bytes.data.get() + done, bytes.size - done)) > 0)
+            done += static_cast<size_t>(got);
+        ok = done == bytes.size;
     }
     close(fd);
     return ok;
@@ -348,13 +368,15 @@ std::string cacheDirectory() {
 }
 
 // Loads the index at `indexPath` if it is one of the log at `logPath`, as it stands or grown since.
-IndexState_t loadIndexFile(const std::string& indexPath, const std::string& logPath, RunSummary_t& summary) {
-    std::string bytes;
+IndexState_t loadIndexFile(const std::string& indexPath, const std::string& logPath, RunSummary_t& summary,
+                           std::optional<int32_t> onlyNode) {
+    FileBytes_t bytes;
     LogIdentity_t recorded, now;
     // An index holds less than its log, plus tables of at most nodeIdLimit nodes: a larger file is not one.
     struct stat log;
     if (indexPath.empty() || stat(logPath.c_str(), &log) != 0 ||
-        !readWholeFile(indexPath, log.st_size + (int64_t(256) << 20), bytes) || !decodeRunIndex(bytes, summary, recorded))
+        !readWholeFile(indexPath, log.st_size + (int64_t(256) << 20), bytes) ||
+        !decodeIndexBytes(bytes.data.get(), bytes.size, summary, recorded, onlyNode))
         return IndexState_t::NONE;
     if (!identityOf(logPath, summary.readEnd, now) || now.device != recorded.device || now.inode != recorded.inode ||
         now.headHash != recorded.headHash || now.tailHash != recorded.tailHash)
@@ -386,10 +408,10 @@ std::string indexPathInCache(const std::string& logPath) {
     return directory + "/" + hash + "-" + baseNameOf(logPath) + ".dravik-index";
 }
 
-IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary) {
-    const IndexState_t beside = loadIndexFile(indexPathBeside(logPath), logPath, summary);
+IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary, std::optional<int32_t> onlyNode) {
+    const IndexState_t beside = loadIndexFile(indexPathBeside(logPath), logPath, summary, onlyNode);
     if (beside != IndexState_t::NONE) return beside;
-    return loadIndexFile(indexPathInCache(logPath), logPath, summary);
+    return loadIndexFile(indexPathInCache(logPath), logPath, summary, onlyNode);
 }
 
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,11 +29,13 @@ struct LogIdentity_t {
 
 // The index file's bytes for a summary of the log of that identity (a version number in its header, a hash of the
 // whole at its end), and the reading of them back: false, `summary` then unspecified, for any bytes that are not
-// such a file, whatever they are.
+// such a file, whatever they are. With `onlyNode`, the block list of that node alone is kept (the others are
+// checked as ever, and left empty): what a node's chronogram needs, without copying the lists of every node.
 std::string encodeRunIndex(const RunSummary_t& summary, const LogIdentity_t& identity);
 // The hash that ends the file: of all the bytes before it, as eight bytes, lowest first.
 std::string runIndexHash(const std::string& bytes);
-bool decodeRunIndex(const std::string& bytes, RunSummary_t& summary, LogIdentity_t& identity);
+bool decodeRunIndex(const std::string& bytes, RunSummary_t& summary, LogIdentity_t& identity,
+                    std::optional<int32_t> onlyNode = std::nullopt);
 
 // The places of the index of the log at `logPath`: beside the log, and in the cache directory ($XDG_CACHE_HOME/dravik,
 // or ~/.cache/dravik; empty when neither variable names a directory).
@@ -45,8 +48,9 @@ enum class IndexState_t {
     SAME,   // the index of the log as it stands
     GREW    // the index of the log's first bytes, which has grown since: to be extended from summary.readEnd
 };
-// Reads the index of the log, if any, into `summary`.
-IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary);
+// Reads the index of the log, if any, into `summary` (with `onlyNode`, as decodeRunIndex keeps it).
+IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary,
+                          std::optional<int32_t> onlyNode = std::nullopt);
 // Writes the index beside the log, else into the cache directory; false when neither place could be written.
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
 

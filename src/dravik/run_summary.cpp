@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dravik/flow_filter.h"
 #include "dravik/step_model.h"
 
 // ============================================================================================================
@@ -48,23 +49,42 @@ namespace {
 // Bytes of a block of the node line lists at least: a node's chronogram reads whole blocks.
 const int64_t nodeBlockBytes = 8 << 10;
 
-// The columns of a line format that the pass looks up once, on the format's first line.
+// What the pass reads of a line format, looked up once, on the format's first line: its kind and the columns of the
+// items it reads, so that a line costs neither a copy of its format's key nor a search of its items by key.
 struct PassFormat_t {
     const OutputLineFormat* format;
-    LogColumn_t transmitterId;
+    EventKind_t kind;
+    LogColumn_t time, nodeId, transmitterId;
     // The format has every item that the chronogram reads from a packet event line.
     bool chronoItems;
 };
 
-const PassFormat_t& passFormatOf(LogOutput& reader, std::vector<PassFormat_t>& known) {
+// The current line's format as the pass reads it; null for a line without a format.
+const PassFormat_t* passFormatOf(LogOutput& reader, std::vector<PassFormat_t>& known) {
     const OutputLineFormat* format = reader.lineFormat();
+    if (format == nullptr) return nullptr;
     for (const PassFormat_t& f : known)
-        if (f.format == format) return f;
-    PassFormat_t f{format, reader.columnOf("transmitterID"), true};
+        if (f.format == format) return &f;
+    PassFormat_t f{format,           eventKindOfKey(format->formatKey), reader.columnOf("time"),
+                   reader.columnOf("nodeID"), reader.columnOf("transmitterID"), true};
     for (const char* key : {"nodeID", "transmitterID", "time", "beta", "size"})
         if (reader.columnOf(key).column < 0) f.chronoItems = false;
     known.push_back(f);
-    return known.back();
+    return &known.back();
+}
+
+// The packet event of the current data line, read as readPacketEvent reads it (with the same messages), through the
+// columns of its format.
+PacketEvent_t passEvent(LogOutput& reader, const PassFormat_t* format, std::optional<int32_t> flow,
+                        LogColumn_t& flowColumn) {
+    // A line without a format: the reader's message of the missing format, as by the step model.
+    if (format == nullptr) return readPacketEvent(reader, flow, flowColumn);
+    PacketEvent_t event;
+    if (!isPacketEvent(format->kind) || (flow && !lineOfFlow(reader, flowColumn, *flow))) return event;
+    event.kind = format->kind;
+    event.time = reader.getLogItemLongValue(format->time);
+    event.nodeId = reader.getLogItemIntValue(format->nodeId);
+    return event;
 }
 
 template <typename T>
@@ -348,16 +368,16 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
         if (line == LogOutput::END_OF_FILE) break;
         if (line != LogOutput::DATA) continue;
         summary.dataLines++;
-        const PacketEvent_t event = readPacketEvent(reader, summary.flow, flowColumn);
+        const PassFormat_t* format = passFormatOf(reader, formats);
+        const PacketEvent_t event = passEvent(reader, format, summary.flow, flowColumn);
         if (!isPacketEvent(event.kind)) continue;
-        const PassFormat_t& format = passFormatOf(reader, formats);
-        bool hasTransmitter = format.transmitterId.column >= 0;
-        const int32_t transmitterId = hasTransmitter ? reader.getLogItemIntValue(format.transmitterId) : 0;
+        bool hasTransmitter = format->transmitterId.column >= 0;
+        const int32_t transmitterId = hasTransmitter ? reader.getLogItemIntValue(format->transmitterId) : 0;
         finest.count(event.kind, event.time);
         // A new block at the first packet event line at or after the end of the last one.
         if (lines.blockStarts.empty() || lineStart >= lines.blockStarts.back() + nodeBlockBytes)
             lines.blockStarts.push_back(lineStart);
-        if (!format.chronoItems) lines.usable = false;
+        if (!format->chronoItems) lines.usable = false;
         if (hasTransmitter && (transmitterId < 0 || transmitterId >= nodeIdLimit)) {
             lines.usable = false;
             hasTransmitter = false;
