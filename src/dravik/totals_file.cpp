@@ -15,19 +15,8 @@ std::string nodeTotalsRow(const GraphicNode& node, const KindCounts_t& counts) {
            std::to_string(counts.collisions) + "," + std::to_string(counts.ignored);
 }
 
-namespace {
-
-[[noreturn]] void failToWrite(const std::string& path, const std::string& reason) {
-    fatalError("*** ERROR *** cannot write the totals file " + path + ": " + reason);
-}
-
-}  // namespace
-
 void writeNodeTotals(const RunInputs_t& inputs, const ViewOptions_t& options) {
-    const std::string& path = options.totalsFileName;
-    OutputFile_t out;
-    std::string error;
-    if (!openOutputFile(path, out, error)) failToWrite(path, error);
+    OutputFile_t out = openTableFile(options.totalsFileName, "totals");
     RunSummary_t summary;
     summary.flow = options.flow;
     if (!summarizeRun(inputs.eventsPath, summary)) {
@@ -38,6 +27,6 @@ void writeNodeTotals(const RunInputs_t& inputs, const ViewOptions_t& options) {
     for (const GraphicNode& node : inputs.vectGraphicNode)
         text += nodeTotalsRow(node, nodeTotal(summary, static_cast<int32_t>(node.id))) + "\n";
     fwrite(text.data(), 1, text.size(), out.file);
-    if (!commitOutputFile(out, error)) failToWrite(path, error);
+    commitTableFile(out, "totals");
     endProcess(0);
 }
