@@ -282,12 +282,7 @@ namespace {
 std::string openRun(const std::string& log, int nodes) {
     EXPECT_GE(log.size(), static_cast<size_t>(indexedLogBytes)) << "a log too short to be indexed";
     const std::string dir = makeTempDir();
-    writeFile(dir + "/scenario.xml",
-              "<scenario><world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>"
-              "<routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing><log prefix=\"p\"/>"
-              "<modulation><ts-ook defaultBeta=\"100\" payloadRNGSeed=\"1\" pulseDuration_fs=\"100\" "
-              "defaultCommRange_nm=\"1000\" maxConcurrentReceptions=\"1\" minIntervalBetweenSends=\"1\" "
-              "minIntervalBetweenReceiveAndSend=\"1\" commRangeStandardDeviation_nm=\"0\"/></modulation></scenario>");
+    writeMillimetreScenario(dir);
     std::string positions;
     for (int n = 0; n < nodes; n++) positions += std::to_string(n) + " " + std::to_string(n) + " 0 0\n";
     writeFile(dir + "/p-positions.log", positions);

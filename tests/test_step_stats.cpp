@@ -25,12 +25,7 @@ const int runNodes = 6;
 // A run directory: a world of 1 mm, six nodes, the events log of `events` (prefix "p").
 std::string writeRun(const std::vector<LogEvent_t>& events) {
     const std::string dir = makeTempDir();
-    writeFile(dir + "/scenario.xml",
-              "<scenario><world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>"
-              "<routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing><log prefix=\"p\"/>"
-              "<modulation><ts-ook defaultBeta=\"100\" payloadRNGSeed=\"1\" pulseDuration_fs=\"100\" "
-              "defaultCommRange_nm=\"1000\" maxConcurrentReceptions=\"1\" minIntervalBetweenSends=\"1\" "
-              "minIntervalBetweenReceiveAndSend=\"1\" commRangeStandardDeviation_nm=\"0\"/></modulation></scenario>");
+    writeMillimetreScenario(dir);
     std::string positions;
     for (int n = 0; n < runNodes; n++) positions += std::to_string(n) + " " + std::to_string(1000 * n) + " 0 0\n";
     writeFile(dir + "/p-positions.log", positions);

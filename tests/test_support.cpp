@@ -123,6 +123,15 @@ std::string makeTempDir() {
     return pattern;
 }
 
+void writeMillimetreScenario(const std::string& dir) {
+    writeFile(dir + "/scenario.xml",
+              "<scenario><world sizeX_nm=\"1000000\" sizeY_nm=\"1000\" sizeZ_nm=\"1000000\"/>"
+              "<routing backoffRNGSeed=\"1\" defaultBackoffWindow=\"1000\"><flooding/></routing><log prefix=\"p\"/>"
+              "<modulation><ts-ook defaultBeta=\"100\" payloadRNGSeed=\"1\" pulseDuration_fs=\"100\" "
+              "defaultCommRange_nm=\"1000\" maxConcurrentReceptions=\"1\" minIntervalBetweenSends=\"1\" "
+              "minIntervalBetweenReceiveAndSend=\"1\" commRangeStandardDeviation_nm=\"0\"/></modulation></scenario>");
+}
+
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary);
     file << content;

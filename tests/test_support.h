@@ -47,6 +47,10 @@ ProcessResult_t runSimulatorEntry(const std::vector<std::string>& args, const st
 // A new empty directory under the system's temporary directory, removed with its contents when the test process
 // exits.
 std::string makeTempDir();
+
+// Writes into `dir` the scenario of a world of 1 mm x 1 um x 1 mm whose files have the prefix "p" (positions in
+// p-positions.log, events in p-events.log), pulses of 100 fs and beta 100.
+void writeMillimetreScenario(const std::string& dir);
 void writeFile(const std::string& path, const std::string& content);
 // Appends to the file, which is created when missing; the bytes are in the file when it returns.
 void appendFile(const std::string& path, const std::string& content);
