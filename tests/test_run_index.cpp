@@ -6,6 +6,8 @@
 // leaving the index, and a second run through it printing and writing the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +230,30 @@ TEST(RunIndex, ALogThatGrewByCompleteLinesHasItsIndexExtended) {
     expectSameSummary(wholePass(path), throughIndex(path));
     appendFile(path, " 8\n");
     expectSameSummary(wholePass(path), throughIndex(path));
+}
+
+TEST(RunIndex, APassThatOnlyLeavesTheIndexKeepsAnIndexAsItStandsAndExtendsOneThatGrewWithEveryBlockList) {
+    const std::string whole = indexedLog(30000, 100, 6);
+    const size_t cut = whole.find('\n', whole.size() / 2) + 1;
+    const std::string path = writtenLog(whole.substr(0, cut));
+    throughIndex(path);
+    SummaryRules_t indexOnly = smallLogsIndexed();
+    indexOnly.indexOnly = true;
+    // The index as it stands is kept: its bytes are those the first pass wrote.
+    const std::string written = readFile(indexPathBeside(path));
+    RunSummary_t checked;
+    ASSERT_TRUE(summarizeRun(path, checked, indexOnly));
+    EXPECT_TRUE(checked.nodeLines.blocksByNode.empty() ||
+                std::all_of(checked.nodeLines.blocksByNode.begin(), checked.nodeLines.blocksByNode.end(),
+                            [](const auto& blocks) { return blocks.empty(); }));
+    EXPECT_EQ(readFile(indexPathBeside(path)), written);
+    // Grown, the index is extended as by a pass that keeps the summary: the same index as the whole log's.
+    appendFile(path, whole.substr(cut));
+    RunSummary_t extended;
+    ASSERT_TRUE(summarizeRun(path, extended, indexOnly));
+    RunSummary_t loaded;
+    ASSERT_EQ(loadRunIndex(path, loaded), IndexState_t::SAME);
+    expectSameSummary(wholePass(path), loaded);
 }
 
 TEST(RunIndex, ALogReplacedByAnotherOfTheSameSizeAndTimeHasItsIndexMadeAgain) {

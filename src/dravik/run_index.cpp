@@ -455,7 +455,12 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
     struct stat status;
     const bool indexed = !flow && stat(logPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                          status.st_size >= rules.indexedBytes;
-    IndexState_t state = indexed ? loadRunIndex(logPath, summary) : IndexState_t::NONE;
+    // Node -1 keeps no node's block list.
+    IndexState_t state = !indexed         ? IndexState_t::NONE
+                         : rules.indexOnly ? loadRunIndex(logPath, summary, -1)
+                                           : loadRunIndex(logPath, summary);
+    // A log that grew has its index extended: every block list is needed.
+    if (state == IndexState_t::GREW && rules.indexOnly) state = loadRunIndex(logPath, summary);
     // Printed messages would be missing for the lines not read again.
     if (state != IndexState_t::NONE && rules.messages == SummaryMessages_t::PRINTED && summary.messagesMet)
         state = IndexState_t::NONE;
@@ -483,9 +488,10 @@ BackgroundSummary_t::~BackgroundSummary_t() {
     finishBackgroundSummary(*this);
 }
 
-void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath) {
+void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath, bool indexOnly) {
     SummaryRules_t rules;
     rules.messages = SummaryMessages_t::DROPPED;
+    rules.indexOnly = indexOnly;
     background.thread = std::thread([&background, logPath, rules] {
         background.complete = summarizeRun(logPath, background.summary, rules, &background.progress);
         background.progress.done = true;
@@ -495,7 +501,7 @@ void startBackgroundSummary(BackgroundSummary_t& background, const std::string& 
 void startIndexing(BackgroundSummary_t& background, const std::string& logPath) {
     struct stat status;
     if (stat(logPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= indexedLogBytes)
-        startBackgroundSummary(background, logPath);
+        startBackgroundSummary(background, logPath, true);
 }
 
 bool finishBackgroundSummary(BackgroundSummary_t& background) {

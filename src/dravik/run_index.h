@@ -58,6 +58,9 @@ bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
 struct SummaryRules_t {
     SummaryMessages_t messages = SummaryMessages_t::PRINTED;
     int64_t indexedBytes = indexedLogBytes;  // logs of at least this many bytes have an index
+    // The pass only leaves the index behind: an index of the log as it stands is checked without its nodes' block
+    // lists, which would cost memory in proportion to the log, and the summary is then left without them.
+    bool indexOnly = false;
 };
 
 // The summary of the log at `logPath` (counted for summary.flow alone when set before): from its index when that is
@@ -84,8 +87,9 @@ struct BackgroundSummary_t {
     // Asks the pass to stop and waits for it.
     ~BackgroundSummary_t();
 };
-void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath);
-// The same for a pass that only leaves the index behind: nothing is started for a log too short to be indexed.
+void startBackgroundSummary(BackgroundSummary_t& background, const std::string& logPath, bool indexOnly = false);
+// The same for a pass that only leaves the index behind (indexOnly): nothing is started for a log too short to be
+// indexed.
 void startIndexing(BackgroundSummary_t& background, const std::string& logPath);
 // Waits for the pass to end; true when the summary is complete.
 bool finishBackgroundSummary(BackgroundSummary_t& background);
