@@ -231,7 +231,7 @@ TEST(RunIndex, ALogThatGrewByCompleteLinesHasItsIndexExtended) {
     expectSameSummary(wholePass(path), throughIndex(path));
 }
 
-TEST(RunIndex, APassThatOnlyLeavesTheIndexKeepsAnIndexAsItStandsAndExtendsOneThatGrewWithEveryBlockList) {
+TEST(RunIndex, APassThatOnlyLeavesTheIndexKeepsAnIndexAsItStandsByItsHeaderAndExtendsOneThatGrew) {
     const std::string whole = indexedLog(30000, 100, 6);
     const size_t cut = whole.find('\n', whole.size() / 2) + 1;
     const std::string path = writtenLog(whole.substr(0, cut));
@@ -245,6 +245,14 @@ TEST(RunIndex, APassThatOnlyLeavesTheIndexKeepsAnIndexAsItStandsAndExtendsOneTha
     EXPECT_TRUE(checked.nodeLines.blocksByNode.empty() ||
                 std::all_of(checked.nodeLines.blocksByNode.begin(), checked.nodeLines.blocksByNode.end(),
                             [](const auto& blocks) { return blocks.empty(); }));
+    EXPECT_EQ(readFile(indexPathBeside(path)), written);
+    // Its body is not read: damaged there, it is left to the next pass that reads it, which makes it again.
+    std::string damaged = written;
+    damaged[damaged.size() / 2] ^= 0x55;
+    writeFile(indexPathBeside(path), damaged);
+    ASSERT_TRUE(summarizeRun(path, checked, indexOnly));
+    EXPECT_EQ(readFile(indexPathBeside(path)), damaged);
+    expectSameSummary(wholePass(path), throughIndex(path));
     EXPECT_EQ(readFile(indexPathBeside(path)), written);
     // Grown, the index is extended as by a pass that keeps the summary: the same index as the whole log's.
     appendFile(path, whole.substr(cut));

@@ -368,21 +368,52 @@ std::string cacheDirectory() {
 }
 
 // Loads the index at `indexPath` if it is one of the log at `logPath`, as it stands or grown since.
+// Whether the log still is the one `recorded` identifies, read up to `readEnd`, or one that grew from it.
+IndexState_t stateAgainst(const std::string& logPath, int64_t readEnd, const LogIdentity_t& recorded) {
+    LogIdentity_t now;
+    if (!identityOf(logPath, readEnd, now) || now.device != recorded.device || now.inode != recorded.inode ||
+        now.headHash != recorded.headHash || now.tailHash != recorded.tailHash)
+        return IndexState_t::NONE;
+    if (now.size == recorded.size && now.modifiedNs == recorded.modifiedNs) return IndexState_t::SAME;
+    return now.size > recorded.size ? IndexState_t::GREW : IndexState_t::NONE;
+}
+
 IndexState_t loadIndexFile(const std::string& indexPath, const std::string& logPath, RunSummary_t& summary,
                            std::optional<int32_t> onlyNode) {
     FileBytes_t bytes;
-    LogIdentity_t recorded, now;
+    LogIdentity_t recorded;
     // An index holds less than its log, plus tables of at most nodeIdLimit nodes: a larger file is not one.
     struct stat log;
     if (indexPath.empty() || stat(logPath.c_str(), &log) != 0 ||
         !readWholeFile(indexPath, log.st_size + (int64_t(256) << 20), bytes) ||
         !decodeIndexBytes(bytes.data.get(), bytes.size, summary, recorded, onlyNode))
         return IndexState_t::NONE;
-    if (!identityOf(logPath, summary.readEnd, now) || now.device != recorded.device || now.inode != recorded.inode ||
-        now.headHash != recorded.headHash || now.tailHash != recorded.tailHash)
+    return stateAgainst(logPath, summary.readEnd, recorded);
+}
+
+// The state of the index file at `indexPath` from its header alone: its identity of the log and the end of the
+// lines it read, its body and hash left unchecked. Enough for a pass that would only save it again.
+IndexState_t peekIndexFile(const std::string& indexPath, const std::string& logPath) {
+    const int fd = indexPath.empty() ? -1 : open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return IndexState_t::NONE;
+    unsigned char head[256];
+    const ssize_t got = pread(fd, head, sizeof head, 0);
+    close(fd);
+    if (got < static_cast<ssize_t>(sizeof indexMagic) || memcmp(head, indexMagic, sizeof indexMagic) != 0)
         return IndexState_t::NONE;
-    if (now.size == recorded.size && now.modifiedNs == recorded.modifiedNs) return IndexState_t::SAME;
-    return now.size > recorded.size ? IndexState_t::GREW : IndexState_t::NONE;
+    IndexCursor_t in{head + sizeof indexMagic, head + got};
+    if (in.fixed() != indexVersion) return IndexState_t::NONE;
+    LogIdentity_t recorded;
+    recorded.size = static_cast<int64_t>(in.fixed());
+    recorded.modifiedNs = static_cast<int64_t>(in.fixed());
+    recorded.device = in.fixed();
+    recorded.inode = in.fixed();
+    recorded.headHash = in.fixed();
+    recorded.tailHash = in.fixed();
+    // firstTime, lastTime, bucketsStart and bucketWidth come before the end of the lines read.
+    int64_t readEnd = 0;
+    for (int i = 0; i < 5; i++) readEnd = in.signedNumber();
+    return in.ok ? stateAgainst(logPath, readEnd, recorded) : IndexState_t::NONE;
 }
 
 bool writeIndexFile(const std::string& indexPath, const std::string& bytes) {
@@ -412,6 +443,12 @@ IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary, std
     const IndexState_t beside = loadIndexFile(indexPathBeside(logPath), logPath, summary, onlyNode);
     if (beside != IndexState_t::NONE) return beside;
     return loadIndexFile(indexPathInCache(logPath), logPath, summary, onlyNode);
+}
+
+bool runIndexStands(const std::string& logPath) {
+    const IndexState_t beside = peekIndexFile(indexPathBeside(logPath), logPath);
+    if (beside != IndexState_t::NONE) return beside == IndexState_t::SAME;
+    return peekIndexFile(indexPathInCache(logPath), logPath) == IndexState_t::SAME;
 }
 
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary) {
@@ -455,12 +492,13 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
     struct stat status;
     const bool indexed = !flow && stat(logPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                          status.st_size >= rules.indexedBytes;
-    // Node -1 keeps no node's block list.
-    IndexState_t state = !indexed         ? IndexState_t::NONE
-                         : rules.indexOnly ? loadRunIndex(logPath, summary, -1)
-                                           : loadRunIndex(logPath, summary);
-    // A log that grew has its index extended: every block list is needed.
-    if (state == IndexState_t::GREW && rules.indexOnly) state = loadRunIndex(logPath, summary);
+    // An index as it stands is left as it is by a pass that only leaves the index: read whole, its file would cost
+    // memory in proportion to the log.
+    if (indexed && rules.indexOnly && runIndexStands(logPath)) {
+        if (progress != nullptr) progress->done = true;
+        return true;
+    }
+    IndexState_t state = indexed ? loadRunIndex(logPath, summary) : IndexState_t::NONE;
     // Printed messages would be missing for the lines not read again.
     if (state != IndexState_t::NONE && rules.messages == SummaryMessages_t::PRINTED && summary.messagesMet)
         state = IndexState_t::NONE;

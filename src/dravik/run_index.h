@@ -51,6 +51,8 @@ enum class IndexState_t {
 // Reads the index of the log, if any, into `summary` (with `onlyNode`, as decodeRunIndex keeps it).
 IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary,
                           std::optional<int32_t> onlyNode = std::nullopt);
+// Whether an index of the log as it stands is there, told by its header alone (its body unchecked).
+bool runIndexStands(const std::string& logPath);
 // Writes the index beside the log, else into the cache directory; false when neither place could be written.
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
 
@@ -58,8 +60,8 @@ bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
 struct SummaryRules_t {
     SummaryMessages_t messages = SummaryMessages_t::PRINTED;
     int64_t indexedBytes = indexedLogBytes;  // logs of at least this many bytes have an index
-    // The pass only leaves the index behind: an index of the log as it stands is checked without its nodes' block
-    // lists, which would cost memory in proportion to the log, and the summary is then left without them.
+    // The pass only leaves the index behind: an index of the log as it stands (runIndexStands) is left as it is,
+    // and the summary then left empty.
     bool indexOnly = false;
 };
 
