@@ -49,7 +49,7 @@ int benchChronoOpen(const std::vector<std::string>& args) {
     reader.open(log);
     const double wall0 = wallSeconds();
     BackgroundSummary_t indexing;
-    const ChronoData_t data = args.at(2) == "index" ? loadChronogramData(reader, log, viewOptions(), indexing)
+    const ChronoData_t data = args.at(2) == "index" ? loadChronogramData(reader, log, viewOptions(), &indexing)
                                                     : loadNodeEvents(reader, viewOptions());
     const double wall = wallSeconds() - wall0;
     fprintf(out, "%.6f %zu\n", wall, data.vectEventInfo.size());

@@ -67,7 +67,7 @@ Load_t loadThroughIndex(const std::string& path, const ViewOptions_t& options) {
     events.open(path);
     BackgroundSummary_t indexing;
     testing::internal::CaptureStdout();
-    Load_t load{loadChronogramData(events, path, options, indexing), ""};
+    Load_t load{loadChronogramData(events, path, options, &indexing), ""};
     load.out = testing::internal::GetCapturedStdout();
     finishBackgroundSummary(indexing);
     return load;

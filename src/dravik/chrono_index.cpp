@@ -27,12 +27,12 @@ bool indexServes(const std::string& logPath, const LogOutput& output, int32_t ch
 }  // namespace
 
 ChronoData_t loadChronogramData(LogOutput& output, const std::string& logPath, const ViewOptions_t& options,
-                                BackgroundSummary_t& indexing) {
+                                BackgroundSummary_t* indexing) {
     // The index holds every flow's lines.
     if (options.followLog || options.flow) return loadNodeEvents(output, options);
     RunSummary_t summary;
     if (indexServes(logPath, output, options.chronoNodeId, summary))
         return loadNodeEventsByIndex(output, options, summary);
-    startIndexing(indexing, logPath);
+    if (indexing != nullptr) startIndexing(*indexing, logPath);
     return loadNodeEvents(output, options);
 }

@@ -11,8 +11,8 @@
 
 // The chronogram's data read with `output`, open on the log at `logPath` and not yet read, by the rules of
 // loadNodeEvents, with the same data and console lines. A log followed as it grows (--follow), or read for one flow,
-// is read whole, without the index.
+// is read whole, without the index. A log without its index has it made meanwhile by `indexing`, when not null.
 ChronoData_t loadChronogramData(LogOutput& output, const std::string& logPath, const ViewOptions_t& options,
-                                BackgroundSummary_t& indexing);
+                                BackgroundSummary_t* indexing);
 
 #endif

@@ -191,8 +191,8 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     const Window2d_t window = openExportWindow2d(options);
     LogOutput events;
     events.open(inputs.eventsPath);
-    BackgroundSummary_t indexing;
-    const ChronoData_t data = loadChronogramData(events, inputs.eventsPath, options, indexing);
+    // The image is all that is asked for: an index made meanwhile would not be finished by then.
+    const ChronoData_t data = loadChronogramData(events, inputs.eventsPath, options, nullptr);
     ChronogramView_t view = openChronogramView(window, options);
     std::cout << "width: " << window.layout.windowWidth << std::endl;
     printChronogramLine(view);
@@ -200,7 +200,6 @@ void exportChronogram(const RunInputs_t& inputs, const ViewOptions_t& options) {
     RgbImage_t image;
     readRenderer(window.renderer, image);
     saveImage(options.exportDirectory, chronoImageName(options.chronoNodeId), image);
-    // The image is all that was asked for: a summary not made by now is given up rather than waited for.
 }
 
 }  // namespace

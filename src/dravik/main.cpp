@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         events.open(inputs.eventsPath);
         // The index is made meanwhile when the log has none; the loop never returns.
         BackgroundSummary_t indexing;
-        mainSDLLoopChrono(window, loadChronogramData(events, inputs.eventsPath, options, indexing), events, options);
+        mainSDLLoopChrono(window, loadChronogramData(events, inputs.eventsPath, options, &indexing), events, options);
     }
     if (options.d3Mode) mainGLLoopMap(inputs, program, options);
     mainSDLLoopMap(inputs, program, options);
