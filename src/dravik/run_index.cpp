@@ -247,6 +247,18 @@ std::string runIndexHash(const std::string& bytes) {
 namespace {
 
 // decodeRunIndex of the `size` bytes at `bytes`.
+// The version and the log's identity that follow an index's magic; false for another version or too few bytes.
+bool readIndexHead(IndexCursor_t& in, LogIdentity_t& identity) {
+    if (in.fixed() != indexVersion) return false;
+    identity.size = static_cast<int64_t>(in.fixed());
+    identity.modifiedNs = static_cast<int64_t>(in.fixed());
+    identity.device = in.fixed();
+    identity.inode = in.fixed();
+    identity.headHash = in.fixed();
+    identity.tailHash = in.fixed();
+    return in.ok;
+}
+
 bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdentity_t& identity,
                       std::optional<int32_t> onlyNode) {
     const size_t headerBytes = sizeof indexMagic + 8 * 7;
@@ -254,15 +266,9 @@ bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdenti
     const size_t bodyEnd = size - 8;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes);
     IndexCursor_t in{at + sizeof indexMagic, at + bodyEnd};
-    if (in.fixed() != indexVersion) return false;
+    if (!readIndexHead(in, identity)) return false;
     IndexCursor_t sum{at + bodyEnd, at + size};
     if (sum.fixed() != hashBytes(bytes, bodyEnd)) return false;
-    identity.size = static_cast<int64_t>(in.fixed());
-    identity.modifiedNs = static_cast<int64_t>(in.fixed());
-    identity.device = in.fixed();
-    identity.inode = in.fixed();
-    identity.headHash = in.fixed();
-    identity.tailHash = in.fixed();
     s = RunSummary_t();
     for (int64_t* value : {&s.firstTime, &s.lastTime, &s.bucketsStart, &s.bucketWidth, &s.readEnd, &s.dataLines})
         *value = in.signedNumber();
@@ -402,14 +408,8 @@ IndexState_t peekIndexFile(const std::string& indexPath, const std::string& logP
     if (got < static_cast<ssize_t>(sizeof indexMagic) || memcmp(head, indexMagic, sizeof indexMagic) != 0)
         return IndexState_t::NONE;
     IndexCursor_t in{head + sizeof indexMagic, head + got};
-    if (in.fixed() != indexVersion) return IndexState_t::NONE;
     LogIdentity_t recorded;
-    recorded.size = static_cast<int64_t>(in.fixed());
-    recorded.modifiedNs = static_cast<int64_t>(in.fixed());
-    recorded.device = in.fixed();
-    recorded.inode = in.fixed();
-    recorded.headHash = in.fixed();
-    recorded.tailHash = in.fixed();
+    if (!readIndexHead(in, recorded)) return IndexState_t::NONE;
     // firstTime, lastTime, bucketsStart and bucketWidth come before the end of the lines read.
     int64_t readEnd = 0;
     for (int i = 0; i < 5; i++) readEnd = in.signedNumber();
