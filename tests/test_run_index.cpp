@@ -31,12 +31,7 @@ std::string indexedLog(size_t count, int nodes, unsigned seed, int64_t firstTime
     auto declare = [&](unsigned id) {
         if (declared[id]) return;
         declared[id] = true;
-        log += "#<lineFormat id=\"" + std::to_string(id) + "\" key=\"" + std::string(1, keys[id]) +
-               "\" description=\"e\">\n#    <item type=\"Integer 64\" key=\"time\">t</item>\n"
-               "#    <item type=\"Integer 32\" key=\"nodeID\">n</item>\n"
-               "#    <item type=\"Integer 32\" key=\"transmitterID\">m</item>\n"
-               "#    <item type=\"Integer 32\" key=\"beta\">b</item>\n"
-               "#    <item type=\"Integer 32\" key=\"size\">z</item>\n#</lineFormat>\n";
+        log += chronoItemsFormat(id, std::string(1, keys[id]));
     };
     int64_t time = firstTime;
     for (size_t k = 0; k < count; k++) {

@@ -132,6 +132,15 @@ void writeMillimetreScenario(const std::string& dir) {
               "minIntervalBetweenReceiveAndSend=\"1\" commRangeStandardDeviation_nm=\"0\"/></modulation></scenario>");
 }
 
+std::string chronoItemsFormat(unsigned id, const std::string& key) {
+    return "#<lineFormat id=\"" + std::to_string(id) + "\" key=\"" + key +
+           "\" description=\"e\">\n#    <item type=\"Integer 64\" key=\"time\">t</item>\n"
+           "#    <item type=\"Integer 32\" key=\"nodeID\">n</item>\n"
+           "#    <item type=\"Integer 32\" key=\"transmitterID\">m</item>\n"
+           "#    <item type=\"Integer 32\" key=\"beta\">b</item>\n"
+           "#    <item type=\"Integer 32\" key=\"size\">z</item>\n#</lineFormat>\n";
+}
+
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary);
     file << content;

@@ -51,6 +51,10 @@ std::string makeTempDir();
 // Writes into `dir` the scenario of a world of 1 mm x 1 um x 1 mm whose files have the prefix "p" (positions in
 // p-positions.log, events in p-events.log), pulses of 100 fs and beta 100.
 void writeMillimetreScenario(const std::string& dir);
+
+// The header block of line format `id` with key `key` and the items a chronogram reads: time, nodeID,
+// transmitterID, beta and size.
+std::string chronoItemsFormat(unsigned id, const std::string& key);
 void writeFile(const std::string& path, const std::string& content);
 // Appends to the file, which is created when missing; the bytes are in the file when it returns.
 void appendFile(const std::string& path, const std::string& content);
