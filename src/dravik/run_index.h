@@ -47,6 +47,10 @@ enum class IndexState_t {
 };
 // Reads the index of the log, if any, into `summary`.
 IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary);
+// Reads the index of the log at `logPath` into `summary` when it tells all that a pass over the whole log that
+// `output` (open on that file, by its device and inode) reads would: the index of the log as it stands, whose
+// reading gave no message, of a log long enough to be indexed.
+bool loadIndexOfReadLog(const std::string& logPath, const LogOutput& output, RunSummary_t& summary);
 // Writes the index beside the log, else into the cache directory; false when neither place could be written.
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
 

@@ -332,6 +332,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     if (summary.flow) lines.usable = false;
     FinestBuckets_t finest(summary);
     NodeWorker_t nodes(summary);
+    PacketSpanPass_t spans(summary.packetSpans);
     std::vector<PassFormat_t> formats;
     LogColumn_t flowColumn;
     if (progress != nullptr) progress->bytesTotal = reader.completeSize();
@@ -349,6 +350,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
         if (line != LogOutput::DATA) continue;
         summary.dataLines++;
         const PacketEvent_t event = readPacketEvent(reader, summary.flow, flowColumn);
+        spans.note(reader, lineStart);
         if (!isPacketEvent(event.kind)) continue;
         const PassFormat_t& format = passFormatOf(reader, formats);
         bool hasTransmitter = format.transmitterId.column >= 0;
@@ -371,6 +373,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     }
     settle(reader, messages, summary);
     nodes.finish(summary);
+    spans.finish();
     finest.finish();
     rebuildCoarserLevels(summary);
     summary.readEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dravik/node.h"
+#include "dravik/packet_spans.h"
 #include "dravik/progress.h"
 #include "log.h"
 
@@ -72,6 +73,7 @@ struct RunSummary_t {
     int64_t readEnd = 0;                   // bytes: where the pass stopped, the end of the log's complete lines
     bool messagesMet = false;              // the reader gave a message during the pass
     NodeLines_t nodeLines;
+    PacketSpans_t packetSpans;  // where the journey lines of each group of packets lie
 };
 
 // The progress of a pass, written by the pass and read by any thread: bytes read of the total, and whether it ended.
