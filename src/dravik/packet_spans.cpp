@@ -42,12 +42,12 @@ const PacketSpanPass_t::SpanFormat_t& PacketSpanPass_t::formatOf(LogOutput& read
 }
 
 size_t PacketSpanPass_t::spanOf(uint64_t group, int64_t lineStart) {
-    if (lastIndex != SIZE_MAX && lastGroup == group) return lastIndex;
+    Recent_t& slot = recent[(group ^ group >> 29) & 15];
+    if (slot.index != SIZE_MAX && slot.group == group) return slot.index;
     const auto inserted = where.emplace(group, s.spans.size());
     if (inserted.second) s.spans.push_back(PacketSpan_t{group, lineStart, lineStart});
-    lastGroup = group;
-    lastIndex = inserted.first->second;
-    return lastIndex;
+    slot = Recent_t{group, inserted.first->second};
+    return slot.index;
 }
 
 void PacketSpanPass_t::note(LogOutput& reader, int64_t lineStart) {

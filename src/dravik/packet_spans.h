@@ -50,8 +50,13 @@ private:
     PacketSpans_t& s;
     std::unordered_map<uint64_t, size_t> where;  // group -> index in s.spans
     std::vector<SpanFormat_t> formats;
-    uint64_t lastGroup = 0;
-    size_t lastIndex = SIZE_MAX;  // the span of the last journey line, found again without a search
+    // The spans of the groups met last, by a few bits of their group: the lines of the packets in flight, of a few
+    // flows, come from a few groups, found again without a search.
+    struct Recent_t {
+        uint64_t group;
+        size_t index = SIZE_MAX;  // none
+    };
+    Recent_t recent[16];
 
     const SpanFormat_t& formatOf(LogOutput& reader);
     size_t spanOf(uint64_t group, int64_t lineStart);
