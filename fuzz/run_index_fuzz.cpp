@@ -1,7 +1,8 @@
 // Fuzz target of the saved index: arbitrary bytes read as an index file, as they are and with the hash that a
 // whole file ends with appended (so that the reading goes past the hash's check), and whatever summary is read
-// used as every reader of it uses it: the counts of spans, the totals and the line blocks of nodes, and a pass
-// extending it over a scratch log; then the same bytes as the index file of that log, loaded and trusted or not.
+// used as every reader of it uses it: the counts of spans, the totals and the line blocks of nodes, the spans of
+// packets, and a pass extending it over a scratch log; then the same bytes as the index file of that log, loaded and
+// trusted or not.
 // Input: the bytes of an index file without its last eight (the hash). Each run holds what it reads.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -27,6 +28,7 @@ void useSummary(const RunSummary_t& summary, const std::string& logPath) {
         nodeTotal(summary, id);
         nodeLineRanges(summary, id);
     }
+    for (int32_t seqno : {INT32_MIN, -1, 0, 63, 64, INT32_MAX}) packetSpanOf(summary.packetSpans, 0, seqno);
     RunSummary_t extended = summary;
     LogOutput reader;
     reader.open(logPath);

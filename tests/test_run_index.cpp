@@ -92,6 +92,13 @@ void expectSameSummary(const RunSummary_t& a, const RunSummary_t& b) {
         EXPECT_EQ(a.nodeLines.transmitters[i].firstNodeId, b.nodeLines.transmitters[i].firstNodeId);
         EXPECT_EQ(a.nodeLines.transmitters[i].otherNodeLine, b.nodeLines.transmitters[i].otherNodeLine);
     }
+    EXPECT_EQ(a.packetSpans.usable, b.packetSpans.usable);
+    ASSERT_EQ(a.packetSpans.spans.size(), b.packetSpans.spans.size());
+    for (size_t i = 0; i < a.packetSpans.spans.size(); i++) {
+        EXPECT_EQ(a.packetSpans.spans[i].group, b.packetSpans.spans[i].group) << "span " << i;
+        EXPECT_EQ(a.packetSpans.spans[i].firstLine, b.packetSpans.spans[i].firstLine) << "span " << i;
+        EXPECT_EQ(a.packetSpans.spans[i].lastLine, b.packetSpans.spans[i].lastLine) << "span " << i;
+    }
 }
 
 std::string writtenLog(const std::string& content) {

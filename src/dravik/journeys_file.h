@@ -5,6 +5,7 @@
 #ifndef DRAVIK_JOURNEYS_FILE_H
 #define DRAVIK_JOURNEYS_FILE_H
 
+#include <cstdint>
 #include <vector>
 
 #include "dravik/input_files.h"
@@ -30,15 +31,16 @@ JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& columns);
 // messages are printed as they come (an item missing from a line is reported and read as 0, as every reader of the
 // log does); a line on standard error starting with `progress` tells how far the log is read, when standard error is
 // a terminal. False when a fatal message stopped the reader: its messages not printed yet, the fatal one last, are
-// left in the reader.
+// left in the reader. The pass also ends before a line that starts after `lastLine` (bytes).
 template <typename Visit>
-bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visit) {
+bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visit, int64_t lastLine = INT64_MAX) {
     ProgressLine_t line = startProgress(progress, reader.completeSize(), ProgressClock_t::now());
     std::vector<JourneyColumns_t> known;
     for (uint32_t lines = 1;; lines++) {
         if (reader.stopped()) break;
         printLogMessages(reader);
         if (lines % 65536 == 0) reportProgress(line, reader.getFilePos(), ProgressClock_t::now());
+        if (lastLine != INT64_MAX && reader.getFilePos() > lastLine) break;
         const LogOutput::LineType type = reader.readNextLine();
         if (type == LogOutput::END_OF_FILE) break;
         if (type == LogOutput::COMMENT) continue;

@@ -1,13 +1,15 @@
-// One packet's journey: the pass over the events log that keeps its lines and accounts them into its --journeys
-// row, the pass that finds a node's last packet, the console line, the warning and the panel's lines. Writes the
-// console line on standard output, the warning, the progress line and the reader's messages where they go.
+// One packet's journey: the pass over the events log, or over the stretch of it that the saved index names, that
+// keeps its lines and accounts them into its --journeys row, the pass that finds a node's last packet, the console
+// line, the warning and the panel's lines. Writes the console line on standard output, the warning, the progress
+// line and the reader's messages where they go.
 #include "dravik/packet_journey.h"
 
 #include <iostream>
 
 #include "dravik/journeys_file.h"
+#include "dravik/run_index.h"
 
-bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& journey) {
+bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& journey, int64_t lastLine) {
     journey.packet = packet;
     journey.events.clear();
     PacketJourneys_t table;  // of the one packet: the same row as the --journeys file's
@@ -22,8 +24,27 @@ bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& j
         table.add(line);
         return true;
     };
-    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet), keep);
+    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet), keep, lastLine);
     if (table.size() == 1) journey.row = table[0];
+    return read;
+}
+
+bool readJourneyOfLog(LogOutput& reader, const std::string& eventsPath, const PacketId_t& packet, Journey_t& journey) {
+    RunSummary_t summary;
+    // No node's block list is kept: the journey reads none.
+    if (!loadIndexOfReadLog(eventsPath, reader, summary, -1) || !summary.packetSpans.usable)
+        return readPacketJourney(reader, packet, journey);
+    const PacketSpan_t* span = packetSpanOf(summary.packetSpans, packet.flow, packet.seqno);
+    if (span == nullptr) {
+        journey = Journey_t();
+        journey.packet = packet;
+        return true;
+    }
+    // The reader declares the formats of the header blocks before the span when its lines need them.
+    reader.setFilePos(span->firstLine);
+    reader.readAheadTo(span->lastLine);
+    const bool read = readPacketJourney(reader, packet, journey, span->lastLine);
+    reader.readAheadTo(0);
     return read;
 }
 
@@ -63,7 +84,7 @@ std::optional<Journey_t> loadJourney(const std::string& eventsPath, const Packet
     LogOutput reader;
     reader.open(eventsPath);
     Journey_t journey;
-    endOnFatal(reader, readPacketJourney(reader, packet, journey));
+    endOnFatal(reader, readJourneyOfLog(reader, eventsPath, packet, journey));
     if (journey.events.empty()) {
         std::cerr << absentPacketWarning(packet) << std::endl;
         return std::nullopt;

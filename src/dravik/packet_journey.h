@@ -32,8 +32,13 @@ struct Journey_t {
 
 // Reads the log from the reader's position to its end, keeping the packet's journey lines; a line on standard error
 // tells how far the log is read, when standard error is a terminal. The reader's messages are printed as they come;
-// false when a fatal message stopped the reader (it is left there, last).
-bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& journey);
+// false when a fatal message stopped the reader (it is left there, last). The reading ends before a line that starts
+// after `lastLine` (bytes).
+bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& journey, int64_t lastLine = INT64_MAX);
+// The same from the start of the log at `eventsPath`, which `reader` opened and has not read yet: through the saved
+// index when it tells all that the whole pass would, only the stretch of the log between the first and the last
+// journey line of the packet's group (nothing for a group without any), otherwise the whole log.
+bool readJourneyOfLog(LogOutput& reader, const std::string& eventsPath, const PacketId_t& packet, Journey_t& journey);
 // The packet whose send, reception, collision or ignored reception at `node` comes last before `end` (fs), the later
 // line of two at the same time, read from the reader's position up to the first such line of any node at or after
 // `end`, as a step's reading stops there; none when the node has no such line. With a flow, the lines of that flow
@@ -41,8 +46,9 @@ bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& j
 std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simulationTime_t end,
                                            std::optional<int32_t> flow);
 
-// The journey of `packet` in the events log at `eventsPath`, its console line printed on standard output; a packet
-// without any journey line gives none, with one warning on standard error. A fatal reader message ends the process.
+// The journey of `packet` in the events log at `eventsPath` (readJourneyOfLog), its console line printed on standard
+// output; a packet without any journey line gives none, with one warning on standard error. A fatal reader message
+// ends the process.
 std::optional<Journey_t> loadJourney(const std::string& eventsPath, const PacketId_t& packet);
 // lastPacketOfNode over the events log at `eventsPath` from its start; a fatal reader message ends the process.
 std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,

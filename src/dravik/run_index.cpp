@@ -24,7 +24,7 @@
 namespace {
 
 const char indexMagic[8] = {'D', 'R', 'V', 'K', 'I', 'N', 'D', 'X'};
-const uint64_t indexVersion = 1;
+const uint64_t indexVersion = 2;
 
 // A 64-bit hash of bytes, every output bit depending on every input bit: four lanes of eight bytes at a time, so
 // that the multiplications of a lane do not wait for the others'.
@@ -205,6 +205,39 @@ bool readNodeLines(IndexCursor_t& in, NodeLines_t& lines, int64_t readEnd, std::
     return in.ok;
 }
 
+// The spans by increasing group: each group as its difference from the one before, then its first line and the
+// distance to its last one.
+void putPacketSpans(std::string& out, const PacketSpans_t& spans) {
+    putNumber(out, spans.usable ? 1 : 0);
+    putNumber(out, spans.spans.size());
+    uint64_t previous = 0;
+    for (const PacketSpan_t& span : spans.spans) {
+        putNumber(out, span.group - previous);
+        putNumber(out, static_cast<uint64_t>(span.firstLine));
+        putNumber(out, static_cast<uint64_t>(span.lastLine - span.firstLine));
+        previous = span.group;
+    }
+}
+
+bool readPacketSpans(IndexCursor_t& in, PacketSpans_t& spans, int64_t readEnd) {
+    spans.usable = in.number() == 1;
+    const size_t count = in.count(3);
+    spans.spans.reserve(count);
+    uint64_t group = 0;
+    for (size_t i = 0; i < count && in.ok; i++) {
+        const uint64_t step = in.number();
+        const uint64_t first = in.number();
+        const uint64_t length = in.number();
+        // Groups strictly increasing, lines within the complete lines read.
+        if ((i > 0 && step == 0) || step > UINT64_MAX - group || first >= static_cast<uint64_t>(readEnd) ||
+            length >= static_cast<uint64_t>(readEnd) - first)
+            return in.fail();
+        group += step;
+        spans.spans.push_back(PacketSpan_t{group, static_cast<int64_t>(first), static_cast<int64_t>(first + length)});
+    }
+    return in.ok;
+}
+
 // Whether the numbers read make a summary that every reader of it can trust not to lead out of bounds.
 bool consistent(const RunSummary_t& s) {
     // A width of 2^52 fs holds the widest span in the finest buckets: a pass never makes a wider one.
@@ -234,6 +267,7 @@ std::string encodeRunIndex(const RunSummary_t& s, const LogIdentity_t& identity)
     putCountsTable(out, s.levels.empty() ? std::vector<KindCounts_t>() : s.levels[0]);
     putCountsTable(out, s.nodeTotals);
     putNodeLines(out, s.nodeLines);
+    putPacketSpans(out, s.packetSpans);
     out += runIndexHash(out);
     return out;
 }
@@ -279,7 +313,8 @@ bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdenti
     std::vector<KindCounts_t> finest = countsTable(in, finestBucketsCapacity);
     if (!finest.empty()) s.levels.push_back(std::move(finest));
     s.nodeTotals = countsTable(in, static_cast<size_t>(nodeIdLimit));
-    if (!in.ok || !readNodeLines(in, s.nodeLines, s.readEnd, onlyNode) || in.at != in.end || !consistent(s))
+    if (!in.ok || !readNodeLines(in, s.nodeLines, s.readEnd, onlyNode) || !readPacketSpans(in, s.packetSpans, s.readEnd) ||
+        in.at != in.end || !consistent(s))
         return false;
     rebuildCoarserLevels(s);
     return true;
@@ -451,6 +486,19 @@ bool runIndexStands(const std::string& logPath) {
     return peekIndexFile(indexPathInCache(logPath), logPath) == IndexState_t::SAME;
 }
 
+bool loadIndexOfReadLog(const std::string& logPath, const LogOutput& output, RunSummary_t& summary,
+                        std::optional<int32_t> onlyNode) {
+    struct stat status;
+    if (output.outputFile == nullptr || stat(logPath.c_str(), &status) != 0 || status.st_size < indexedLogBytes)
+        return false;
+    struct stat opened;
+    if (fstat(fileno(output.outputFile), &opened) != 0 || opened.st_ino != status.st_ino ||
+        opened.st_dev != status.st_dev)
+        return false;
+    return loadRunIndex(logPath, summary, onlyNode) == IndexState_t::SAME && !summary.messagesMet &&
+           summary.readEnd == output.completeSize();
+}
+
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary) {
     LogIdentity_t identity;
     if (!identityOf(logPath, summary.readEnd, identity)) return false;
@@ -471,7 +519,7 @@ bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary) {
 namespace {
 
 bool passOverLog(const std::string& logPath, int64_t from, RunSummary_t& summary, SummaryMessages_t messages,
-                 SummaryProgress_t* progress) {
+                 SummaryProgress_t* progress, bool withSpans) {
     LogOutput reader;
     reader.open(logPath);
     if (messages == SummaryMessages_t::PRINTED)
@@ -479,7 +527,7 @@ bool passOverLog(const std::string& logPath, int64_t from, RunSummary_t& summary
     else
         reader.takeMessages();
     if (from > 0) reader.setFilePos(from);
-    const bool complete = readRunSummary(reader, summary, messages, progress);
+    const bool complete = readRunSummary(reader, summary, messages, progress, withSpans);
     if (!complete && messages == SummaryMessages_t::PRINTED) printLogMessages(reader);
     return complete;
 }
@@ -510,7 +558,8 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
         summary = RunSummary_t();
         summary.flow = flow;
     }
-    if (!passOverLog(logPath, state == IndexState_t::GREW ? summary.readEnd : 0, summary, rules.messages, progress))
+    if (!passOverLog(logPath, state == IndexState_t::GREW ? summary.readEnd : 0, summary, rules.messages, progress,
+                     indexed))
         return false;
     if (indexed && !saveRunIndex(logPath, summary)) {
         const std::string cache = directoryOf(indexPathInCache(logPath));

@@ -53,6 +53,11 @@ IndexState_t loadRunIndex(const std::string& logPath, RunSummary_t& summary,
                           std::optional<int32_t> onlyNode = std::nullopt);
 // Whether an index of the log as it stands is there, told by its header alone (its body unchecked).
 bool runIndexStands(const std::string& logPath);
+// Reads the index of the log at `logPath` into `summary` (with `onlyNode`, as decodeRunIndex keeps it) when it tells
+// all that a pass over the whole log that `output` (open on that file, by its device and inode) reads would: the
+// index of the log as it stands, whose reading gave no message, of a log long enough to be indexed.
+bool loadIndexOfReadLog(const std::string& logPath, const LogOutput& output, RunSummary_t& summary,
+                        std::optional<int32_t> onlyNode = std::nullopt);
 // Writes the index beside the log, else into the cache directory; false when neither place could be written.
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
 

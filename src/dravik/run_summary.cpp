@@ -347,9 +347,12 @@ void settle(LogOutput& reader, SummaryMessages_t messages, RunSummary_t& summary
 
 }  // namespace
 
-bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t messages, SummaryProgress_t* progress) {
+bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t messages, SummaryProgress_t* progress,
+                    bool withSpans) {
     NodeLines_t& lines = summary.nodeLines;
     if (summary.flow) lines.usable = false;
+    std::optional<SpansBeside_t> spans;
+    if (withSpans) spans.emplace(reader, summary.packetSpans);
     FinestBuckets_t finest(summary);
     NodeWorker_t nodes(summary);
     std::vector<PassFormat_t> formats;
@@ -394,6 +397,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     finest.finish();
     rebuildCoarserLevels(summary);
     summary.readEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;
+    if (spans) spans->finish(!cancelled && !reader.stopped(), summary.readEnd);
     if (progress != nullptr) {
         progress->bytesDone = summary.readEnd;
         progress->done = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dravik/node.h"
+#include "dravik/packet_spans.h"
 #include "dravik/progress.h"
 #include "log.h"
 
@@ -72,6 +73,7 @@ struct RunSummary_t {
     int64_t readEnd = 0;                   // bytes: where the pass stopped, the end of the log's complete lines
     bool messagesMet = false;              // the reader gave a message during the pass
     NodeLines_t nodeLines;
+    PacketSpans_t packetSpans;  // where the journey lines of each group of packets lie
 };
 
 // The progress of a pass, written by the pass and read by any thread: bytes read of the total, and whether it ended.
@@ -90,9 +92,11 @@ enum class SummaryMessages_t { PRINTED, DROPPED };
 
 // Reads the log from the reader's position (the start of the log, or `summary.readEnd` of a summary of the same log's
 // first bytes, which the pass then extends) to the end of its complete lines, counting into `summary`. False when the
-// pass was cancelled or a fatal message stopped the reader: the summary is then incomplete.
+// pass was cancelled or a fatal message stopped the reader: the summary is then incomplete. With `withSpans`, the
+// packet spans of the same lines are noted meanwhile on another thread (SpansBeside_t), for a summary to be saved;
+// without, they are left as they are.
 bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t messages,
-                    SummaryProgress_t* progress = nullptr);
+                    SummaryProgress_t* progress = nullptr, bool withSpans = false);
 
 // Builds the levels after the finest one again from it.
 void rebuildCoarserLevels(RunSummary_t& summary);
