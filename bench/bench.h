@@ -31,6 +31,7 @@ int benchFigure12(const std::vector<std::string>& args);      // BIG_RUN SMALL_R
 int benchOverlapLog(const std::vector<std::string>& args);    // DIR BIG_RUN: writes figure 12's OVERLAP_RUN
 int benchFigure13(const std::vector<std::string>& args);      // RUN (10^7 lines, 10^4 nodes) NODE
 int benchChronoOpen(const std::vector<std::string>& args);    // RUN_DIR NODE whole|index
+int benchJourneyOpen(const std::vector<std::string>& args);   // LOG FLOW:SEQNO whole|index
 int benchFigure14(const std::vector<std::string>& args);      // RUN_DIR (the run overview of the 2D map)
 int benchFigure15(const std::vector<std::string>& args);      // RUN (10^8 lines) NODE
 int benchOverviewTimes(const std::vector<std::string>& args); // RUN_DIR

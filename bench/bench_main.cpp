@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         {"figure14", benchFigure14},
         {"figure15", benchFigure15},
         {"chrono-open", benchChronoOpen},
+        {"journey-open", benchJourneyOpen},
         {"overview-times", benchOverviewTimes},
         {"chrono-pass", benchChronoPass},
         {"reader-pass", benchReaderPass},

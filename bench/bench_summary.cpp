@@ -1,8 +1,9 @@
 // Figure 13: the run's summary and its saved index on the 10-million-line log of 10^4 nodes: (a) the whole process of
 // --totals, whose pass makes the summary and saves the index, against --stats over the same log; (b) the index's
 // size against the log's; (c) the opening of a node's chronogram (the load of its data) through the index against
-// the load of the whole log, each in a child of its own. The programs run alternately, the median of several runs
-// each. The index is removed at the end, so that the other figures read the log as before.
+// the load of the whole log, each in a child of its own; (d) a packet's journey (the send at the middle of the log)
+// found through the index against the pass over the whole log. The programs run alternately, the median of several
+// runs each. The index is removed at the end, so that the other figures read the log as before.
 #include <algorithm>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "bench_support.h"
 #include "parameters_support.h"
 #include "dravik/chrono_index.h"
+#include "dravik/packet_journey.h"
 #include "dravik/view_options.h"
 
 namespace {
@@ -36,7 +38,49 @@ double loadWall(const std::string& runDir, const std::string& node, const std::s
     return wall;
 }
 
+// The wall time that a journey child measured of its reading, s.
+double journeyWall(const std::string& log, const std::string& packet, const std::string& mode) {
+    std::istringstream in(runChild({selfPath(), "journey-open", log, packet, mode}, true).output);
+    double wall = 0, events = 0;
+    in >> wall >> events;
+    return wall;
+}
+
+// The packet of the first send at or after the middle of the log, as FLOW:SEQNO.
+std::string middlePacket(const std::string& log) {
+    LogOutput reader;
+    reader.open(log);
+    reader.setFilePos(fileBytes(log) / 2);
+    reader.skipLine();
+    while (reader.readNextLine() != LogOutput::END_OF_FILE)
+        if (reader.hasFormat() && reader.lineFormat()->formatKey == "s")
+            return std::to_string(reader.getLogItemIntValue("flow")) + ":" +
+                   std::to_string(reader.getLogItemIntValue("seqno"));
+    return "0:0";
+}
+
 }  // namespace
+
+// Child: the journey of the packet FLOW:SEQNO in the events log LOG, MODE "whole" (a pass over the whole log) or
+// "index" (through its index when it is the log's); prints "wall events".
+int benchJourneyOpen(const std::vector<std::string>& args) {
+    FILE* out = keepTableOutput();
+    const PacketParse_t parsed = parsePacket(args.at(1));
+    if (!parsed.valid) return 1;
+    const PacketId_t& packet = parsed.packet;
+    const double wall0 = wallSeconds();
+    Journey_t journey;
+    if (args.at(2) == "index") {
+        journey = loadJourney(args.at(0), packet).value_or(Journey_t());
+    } else {
+        LogOutput reader;
+        reader.open(args.at(0));
+        readPacketJourney(reader, packet, journey);
+    }
+    const double wall = wallSeconds() - wall0;
+    fprintf(out, "%.6f %zu\n", wall, journey.events.size());
+    return 0;
+}
 
 // Child: the load of node NODE's chronogram data, MODE "whole" (the whole log) or "index" (through its index, which
 // must be the log's); prints "wall events".
@@ -61,7 +105,8 @@ int benchFigure13(const std::vector<std::string>& args) {
     const std::string& node = args.at(1);
     const std::string log = run + "/events.log", index = indexPathBeside(log);
     const std::string dir = temporaryDirectory();
-    std::vector<double> totals, stats, whole, indexed;
+    const std::string packet = middlePacket(log);
+    std::vector<double> totals, stats, whole, indexed, journeyWhole, journeyIndexed;
     for (int round = 0; round < rounds; round++) {
         remove(index.c_str());
         totals.push_back(runChild({DRAVIK_BINARY, "-D", run, "--totals", dir + "/t.csv"}, false).wall);
@@ -69,6 +114,8 @@ int benchFigure13(const std::vector<std::string>& args) {
         stats.push_back(runChild({DRAVIK_BINARY, "-D", run, "--stats", dir + "/s.csv"}, false).wall);
         whole.push_back(loadWall(run, node, "whole"));
         indexed.push_back(loadWall(run, node, "index"));
+        journeyWhole.push_back(journeyWall(log, packet, "whole"));
+        journeyIndexed.push_back(journeyWall(log, packet, "index"));
     }
     const double totalsWall = median(totals), statsWall = median(stats);
     const double wholeWall = median(whole), indexedWall = median(indexed);
@@ -83,6 +130,10 @@ int benchFigure13(const std::vector<std::string>& args) {
                            formatSeconds(indexedWall), "whole log " + formatSeconds(wholeWall),
                            formatFixed(indexedWall / wholeWall, 3) + "x", "<= 0.25x",
                            indexedWall <= 0.25 * wholeWall ? "yes" : "no"});
+    const double journeyIndexedWall = median(journeyIndexed), journeyWholeWall = median(journeyWhole);
+    printRow(stdout, Row_t{"13d", "journey of packet " + packet + " through the index, wall",
+                           formatSeconds(journeyIndexedWall), "whole log " + formatSeconds(journeyWholeWall),
+                           formatFixed(journeyIndexedWall / journeyWholeWall, 3) + "x", "", ""});
     remove(index.c_str());
     runChild({"rm", "-rf", dir}, false);
     return 0;
