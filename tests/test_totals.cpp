@@ -73,10 +73,12 @@ END {
 )AWK";
 
 std::string awkTotals(const std::string& dir, int nodes, int flow = -1) {
-    writeFile(dir + "/../totals.awk", totalsScript);
+    // A directory of its own: tests of other processes write their scripts at the same time.
+    const std::string script = makeTempDir() + "/totals.awk";
+    writeFile(script, totalsScript);
     const ProcessResult_t r = runProgram(
-        "/usr/bin/awk", {"-v", "nodes=" + std::to_string(nodes), "-v", "flow=" + std::to_string(flow), "-f",
-                         dir + "/../totals.awk", dir + "/p-positions.log", dir + "/p-events.log"});
+        "/usr/bin/awk", {"-v", "nodes=" + std::to_string(nodes), "-v", "flow=" + std::to_string(flow), "-f", script,
+                         dir + "/p-positions.log", dir + "/p-events.log"});
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
