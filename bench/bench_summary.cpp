@@ -38,12 +38,13 @@ double loadWall(const std::string& runDir, const std::string& node, const std::s
     return wall;
 }
 
-// The wall time that a journey child measured of its reading, s.
-double journeyWall(const std::string& log, const std::string& packet, const std::string& mode) {
+// The wall time that a journey child measured of its reading (s) and the journey's lines it found.
+std::pair<double, size_t> journeyWall(const std::string& log, const std::string& packet, const std::string& mode) {
     std::istringstream in(runChild({selfPath(), "journey-open", log, packet, mode}, true).output);
-    double wall = 0, events = 0;
+    double wall = 0;
+    size_t events = 0;
     in >> wall >> events;
-    return wall;
+    return {wall, events};
 }
 
 // The packet of the first send at or after the middle of the log, as FLOW:SEQNO.
@@ -107,6 +108,7 @@ int benchFigure13(const std::vector<std::string>& args) {
     const std::string dir = temporaryDirectory();
     const std::string packet = middlePacket(log);
     std::vector<double> totals, stats, whole, indexed, journeyWhole, journeyIndexed;
+    bool journeysDiffer = false;  // the two readings found different lines
     for (int round = 0; round < rounds; round++) {
         remove(index.c_str());
         totals.push_back(runChild({DRAVIK_BINARY, "-D", run, "--totals", dir + "/t.csv"}, false).wall);
@@ -114,8 +116,11 @@ int benchFigure13(const std::vector<std::string>& args) {
         stats.push_back(runChild({DRAVIK_BINARY, "-D", run, "--stats", dir + "/s.csv"}, false).wall);
         whole.push_back(loadWall(run, node, "whole"));
         indexed.push_back(loadWall(run, node, "index"));
-        journeyWhole.push_back(journeyWall(log, packet, "whole"));
-        journeyIndexed.push_back(journeyWall(log, packet, "index"));
+        const std::pair<double, size_t> wholeJourney = journeyWall(log, packet, "whole");
+        const std::pair<double, size_t> indexedJourney = journeyWall(log, packet, "index");
+        journeyWhole.push_back(wholeJourney.first);
+        journeyIndexed.push_back(indexedJourney.first);
+        if (indexedJourney.second != wholeJourney.second) journeysDiffer = true;
     }
     const double totalsWall = median(totals), statsWall = median(stats);
     const double wholeWall = median(whole), indexedWall = median(indexed);
@@ -133,7 +138,8 @@ int benchFigure13(const std::vector<std::string>& args) {
     const double journeyIndexedWall = median(journeyIndexed), journeyWholeWall = median(journeyWhole);
     printRow(stdout, Row_t{"13d", "journey of packet " + packet + " through the index, wall",
                            formatSeconds(journeyIndexedWall), "whole log " + formatSeconds(journeyWholeWall),
-                           formatFixed(journeyIndexedWall / journeyWholeWall, 3) + "x", "", ""});
+                           formatFixed(journeyIndexedWall / journeyWholeWall, 3) + "x",
+                           journeysDiffer ? "the same lines" : "", journeysDiffer ? "no" : ""});
     remove(index.c_str());
     runChild({"rm", "-rf", dir}, false);
     return 0;

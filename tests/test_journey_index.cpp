@@ -4,7 +4,7 @@
 // leaving the journey the same; the spans read back from the index's bytes as they were made. The spans themselves
 // against the lines the test wrote: first and last journey line of each group, other formats left out, negative
 // seqnos, the logs whose journeys cannot be read from spans, the pass beside the summary's, on the same file only,
-// cancelled with it, and extended over lines appended to an indexed log.
+// stopped or cancelled with it, and extended over lines appended to an indexed log; spans out of the log refused.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -213,6 +213,44 @@ TEST(JourneyIndex, AJourneyThroughTheIndexIsTheOneOfTheWholeLogAndReadsAShortStr
     const std::vector<Shown_t> indexed = shownJourneys(path, packets);
     for (size_t i = 0; i < packets.size(); i++)
         EXPECT_EQ(indexed[i], whole[i]) << "packet " << packets[i].flow << ":" << packets[i].seqno;
+
+    // The reading stopped after the span's last line, far before the log's end.
+    LogOutput journeyReader;
+    journeyReader.open(path);
+    Journey_t journey;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(readJourneyOfLog(journeyReader, path, packets[1], journey));
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(journeyReader.getFilePos(), middle->lastLine);
+    EXPECT_LT(journeyReader.getFilePos(), middle->lastLine + 200);
+}
+
+TEST(JourneyIndex, AJourneyWithItemsMissingIsTheOneOfTheWholeLogWithTheIndexThere) {
+    struct Case_t {
+        std::pair<std::string, std::string> without;
+        const char* message;  // of the whole pass
+        bool spansUsable;
+    };
+    // Without their seqno, the whole pass reports every reception, which a span's stretch would not: the journey
+    // reads the whole log. Without their hop count, it reports the packet's own receptions alone.
+    for (const Case_t& c : {Case_t{{"r", "seqno"}, "does not have a seqno item", false},
+                            Case_t{{"r", "hopCount"}, "does not have a hopCount item", true}}) {
+        std::vector<SpanLine_t> many;
+        for (int k = 0; k < 60000; k++) many.push_back(SpanLine_t{k % 3 == 0 ? "s" : "r", k % 2, k / 6});
+        const std::string path = makeTempDir() + "/events.log";
+        writeFile(path, spansLog(many, c.without).text);
+        ASSERT_GE(fileSize(path), indexedLogBytes);
+        const std::vector<PacketId_t> packets = {{1, 3000}, {0, 6000}};
+        const std::vector<Shown_t> whole = shownJourneys(path, packets);
+        EXPECT_NE(whole[0].err.find(c.message), std::string::npos) << c.message;
+        saveIndex(path);
+        LogOutput reader;
+        reader.open(path);
+        RunSummary_t summary;
+        ASSERT_TRUE(loadIndexOfReadLog(path, reader, summary));
+        EXPECT_EQ(summary.packetSpans.usable, c.spansUsable) << c.message;
+        EXPECT_EQ(shownJourneys(path, packets), whole) << c.message;
+    }
 }
 
 TEST(JourneyIndex, ADamagedIndexLeavesTheJourneyTheSame) {
@@ -246,6 +284,26 @@ TEST(JourneyIndex, TheSpansAreReadBackFromTheIndexBytes) {
     RunSummary_t back;
     LogIdentity_t identity;
     ASSERT_TRUE(decodeRunIndex(encodeRunIndex(summary, LogIdentity_t()), back, identity));
+    // Spans that would lead a reading out of the log or out of order are refused, whole bytes and hash as they are.
+    struct Bad_t {
+        const char* name;
+        void (*spoil)(PacketSpans_t&, int64_t readEnd);
+    };
+    const std::vector<Bad_t> bad = {
+        {"a first line at the end of the log", [](PacketSpans_t& s, int64_t end) { s.spans[1].firstLine = end; }},
+        {"a span past the end of the log",
+         [](PacketSpans_t& s, int64_t end) { s.spans[1].firstLine = s.spans[1].lastLine = end + 10; }},
+        {"a last line at the end of the log", [](PacketSpans_t& s, int64_t end) { s.spans[1].lastLine = end; }},
+        {"a last line before the first",
+         [](PacketSpans_t& s, int64_t) { s.spans[2].lastLine = s.spans[2].firstLine - 1; }},
+        {"a group twice", [](PacketSpans_t& s, int64_t) { s.spans[2].group = s.spans[1].group; }},
+    };
+    for (const Bad_t& b : bad) {
+        RunSummary_t spoilt = summary;
+        b.spoil(spoilt.packetSpans, spoilt.readEnd);
+        RunSummary_t refused;
+        EXPECT_FALSE(decodeRunIndex(encodeRunIndex(spoilt, LogIdentity_t()), refused, identity)) << b.name;
+    }
     EXPECT_EQ(back.packetSpans.usable, summary.packetSpans.usable);
     ASSERT_EQ(back.packetSpans.spans.size(), summary.packetSpans.spans.size());
     for (size_t i = 0; i < back.packetSpans.spans.size(); i++) {
@@ -283,12 +341,20 @@ TEST(PacketSpans, AreUnusableWhereAJourneyCannotBeReadFromItsSpanAlone) {
     };
     const std::vector<Case_t> cases = {
         {"every item there", {}, "", 0, true},
-        {"receptions without their hop count", {"r", "hopCount"}, "", 0, false},
-        {"collisions without their transmitter", {"c", "transmitterID"}, "", 0, false},
+        {"receptions without their seqno", {"r", "seqno"}, "", 0, false},
         {"destination reaches without their flow", {"dr", "flow"}, "", 0, false},
+        // Reported on the packet's lines alone, which its span holds.
+        {"receptions without their hop count", {"r", "hopCount"}, "", 0, true},
+        {"collisions without their transmitter", {"c", "transmitterID"}, "", 0, true},
         {"other formats without a seqno", {"rr", "seqno"}, "", 0, true},
         {"a line of an undeclared format", {}, "12 5 6\n", 0, false},
         {"a pass that ends before the end it was given", {}, "", 40, false},
+        {"a reading stopped by a header block of an unknown type",
+         {},
+         "#<lineFormat id=\"20\" key=\"x\" description=\"x\">\n#    <item type=\"Float 7\" key=\"a\">a</item>\n"
+         "#</lineFormat>\n20 1.5\n",
+         0,
+         false},
     };
     for (const Case_t& c : cases) {
         const SpansLog_t log = spansLog(packetLines, c.without);
@@ -339,11 +405,22 @@ TEST(PacketSpans, NotedBesideTheSummarysPassAreThoseOfItsLinesInItsFileOnly) {
     }
 }
 
-TEST(PacketSpans, OfACancelledPassAreUnusable) {
+TEST(PacketSpans, OfAStoppedOrCancelledPassAreUnusable) {
     std::vector<SpanLine_t> many;
     for (int k = 0; k < 70000; k++) many.push_back(SpanLine_t{k % 3 == 0 ? "s" : "r", k % 5, k / 3});
     const std::string path = makeTempDir() + "/events.log";
-    writeFile(path, spansLog(many).text);
+    const std::string text = spansLog(many).text;
+    writeFile(path, text);
+    {
+        // Stopped, the pass ends within its first 65,536 lines.
+        LogOutput spansReader;
+        spansReader.open(path);
+        PacketSpans_t spans;
+        const std::atomic<bool> stop{true};
+        EXPECT_FALSE(readPacketSpans(spansReader, static_cast<int64_t>(text.size()), spans, stop));
+        EXPECT_FALSE(spans.usable);
+        EXPECT_LT(spansReader.getFilePos(), static_cast<int64_t>(text.size()));
+    }
     LogOutput reader;
     reader.open(path);
     RunSummary_t summary;

@@ -13,10 +13,9 @@
 #include <string>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "dravik/chrono_events.h"
 #include "dravik/flow_filter.h"
+#include "dravik/output_file.h"
 #include "dravik/progress.h"
 
 // ============================================================================================================
@@ -296,14 +295,6 @@ std::vector<LogMessage_t> inOrderMessages(std::vector<LogMessage_t> messages) {
                                   [](const LogMessage_t& message) { return message.outOfOrder; }),
                    messages.end());
     return messages;
-}
-
-// Whether the two streams read the same file: a second opening by name may meet another file (one moved over
-// the log since it was opened) or none.
-bool sameFile(FILE* a, FILE* b) {
-    struct stat statA, statB;
-    return a != nullptr && b != nullptr && fstat(fileno(a), &statA) == 0 && fstat(fileno(b), &statB) == 0 &&
-           statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
 }
 
 LoadRules_t loadRules(const ViewOptions_t& options) {

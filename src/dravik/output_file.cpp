@@ -145,6 +145,12 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
+bool sameFile(FILE* a, FILE* b) {
+    struct stat statA, statB;
+    return a != nullptr && b != nullptr && fstat(fileno(a), &statA) == 0 && fstat(fileno(b), &statB) == 0 &&
+           statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+}
+
 bool ensureDirectory(const std::string& path, std::string& error) {
     if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
         error = strerror(errno);

@@ -38,6 +38,9 @@ std::string baseNameOf(const std::string& path);
 
 // True when both paths name one existing file (the same device and inode), whatever their spelling or links.
 bool sameFile(const std::string& a, const std::string& b);
+// Whether the two streams read the same file: a second opening by name may meet another file (one moved over the
+// first one's since it was opened) or none.
+bool sameFile(FILE* a, FILE* b);
 
 // Creates the directory `path` when it does not exist (its parent must); true when it exists then. False, with
 // the system's reason in `error`, when it cannot be created or is not a directory.

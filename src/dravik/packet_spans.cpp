@@ -2,11 +2,10 @@
 // its group's span, and the finding of a packet's span. Works only on the record and the reader given.
 #include "dravik/packet_spans.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <unordered_map>
 
+#include "dravik/output_file.h"
 #include "dravik/packet_journeys.h"
 
 uint64_t packetGroupOf(int32_t flow, int32_t seqno) {
@@ -71,17 +70,14 @@ private:
         }
         for (const SpanFormat_t& f : formats)
             if (f.format == format) return &f;
-        const JourneyKind_t kind = journeyKindOfKey(format->formatKey);
-        SpanFormat_t f{format, kind != JourneyKind_t::OTHER, reader.columnOf("flow"), reader.columnOf("seqno")};
-        // The items that the journey's reading takes: without one, it reads 0 with a message that the pass over the
-        // whole log gives where the stretch of one packet may not.
-        if (f.journey) {
-            std::vector<const char*> keys = {"time", "nodeID", "flow", "seqno"};
-            if (kind != JourneyKind_t::DESTINATION) keys.push_back("transmitterID");
-            if (hasHopCount(kind)) keys.push_back("hopCount");
-            for (const char* key : keys)
-                if (reader.columnOf(key).column < 0) s.usable = false;
-            f.journey = f.flow.column >= 0 && f.seqno.column >= 0;
+        SpanFormat_t f{format, journeyKindOfKey(format->formatKey) != JourneyKind_t::OTHER, reader.columnOf("flow"),
+                       reader.columnOf("seqno")};
+        // A journey reads the flow and the seqno of every journey line, and its other items on its packet's lines
+        // alone: without a flow or a seqno, the pass over the whole log reports every line of the format, which the
+        // stretch of one packet does not hold.
+        if (f.journey && (f.flow.column < 0 || f.seqno.column < 0)) {
+            s.usable = false;
+            f.journey = false;
         }
         formats.push_back(f);
         return &formats.back();
@@ -119,12 +115,9 @@ bool readPacketSpans(LogOutput& reader, int64_t end, PacketSpans_t& spans, const
 }
 
 SpansBeside_t::SpansBeside_t(LogOutput& reader, PacketSpans_t& into) : to(into), spans(std::move(into)) {
-    struct stat mine, theirs;
     if (reader.outputFile != nullptr) own.open(reader.fileName());
     // The same file that the reader reads, not one that its name names now.
-    if (own.outputFile == nullptr || fstat(fileno(reader.outputFile), &theirs) != 0 ||
-        fstat(fileno(own.outputFile), &mine) != 0 || !S_ISREG(mine.st_mode) || mine.st_ino != theirs.st_ino ||
-        mine.st_dev != theirs.st_dev) {
+    if (!sameFile(own.outputFile, reader.outputFile)) {
         spans.usable = false;
         return;
     }

@@ -1,6 +1,6 @@
 // Where the journey lines of each group of packets lie in the events log: for the packets (flow, seqno) of one
 // flow whose seqnos share seqno / 64, the starts of the first and the last "s", "r", "c", "i" or "dr" line of any of
-// them. A pass of their own notes them beside the run summary's (run_index.h) and the saved index keeps them, so
+// them. A pass of their own notes them beside the run summary's (run_summary.h) and the saved index keeps them, so
 // that a packet's journey is read from that stretch of the log alone. Plain data owned by the summary that holds it.
 #ifndef DRAVIK_PACKET_SPANS_H
 #define DRAVIK_PACKET_SPANS_H
@@ -23,7 +23,7 @@ struct PacketSpan_t {
 struct PacketSpans_t {
     std::vector<PacketSpan_t> spans;  // by increasing group once the pass has ended
     // A journey may be read from its span alone: the spans were noted over every line that the summary holding them
-    // counts, every journey format has every item its reading takes, and every data line has a format.
+    // counts, every journey format has a flow and a seqno, and every data line has a format.
     bool usable = false;
 };
 

@@ -219,7 +219,7 @@ void putPacketSpans(std::string& out, const PacketSpans_t& spans) {
     }
 }
 
-bool readPacketSpans(IndexCursor_t& in, PacketSpans_t& spans, int64_t readEnd) {
+bool spansFromIndex(IndexCursor_t& in, PacketSpans_t& spans, int64_t readEnd) {
     spans.usable = in.number() == 1;
     const size_t count = in.count(3);
     spans.spans.reserve(count);
@@ -313,8 +313,8 @@ bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdenti
     std::vector<KindCounts_t> finest = countsTable(in, finestBucketsCapacity);
     if (!finest.empty()) s.levels.push_back(std::move(finest));
     s.nodeTotals = countsTable(in, static_cast<size_t>(nodeIdLimit));
-    if (!in.ok || !readNodeLines(in, s.nodeLines, s.readEnd, onlyNode) || !readPacketSpans(in, s.packetSpans, s.readEnd) ||
-        in.at != in.end || !consistent(s))
+    if (!in.ok || !readNodeLines(in, s.nodeLines, s.readEnd, onlyNode) ||
+        !spansFromIndex(in, s.packetSpans, s.readEnd) || in.at != in.end || !consistent(s))
         return false;
     rebuildCoarserLevels(s);
     return true;
