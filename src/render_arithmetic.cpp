@@ -201,3 +201,58 @@ GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float sca
 int nextPen(int pen, const FontCharInfo& ch, float scale) {
     return static_cast<int>(static_cast<float>(pen) + static_cast<float>(ch.Advance / 64) * scale);
 }
+
+namespace {
+
+// A quad's box in text units, grown by a margin on every side.
+struct GlyphBox_t {
+    float left, bottom, right, top;
+};
+
+GlyphBox_t grownBox(const GlyphQuad_t& q, float margin) {
+    // Vertices 0 and 2 are opposite corners (glyphQuad).
+    return GlyphBox_t{std::min(q[0], q[8]) - margin, std::min(q[1], q[9]) - margin, std::max(q[0], q[8]) + margin,
+                      std::max(q[1], q[9]) + margin};
+}
+
+bool meet(const GlyphBox_t& a, const GlyphBox_t& b) {
+    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+GlyphBox_t unite(const GlyphBox_t& a, const GlyphBox_t& b) {
+    return GlyphBox_t{std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
+                      std::max(a.top, b.top)};
+}
+
+}  // namespace
+
+std::vector<GlyphBatch_t> glyphBatches(const std::vector<GlyphQuad_t>& quads, const std::vector<GLuint>& textures,
+                                       float margin) {
+    std::vector<GlyphBatch_t> batches;
+    std::vector<std::vector<GlyphBox_t>> boxes;  // of each batch's quads
+    std::vector<GlyphBox_t> extents;             // of each batch: the union of its boxes
+    for (size_t i = 0; i < quads.size(); i++) {
+        const GlyphQuad_t& q = quads[i];
+        if (q[0] == q[8] || q[1] == q[9]) continue;
+        const GlyphBox_t box = grownBox(q, margin);
+        size_t last = batches.size();  // the last batch of the quad's texture that it may join, if any
+        for (size_t b = batches.size(); b-- > 0;) {
+            if (batches[b].texture == textures[i]) {
+                last = b;
+                break;
+            }
+            if (meet(extents[b], box) &&
+                std::any_of(boxes[b].begin(), boxes[b].end(), [&](const GlyphBox_t& o) { return meet(o, box); }))
+                break;
+        }
+        if (last == batches.size()) {
+            batches.push_back(GlyphBatch_t{textures[i], {}});
+            boxes.emplace_back();
+            extents.push_back(box);
+        }
+        batches[last].quads.push_back(i);
+        boxes[last].push_back(box);
+        extents[last] = unite(extents[last], box);
+    }
+    return batches;
+}

@@ -117,8 +117,9 @@ struct RenderImpl {
     bool loadedLines = false;
     GLuint overlayVao = 0, overlayVbo = 0;
     std::vector<Point> overlay;  // the frame's overlay triangles, text space
-    // The glyph quads of the texts of a frame and their textures, in drawing order; reused from frame to frame.
-    std::vector<GlyphQuad_t> glyphQuads;
+    // The glyph quads of the texts of a frame and their textures, in the texts' order, and the quads in the order of
+    // their batches; reused from frame to frame.
+    std::vector<GlyphQuad_t> glyphQuads, batchedQuads;
     std::vector<GLuint> glyphTextures;
 };
 
@@ -553,9 +554,9 @@ void Renderer::createFont() {
     createGlyphQuadBuffer(impl->fontVao, impl->fontVbo);
 }
 
-// Draws the queued texts. Every glyph quad of the frame goes into the buffer in one upload, then each glyph is
-// drawn with its texture in order: a buffer rewritten between draws would make the rasteriser finish the frame
-// drawn so far at every glyph.
+// Draws the queued texts. Every glyph quad of the frame goes into the buffer in one upload, then each batch of
+// glyphs is drawn with its texture: a buffer rewritten between draws would make the rasteriser finish the frame
+// drawn so far at every batch.
 void Renderer::redrawFont() {
     std::vector<GlyphQuad_t>& quads = impl->glyphQuads;
     std::vector<GLuint>& textures = impl->glyphTextures;
@@ -572,17 +573,27 @@ void Renderer::redrawFont() {
             pen = nextPen(pen, ch, scale);
         }
     }
-    if (quads.empty()) return;
+    // One call per batch rather than per glyph: a call costs the rasteriser far more than its few pixels. Quads
+    // within a pixel of each other keep their order (2 text units a pixel).
+    const std::vector<GlyphBatch_t> batches = glyphBatches(quads, textures, 2.0f);
+    std::vector<GlyphQuad_t>& ordered = impl->batchedQuads;
+    ordered.clear();
+    for (const GlyphBatch_t& batch : batches)
+        for (size_t i : batch.quads) ordered.push_back(quads[i]);
+    if (ordered.empty()) return;
     glUseProgram(impl->fontProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(impl->fontVao);
     glBindBuffer(GL_ARRAY_BUFFER, impl->fontVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(GlyphQuad_t)), quads.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered.size() * sizeof(GlyphQuad_t)), ordered.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    for (size_t i = 0; i < quads.size(); i++) {
-        glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
+    GLint first = 0;  // vertices
+    for (const GlyphBatch_t& batch : batches) {
+        const GLsizei count = static_cast<GLsizei>(6 * batch.quads.size());
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        first += count;
     }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -148,6 +148,18 @@ GlyphQuad_t glyphQuad(const FontCharInfo& ch, int pen, float baseline, float sca
 // The pen position after glyph ch, truncated toward zero.
 int nextPen(int pen, const FontCharInfo& ch, float scale);
 
+// The glyph quads of one texture drawn by one call, in the order of the frame's quads.
+struct GlyphBatch_t {
+    GLuint texture;
+    std::vector<size_t> quads;  // indices into the frame's quads
+};
+// The quads of a frame (textures[i] that of quads[i]) gathered into as few batches as keep the frame's pixels:
+// a quad joins the last batch of its texture when it meets no quad of the batches after that one, so that every
+// two quads that meet (their boxes grown by `margin` text units) are drawn in their order. Quads without area,
+// which draw nothing, are left out.
+std::vector<GlyphBatch_t> glyphBatches(const std::vector<GlyphQuad_t>& quads, const std::vector<GLuint>& textures,
+                                       float margin);
+
 // ============================================================================================================
 // Renderer
 // ============================================================================================================

@@ -1,8 +1,11 @@
 // The renderer's sizes and text layout, without a window: window size from the desktop, point sizes from
-// the display DPI, the frame-rate label and counter, glyph quads and pen advance.
+// the display DPI, the frame-rate label and counter, glyph quads and pen advance, and the batches of glyphs drawn
+// together: every two quads that meet kept in their order, quads apart gathered by texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,5 +131,97 @@ TEST(NextPen, AdvancesByWholePixelsOfTheGlyphTimesTheScaleTruncated) {
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(nextPen(c.pen, FontCharInfo{1, 1, 1, 0, 0, c.advance}, c.scale), c.expected);
+    }
+}
+
+namespace {
+
+// The quad of a w x h box at (x, y), text units, as glyphQuad lays its corners.
+GlyphQuad_t boxQuad(float x, float y, float w, float h) {
+    return GlyphQuad_t{x, y + h, 0, 0, x, y, 0, 1, x + w, y, 1, 1, x, y + h, 0, 0, x + w, y, 1, 1, x + w, y + h, 1, 0};
+}
+
+// The textures of the batches and their quads, as "texture:quad,quad texture:quad".
+std::string batchesText(const std::vector<GlyphBatch_t>& batches) {
+    std::string text;
+    for (const GlyphBatch_t& b : batches) {
+        text += (text.empty() ? "" : " ") + std::to_string(b.texture) + ":";
+        for (size_t i = 0; i < b.quads.size(); i++) text += (i > 0 ? "," : "") + std::to_string(b.quads[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(GlyphBatches, GatherQuadsApartByTextureAndKeepTheOrderOfQuadsThatMeet) {
+    struct Case_t {
+        const char* name;
+        std::vector<GlyphQuad_t> quads;
+        std::vector<GLuint> textures;
+        const char* batches;
+    };
+    const std::vector<Case_t> cases = {
+        {"a line of glyphs apart, two textures repeated",
+         {boxQuad(0, 0, 8, 10), boxQuad(15, 0, 8, 10), boxQuad(30, 0, 8, 10), boxQuad(45, 0, 8, 10)},
+         {7, 9, 7, 9},
+         "7:0,2 9:1,3"},
+        {"the third quad meets the second, of another texture: drawn after it",
+         {boxQuad(0, 0, 8, 10), boxQuad(15, 0, 8, 10), boxQuad(22, 0, 8, 10)},
+         {7, 9, 7},
+         "7:0 9:1 7:2"},
+        {"within the margins counts as meeting",
+         {boxQuad(0, 0, 8, 10), boxQuad(15, 0, 8, 10), boxQuad(26.5f, 0, 8, 10)},
+         {7, 9, 7},
+         "7:0 9:1 7:2"},
+        {"a quad meeting a quad of its own batch only joins it",
+         {boxQuad(0, 0, 8, 10), boxQuad(5, 0, 8, 10), boxQuad(40, 0, 8, 10)},
+         {7, 7, 9},
+         "7:0,1 9:2"},
+        {"a quad meeting a batch before its texture's last one joins the last one",
+         {boxQuad(0, 0, 8, 10), boxQuad(5, 0, 8, 10), boxQuad(10, 0, 8, 10), boxQuad(3, 0, 8, 10)},
+         {7, 9, 7, 7},
+         "7:0 9:1 7:2,3"},
+        {"quads without area (spaces, missing glyphs) are left out",
+         {boxQuad(0, 0, 0, 10), boxQuad(10, 0, 8, 10), boxQuad(20, 0, 8, 0)},
+         {0, 9, 0},
+         "9:1"},
+        {"no quads", {}, {}, ""},
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(batchesText(glyphBatches(c.quads, c.textures, 2.0f)), c.batches) << c.name;
+}
+
+TEST(GlyphBatches, DrawEveryQuadOnceAndEveryTwoThatMeetInTheirOrder) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; round++) {
+        const size_t count = 1 + random() % 300;
+        std::vector<GlyphQuad_t> quads;
+        std::vector<GLuint> textures;
+        for (size_t i = 0; i < count; i++) {
+            quads.push_back(boxQuad(static_cast<float>(random() % 400), static_cast<float>(random() % 60),
+                                    static_cast<float>(1 + random() % 20), static_cast<float>(1 + random() % 20)));
+            textures.push_back(1 + random() % 12);
+        }
+        const float margin = static_cast<float>(random() % 3);
+        std::vector<size_t> position(count, SIZE_MAX);  // in the order drawn
+        size_t drawn = 0;
+        for (const GlyphBatch_t& b : glyphBatches(quads, textures, margin))
+            for (size_t i : b.quads) {
+                ASSERT_LT(i, count);
+                ASSERT_EQ(position[i], SIZE_MAX) << "quad " << i << " drawn twice";
+                EXPECT_EQ(b.texture, textures[i]);
+                position[i] = drawn++;
+            }
+        ASSERT_EQ(drawn, count) << "round " << round;
+        // Boxes that meet, margins included: [x - m, x + w + m] against the other's, on both axes.
+        for (size_t i = 0; i < count; i++)
+            for (size_t j = i + 1; j < count; j++) {
+                const GlyphQuad_t &a = quads[i], &b = quads[j];
+                const bool meet = a[0] - margin <= b[8] + margin && b[0] - margin <= a[8] + margin &&
+                                  a[1] - margin <= b[9] + margin && b[1] - margin <= a[9] + margin;
+                if (meet) {
+                    EXPECT_LT(position[i], position[j]) << "round " << round << ", quads " << i << " " << j;
+                }
+            }
     }
 }
