@@ -1,7 +1,7 @@
 // The saved index of an events log: its bytes read back as the summary they were made from, any damaged bytes
 // refused without a crash, and the summary through the index equal to a pass over the whole log as it stands: with
 // and without an index, after complete lines were appended, after the log was replaced by another of the same size
-// and modification time, with random bytes in the index; the real program from a run directory it cannot write
+// and modification time or while its pass ran, with random bytes in the index; the real program from a run directory it cannot write
 // (the index kept in the cache directory) and with no place to keep it (one warning); every pass over the whole log
 // leaving the index, and a second run through it printing and writing the same.
 #include <gtest/gtest.h>
@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dravik/run_index.h"
@@ -230,6 +233,26 @@ TEST(RunIndex, ALogThatGrewByCompleteLinesHasItsIndexExtended) {
     appendFile(path, "1 999999999999 3 4 100");
     expectSameSummary(wholePass(path), throughIndex(path));
     appendFile(path, " 8\n");
+    expectSameSummary(wholePass(path), throughIndex(path));
+}
+
+TEST(RunIndex, ALogReplacedWhileItsPassRunsLeavesNoIndexTrustedForTheNewFile) {
+    const std::string path = writtenLog(indexedLog(600000, 100, 9));
+    const std::string other = indexedLog(600000, 100, 10);
+    SummaryProgress_t progress;
+    RunSummary_t summary;
+    bool complete = false;
+    std::thread pass([&] { complete = summarizeRun(path, summary, smallLogsIndexed(), &progress); });
+    // Once the pass has read its first lines, another log takes the name.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (progress.bytesDone == 0 && !progress.done && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    writeFile(path + ".new", other);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    pass.join();
+    EXPECT_TRUE(complete);
+    RunSummary_t loaded;
+    EXPECT_EQ(loadRunIndex(path, loaded), IndexState_t::NONE);
     expectSameSummary(wholePass(path), throughIndex(path));
 }
 

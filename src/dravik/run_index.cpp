@@ -348,21 +348,25 @@ bool hashOfRange(int fd, int64_t from, int64_t length, uint64_t& hash) {
     return true;
 }
 
-// The identity of the log at `path`, whose summary's complete lines end at `linesEnd` (at most its size).
+// The identity of the log open as `fd`, of the status `status`, whose summary's complete lines end at `linesEnd`
+// (at most its size).
+bool identityOfOpened(int fd, const struct stat& status, int64_t linesEnd, LogIdentity_t& identity) {
+    if (!S_ISREG(status.st_mode) || linesEnd > status.st_size) return false;
+    identity.size = status.st_size;
+    identity.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    return hashOfRange(fd, 0, std::min(hashedBytes, linesEnd), identity.headHash) &&
+           hashOfRange(fd, std::max<int64_t>(0, linesEnd - hashedBytes), std::min(hashedBytes, linesEnd),
+                       identity.tailHash);
+}
+
+// The identity of the log at `path` as it stands.
 bool identityOf(const std::string& path, int64_t linesEnd, LogIdentity_t& identity) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status;
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && linesEnd <= status.st_size;
-    if (ok) {
-        identity.size = status.st_size;
-        identity.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        identity.device = status.st_dev;
-        identity.inode = status.st_ino;
-        ok = hashOfRange(fd, 0, std::min(hashedBytes, linesEnd), identity.headHash) &&
-             hashOfRange(fd, std::max<int64_t>(0, linesEnd - hashedBytes), std::min(hashedBytes, linesEnd),
-                         identity.tailHash);
-    }
+    const bool ok = fstat(fd, &status) == 0 && identityOfOpened(fd, status, linesEnd, identity);
     close(fd);
     return ok;
 }
@@ -499,9 +503,7 @@ bool loadIndexOfReadLog(const std::string& logPath, const LogOutput& output, Run
            summary.readEnd == output.completeSize();
 }
 
-bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary) {
-    LogIdentity_t identity;
-    if (!identityOf(logPath, summary.readEnd, identity)) return false;
+bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary, const LogIdentity_t& identity) {
     const std::string bytes = encodeRunIndex(summary, identity);
     if (writeIndexFile(indexPathBeside(logPath), bytes)) return true;
     const std::string cached = indexPathInCache(logPath);
@@ -518,17 +520,24 @@ bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary) {
 
 namespace {
 
+// The pass from `from` over the log at `logPath` into `summary`; for a summary to be saved (`identity` given), its
+// packet spans are noted too and `identity` becomes that of the file read, as it stood when the pass opened it:
+// a log replaced or changed since then does not match it.
 bool passOverLog(const std::string& logPath, int64_t from, RunSummary_t& summary, SummaryMessages_t messages,
-                 SummaryProgress_t* progress, bool withSpans) {
+                 SummaryProgress_t* progress, std::optional<LogIdentity_t>& identity) {
     LogOutput reader;
     reader.open(logPath);
+    struct stat opened;
+    const bool indexed = identity.has_value();
+    if (reader.outputFile == nullptr || fstat(fileno(reader.outputFile), &opened) != 0) identity.reset();
     if (messages == SummaryMessages_t::PRINTED)
         printLogMessages(reader);
     else
         reader.takeMessages();
     if (from > 0) reader.setFilePos(from);
-    const bool complete = readRunSummary(reader, summary, messages, progress, withSpans);
+    const bool complete = readRunSummary(reader, summary, messages, progress, indexed);
     if (!complete && messages == SummaryMessages_t::PRINTED) printLogMessages(reader);
+    if (identity && !identityOfOpened(fileno(reader.outputFile), opened, summary.readEnd, *identity)) identity.reset();
     return complete;
 }
 
@@ -558,10 +567,12 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
         summary = RunSummary_t();
         summary.flow = flow;
     }
+    std::optional<LogIdentity_t> identity;
+    if (indexed) identity.emplace();
     if (!passOverLog(logPath, state == IndexState_t::GREW ? summary.readEnd : 0, summary, rules.messages, progress,
-                     indexed))
+                     identity))
         return false;
-    if (indexed && !saveRunIndex(logPath, summary)) {
+    if (indexed && (!identity || !saveRunIndex(logPath, summary, *identity))) {
         const std::string cache = directoryOf(indexPathInCache(logPath));
         std::cerr << "*** WARNING *** the index of the events log " << logPath
                   << " cannot be saved beside it nor in " << (cache.empty() ? "a cache directory" : cache)

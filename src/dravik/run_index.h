@@ -58,8 +58,9 @@ bool runIndexStands(const std::string& logPath);
 // index of the log as it stands, whose reading gave no message, of a log long enough to be indexed.
 bool loadIndexOfReadLog(const std::string& logPath, const LogOutput& output, RunSummary_t& summary,
                         std::optional<int32_t> onlyNode = std::nullopt);
-// Writes the index beside the log, else into the cache directory; false when neither place could be written.
-bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary);
+// Writes the index of `summary`, made from the log of `identity`, beside the log at `logPath`, else into the cache
+// directory; false when neither place could be written.
+bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary, const LogIdentity_t& identity);
 
 // Where the reader's messages go, and whether the index is used and kept.
 struct SummaryRules_t {
