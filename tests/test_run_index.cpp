@@ -1,9 +1,9 @@
 // The saved index of an events log: its bytes read back as the summary they were made from, any damaged bytes
 // refused without a crash, and the summary through the index equal to a pass over the whole log as it stands: with
 // and without an index, after complete lines were appended, after the log was replaced by another of the same size
-// and modification time or while its pass ran, with random bytes in the index; the real program from a run directory it cannot write
-// (the index kept in the cache directory) and with no place to keep it (one warning); every pass over the whole log
-// leaving the index, and a second run through it printing and writing the same.
+// and modification time or while its pass ran, with random bytes in the index; the real program from a run
+// directory it cannot write (the index kept in the cache directory) and with no place to keep it (one warning);
+// every pass over the whole log leaving the index, and a second run through it printing and writing the same.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
