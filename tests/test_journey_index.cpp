@@ -305,12 +305,7 @@ TEST(JourneyIndex, TheSpansAreReadBackFromTheIndexBytes) {
         EXPECT_FALSE(decodeRunIndex(encodeRunIndex(spoilt, LogIdentity_t()), refused, identity)) << b.name;
     }
     EXPECT_EQ(back.packetSpans.usable, summary.packetSpans.usable);
-    ASSERT_EQ(back.packetSpans.spans.size(), summary.packetSpans.spans.size());
-    for (size_t i = 0; i < back.packetSpans.spans.size(); i++) {
-        EXPECT_EQ(back.packetSpans.spans[i].group, summary.packetSpans.spans[i].group);
-        EXPECT_EQ(back.packetSpans.spans[i].firstLine, summary.packetSpans.spans[i].firstLine);
-        EXPECT_EQ(back.packetSpans.spans[i].lastLine, summary.packetSpans.spans[i].lastLine);
-    }
+    EXPECT_EQ(spansByPacketGroup(back.packetSpans), spansByPacketGroup(summary.packetSpans));
 }
 
 TEST(PacketSpans, NameTheFirstAndLastJourneyLineOfEachGroupOfSixtyFourSeqnosOfAFlow) {
