@@ -1,7 +1,8 @@
 // A packet's journey in the real program's windows on the journey-map fixture, each test on an X server of its own:
 // on the 2D map j on a selected node shows the journey of its last packet, the prompt e one typed as FLOW:SEQNO
-// (a packet without lines refused there with a warning), Escape hides it, and stepping spreads it; in the 3D map y on
-// a clicked node, e and Escape do the same with its lines.
+// (a packet without lines refused there with a warning), Escape hides it, and stepping spreads it; under --follow the
+// journey takes the lines that the writer appends; in the 3D map y on a clicked node, e and Escape do the same with
+// its lines.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -111,6 +112,35 @@ TEST_F(JourneyWindowsEndToEnd, OnTheMapJPromptAndEscapeShowAndHideAJourneyThatSt
     s = screenWhen([&](const Screen_t& sc) { return around(sc, green, node4X, mid64Y) == 0; });
     EXPECT_EQ(around(s, green, node4X, mid64Y), 0);
     EXPECT_EQ(countOf(output(), "journey flow"), 2);
+    quit();
+}
+
+TEST_F(JourneyWindowsEndToEnd, UnderFollowTheJourneyTakesTheLinesAppendedToTheLog) {
+    // The fixture's run with its log written up to the first line of the second step.
+    const std::string dir = makeTempDir();
+    for (const char* name : {"scenario.xml", "positions.log"})
+        writeFile(dir + "/" + name, readFile(fixturePath(std::string("journey-map/") + name)));
+    const std::string log = readFile(fixturePath("journey-map/events.log"));
+    const size_t cut = log.find("\n1 1200 3 1 ") + 1;
+    ASSERT_GT(cut, 0u);
+    writeFile(dir + "/events.log", log.substr(0, cut));
+    startDravik({"-D", dir, "-s", "1000", "--follow", "--packet", "1:3"});
+    ASSERT_TRUE(waitUntil([&] { return countOf(output(), "rendering step 0 [ 0 , 1000 ], (9 events)\n") == 1; }, 30))
+        << output() << errors();
+    ASSERT_TRUE(findAndFocusWindow()) << "no window (" << windowReport() << "); output:\n" << output();
+    runXClient(xdotool, {"mousemove", "--window", window, "5", "5"});
+    EXPECT_EQ(countOf(output(), "journey flow 1 seqno 3: source 0 at 100 fs, 2 sends, 2 receptions, 1 collisions"), 1)
+        << output();
+    // End follows the newest step; the rest of the log then brings the second step and the packet's ignored
+    // reception 3 -> 5 in it, yellow from (436, 512) up to (436, 320).
+    press("End", "rendering step 0 [ 0 , 1000 ], (9 events)\n", 2);
+    EXPECT_EQ(around(screenshot(), yellow, 436, 416), 0);
+    appendFile(dir + "/events.log", log.substr(cut));
+    ASSERT_TRUE(waitUntil([&] { return countOf(output(), "rendering step 1 [ 1000 , 2000 ], (4 events)\n") >= 1; }, 30))
+        << output();
+    const Screen_t s = screenWhen([&](const Screen_t& sc) { return around(sc, yellow, 436, 416) > 0; });
+    EXPECT_GT(around(s, yellow, 436, 416), 0);
+    EXPECT_EQ(countOf(output(), "journey flow"), 1) << "no console line for the lines taken";
     quit();
 }
 

@@ -1,6 +1,7 @@
 // A packet's journey apart from any window: its lines and its --journeys row read from the journey-map fixture, the
-// packet a node handled last before a time, the console line and the panel's lines, the prompt's parsing, and the
-// records the maps draw from it (2D segments clipped to the window, rings, the panel's place, 3D line vertices).
+// packet a node handled last before a time, the console line and the panel's lines, the prompt's parsing, the
+// journey of a followed log as it grows or is replaced, and the records the maps draw from it (2D segments clipped
+// to the window, rings, the panel's place, 3D line vertices).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -102,6 +103,80 @@ TEST(PacketJourney, APacketWithoutLinesHasNoneAndLoadingItWarnsOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "*** WARNING *** packet 9:9 has no line in the events log: no journey shown\n");
+}
+
+namespace {
+
+// A journey's lines and row as one text.
+std::string journeyText(const Journey_t& j) {
+    std::string text;
+    for (const JourneyEvent_t& e : j.events)
+        text += std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.time) + " " + std::to_string(e.node) +
+                " " + std::to_string(e.transmitter) + " " + std::to_string(e.hopCount) + "\n";
+    appendJourneyRow(text, j.row);
+    return text;
+}
+
+}  // namespace
+
+TEST(PacketJourney, AFollowedJourneyTakesTheLinesAppendedToItsLogAtAnyLine) {
+    const std::string whole = readFile(eventsPath());
+    const std::string expected = journeyText(readFixtureJourney(PacketId_t{1, 3}));
+    int followed = 0;
+    // The log cut after each of its lines, header lines included, then completed.
+    for (size_t cut = whole.find('\n') + 1; cut < whole.size(); cut = whole.find('\n', cut) + 1) {
+        const std::string path = makeTempDir() + "/events.log";
+        writeFile(path, whole.substr(0, cut));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::optional<Journey_t> shown = loadJourney(path, PacketId_t{1, 3});
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        if (!shown) continue;
+        EXPECT_FALSE(followJourney(shown, path, LogOutput::Change_t::SAME));
+        const size_t linesBefore = shown->events.size();
+        appendFile(path, whole.substr(cut));
+        testing::internal::CaptureStdout();
+        const bool changed = followJourney(shown, path, LogOutput::Change_t::GREW);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no console line";
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(journeyText(*shown), expected) << "cut at " << cut;
+        EXPECT_EQ(shown->readEnd, static_cast<int64_t>(whole.size()));
+        // Only lines of other packets after the cut: nothing changed.
+        EXPECT_EQ(changed, shown->events.size() != linesBefore) << "cut at " << cut;
+        followed++;
+        EXPECT_FALSE(followJourney(shown, path, LogOutput::Change_t::GREW));
+    }
+    EXPECT_GT(followed, 10);
+}
+
+TEST(PacketJourney, AFollowedJourneyIsReadAnewFromALogReplacedAndGoneWithoutItsPacket) {
+    const std::string whole = readFile(eventsPath());
+    const std::string path = makeTempDir() + "/events.log";
+    writeFile(path, whole);
+    testing::internal::CaptureStdout();
+    std::optional<Journey_t> shown = loadJourney(path, PacketId_t{1, 3});
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(shown.has_value());
+    // The same log but its last line of the packet, the destination reach.
+    const std::string reach = "7 1600 4 0 1 3";
+    const size_t at = whole.find(reach);
+    ASSERT_NE(at, std::string::npos);
+    const std::string shorter = whole.substr(0, at) + whole.substr(whole.find('\n', at) + 1);
+    writeFile(path + ".new", shorter);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_TRUE(followJourney(shown, path, LogOutput::Change_t::REPLACED));
+    ASSERT_TRUE(shown.has_value());
+    LogOutput reader;
+    reader.open(path);
+    Journey_t reference;
+    ASSERT_TRUE(readPacketJourney(reader, PacketId_t{1, 3}, reference));
+    EXPECT_EQ(journeyText(*shown), journeyText(reference));
+    EXPECT_FALSE(shown->row.reached);
+    // A log without any line of the packet.
+    writeFile(path, whole.substr(0, whole.find("0 100 0 0")));
+    EXPECT_TRUE(followJourney(shown, path, LogOutput::Change_t::REPLACED));
+    EXPECT_FALSE(shown.has_value());
 }
 
 TEST(PacketJourney, TheConsoleLineSaysWhatIsUnknownOrNotReached) {

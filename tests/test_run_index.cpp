@@ -236,6 +236,21 @@ TEST(RunIndex, ALogThatGrewByCompleteLinesHasItsIndexExtended) {
     expectSameSummary(wholePass(path), throughIndex(path));
 }
 
+TEST(RunIndex, ALogThatGrewFromInsideAHeaderBlockHasItsIndexExtendedFromTheBlocksStart) {
+    const std::string whole = indexedLog(3000, 20, 5);
+    // Cut after the first item line of the last header block, as its writer may have left it for a while.
+    const size_t block = whole.rfind("#<lineFormat");
+    const size_t cut = whole.find('\n', whole.find('\n', block) + 1) + 1;
+    const std::string path = writtenLog(whole.substr(0, cut));
+    EXPECT_EQ(throughIndex(path).readEnd, static_cast<int64_t>(block));
+    appendFile(path, whole.substr(cut));
+    RunSummary_t old;
+    ASSERT_EQ(loadRunIndex(path, old), IndexState_t::GREW);
+    const RunSummary_t extended = throughIndex(path);
+    EXPECT_FALSE(extended.messagesMet);
+    expectSameSummary(wholePass(path), extended);
+}
+
 TEST(RunIndex, ALogReplacedWhileItsPassRunsLeavesNoIndexTrustedForTheNewFile) {
     const std::string path = writtenLog(indexedLog(600000, 100, 9));
     const std::string other = indexedLog(600000, 100, 10);

@@ -31,19 +31,28 @@ JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& columns);
 // messages are printed as they come (an item missing from a line is reported and read as 0, as every reader of the
 // log does); a line on standard error starting with `progress` tells how far the log is read, when standard error is
 // a terminal. False when a fatal message stopped the reader: its messages not printed yet, the fatal one last, are
-// left in the reader. The pass also ends before a line that starts after `lastLine` (bytes).
+// left in the reader. The pass also ends before a line that starts after `lastLine` (bytes). With `resume`, it tells
+// where a reading of the same log grown since goes on (bytes): after the last line read, or at the start of the
+// header lines that the pass ended with, which may be a block that the log's writer has not finished.
 template <typename Visit>
-bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visit, int64_t lastLine = INT64_MAX) {
+bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visit, int64_t lastLine = INT64_MAX,
+                      int64_t* resume = nullptr) {
     ProgressLine_t line = startProgress(progress, reader.completeSize(), ProgressClock_t::now());
     std::vector<JourneyColumns_t> known;
+    int64_t headerLinesStart = -1;  // bytes: the start of the header lines read since the last data line, if any
     for (uint32_t lines = 1;; lines++) {
         if (reader.stopped()) break;
         printLogMessages(reader);
-        if (lines % 65536 == 0) reportProgress(line, reader.getFilePos(), ProgressClock_t::now());
-        if (lastLine != INT64_MAX && reader.getFilePos() > lastLine) break;
+        const int64_t lineStart = reader.getFilePos();
+        if (lines % 65536 == 0) reportProgress(line, lineStart, ProgressClock_t::now());
+        if (lastLine != INT64_MAX && lineStart > lastLine) break;
         const LogOutput::LineType type = reader.readNextLine();
         if (type == LogOutput::END_OF_FILE) break;
-        if (type == LogOutput::COMMENT) continue;
+        if (type == LogOutput::COMMENT) {
+            if (headerLinesStart < 0) headerLinesStart = lineStart;
+            continue;
+        }
+        headerLinesStart = -1;
         if (reader.lineFormat() == nullptr) {
             reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
             continue;
@@ -52,6 +61,7 @@ bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visi
         if (columns.kind != JourneyKind_t::OTHER && !visit(columns)) break;
     }
     endProgress(line);
+    if (resume != nullptr) *resume = headerLinesStart >= 0 ? headerLinesStart : reader.getFilePos();
     if (reader.stopped()) return false;
     printLogMessages(reader);
     return true;

@@ -280,13 +280,17 @@ void glRenderStep(Renderer& render, int stepNum, const StepData& data, const Dis
     glDrawNodes(render, data, filters);
 }
 
+void glSetJourneyLines(Renderer& renderer, const GlNavigation_t& navigation, const StepData& data) {
+    const optional<Journey_t>& journey = navigation.journey;
+    renderer.setLines(journey ? journeyLinePoints(*journey, data.vectGraphicNode, data.startTime, nextStepStart(data))
+                              : vector<Point>{});
+}
+
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,
                            const DisplayFilters_t& filters) {
     glRenderStep(renderer, stepNum, data, filters);
     glDrawTotals(renderer, navigation, data);
-    const optional<Journey_t>& journey = navigation.journey;
-    renderer.setLines(journey ? journeyLinePoints(*journey, data.vectGraphicNode, data.startTime, nextStepStart(data))
-                              : vector<Point>{});
+    glSetJourneyLines(renderer, navigation, data);
     navigation.stepStatus = stepStatusLines(static_cast<unsigned long>(stepNum), data);
 }
 
@@ -461,6 +465,8 @@ bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& f
             // The run's summary follows the log only while it is shown.
             if (navigation.overview.shown || navigation.totals.shown) refreshRunOverview(navigation.overview);
             if (takeLogChange(navigation.follow, navigation.playback, model)) reprocess = true;
+            if (followJourney(navigation.journey, model.reader().fileName(), navigation.follow.lastChange))
+                glSetJourneyLines(renderer, navigation, model.step());
             continue;
         }
         if (takeOverviewEvent(navigation.overview, event)) {

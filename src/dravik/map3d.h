@@ -118,6 +118,8 @@ void glDrawDrawingModesStates(Renderer& render, const DisplayFilters_t& filters)
 // Takes the playback's step when it is due, then handles every pending input without waiting; true when the step
 // or a display filter changed.
 bool glProcessSDLEvent(Renderer& renderer, StepModel& model, DisplayFilters_t& filters, GlNavigation_t& navigation);
+// The lines of the journey shown, those of its lines before the end of the step `data`; none without a journey.
+void glSetJourneyLines(Renderer& renderer, const GlNavigation_t& navigation, const StepData& data);
 // Prints the step line, rebuilds the dynamic layer and the journey's lines, and keeps the step's status for the
 // status line.
 void glRenderNavigatedStep(Renderer& renderer, GlNavigation_t& navigation, int stepNum, const StepData& data,

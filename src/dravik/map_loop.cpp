@@ -296,7 +296,10 @@ bool handleMapEvent(const SDL_Event& event, MapView_t& view, StepModel& model) {
     if (navigation.logWatch && takeLogChangeEvent(*navigation.logWatch, event)) {
         // The run's summary follows the log only while it is shown.
         if (navigation.overview.shown || view.totals.shown) refreshRunOverview(navigation.overview);
-        return takeLogChange(navigation.follow, navigation.playback, model);
+        const bool stepRead = takeLogChange(navigation.follow, navigation.playback, model);
+        if (followJourney(view.journey, model.reader().fileName(), navigation.follow.lastChange))
+            navigation.frameStale = true;
+        return stepRead;
     }
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window, view);
     if (event.type == SDL_TEXTINPUT && navigation.prompt.open) {

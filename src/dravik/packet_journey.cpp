@@ -1,6 +1,6 @@
 // One packet's journey: the pass over the events log, or over the stretch of it that the saved index names, that
-// keeps its lines and accounts them into its --journeys row, the pass that finds a node's last packet, the console
-// line, the warning and the panel's lines. Writes the console line on standard output, the warning, the progress
+// keeps its lines and accounts them into its --journeys row, the journey brought up to a log that a view follows,
+// the pass that finds a node's last packet, the console line, the warning and the panel's lines. Writes the console line on standard output, the warning, the progress
 // line and the reader's messages where they go.
 #include "dravik/packet_journey.h"
 
@@ -24,7 +24,8 @@ bool readPacketJourney(LogOutput& reader, const PacketId_t& packet, Journey_t& j
         table.add(line);
         return true;
     };
-    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet), keep, lastLine);
+    const bool read = passJourneyLines(reader, "finding the journey of packet " + packetText(packet), keep, lastLine,
+                                       &journey.readEnd);
     if (table.size() == 1) journey.row = table[0];
     return read;
 }
@@ -38,6 +39,7 @@ bool readJourneyOfLog(LogOutput& reader, const std::string& eventsPath, const Pa
     if (span == nullptr) {
         journey = Journey_t();
         journey.packet = packet;
+        journey.readEnd = summary.readEnd;
         return true;
     }
     // The reader declares the formats of the header blocks before the span when its lines need them.
@@ -45,6 +47,8 @@ bool readJourneyOfLog(LogOutput& reader, const std::string& eventsPath, const Pa
     reader.readAheadTo(span->lastLine);
     const bool read = readPacketJourney(reader, packet, journey, span->lastLine);
     reader.readAheadTo(0);
+    // The packet has no line after its span up to the end of the lines that the index covers.
+    journey.readEnd = summary.readEnd;
     return read;
 }
 
@@ -78,6 +82,14 @@ void endOnFatal(LogOutput& reader, bool read) {
     endProcess(1);
 }
 
+// The --journeys row of a packet from its journey's lines, as the pass that read them accounts them.
+PacketJourney_t journeyRow(const PacketId_t& packet, const std::vector<JourneyEvent_t>& events) {
+    PacketJourneys_t table;
+    for (const JourneyEvent_t& e : events)
+        table.add(JourneyLine_t{e.kind, packet.flow, packet.seqno, e.time, e.node, e.hopCount});
+    return table.size() == 1 ? table[0] : PacketJourney_t();
+}
+
 }  // namespace
 
 std::optional<Journey_t> loadJourney(const std::string& eventsPath, const PacketId_t& packet) {
@@ -91,6 +103,28 @@ std::optional<Journey_t> loadJourney(const std::string& eventsPath, const Packet
     }
     std::cout << journeyConsoleLine(journey) << std::endl;
     return journey;
+}
+
+bool followJourney(std::optional<Journey_t>& shown, const std::string& eventsPath, LogOutput::Change_t change) {
+    if (!shown || change == LogOutput::Change_t::SAME) return false;
+    LogOutput reader;
+    reader.open(eventsPath);
+    Journey_t added;
+    if (change == LogOutput::Change_t::REPLACED) {
+        endOnFatal(reader, readJourneyOfLog(reader, eventsPath, shown->packet, added));
+        if (added.events.empty())
+            shown.reset();
+        else
+            shown = std::move(added);
+        return true;
+    }
+    reader.setFilePos(shown->readEnd);
+    endOnFatal(reader, readPacketJourney(reader, shown->packet, added));
+    shown->readEnd = added.readEnd;
+    if (added.events.empty()) return false;
+    shown->events.insert(shown->events.end(), added.events.begin(), added.events.end());
+    shown->row = journeyRow(shown->packet, shown->events);
+    return true;
 }
 
 std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,

@@ -28,6 +28,7 @@ struct Journey_t {
     PacketId_t packet;
     std::vector<JourneyEvent_t> events;
     PacketJourney_t row;
+    int64_t readEnd = 0;  // bytes: where a reading of the lines appended to its log goes on (passJourneyLines)
 };
 
 // Reads the log from the reader's position to its end, keeping the packet's journey lines; a line on standard error
@@ -50,6 +51,11 @@ std::optional<PacketId_t> lastPacketOfNode(LogOutput& reader, int32_t node, simu
 // output; a packet without any journey line gives none, with one warning on standard error. A fatal reader message
 // ends the process.
 std::optional<Journey_t> loadJourney(const std::string& eventsPath, const PacketId_t& packet);
+// The journey shown by a view that follows the log at `eventsPath`, brought up to the log after the `change` that the
+// view's model found: the lines appended since the journey was read (a log that grew) added, its row made again
+// from all its lines; or the whole log read anew (a log replaced), the journey gone when the new log has no line of
+// its packet. No console line; the reader's messages as by loadJourney. True when the journey changed.
+bool followJourney(std::optional<Journey_t>& shown, const std::string& eventsPath, LogOutput::Change_t change);
 // lastPacketOfNode over the events log at `eventsPath` from its start; a fatal reader message ends the process.
 std::optional<PacketId_t> loadLastPacketOfNode(const std::string& eventsPath, int32_t node, simulationTime_t end,
                                                std::optional<int32_t> flow);

@@ -70,7 +70,9 @@ struct RunSummary_t {
     std::vector<KindCounts_t> nodeTotals;  // by node id, over the whole run; as long as the largest id counted + 1
     uint64_t packetEvents = 0;             // packet event lines
     int64_t dataLines = 0;                 // data lines of any format, as the chronogram counts "events in total"
-    int64_t readEnd = 0;                   // bytes: where the pass stopped, the end of the log's complete lines
+    // bytes: where a pass extending the summary goes on: the end of the log's complete lines, or the start of the
+    // header lines that the log ended with
+    int64_t readEnd = 0;
     bool messagesMet = false;              // the reader gave a message during the pass
     NodeLines_t nodeLines;
     PacketSpans_t packetSpans;  // where the journey lines of each group of packets lie

@@ -15,7 +15,8 @@ void followPlaybackToggled(StepFollow_t& follow, bool playing) {
 
 FollowChange_t followLogChange(StepFollow_t& follow, StepModel& model) {
     if (!follow.on) return FollowChange_t::NONE;
-    switch (model.refreshLog()) {
+    follow.lastChange = model.refreshLog();
+    switch (follow.lastChange) {
         case LogOutput::Change_t::SAME: return FollowChange_t::NONE;
         case LogOutput::Change_t::REPLACED:
             // The model entered the new log's first step.

@@ -15,6 +15,7 @@ struct StepFollow_t {
     bool on = false;         // --follow
     bool following = false;  // End was pressed: each newer step is entered as the log grows
     bool waiting = false;    // a step forward waits for the current step to be complete
+    LogOutput::Change_t lastChange = LogOutput::Change_t::SAME;  // what the model's last look at the log found
 };
 
 // What a step command does under --follow. TAKEN: the command is carried out as without --follow (End then follows
