@@ -573,9 +573,10 @@ void Renderer::redrawFont() {
             pen = nextPen(pen, ch, scale);
         }
     }
-    // One call per batch rather than per glyph: a call costs the rasteriser far more than its few pixels. Quads
-    // within a pixel of each other keep their order (2 text units a pixel).
-    const std::vector<GlyphBatch_t> batches = glyphBatches(quads, textures, 2.0f);
+    // One call per batch rather than per glyph: a call costs the rasteriser far more than its few pixels. A pixel
+    // is drawn by the quads that hold its centre, so quads apart share none; the margin, an eighth of a pixel (2
+    // text units a pixel), only absorbs the snapping of their corners to the rasteriser's grid.
+    const std::vector<GlyphBatch_t> batches = glyphBatches(quads, textures, 0.25f);
     std::vector<GlyphQuad_t>& ordered = impl->batchedQuads;
     ordered.clear();
     for (const GlyphBatch_t& batch : batches)

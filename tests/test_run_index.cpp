@@ -237,12 +237,23 @@ TEST(RunIndex, ALogThatGrewByCompleteLinesHasItsIndexExtended) {
 }
 
 TEST(RunIndex, ALogThatGrewFromInsideAHeaderBlockHasItsIndexExtendedFromTheBlocksStart) {
-    const std::string whole = indexedLog(3000, 20, 5);
+    // Big enough for its index to serve the chronogram and the journeys, a format declared at its end.
+    const std::string whole = indexedLog(80000, 20, 5) + chronoItemsFormat(9, "s") + "9 999999999 3 4 100 8\n";
     // Cut after the first item line of the last header block, as its writer may have left it for a while.
     const size_t block = whole.rfind("#<lineFormat");
     const size_t cut = whole.find('\n', whole.find('\n', block) + 1) + 1;
+    ASSERT_GE(cut, static_cast<size_t>(indexedLogBytes));
     const std::string path = writtenLog(whole.substr(0, cut));
-    EXPECT_EQ(throughIndex(path).readEnd, static_cast<int64_t>(block));
+    const RunSummary_t first = throughIndex(path);
+    EXPECT_EQ(first.readEnd, static_cast<int64_t>(block));
+    EXPECT_EQ(first.linesEnd, static_cast<int64_t>(cut));
+    {
+        // The index of the log as it stands tells the readers of its node lines all that the whole pass would.
+        LogOutput reader;
+        reader.open(path);
+        RunSummary_t loaded;
+        EXPECT_TRUE(loadIndexOfReadLog(path, reader, loaded));
+    }
     appendFile(path, whole.substr(cut));
     RunSummary_t old;
     ASSERT_EQ(loadRunIndex(path, old), IndexState_t::GREW);

@@ -468,7 +468,8 @@ ChronoData_t loadNodeEventsByIndex(LogOutput& output, const ViewOptions_t& optio
     }
     output.readAheadTo(0);
     if (discoverRows) parts[0].transmitters = discoveredTransmitters(summary, options.chronoNodeId);
-    parts[0].readEnd = parts[0].resumeFrom = summary.readEnd;
+    parts[0].readEnd = summary.linesEnd;
+    parts[0].resumeFrom = summary.readEnd;
     return joinNodeEvents(options, parts, summary.dataLines);
 }
 

@@ -541,6 +541,7 @@ void mainGLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program,
         navigation.logWatch = make_unique<ViewLogWatch_t>();
         startViewLogWatch(*navigation.logWatch, inputs.eventsPath);
         takeLogChange(navigation.follow, navigation.playback, model);
+        followJourney(navigation.journey, inputs.eventsPath, navigation.follow.lastChange);
     }
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(navigation.prompt);

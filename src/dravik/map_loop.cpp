@@ -421,7 +421,10 @@ void mainSDLLoopMap(const RunInputs_t& inputs, const ProgramArguments_t& program
     // SDL starts with text input on: it stays off until a prompt opens, so that keys give no text.
     followPromptTextInput(view.navigation.prompt);
     // What the writer added while the first step was read and before the watch started.
-    if (view.navigation.follow.on) takeLogChange(view.navigation.follow, view.navigation.playback, model);
+    if (view.navigation.follow.on) {
+        takeLogChange(view.navigation.follow, view.navigation.playback, model);
+        followJourney(view.journey, inputs.eventsPath, view.navigation.follow.lastChange);
+    }
     renderStep(view, static_cast<int>(model.stepNumber()), model.step());
     // The run's summary is read beside the loop from the first frame on.
     view.eventsPath = inputs.eventsPath;

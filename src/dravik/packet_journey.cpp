@@ -39,7 +39,7 @@ bool readJourneyOfLog(LogOutput& reader, const std::string& eventsPath, const Pa
     if (span == nullptr) {
         journey = Journey_t();
         journey.packet = packet;
-        journey.readEnd = summary.readEnd;
+        journey.readEnd = summary.readEnd;  // where a pass over the grown log goes on
         return true;
     }
     // The reader declares the formats of the header blocks before the span when its lines need them.

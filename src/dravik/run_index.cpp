@@ -24,7 +24,7 @@
 namespace {
 
 const char indexMagic[8] = {'D', 'R', 'V', 'K', 'I', 'N', 'D', 'X'};
-const uint64_t indexVersion = 2;
+const uint64_t indexVersion = 3;
 
 // A 64-bit hash of bytes, every output bit depending on every input bit: four lanes of eight bytes at a time, so
 // that the multiplications of a lane do not wait for the others'.
@@ -242,7 +242,7 @@ bool spansFromIndex(IndexCursor_t& in, PacketSpans_t& spans, int64_t readEnd) {
 bool consistent(const RunSummary_t& s) {
     // A width of 2^52 fs holds the widest span in the finest buckets: a pass never makes a wider one.
     if (s.bucketWidth <= 0 || s.bucketWidth > (int64_t(1) << 52) || (s.bucketWidth & (s.bucketWidth - 1)) != 0 ||
-        s.readEnd < 0 || s.dataLines < 0)
+        s.readEnd < 0 || s.dataLines < 0 || s.linesEnd < s.readEnd)
         return false;
     if (s.packetEvents == 0) return s.levels.empty();
     if (s.levels.empty() || s.levels[0].empty() || s.levels[0].size() > finestBucketsCapacity) return false;
@@ -260,7 +260,7 @@ std::string encodeRunIndex(const RunSummary_t& s, const LogIdentity_t& identity)
     for (uint64_t value : {static_cast<uint64_t>(identity.size), static_cast<uint64_t>(identity.modifiedNs),
                            identity.device, identity.inode, identity.headHash, identity.tailHash})
         putFixed(out, value);
-    for (int64_t value : {s.firstTime, s.lastTime, s.bucketsStart, s.bucketWidth, s.readEnd, s.dataLines})
+    for (int64_t value : {s.firstTime, s.lastTime, s.bucketsStart, s.bucketWidth, s.readEnd, s.dataLines, s.linesEnd})
         putSigned(out, value);
     putNumber(out, s.packetEvents);
     putNumber(out, (s.nodeLines.usable ? 1 : 0) | (s.messagesMet ? 2 : 0));
@@ -304,7 +304,8 @@ bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdenti
     IndexCursor_t sum{at + bodyEnd, at + size};
     if (sum.fixed() != hashBytes(bytes, bodyEnd)) return false;
     s = RunSummary_t();
-    for (int64_t* value : {&s.firstTime, &s.lastTime, &s.bucketsStart, &s.bucketWidth, &s.readEnd, &s.dataLines})
+    for (int64_t* value :
+         {&s.firstTime, &s.lastTime, &s.bucketsStart, &s.bucketWidth, &s.readEnd, &s.dataLines, &s.linesEnd})
         *value = in.signedNumber();
     s.packetEvents = in.number();
     const uint64_t flags = in.number();
@@ -500,7 +501,7 @@ bool loadIndexOfReadLog(const std::string& logPath, const LogOutput& output, Run
         opened.st_dev != status.st_dev)
         return false;
     return loadRunIndex(logPath, summary, onlyNode) == IndexState_t::SAME && !summary.messagesMet &&
-           summary.readEnd == output.completeSize();
+           summary.linesEnd == output.completeSize();
 }
 
 bool saveRunIndex(const std::string& logPath, const RunSummary_t& summary, const LogIdentity_t& identity) {
@@ -522,14 +523,17 @@ namespace {
 
 // The pass from `from` over the log at `logPath` into `summary`; for a summary to be saved (`identity` given), its
 // packet spans are noted too and `identity` becomes that of the file read, as it stood when the pass opened it:
-// a log replaced or changed since then does not match it.
+// a log replaced or changed since then does not match it. No identity when lines were completed between the
+// opening and its status, which the recorded size would hold without the summary counting them.
 bool passOverLog(const std::string& logPath, int64_t from, RunSummary_t& summary, SummaryMessages_t messages,
                  SummaryProgress_t* progress, std::optional<LogIdentity_t>& identity) {
     LogOutput reader;
     reader.open(logPath);
     struct stat opened;
     const bool indexed = identity.has_value();
-    if (reader.outputFile == nullptr || fstat(fileno(reader.outputFile), &opened) != 0) identity.reset();
+    if (reader.outputFile == nullptr || fstat(fileno(reader.outputFile), &opened) != 0 ||
+        completeLinesEnd(fileno(reader.outputFile)) != reader.completeSize())
+        identity.reset();
     if (messages == SummaryMessages_t::PRINTED)
         printLogMessages(reader);
     else
@@ -572,7 +576,8 @@ bool summarizeRun(const std::string& logPath, RunSummary_t& summary, const Summa
     if (!passOverLog(logPath, state == IndexState_t::GREW ? summary.readEnd : 0, summary, rules.messages, progress,
                      identity))
         return false;
-    if (indexed && (!identity || !saveRunIndex(logPath, summary, *identity))) {
+    // Without an identity, the next pass makes the index.
+    if (identity && !saveRunIndex(logPath, summary, *identity)) {
         const std::string cache = directoryOf(indexPathInCache(logPath));
         std::cerr << "*** WARNING *** the index of the events log " << logPath
                   << " cannot be saved beside it nor in " << (cache.empty() ? "a cache directory" : cache)

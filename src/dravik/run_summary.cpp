@@ -405,6 +405,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     // A pass extending the summary goes on at the header lines that the log ended with: a block that its writer may
     // not have finished, read whole then.
     summary.readEnd = headerLinesStart >= 0 ? headerLinesStart : linesEnd;
+    summary.linesEnd = linesEnd;
     if (spans) spans->finish(!cancelled && !reader.stopped(), linesEnd);
     if (progress != nullptr) {
         progress->bytesDone = linesEnd;

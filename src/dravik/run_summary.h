@@ -73,6 +73,7 @@ struct RunSummary_t {
     // bytes: where a pass extending the summary goes on: the end of the log's complete lines, or the start of the
     // header lines that the log ended with
     int64_t readEnd = 0;
+    int64_t linesEnd = 0;  // bytes: the end of the log's complete lines that the pass read
     bool messagesMet = false;              // the reader gave a message during the pass
     NodeLines_t nodeLines;
     PacketSpans_t packetSpans;  // where the journey lines of each group of packets lie
