@@ -1,7 +1,7 @@
 // One packet's journey: the pass over the events log, or over the stretch of it that the saved index names, that
 // keeps its lines and accounts them into its --journeys row, the journey brought up to a log that a view follows,
-// the pass that finds a node's last packet, the console line, the warning and the panel's lines. Writes the console line on standard output, the warning, the progress
-// line and the reader's messages where they go.
+// the pass that finds a node's last packet, the console line, the warning and the panel's lines. Writes the console
+// line on standard output, the warning, the progress line and the reader's messages where they go.
 #include "dravik/packet_journey.h"
 
 #include <iostream>
