@@ -151,6 +151,24 @@ TEST(RunIndexBytes, DamagedBytesAreRefusedWhateverTheyAre) {
     EXPECT_TRUE(decodeRunIndex(good, summary, identity));
 }
 
+TEST(RunIndexBytes, AnEndOfLinesOutOfRangeIsRefusedBeforeTheOffsetsItBounds) {
+    const RunSummary_t good = wholePass(writtenLog(indexedLog(3000, 50, 12)));
+    ASSERT_FALSE(good.nodeLines.blockStarts.empty());
+    struct Case_t {
+        const char* name;
+        int64_t readEnd, linesEnd;
+    };
+    for (const Case_t& c : {Case_t{"the least end", INT64_MIN, 0}, Case_t{"a negative end", -5, 0},
+                            Case_t{"lines ending before the end", good.readEnd, good.readEnd - 1}}) {
+        RunSummary_t bad = good;
+        bad.readEnd = c.readEnd;
+        bad.linesEnd = c.linesEnd;
+        RunSummary_t summary;
+        LogIdentity_t identity;
+        EXPECT_FALSE(decodeRunIndex(encodeRunIndex(bad, LogIdentity_t()), summary, identity)) << c.name;
+    }
+}
+
 TEST(RunIndexBytes, ReadForOneNodeKeepTheBlockListOfThatNodeAloneAndAllTheRest) {
     const std::string path = writtenLog(indexedLog(30000, 200, 5));
     const RunSummary_t summary = wholePass(path);

@@ -307,6 +307,8 @@ bool decodeIndexBytes(const char* bytes, size_t size, RunSummary_t& s, LogIdenti
     for (int64_t* value :
          {&s.firstTime, &s.lastTime, &s.bucketsStart, &s.bucketWidth, &s.readEnd, &s.dataLines, &s.linesEnd})
         *value = in.signedNumber();
+    // The offsets read next are bounded by the end of the lines read, which must be one.
+    if (!in.ok || s.readEnd < 0 || s.linesEnd < s.readEnd) return false;
     s.packetEvents = in.number();
     const uint64_t flags = in.number();
     s.nodeLines.usable = (flags & 1) != 0;
