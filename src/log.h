@@ -363,6 +363,21 @@ private:
 // one, whose size says nothing of its lines.
 int64_t completeLinesEnd(int fd);
 
+// Where a reading of a log that grew since a pass goes on, noted line after line by the pass: after the last line
+// it read, or at the start of the header lines read since its last data line, which may be a block that the log's
+// writer has not finished (read whole from its start then).
+struct ResumePoint_t {
+    int64_t headerLinesStart = -1;  // bytes; -1: no header line since the last data line
+    void noteLine(LogOutput::LineType type, int64_t lineStart) {
+        if (type == LogOutput::DATA)
+            headerLinesStart = -1;
+        else if (type == LogOutput::COMMENT && headerLinesStart < 0)
+            headerLinesStart = lineStart;
+    }
+    // The place, for a pass that ended at `linesEnd` (bytes).
+    int64_t at(int64_t linesEnd) const { return headerLinesStart >= 0 ? headerLinesStart : linesEnd; }
+};
+
 // ============================================================================================================
 // Reader messages
 // ============================================================================================================

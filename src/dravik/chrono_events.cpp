@@ -217,7 +217,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
                  PartMessages_t messages) {
     std::vector<FormatColumns_t> known;
     const bool oneFlow = rules.oneFlow;
-    long headerLinesStart = -1;  // bytes: the first header line since the last data line, -1 when none
+    ResumePoint_t resume;
     for (uint32_t lines = 1;; lines++) {
         if (!settleMessages(reader, messages)) {
             part.cut = true;
@@ -231,11 +231,8 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
             reportProgress(*progress, partProgress(lineStart, end, progress->totalBytes), ProgressClock_t::now());
         const LogOutput::LineType line = reader.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
-        if (line == LogOutput::COMMENT) {
-            if (headerLinesStart < 0) headerLinesStart = lineStart;
-            continue;
-        }
-        headerLinesStart = -1;
+        resume.noteLine(line, lineStart);
+        if (line == LogOutput::COMMENT) continue;
         part.dataLines++;
         if (reader.lineFormat() == nullptr) {
             reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
@@ -272,7 +269,7 @@ void readLogPart(LogOutput& reader, long end, const LoadRules_t& rules, LogPart_
     }
     if (messages == PartMessages_t::PRINTED) printLogMessages(reader);
     part.readEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;
-    part.resumeFrom = headerLinesStart >= 0 ? headerLinesStart : part.readEnd;
+    part.resumeFrom = static_cast<long>(resume.at(part.readEnd));
 }
 
 // The line start right after the first data line at or after byte `at` (at least 1) of the log: the part after it

@@ -32,14 +32,13 @@ JourneyLine_t journeyLine(LogOutput& reader, const JourneyColumns_t& columns);
 // log does); a line on standard error starting with `progress` tells how far the log is read, when standard error is
 // a terminal. False when a fatal message stopped the reader: its messages not printed yet, the fatal one last, are
 // left in the reader. The pass also ends before a line that starts after `lastLine` (bytes). With `resume`, it tells
-// where a reading of the same log grown since goes on (bytes): after the last line read, or at the start of the
-// header lines that the pass ended with, which may be a block that the log's writer has not finished.
+// where a reading of the same log grown since goes on (ResumePoint_t, bytes).
 template <typename Visit>
 bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visit, int64_t lastLine = INT64_MAX,
                       int64_t* resume = nullptr) {
     ProgressLine_t line = startProgress(progress, reader.completeSize(), ProgressClock_t::now());
     std::vector<JourneyColumns_t> known;
-    int64_t headerLinesStart = -1;  // bytes: the start of the header lines read since the last data line, if any
+    ResumePoint_t resumePoint;
     for (uint32_t lines = 1;; lines++) {
         if (reader.stopped()) break;
         printLogMessages(reader);
@@ -48,11 +47,8 @@ bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visi
         if (lastLine != INT64_MAX && lineStart > lastLine) break;
         const LogOutput::LineType type = reader.readNextLine();
         if (type == LogOutput::END_OF_FILE) break;
-        if (type == LogOutput::COMMENT) {
-            if (headerLinesStart < 0) headerLinesStart = lineStart;
-            continue;
-        }
-        headerLinesStart = -1;
+        resumePoint.noteLine(type, lineStart);
+        if (type == LogOutput::COMMENT) continue;
         if (reader.lineFormat() == nullptr) {
             reader.currentLineFormatKey();  // reports the line without a format, as every reader of the log does
             continue;
@@ -61,7 +57,7 @@ bool passJourneyLines(LogOutput& reader, const std::string& progress, Visit visi
         if (columns.kind != JourneyKind_t::OTHER && !visit(columns)) break;
     }
     endProgress(line);
-    if (resume != nullptr) *resume = headerLinesStart >= 0 ? headerLinesStart : reader.getFilePos();
+    if (resume != nullptr) *resume = resumePoint.at(reader.getFilePos());
     if (reader.stopped()) return false;
     printLogMessages(reader);
     return true;

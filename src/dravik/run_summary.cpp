@@ -358,7 +358,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     std::vector<PassFormat_t> formats;
     LogColumn_t flowColumn;
     if (progress != nullptr) progress->bytesTotal = reader.completeSize();
-    int64_t headerLinesStart = -1;  // bytes: the start of the header lines read since the last data line, if any
+    ResumePoint_t resume;
     bool cancelled = false;
     for (uint32_t count = 1; reader.outputFile != nullptr; count++) {
         settle(reader, messages, summary);
@@ -370,11 +370,8 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
         }
         const LogOutput::LineType line = reader.readNextLine();
         if (line == LogOutput::END_OF_FILE) break;
-        if (line != LogOutput::DATA) {
-            if (headerLinesStart < 0) headerLinesStart = lineStart;
-            continue;
-        }
-        headerLinesStart = -1;
+        resume.noteLine(line, lineStart);
+        if (line != LogOutput::DATA) continue;
         summary.dataLines++;
         const PassFormat_t* format = passFormatOf(reader, formats);
         const PacketEvent_t event = passEvent(reader, format, summary.flow, flowColumn);
@@ -402,9 +399,7 @@ bool readRunSummary(LogOutput& reader, RunSummary_t& summary, SummaryMessages_t 
     finest.finish();
     rebuildCoarserLevels(summary);
     const int64_t linesEnd = reader.outputFile != nullptr ? reader.getFilePos() : 0;
-    // A pass extending the summary goes on at the header lines that the log ended with: a block that its writer may
-    // not have finished, read whole then.
-    summary.readEnd = headerLinesStart >= 0 ? headerLinesStart : linesEnd;
+    summary.readEnd = resume.at(linesEnd);
     summary.linesEnd = linesEnd;
     if (spans) spans->finish(!cancelled && !reader.stopped(), linesEnd);
     if (progress != nullptr) {
